@@ -309,6 +309,7 @@ function M:InitGhost(player)
     local on = {}
     local function Answer(event, f) on[event] = f end
     Answer("PlayRun", function(_, e)
+      player.runsPlayed = (player.runsPlayed or 0) + 1
       match:Run(player, e:GetParameter("_dest"), e:GetParameter("_duration"))
     end)
     Answer("PlayTackle", function(_, e)
@@ -626,7 +627,21 @@ function M:FollowKeys()
   local zone = self.sport.zone
   local to = Add(self:PosOf(player.name), Scale(direction, self.keyStep))
   to = {math.max(zone[1][1], math.min(zone[2][1], to[1])), 0, math.max(zone[1][3], math.min(zone[2][3], to[3]))}
+  player.runsOrdered = (player.runsOrdered or 0) + 1
   self:Order(player, "PlayRun", {_dest = to, _duration = self.keyRunTime})
+end
+
+-- The local player stands: no arrow held, every run it was ordered played,
+-- and its trajectory goes nowhere from here.
+function M:KeyPlayerStands()
+  local player = self.keyPlayer
+  if not player or self:HeldDirection() or (player.runsOrdered or 0) ~= (player.runsPlayed or 0) then
+    return false
+  end
+  if not player.trajectory then
+    return true
+  end
+  return Length(Sub(Flat(player.trajectory:GetPosInTime(1000)), Flat(player.trajectory:GetPosInTime(0)))) < 0.5
 end
 
 -- Start -------------------------------------------------------------------

@@ -11,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/ScreenCheck.h"
@@ -150,13 +148,14 @@ inline void CheckMatchOnScreen(const std::string& deliverable, const std::string
 }
 
 // The match's state the key check's script writes every 50 ms once the match
-// plays: "name x y z" for the local player and its team-mate, "holder NAME"
-// and "score A B".
+// plays: "name x y z" for the local player and its team-mate, "holder NAME",
+// "score A B" and "stands 1" once the local player stands still.
 struct KeyState
 {
     std::map<std::string, Placed> players;
     std::string holder;
     int score[2] = {0, 0};
+    bool stands = false;
     bool read = false;
 };
 
@@ -171,6 +170,10 @@ inline KeyState ReadKeyState(const std::string& path)
         fields >> word;
         if (word == "holder") {
             fields >> state.holder;
+        } else if (word == "stands") {
+            int flag = 0;
+            fields >> flag;
+            state.stands = flag == 1;
         } else if (word == "score") {
             fields >> state.score[0] >> state.score[1];
             state.read = !fields.fail();
@@ -241,6 +244,7 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
         "    end\n"
         "    out:write('holder ' .. (match.holder and match.holder.name or 'none') .. '\\n')\n"
         "    out:write(string.format('score %d %d\\n', match.score[1], match.score[2]))\n"
+        "    out:write('stands ' .. (match:KeyPlayerStands() and 1 or 0) .. '\\n')\n"
         "    out:close()\n"
         "    os.rename(dir .. '/keys.tmp', dir .. '/keys')\n"
         "  end\n"
@@ -284,18 +288,9 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
             << state.players["Mmax_A"].z << " from " << start.z << "\n" << TST::ReadWholeFile(log);
     }
     // Released, the player stops.
-    Placed moved;
-    EXPECT_TRUE(TST::WaitUntil(
-        [&] {
-            now();
-            const Placed at = state.players["Mmax_A"];
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            now();
-            moved = state.players["Mmax_A"];
-            return std::fabs(moved.x - at.x) + std::fabs(moved.z - at.z) < 0.5;
-        },
-        60000))
+    EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.stands; }, 60000))
         << "timed out waiting for the player to stop once the key was up";
+    const Placed moved = state.players["Mmax_A"];
     int mx = 0, my = 0;
     Project(moved, mx, my);
     const std::string after = dir + "/keys-moved.png";
