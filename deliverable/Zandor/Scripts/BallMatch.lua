@@ -582,7 +582,7 @@ function M:Key(command, down)
     end
     return
   end
-  if not down or self.over or not self.startDate then
+  if not down or self.over or self.finished or not self.startDate then
     return
   end
   local mate = self.byName[player.mate]
@@ -611,7 +611,7 @@ end
 
 function M:FollowKeys()
   local player = self.keyPlayer
-  if not player or self.over or not self.startDate then
+  if not player or self.over or self.finished or not self.startDate then
     return
   end
   local direction = self:HeldDirection()
