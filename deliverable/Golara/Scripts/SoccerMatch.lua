@@ -68,7 +68,9 @@ function Soccer.AddBallCallbacks(trajectory, kind, team, source, dest)
 end
 
 local function InGoal(goal, p)
-  local beyond = goal.side > 0 and p[3] > goal.z or p[3] < goal.z
+  -- Past the goal line on the goal's own side only: short of the far
+  -- goal's line is the court, not its net.
+  local beyond = (goal.side > 0 and p[3] > goal.z) or (goal.side < 0 and p[3] < goal.z)
   return beyond and math.abs(p[1]) < halfWidth and p[2] < crossbar
 end
 

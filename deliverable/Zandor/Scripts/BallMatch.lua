@@ -73,6 +73,9 @@ function M:Configure()
   -- until this answers true (a check looks at the court first).
   self.readyToPlay = given.readyToPlay
   self.onScore = given.onScore
+  -- The statecharts' plan; a start script may give its own (an empty one
+  -- leaves the ball to the keys).
+  self.plan = given.plan or self.sport.plan
 end
 
 -- Events ----------------------------------------------------------------
@@ -306,6 +309,7 @@ function M:InitGhost(player)
     local on = {}
     local function Answer(event, f) on[event] = f end
     Answer("PlayRun", function(_, e)
+      player.runsPlayed = (player.runsPlayed or 0) + 1
       match:Run(player, e:GetParameter("_dest"), e:GetParameter("_duration"))
     end)
     Answer("PlayTackle", function(_, e)
@@ -405,7 +409,7 @@ function M:PlayPlan(player)
     return
   end
   player.nextStep = player.nextStep or 1
-  local plan = self.sport.plan
+  local plan = self.plan
   while player.nextStep <= #plan do
     local step = plan[player.nextStep]
     if step.at > self:Clock() then
@@ -557,21 +561,87 @@ end
 
 -- Keys --------------------------------------------------------------------
 
--- The local avatar's commands; every one goes through its master.
-function M:Key(command)
+-- The local avatar's commands; every one goes through its master. The arrows
+-- are held: while one is down the player keeps running its way (Frame
+-- renews the run before the last one ends); pass and shoot act on the press,
+-- pass without the ball asks the team-mate holding it for it.
+M.keyStep, M.keyRunTime, M.keyRenew = 150, 300, 200
+M.held = {}
+
+function M:Key(command, down)
+  if down == nil then down = true end
   local player = self.keyPlayer
-  if not player or self.over or not self.startDate then
+  if not player then
     return
   end
-  local step = 150
-  local moves = {left = {-step, 0, 0}, right = {step, 0, 0}, up = {0, 0, step}, down = {0, 0, -step}}
+  local moves = {left = true, right = true, up = true, down = true}
   if moves[command] then
-    self:Order(player, "PlayRun", {_dest = Add(self:PosOf(player.name), moves[command]), _duration = 300})
-  elseif command == "pass" and self.holder == player then
+    self.held[command] = down or nil
+    if down then
+      self.nextKeyRun = nil
+    end
+    return
+  end
+  if not down or self.over or self.finished or not self.startDate then
+    return
+  end
+  local mate = self.byName[player.mate]
+  if command == "pass" and self.holder == mate then
+    -- Asked for the ball: the team-mate's statechart passes it back.
+    self.sport.PlayStep(self, mate, {pass = player.name})
+  elseif self.holder ~= player then
+    Log(player.name .. " has no ball to " .. command)
+  elseif command == "pass" then
     self.sport.PlayStep(self, player, {pass = player.mate})
-  elseif command == "shoot" and self.holder == player then
+  elseif command == "shoot" then
     self.sport.PlayStep(self, player, {shoot = true})
   end
+end
+
+-- The held arrows' direction; screen left is +x (the camera looks along +z).
+function M:HeldDirection()
+  local h = self.held
+  local x = (h.left and 1 or 0) - (h.right and 1 or 0)
+  local z = (h.up and 1 or 0) - (h.down and 1 or 0)
+  if x == 0 and z == 0 then
+    return nil
+  end
+  return Normal({x, 0, z})
+end
+
+function M:FollowKeys()
+  local player = self.keyPlayer
+  if not player or self.over or self.finished or not self.startDate then
+    return
+  end
+  local direction = self:HeldDirection()
+  if not direction then
+    self.nextKeyRun = nil
+    return
+  end
+  local now = self:Now()
+  if self.nextKeyRun and now < self.nextKeyRun then
+    return
+  end
+  self.nextKeyRun = now + self.keyRenew
+  local zone = self.sport.zone
+  local to = Add(self:PosOf(player.name), Scale(direction, self.keyStep))
+  to = {math.max(zone[1][1], math.min(zone[2][1], to[1])), 0, math.max(zone[1][3], math.min(zone[2][3], to[3]))}
+  player.runsOrdered = (player.runsOrdered or 0) + 1
+  self:Order(player, "PlayRun", {_dest = to, _duration = self.keyRunTime})
+end
+
+-- The local player stands: no arrow held, every run it was ordered played,
+-- and its trajectory goes nowhere from here.
+function M:KeyPlayerStands()
+  local player = self.keyPlayer
+  if not player or self:HeldDirection() or (player.runsOrdered or 0) ~= (player.runsPlayed or 0) then
+    return false
+  end
+  if not player.trajectory then
+    return true
+  end
+  return Length(Sub(Flat(player.trajectory:GetPosInTime(1000)), Flat(player.trajectory:GetPosInTime(0)))) < 0.5
 end
 
 -- Start -------------------------------------------------------------------
@@ -738,6 +808,7 @@ function M:Frame()
     if not self.over and self:Clock() >= self.timeLimit then
       self:End("time")
     end
+    self:FollowKeys()
   end
   if self.phase == "playing" or self.phase == "waiting" then
     Dispatcher:SendNetworkEventList()

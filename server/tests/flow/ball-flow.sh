@@ -139,13 +139,16 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   fi
   scores=$(score_lines "$a" | wc -l)
   [ "$scores" -ge 1 ] || fail "scores: no score in the match (see $a)"
-  # Each score right after the collision that made it.
+  # Each score right after the collision that made it, on a shot's (or a
+  # dunk's) flight: a pass scores nothing.
   if [ "$scores" -ge 1 ]; then
     unexplained=$(match_lines "$a" | awk -v by="$scored_by" '
       /^match: score / { if (!seen) bad++; seen = 0; next }
-      index($0, by) { seen = 1 }
+      / passes from / { kick = "pass"; next }
+      / shoots from | dunks at / { kick = "shot"; next }
+      index($0, by) { if (kick == "shot") seen = 1 }
       END { print bad + 0 }')
-    [ "$unexplained" = 0 ] || fail "scores: $unexplained score(s) without the ball's collision before them"
+    [ "$unexplained" = 0 ] || fail "scores: $unexplained score(s) without a shot's collision before them"
   fi
   # The winner the final score says, and the one the result named.
   final=$(score_lines "$a" | tail -n 1 | sed -E 's/^match: score ([0-9]+) - ([0-9]+):.*/\1 \2/')

@@ -14,4 +14,12 @@ TEST_F(GlMatchTest, ThePlayersBallAndScoreShowAndTheGoalChangesTheScore)
                                         "Golara", out.Path(), pid);
 }
 
+// The local player on the keys (see CheckKeysOnScreen): a held arrow runs it,
+// X passes and asks the ball back, C shoots and scores.
+TEST_F(GlMatchTest, TheKeysRunPassAndShootTheLocalPlayer)
+{
+    Zandor::Testing::CheckKeysOnScreen(GOLARA_DELIVERABLE_DIR, GOLARA_CLIENT_PATH, GOLARA_LAUNCH_PASSPHRASE,
+                                       "Golara", out.Path(), pid);
+}
+
 } // namespace

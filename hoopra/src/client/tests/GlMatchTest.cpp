@@ -14,4 +14,12 @@ TEST_F(GlMatchTest, ThePlayersBallAndScoreShowAndTheBasketChangesTheScore)
                                         "Hoopra", out.Path(), pid);
 }
 
+// The local player on the keys (see CheckKeysOnScreen): a held arrow runs it,
+// X passes and asks the ball back, C shoots and scores.
+TEST_F(GlMatchTest, TheKeysRunPassAndShootTheLocalPlayer)
+{
+    Zandor::Testing::CheckKeysOnScreen(HOOPRA_DELIVERABLE_DIR, HOOPRA_CLIENT_PATH, HOOPRA_LAUNCH_PASSPHRASE,
+                                       "Hoopra", out.Path(), pid);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,190 @@ inline void CheckMatchOnScreen(const std::string& deliverable, const std::string
     const std::string after = dir + "/after.png";
     EXPECT_TRUE(TST::WaitForCapture(id, after, [&] { return ScorePixels(after) != scoreBefore; }, 120000))
         << "timed out waiting for the score's pixels to change after the score";
+
+    std::ofstream(dir + "/quit").close();
+    ASSERT_TRUE(TST::WaitUntil([&] { return exists("status"); }, 120000))
+        << "timed out waiting for the client to exit\n" << TST::ReadWholeFile(log);
+    EXPECT_EQ(TST::ReadWholeFile(dir + "/status"), "0\n") << TST::ReadWholeFile(log);
+}
+
+// The match's state the key check's script writes every 50 ms once the match
+// plays: "name x y z" for the local player and its team-mate, "holder NAME",
+// "score A B" and "stands 1" once the local player stands still.
+struct KeyState
+{
+    std::map<std::string, Placed> players;
+    std::string holder;
+    int score[2] = {0, 0};
+    bool stands = false;
+    bool read = false;
+};
+
+inline KeyState ReadKeyState(const std::string& path)
+{
+    KeyState state;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        if (word == "holder") {
+            fields >> state.holder;
+        } else if (word == "stands") {
+            int flag = 0;
+            fields >> flag;
+            state.stands = flag == 1;
+        } else if (word == "score") {
+            fields >> state.score[0] >> state.score[1];
+            state.read = !fields.fail();
+        } else if (!word.empty()) {
+            Placed p;
+            p.name = word;
+            if (fields >> p.x >> p.y >> p.z)
+                state.players[word] = p;
+        }
+    }
+    return state;
+}
+
+inline bool IsFloor(const TST::Rgb& c)
+{
+    return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48;
+}
+
+// A key held down on the focused window until released (also when a check
+// fails half way): the client reads the keyboard once a frame, and a press
+// shorter than a slow frame is never seen.
+class HeldKey
+{
+public:
+    HeldKey(const std::string& window, const std::string& key) : key_(key)
+    {
+        (void)std::system(("xdotool windowfocus --sync " + window + " >/dev/null 2>&1").c_str());
+        down_ = std::system(("xdotool keydown " + key_).c_str()) == 0;
+    }
+    ~HeldKey() { Release(); }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+    bool Down() const { return down_; }
+    void Release()
+    {
+        if (down_)
+            (void)std::system(("xdotool keyup " + key_).c_str());
+        down_ = false;
+    }
+
+private:
+    std::string key_;
+    bool down_ = false;
+};
+
+// The local player ("Mmax_A") on the keys of the sport's
+// Commands/GameCommands.xml, driven with xdotool: a held arrow runs it on
+// until released, and the captures show its box where it went and the floor
+// where it stood; X passes to the team-mate and, once the mate holds it, X
+// asks for the ball back; C shoots, and the shot's score changes the score's
+// pixels.
+inline void CheckKeysOnScreen(const std::string& deliverable, const std::string& client,
+                              const std::string& passphrase, const std::string& game, const std::string& dir,
+                              int& pid)
+{
+    const std::string extra =
+        "local dir = '" + dir + "'\n"
+        "local function Has(f) local h = io.open(dir .. '/' .. f) if h then h:close() return true end return false end\n"
+        "SampleMatch = {autoPlay = false, timeLimit = 600000, scoreLimit = 99, plan = {},\n"
+        "  readyToPlay = function() return Has('go') end}\n"
+        "local function Report()\n"
+        "  local match = BallMatch\n"
+        "  if match and match.keyPlayer and match.startDate then\n"
+        "    local out = io.open(dir .. '/keys.tmp', 'w')\n"
+        "    for _, name in ipairs({match.keyPlayer.name, match.keyPlayer.mate}) do\n"
+        "      local at = match:PosOf(name)\n"
+        "      out:write(string.format('%s %f %f %f\\n', name, at[1], 25, at[3]))\n"
+        "    end\n"
+        "    out:write('holder ' .. (match.holder and match.holder.name or 'none') .. '\\n')\n"
+        "    out:write(string.format('score %d %d\\n', match.score[1], match.score[2]))\n"
+        "    out:write('stands ' .. (match:KeyPlayerStands() and 1 or 0) .. '\\n')\n"
+        "    out:close()\n"
+        "    os.rename(dir .. '/keys.tmp', dir .. '/keys')\n"
+        "  end\n"
+        "  GameEngine.RealTime:AddLuaCallback(Report, 50)\n"
+        "end\n"
+        "GameEngine.RealTime:AddLuaCallback(Report, 50)\n";
+    pid = TST::StartHeldSample(deliverable, client, passphrase, game, dir, extra);
+    ASSERT_GT(pid, 0);
+    const std::string log = dir + "/client.log";
+    const auto exists = [&](const char* name) { return TST::FileExists(dir + "/" + name); };
+    const auto logHas = [&](const std::string& line) {
+        return TST::ReadWholeFile(log).find(line) != std::string::npos;
+    };
+    std::string id;
+    ASSERT_TRUE(TST::WaitUntil([&] { return !(id = TST::FindShownWindow("LumenfieldPark")).empty() || exists("status"); },
+                               TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for a shown window named LumenfieldPark\n" << TST::ReadWholeFile(log);
+    ASSERT_FALSE(id.empty()) << "the run ended before its window showed\n" << TST::ReadWholeFile(log);
+    std::ofstream(dir + "/go").close();
+    KeyState state;
+    const auto now = [&] { return state = ReadKeyState(dir + "/keys"), state.read; };
+    ASSERT_TRUE(TST::WaitUntil([&] { return (now() && state.holder == "Mmax_A") || exists("status"); }, 120000))
+        << "timed out waiting for the kick-off to the player on the keys\n" << TST::ReadWholeFile(log);
+    ASSERT_TRUE(logHas("the keys play Mmax_A")) << TST::ReadWholeFile(log);
+    const Placed start = state.players["Mmax_A"];
+
+    const std::string before = dir + "/keys-before.png";
+    int sx = 0, sy = 0;
+    Project(start, sx, sy);
+    EXPECT_TRUE(TST::WaitForCapture(id, before, [&] { return IsBox(TST::PixelAt(before, sx, sy)); }, 120000))
+        << "timed out waiting for the player's box at " << sx << "," << sy;
+    const std::string scoreBefore = ScorePixels(before);
+
+    // Held towards the camera: more than one run's step shows that the held
+    // key keeps the player running.
+    {
+        HeldKey key(id, "Down");
+        ASSERT_TRUE(key.Down());
+        EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.players["Mmax_A"].z <= start.z - 200; }, 120000))
+            << "timed out waiting for the held Down key to run the player 200 cm; it stands at z "
+            << state.players["Mmax_A"].z << " from " << start.z << "\n" << TST::ReadWholeFile(log);
+    }
+    // Released, the player stops.
+    EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.stands; }, 60000))
+        << "timed out waiting for the player to stop once the key was up";
+    const Placed moved = state.players["Mmax_A"];
+    int mx = 0, my = 0;
+    Project(moved, mx, my);
+    const std::string after = dir + "/keys-moved.png";
+    EXPECT_TRUE(TST::WaitForCapture(
+        id, after, [&] { return IsBox(TST::PixelAt(after, mx, my)) && IsFloor(TST::PixelAt(after, sx, sy)); },
+        120000))
+        << "timed out waiting for the player's box at " << mx << "," << my << " and the floor at " << sx << ","
+        << sy;
+
+    // The pass, then the ball asked back.
+    const auto press = [&](const char* key, const std::string& line) {
+        HeldKey held(id, key);
+        EXPECT_TRUE(TST::WaitUntil([&] { return logHas(line); }, 60000))
+            << "timed out waiting for \"" << line << "\" after the key " << key << "\n" << TST::ReadWholeFile(log);
+    };
+    press("x", "match: Mmax_A passes from");
+    EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.holder == "Mmax_C"; }, 60000))
+        << "timed out waiting for the team-mate to receive the pass; the ball is with " << state.holder << "\n"
+        << TST::ReadWholeFile(log);
+    press("x", "match: Mmax_C passes from");
+    EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.holder == "Mmax_A"; }, 60000))
+        << "timed out waiting for the pass back; the ball is with " << state.holder << "\n" << TST::ReadWholeFile(log);
+
+    // A pass is no score; the shot scores for the player's team, and the
+    // score's pixels change.
+    now();
+    EXPECT_EQ(state.score[0] + state.score[1], 0) << "a pass scored\n" << TST::ReadWholeFile(log);
+    press("c", "match: Mmax_A shoots from");
+    EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.score[0] > 0; }, 60000))
+        << "timed out waiting for the shot to score\n" << TST::ReadWholeFile(log);
+    const std::string scored = dir + "/keys-scored.png";
+    EXPECT_TRUE(TST::WaitForCapture(id, scored, [&] { return ScorePixels(scored) != scoreBefore; }, 120000))
+        << "timed out waiting for the score's pixels to change after the shot";
 
     std::ofstream(dir + "/quit").close();
     ASSERT_TRUE(TST::WaitUntil([&] { return exists("status"); }, 120000))
