@@ -90,6 +90,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     if (trajectories)
         trajectories->InitLua(state);
     eventDefinitions->RegisterLua(state);
+    agents.RegisterLua(state, table);
 }
 
 bool GameEngine::IsTennisLevel(const LSD::Level& level)
