@@ -220,7 +220,8 @@ end
 function Player:RunTo(toX, toZ, now)
   local x, z = self.pos[1], self.pos[3]
   local duration = self:RunBetween(x, z, toX, toZ, now)
-  if self.isMaster then
+  -- Before the start date the other client may have no match to take it.
+  if self.isMaster and self.match.started then
     self.match:SendToGhost(Event.TennisMove:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
       {team = self.team, x = x, z = z, toX = self.run.to[1], toZ = self.run.to[2]}))
   end
@@ -496,6 +497,7 @@ function TennisMatch:InitReferee()
     State:New("MatchOver", root, false)
     function before:Tick()
       if Now() >= match.startDate then
+        match.started = true
         self:TransitionDirect("Rally")
       end
     end
@@ -747,10 +749,9 @@ function TennisMatch:End(team)
   if winner then
     winner:SetText("Winner: " .. self.names[team])
   end
-  for team = 1, 2 do
-    local player = self.players[team]
-    if player.isMaster then
-      Dispatcher:SendEvent(Event.TennisWait:New("Referee", self:MasterName(team), {point = self.points}))
+  for side = 1, 2 do
+    if self.players[side].isMaster then
+      Dispatcher:SendEvent(Event.TennisWait:New("Referee", self:MasterName(side), {point = self.points}))
     end
   end
   -- The room master's client reports the match's end.
