@@ -51,12 +51,10 @@ void AgentHost::RegisterLua(LuaPlus::LuaState* luaState, LuaPlus::LuaObject& eng
     state = luaState;
     if (!state)
         return;
-    engineTable.RegisterObjectFunctor("CreateAgent", this,
-                                      +[](AgentHost& host, lua_State* L) { return host.CreateAgentLua(L); });
-    engineTable.RegisterObjectFunctor("InitHsm", this,
-                                      +[](AgentHost& host, lua_State* L) { return host.InitHsmLua(L); });
-    engineTable.RegisterObjectFunctor("DeleteAgent", this,
-                                      +[](AgentHost& host, lua_State* L) { return host.DeleteAgentLua(L); });
+    // Bound to this host, not to the engine the table stands for.
+    engineTable.Register("CreateAgent", *this, &AgentHost::CreateAgentLua);
+    engineTable.Register("InitHsm", *this, &AgentHost::InitHsmLua);
+    engineTable.Register("DeleteAgent", *this, &AgentHost::DeleteAgentLua);
     state->GetGlobals().SetObject("Dispatcher", dispatcher->CreateLuaObject(state));
 }
 

@@ -44,7 +44,7 @@ const char* const kPlayer = R"(
 
 TEST_F(AgentHostTest, AnEventMovesTheAgentOnAndItsStatesAnswerTheNext)
 {
-    Run(kPlayer);
+    ASSERT_EQ(Error(kPlayer), "");
     EXPECT_EQ(host->GetAgentCount(), 1u);
     EXPECT_EQ(Global("trail")[1].GetString(), std::string("waiting"));
     Run("Dispatcher:SendEvent(Event.Serve:New('Referee', 'master_Avatar_1', {point = 3}))");
