@@ -69,6 +69,9 @@ void GameEngine::Initialize()
         levelEngine->AddLevelInitializer(
             &GameEngine::IsTennisLevel,
             [this](LSD::Level& level) -> LSD::LevelComponent* {
+                // A court opened from the lobby starts without the in-game
+                // state's start: its strokes need the design's tables too.
+                GameEngineGameState::LoadGameDesign();
                 return new RacqelLevelComponent(
                     level, *GetLoopTimeModifier(), [this] { return GetDeltaTime(); }, trajectories);
             });
