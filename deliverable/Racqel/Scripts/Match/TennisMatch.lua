@@ -824,6 +824,7 @@ function TennisMatch:Key(name, down)
   -- A strike stays asked for until a stroke or a new order uses it.
   if name == "strike" then
     if down then
+      Log("strike key of team " .. self.team)
       mine.keys.strike = true
     end
   else

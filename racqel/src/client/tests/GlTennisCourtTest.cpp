@@ -339,9 +339,12 @@ TEST_F(GlTennisCourtTest, TheKeysRunTheNearPlayerAndStrikeTheBall)
 
     // The strike key serves: a stroke of the near player in the air.
     std::ofstream(dir + "/thaw").close();
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key space").c_str()), 0);
-    ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/struck"); }, 60000))
-        << "the space bar sent no stroke\n" << TST::ReadWholeFile(log);
+    // Held until the stroke is seen: a press and release in one frame of a
+    // loaded machine may reach the input as neither.
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " keydown space").c_str()), 0);
+    const bool struckBall = TST::WaitUntil([&] { return TST::FileExists(dir + "/struck"); }, 60000);
+    EXPECT_EQ(std::system("xdotool keyup space"), 0);
+    ASSERT_TRUE(struckBall) << "the space bar sent no stroke\n" << TST::ReadWholeFile(log);
     EXPECT_NE(TST::ReadWholeFile(log).find("tennis: stroke 0 of point 1: team 1 plays a serve"), std::string::npos);
     auto struck = ReadRows(TST::ReadWholeFile(dir + "/struck"));
     ASSERT_EQ(struck["ball"].size(), 3u) << TST::ReadWholeFile(dir + "/struck");
