@@ -496,7 +496,7 @@ function TennisMatch:InitReferee()
     local over = State:New("PointOver", root, false)
     State:New("MatchOver", root, false)
     function before:Tick()
-      if Now() >= match.startDate then
+      if not match.started and Now() >= match.startDate then
         match.started = true
         self:TransitionDirect("Rally")
       end
@@ -545,6 +545,19 @@ function TennisMatch:InitReferee()
         Award(state, p.team == 1 and 2 or 1, "second bounce")
       end
     end
+    -- The other client's clock a little ahead: its serve may come before
+    -- this side's start date; the match starts with it.
+    local function Early(state, e)
+      match.started = true
+      match:OrderPoint()
+      if e:GetName() == "TennisStroke" then
+        Stroke(state, e)
+      else
+        Miss(state, e)
+      end
+    end
+    before:EventCallbackRegister("TennisStroke", Early)
+    before:EventCallbackRegister("TennisMiss", Early)
     rally:EventCallbackRegister("TennisStroke", Stroke)
     rally:EventCallbackRegister("TennisMiss", Miss)
     fault:EventCallbackRegister("TennisStroke", Stroke)
