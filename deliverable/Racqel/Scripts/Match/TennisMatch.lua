@@ -339,11 +339,19 @@ end
 ----------------------------------------------------------------------------
 -- The agents.
 ----------------------------------------------------------------------------
+-- The agents of the last match: a new match starts without them.
+local liveAgents = {}
+local function NewAgent(name)
+  local agent = GameEngine:CreateAgent(name)
+  liveAgents[#liveAgents + 1] = agent
+  return agent
+end
+
 -- The master of a player of this client: the referee's orders move it from
 -- state to state; its ticks run, serve and strike.
 function TennisMatch:InitMaster(player)
   local match = self
-  player.agent = GameEngine:CreateAgent(self:MasterName(player.team))
+  player.agent = NewAgent(self:MasterName(player.team))
   GameEngine:InitHsm(player.agent, function(root)
     local waiting = State:New("Waiting", root, true)
     local serving = State:New("Serving", root, false)
@@ -452,7 +460,7 @@ end
 -- The ghost of the other client's player: its master's runs and strokes.
 function TennisMatch:InitGhost(player)
   local match = self
-  player.agent = GameEngine:CreateAgent(self:GhostName(player.team))
+  player.agent = NewAgent(self:GhostName(player.team))
   GameEngine:InitHsm(player.agent, function(root)
     local standing = State:New("Standing", root, true)
     local running = State:New("Running", root, false)
@@ -488,7 +496,7 @@ end
 -- to the score model.
 function TennisMatch:InitReferee()
   local match = self
-  self.refereeAgent = GameEngine:CreateAgent("Referee")
+  self.refereeAgent = NewAgent("Referee")
   GameEngine:InitHsm(self.refereeAgent, function(root)
     local before = State:New("BeforeStart", root, true)
     local rally = State:New("Rally", root, false)
@@ -579,6 +587,13 @@ end
 -- own short rules.
 function TennisMatch.New(avatarId, startDate, practice, keys)
   RegisterEvents()
+  for _, agent in ipairs(liveAgents) do
+    local ok, problem = pcall(GameEngine.DeleteAgent, GameEngine, agent)
+    if not ok then
+      Log("an agent of the last match stays: " .. tostring(problem))
+    end
+  end
+  liveAgents = {}
   local self = setmetatable({}, TennisMatch)
   self.avatarId = avatarId
   self.startDate = startDate
@@ -756,6 +771,7 @@ end
 
 function TennisMatch:End(team)
   self.over = true
+  self.endedAt = Now()
   self.winner = team
   Log(string.format("match won by team %d (%s) %s", team, self.names[team], self:ScoreText()))
   local winner = self:Widget("winnerLabel")
@@ -799,6 +815,10 @@ end
 
 function TennisMatch:Frame()
   if self.frozen then
+    return
+  end
+  -- A while after the end the players rest: the court may be gone.
+  if self.over and Now() > self.endedAt + 2 * kPointPause then
     return
   end
   -- The agents' ticks: the referee waits for the start date.
