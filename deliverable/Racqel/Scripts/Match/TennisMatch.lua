@@ -96,16 +96,6 @@ local function Clamp(value, low, high)
   return math.max(low, math.min(high, value))
 end
 
--- How long a run of `distance` takes from a stop to a stop (ms).
-local function RunDuration(distance)
-  local a, v = kRunAcceleration, kRunSpeed
-  local accelerating = v / a
-  if distance <= v * accelerating then
-    return 2000 * math.sqrt(distance / a)
-  end
-  return 1000 * (2 * accelerating + (distance - v * accelerating) / v)
-end
-
 ----------------------------------------------------------------------------
 -- The ball: its flight from the stroke, drawn each frame, its shadow below.
 ----------------------------------------------------------------------------
@@ -148,7 +138,7 @@ function Player.New(match, team, element, isMaster)
   player.pos = {0, 0, Side(team) * (Court.halfLength - Court.baselineGap)}
   player.keys = {}
   player.keyDirection = {0, 0}
-  -- The run's pieces: speeding up, at top speed, slowing down.
+  -- The run's legs: speeding up, at top speed, slowing down.
   player.functions = {}
   for i = 1, 3 do
     player.functions[i] = TrajectoryManager:CreateTrajectoryFunction("PlayerMoveFunction")
@@ -184,34 +174,34 @@ function Player:RunBetween(x, z, toX, toZ, now)
   self.pos[1], self.pos[3] = x, z
   local dx, dz = toX - x, toZ - z
   local distance = math.sqrt(dx * dx + dz * dz)
-  self.run = {start = now, pieces = {}, to = {toX, toZ}, duration = 0}
+  self.run = {start = now, legs = {}, to = {toX, toZ}, duration = 0}
   if distance < 1 then
     self.run.to = {x, z}
     return 0
   end
   local ux, uz = dx / distance, dz / distance
   local a, v = kRunAcceleration, kRunSpeed
-  local pieces = self.run.pieces
-  local function Piece(index, along, speed, acceleration, seconds)
+  local legs = self.run.legs
+  local function Leg(index, along, speed, acceleration, seconds)
     local f = self.functions[index]
     f:SetOrigin({x + ux * along, 0, z + uz * along})
     f:SetOriginSpeed({ux * speed, 0, uz * speed})
     f:SetAcceleration({ux * acceleration, 0, uz * acceleration})
-    pieces[#pieces + 1] = {f = f, duration = seconds * 1000}
+    legs[#legs + 1] = {f = f, duration = seconds * 1000}
   end
   local accelerating = v / a
   if distance <= v * accelerating then
     local half = math.sqrt(distance / a)
-    Piece(1, 0, 0, a, half)
-    Piece(3, distance / 2, a * half, -a, half)
+    Leg(1, 0, 0, a, half)
+    Leg(3, distance / 2, a * half, -a, half)
   else
     local ramp = v * accelerating / 2
-    Piece(1, 0, 0, a, accelerating)
-    Piece(2, ramp, v, 0, (distance - 2 * ramp) / v)
-    Piece(3, distance - ramp, v, -a, accelerating)
+    Leg(1, 0, 0, a, accelerating)
+    Leg(2, ramp, v, 0, (distance - 2 * ramp) / v)
+    Leg(3, distance - ramp, v, -a, accelerating)
   end
-  for _, piece in ipairs(pieces) do
-    self.run.duration = self.run.duration + piece.duration
+  for _, leg in ipairs(legs) do
+    self.run.duration = self.run.duration + leg.duration
   end
   return self.run.duration
 end
@@ -240,12 +230,12 @@ function Player:Step(now)
   end
   local t = now - run.start
   local at
-  for _, piece in ipairs(run.pieces) do
-    if t <= piece.duration then
-      at = piece.f:ComputePos(t)
+  for _, leg in ipairs(run.legs) do
+    if t <= leg.duration then
+      at = leg.f:ComputePos(t)
       break
     end
-    t = t - piece.duration
+    t = t - leg.duration
   end
   if at then
     self.pos[1], self.pos[3] = at[1], at[3]
