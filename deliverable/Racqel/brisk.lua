@@ -5,8 +5,10 @@ Racqel = {
   -- AutoPlay: the local player is driven by its statechart alone, not by
   -- the keys of Commands/GameCommands.xml. Practice: a run that holds its
   -- exit (SampleHoldExit) plays a rally of both players on this client; a
-  -- start script may ask for it before this file runs (SamplePractice).
-  config = { Game = { FixedDt = 10, AutoPlay = false, Practice = SamplePractice == true } },
+  -- start script may ask for it before this file runs (SamplePractice), or
+  -- for one where the near player follows the keys (SamplePracticeKeys).
+  config = { Game = { FixedDt = 10, AutoPlay = false, Practice = SamplePractice == true or SamplePracticeKeys == true,
+    PracticeKeys = SamplePracticeKeys == true } },
   steps = 0,
 }
 dofile("Scripts/Match/TennisMatch.lua")
@@ -80,8 +82,9 @@ function Racqel:UpdateGraphics(frameDt, remainder)
     if SampleHoldExit then
       SampleDone = true
       -- Practice: the two players rally on this client alone.
-      if self.config.Game.Practice or SamplePractice == true then
-        self.match = Racqel.TennisMatch.New(0, GameEngine.Network:GetTime(), true)
+      if self.config.Game.Practice or SamplePractice == true or SamplePracticeKeys == true then
+        self.match = Racqel.TennisMatch.New(0, GameEngine.Network:GetTime(), true,
+          self.config.Game.PracticeKeys or SamplePracticeKeys == true)
       end
       return
     end

@@ -19,6 +19,11 @@ GameEngineGameState::~GameEngineGameState() = default;
 void GameEngineGameState::Start()
 {
     LSD::GameEngineGameState::Start();
+    LoadGameDesign();
+}
+
+void GameEngineGameState::LoadGameDesign()
+{
     Common::BallTrajectoryParameters::LoadFromFile("Scripts/GameDesign/BallTrajectory.lua");
     Common::LoadLobHeights("Scripts/GameDesign/BallLobFunction.lua");
 }

@@ -18,6 +18,8 @@ public:
 
     // The base's start, then the stroke and lob scripts of the game design.
     void Start() override;
+    // The game design's stroke table and lob heights, read again.
+    static void LoadGameDesign();
     // The base's stop, then the in-game interface is hidden.
     void Stop() override;
     // "__object", "CanShowPopup", then the global "Match".

@@ -69,6 +69,9 @@ void GameEngine::Initialize()
         levelEngine->AddLevelInitializer(
             &GameEngine::IsTennisLevel,
             [this](LSD::Level& level) -> LSD::LevelComponent* {
+                // A court opened from the lobby starts without the in-game
+                // state's start: its strokes need the design's tables too.
+                GameEngineGameState::LoadGameDesign();
                 return new RacqelLevelComponent(
                     level, *GetLoopTimeModifier(), [this] { return GetDeltaTime(); }, trajectories);
             });
@@ -90,6 +93,7 @@ void GameEngine::RegisterLuaMethods(LuaPlus::LuaObject& table)
     if (trajectories)
         trajectories->InitLua(state);
     eventDefinitions->RegisterLua(state);
+    agents.RegisterLua(state, table);
 }
 
 bool GameEngine::IsTennisLevel(const LSD::Level& level)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/AgentHost.h"
 #include "client/Factory.h"
 #include "client/GameEngine.h"
 #include "client/Network.h"
@@ -32,8 +33,8 @@ public:
     ~GameEngine() override;
 
     void Initialize() override;
-    // The engine's frame, the hub's pump, the scripts' hook, then the match
-    // messages.
+    // The engine's frame, the hub's pump, the scripts' hook (which ticks the
+    // match's state machines), then the match messages.
     void ComputeFrame() override;
     void RegisterLuaMethods(LuaPlus::LuaObject& table) override;
     LSD::Factory& GetFactory() override { return factory; }
@@ -50,6 +51,7 @@ public:
     static void ResetDictionary();
 
     Network& GetNetwork() { return network; }
+    AgentHost& GetAgentHost() { return agents; }
     HSM::EventDefManager& GetEventDefManager() const { return *eventDefinitions; }
     Common::TrajectoryManager* GetTrajectoryManager() const { return trajectories.get(); }
 
@@ -57,6 +59,8 @@ private:
     Factory factory;
     std::unique_ptr<HSM::EventDefManager> eventDefinitions;
     Network network;
+    // Its agents' events use the definitions and the network: it goes first.
+    AgentHost agents;
     // Shared with the tennis levels' components, which only watch it.
     std::shared_ptr<Common::TrajectoryManager> trajectories;
     bool holdsDictionary = false;

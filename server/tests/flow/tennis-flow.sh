@@ -240,7 +240,8 @@ for role in A B; do
 done
 
 if [ "$failures" = 0 ]; then
-  rm -rf "$run"
+  # LUMEN_FLOW_KEEP=1 keeps the logs of a passing run too.
+  if [ -n "${LUMEN_FLOW_KEEP:-}" ]; then echo "tennis-flow: run folder kept: $run"; else rm -rf "$run"; fi
   echo "tennis-flow: passed"
   exit 0
 fi

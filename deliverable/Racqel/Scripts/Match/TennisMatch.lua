@@ -1,9 +1,16 @@
 -- The sample's tennis match between two clients. Each client is master of
--- its own player (its moves and strokes go out as avatar events through the
+-- its own player (its runs and strokes go out as avatar events through the
 -- match host) and shows the other's player as a ghost that follows them. The
 -- ball's flight is made from the stroke on both sides, and each side's
 -- referee judges every stroke by the same rules (out, net, second bounce), so
 -- the two score models move alike point after point.
+--
+-- Every actor is an agent of the engine's state machines (GameEngine:CreateAgent
+-- and GameEngine:InitHsm): the masters of this client's players (waiting,
+-- serving, watching their ball, running to the other's ball), the ghosts of
+-- the other client's players (standing, running) and the referee (before the
+-- start, rally, a faulty ball in the air, point over, match over). They talk
+-- by the events registered below, through the dispatcher ticked each frame.
 --
 -- Team 1 plays on the near half (z < 0), team 2 on the far half. The sample
 -- court is smaller than a real one so that the court's camera sees it whole
@@ -12,33 +19,54 @@ local Court = {
   halfLength = 700,
   halfWidth = 300,
   baselineGap = 60,
+  -- The top of the net the level shows.
+  netTop = 60,
 }
--- A player runs this fast (cm/s); a ball it cannot reach before its second
--- bounce (this long after the first) is lost.
-local kRunSpeed = 320
+-- A player's run: constant acceleration up to its top speed, then the same
+-- deceleration to a stop where it goes (cm/s², cm/s).
+local kRunAcceleration = 1100
+local kRunSpeed = 450
+-- A ball not struck this long after its landing has bounced twice (ms).
 local kSecondBounceDelay = 450
 -- Between two points, and from the start date to the first serve (ms).
 local kPointPause = 900
 local kFirstServeDelay = 800
--- The ghost's player gets the master's position this often (ms).
-local kMovePeriod = 200
+-- The keys' player strikes a ball coming down this close to it (cm).
+local kReach = 110
+
+-- The strokes the players play: rows of the game design's stroke table
+-- (Scripts/GameDesign/BallTrajectory.lua: effect 1 flat, 2 topspin, 3 slice,
+-- 5 lob; type 1 serve, 3 stroke) with the power they are played at.
+local Strokes = {
+  {name = "serve", effect = 1, type = 1, power = 30, effectStrength = 0},
+  {name = "flat", effect = 1, type = 3, power = 22, effectStrength = 0},
+  {name = "topspin", effect = 2, type = 3, power = 20, effectStrength = 0.4},
+  {name = "slice", effect = 3, type = 3, power = 18, effectStrength = 0.3},
+  {name = "lob", effect = 5, type = 3, power = 0, effectStrength = 0},
+}
+local kServe, kFlat, kLob = 1, 2, 5
 
 local TennisMatch = {}
 TennisMatch.__index = TennisMatch
 Racqel.TennisMatch = TennisMatch
 
--- The events the players' masters send their ghosts; numbers only, so that
--- they travel in the match's event messages.
+-- The events. Those between a master and its ghost travel in the match's
+-- event messages: numbers only.
 local eventsRegistered = false
 local function RegisterEvents()
   if eventsRegistered then
     return
   end
   eventsRegistered = true
-  Event:RegisterEventDef("TennisStroke", {Event:Number("point"), Event:Number("stroke"), Event:Number("team"),
-    Event:Number("fromX"), Event:Number("fromY"), Event:Number("fromZ"), Event:Number("toX"), Event:Number("toZ")})
-  Event:RegisterEventDef("TennisMiss", {Event:Number("point"), Event:Number("stroke"), Event:Number("team")})
-  Event:RegisterEventDef("TennisMove", {Event:Number("team"), Event:Number("x"), Event:Number("z")})
+  local N = function(name) return Event:Number(name) end
+  Event:RegisterEventDef("TennisStroke", {N("point"), N("stroke"), N("team"), N("kind"), N("fromX"), N("fromY"),
+    N("fromZ"), N("toX"), N("toZ")})
+  Event:RegisterEventDef("TennisMiss", {N("point"), N("stroke"), N("team")})
+  Event:RegisterEventDef("TennisMove", {N("team"), N("x"), N("z"), N("toX"), N("toZ")})
+  -- The referee's orders to the masters.
+  Event:RegisterEventDef("TennisServe", {N("point")})
+  Event:RegisterEventDef("TennisWait", {N("point")})
+  Event:RegisterEventDef("TennisIncoming", {N("point"), N("stroke")})
 end
 
 local function Log(text)
@@ -47,50 +75,6 @@ end
 
 local function Now()
   return GameEngine.Network:GetTime()
-end
-
--- A small statechart: named states with Start, Tick and event handlers, one
--- current state a chart; a transition ends the state and starts the next.
-local Chart = {}
-Chart.__index = Chart
-
-function Chart.New(name, owner, states, first)
-  local chart = setmetatable({name = name, owner = owner, states = states}, Chart)
-  chart:Transition(first)
-  return chart
-end
-
-function Chart:Transition(stateName, ...)
-  local state = self.states[stateName]
-  if not state then
-    Log(self.name .. ": no state " .. tostring(stateName))
-    return
-  end
-  local old = self.current and self.states[self.current]
-  if old and old.End then
-    old.End(self.owner)
-  end
-  self.current = stateName
-  if state.Start then
-    state.Start(self.owner, ...)
-  end
-end
-
-function Chart:Tick(now)
-  local state = self.states[self.current]
-  if state and state.Tick then
-    state.Tick(self.owner, now)
-  end
-end
-
-function Chart:Send(eventName, ...)
-  local state = self.states[self.current]
-  local handler = state and state[eventName]
-  if handler then
-    handler(self.owner, ...)
-    return true
-  end
-  return false
 end
 
 -- Deterministic choices of the statechart-driven players: a number in [0, 1)
@@ -115,15 +99,36 @@ end
 ----------------------------------------------------------------------------
 -- The ball: its flight from the stroke, drawn each frame, its shadow below.
 ----------------------------------------------------------------------------
-local function NewFlight(from, toX, toZ)
-  -- A lob of the game design from the racket down to the ground.
-  return TrajectoryManager:NewBallFunction({SP = {from[1], from[2], from[3]}, EP = {toX, 0, toZ}, effect = 5,
-    type = 3, zone = 3, lobTimeScale = 1, strikeHitPowerValue = 0, collidesWithNet = true, maxRebounds = 1})
+-- A stroke's flight of the game design from the racket down to the court.
+local function NewFlight(kind, from, toX, toZ)
+  local stroke = Strokes[kind] or Strokes[kFlat]
+  return TrajectoryManager:NewBallFunction({SP = {from[1], from[2], from[3]}, EP = {toX, 0, toZ},
+    effect = stroke.effect, type = stroke.type, zone = 3, effectStrength = stroke.effectStrength, lobTimeScale = 1,
+    strikeHitPowerValue = stroke.power, collidesWithNet = true, maxRebounds = 1})
+end
+
+-- The flight's height where it crosses the net's plane (nil: it does not).
+local function HeightAtNet(flight, duration)
+  local from = flight:ComputePos(0)
+  local to = flight:ComputePos(duration)
+  if (from[3] < 0) == (to[3] < 0) then
+    return nil
+  end
+  local low, high = 0, duration
+  for _ = 1, 30 do
+    local middle = (low + high) / 2
+    if (flight:ComputePos(middle)[3] < 0) == (from[3] < 0) then
+      low = middle
+    else
+      high = middle
+    end
+  end
+  return flight:ComputePos((low + high) / 2)[2]
 end
 
 ----------------------------------------------------------------------------
--- A player: the master moves and strikes (by its statechart or the keys);
--- the ghost follows the master's events.
+-- A player: runs along the tennis player trajectory functions, a master's
+-- by its statechart or the keys, a ghost's as its master's events say.
 ----------------------------------------------------------------------------
 local Player = {}
 Player.__index = Player
@@ -131,9 +136,13 @@ Player.__index = Player
 function Player.New(match, team, element, isMaster)
   local player = setmetatable({match = match, team = team, element = element, isMaster = isMaster}, Player)
   player.pos = {0, 0, Side(team) * (Court.halfLength - Court.baselineGap)}
-  player.target = {player.pos[1], player.pos[3]}
-  player.lastMoveSent = 0
   player.keys = {}
+  player.keyDirection = {0, 0}
+  -- The run's legs: speeding up, at top speed, slowing down.
+  player.functions = {}
+  for i = 1, 3 do
+    player.functions[i] = TrajectoryManager:CreateTrajectoryFunction("PlayerMoveFunction")
+  end
   if element then
     element:SetScale(0.5, 1.7, 0.5)
     element:SetRenderColor(team == 1 and "220 40 40 255" or "40 80 230 255")
@@ -148,121 +157,111 @@ function Player:Place()
   end
 end
 
-function Player:MoveTowards(x, z, dt)
-  local dx, dz = x - self.pos[1], z - self.pos[3]
-  local distance = math.sqrt(dx * dx + dz * dz)
-  local step = kRunSpeed * dt * 0.001
-  if distance <= step then
-    self.pos[1], self.pos[3] = x, z
+-- Where a team's player may go: its half and a margin around it.
+function Player:Bound(x, z)
+  x = Clamp(x, -Court.halfWidth - 150, Court.halfWidth + 150)
+  if Side(self.team) < 0 then
+    z = Clamp(z, -Court.halfLength - 200, -60)
   else
-    self.pos[1] = self.pos[1] + dx / distance * step
-    self.pos[3] = self.pos[3] + dz / distance * step
+    z = Clamp(z, 60, Court.halfLength + 200)
+  end
+  return x, z
+end
+
+-- A run from (x, z) to (toX, toZ) starting now; its duration (ms).
+function Player:RunBetween(x, z, toX, toZ, now)
+  toX, toZ = self:Bound(toX, toZ)
+  self.pos[1], self.pos[3] = x, z
+  local dx, dz = toX - x, toZ - z
+  local distance = math.sqrt(dx * dx + dz * dz)
+  self.run = {start = now, legs = {}, to = {toX, toZ}, duration = 0}
+  if distance < 1 then
+    self.run.to = {x, z}
+    return 0
+  end
+  local ux, uz = dx / distance, dz / distance
+  local a, v = kRunAcceleration, kRunSpeed
+  local legs = self.run.legs
+  local function Leg(index, along, speed, acceleration, seconds)
+    local f = self.functions[index]
+    f:SetOrigin({x + ux * along, 0, z + uz * along})
+    f:SetOriginSpeed({ux * speed, 0, uz * speed})
+    f:SetAcceleration({ux * acceleration, 0, uz * acceleration})
+    legs[#legs + 1] = {f = f, duration = seconds * 1000}
+  end
+  local accelerating = v / a
+  if distance <= v * accelerating then
+    local half = math.sqrt(distance / a)
+    Leg(1, 0, 0, a, half)
+    Leg(3, distance / 2, a * half, -a, half)
+  else
+    local ramp = v * accelerating / 2
+    Leg(1, 0, 0, a, accelerating)
+    Leg(2, ramp, v, 0, (distance - 2 * ramp) / v)
+    Leg(3, distance - ramp, v, -a, accelerating)
+  end
+  for _, leg in ipairs(legs) do
+    self.run.duration = self.run.duration + leg.duration
+  end
+  return self.run.duration
+end
+
+-- A master's run from where it stands; its ghost makes the same one.
+function Player:RunTo(toX, toZ, now)
+  local x, z = self.pos[1], self.pos[3]
+  local duration = self:RunBetween(x, z, toX, toZ, now)
+  -- Before the start date the other client may have no match to take it.
+  if self.isMaster and self.match.started then
+    self.match:SendToGhost(Event.TennisMove:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
+      {team = self.team, x = x, z = z, toX = self.run.to[1], toZ = self.run.to[2]}))
+  end
+  return duration
+end
+
+function Player:IsRunning(now)
+  return self.run ~= nil and now - self.run.start < self.run.duration
+end
+
+-- The position along the run at `now`.
+function Player:Step(now)
+  local run = self.run
+  if not run then
+    return
+  end
+  local t = now - run.start
+  local at
+  for _, leg in ipairs(run.legs) do
+    if t <= leg.duration then
+      at = leg.f:ComputePos(t)
+      break
+    end
+    t = t - leg.duration
+  end
+  if at then
+    self.pos[1], self.pos[3] = at[1], at[3]
+  else
+    self.pos[1], self.pos[3] = run.to[1], run.to[2]
   end
   self:Place()
 end
 
--- The statechart of a master player.
-local masterStates = {
-  Waiting = {
-    Tick = function(self, now)
-      self:Follow(now)
-    end,
-  },
-  Serving = {
-    Start = function(self, now)
-      self.serveAt = now + (self.match.points == 0 and kFirstServeDelay or kPointPause)
-      local side = Side(self.team)
-      self.target = {side * -40, side * (Court.halfLength - Court.baselineGap)}
-    end,
-    Tick = function(self, now)
-      self:Follow(now)
-      if now >= self.serveAt and (self.match.autoPlay or self.keys.strike) then
-        self.keys.strike = false
-        self:Strike(0)
-        self.chart:Transition("Watching")
-      end
-    end,
-  },
-  -- Its own ball in the air: back to the middle of its baseline.
-  Watching = {
-    Start = function(self)
-      self.target = {0, Side(self.team) * (Court.halfLength - Court.baselineGap)}
-    end,
-    Tick = function(self, now)
-      self:Follow(now)
-    end,
-  },
-  -- The other's ball comes: run to its predicted landing, strike it before
-  -- its second bounce, or give the point.
-  Running = {
-    Start = function(self, flight)
-      self.incoming = flight
-      self.landing = {flight.toX, flight.toZ + Side(self.team) * 40}
-      self.target = {self.landing[1], self.landing[2]}
-      local dx, dz = self.target[1] - self.pos[1], self.target[2] - self.pos[3]
-      local needed = math.sqrt(dx * dx + dz * dz) / kRunSpeed * 1000
-      self.reachable = needed <= flight.duration + kSecondBounceDelay
-      self.strikeAt = flight.start + flight.duration + 150
-      self.lostAt = flight.start + flight.duration + kSecondBounceDelay
-    end,
-    Tick = function(self, now)
-      self:Follow(now)
-      if self.match.autoPlay then
-        if self.reachable and now >= self.strikeAt then
-          self:Strike(self.incoming.stroke + 1)
-          self.chart:Transition("Watching")
-        elseif not self.reachable and now >= self.lostAt then
-          self:Miss()
-        end
-      else
-        -- The keys' player strikes only near where the ball comes down.
-        local dx, dz = self.landing[1] - self.pos[1], self.landing[2] - self.pos[3]
-        local near = dx * dx + dz * dz <= 90 * 90
-        if self.keys.strike and near and now >= self.incoming.start + self.incoming.duration then
-          self.keys.strike = false
-          self:Strike(self.incoming.stroke + 1)
-          self.chart:Transition("Watching")
-        elseif now >= self.lostAt then
-          self:Miss()
-        end
-      end
-    end,
-  },
-}
-
-function Player:StartChart()
-  if self.isMaster then
-    self.chart = Chart.New("master_Avatar_" .. self.team, self, masterStates, "Waiting")
+-- The keys' player: a key held runs that way, none held stops the run.
+function Player:FollowKeys(now)
+  local dx = (self.keys.right and 1 or 0) - (self.keys.left and 1 or 0)
+  local dz = (self.keys.up and 1 or 0) - (self.keys.down and 1 or 0)
+  -- The court's camera looks along +z from the near side: world x grows to
+  -- the screen's left, so "right" is -x for the near player.
+  local side = -Side(self.team)
+  dx, dz = -dx * side, dz * side
+  if dx == self.keyDirection[1] and dz == self.keyDirection[2] then
+    return
   end
-end
-
--- The master's own target (statechart) or the keys'; the ghost goes where
--- its master's last move put it.
-function Player:Follow(now)
-  local dt = now - (self.lastTick or now)
-  self.lastTick = now
-  if self.isMaster and not self.match.autoPlay then
-    local dx = (self.keys.right and 1 or 0) - (self.keys.left and 1 or 0)
-    local dz = (self.keys.up and 1 or 0) - (self.keys.down and 1 or 0)
-    if dx ~= 0 or dz ~= 0 then
-      self.target = {self.pos[1] + dx * 100, self.pos[3] + dz * 100}
-    else
-      self.target = {self.pos[1], self.pos[3]}
-    end
-  end
-  local side = Side(self.team)
-  local x = Clamp(self.target[1], -Court.halfWidth - 150, Court.halfWidth + 150)
-  local z = side < 0 and Clamp(self.target[2], -Court.halfLength - 200, -60)
-    or Clamp(self.target[2], 60, Court.halfLength + 200)
-  self:MoveTowards(x, z, dt)
-  if self.isMaster and now - self.lastMoveSent >= kMovePeriod then
-    self.lastMoveSent = now
-    local moved = self.pos[1] ~= self.sentX or self.pos[3] ~= self.sentZ
-    if moved then
-      self.sentX, self.sentZ = self.pos[1], self.pos[3]
-      self.match:SendToGhost(Event.TennisMove:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
-        {team = self.team, x = self.pos[1], z = self.pos[3]}))
-    end
+  self.keyDirection = {dx, dz}
+  self:Step(now)
+  if dx == 0 and dz == 0 then
+    self:RunTo(self.pos[1], self.pos[3], now)
+  else
+    self:RunTo(self.pos[1] + dx * 3000, self.pos[3] + dz * 3000, now)
   end
 end
 
@@ -276,74 +275,321 @@ function Player:ChooseTarget(stroke)
   local depth = 250 + Choice(point, stroke, self.team, 2) * (Court.halfLength - 300)
   if r < 0.12 then
     depth = Court.halfLength + 120
-  elseif r < 0.22 then
+  elseif r < 0.20 then
     -- A mishit: down on its own side, short of the net.
     return x, -other * 150
-  elseif r < 0.30 then
+  elseif r < 0.28 then
     x = (x < 0 and -1 or 1) * (Court.halfWidth + 90)
   end
   return x, other * depth
 end
 
+-- The stroke kind: the serve first, then one of the rally's strokes.
+function Player:ChooseKind(stroke)
+  if stroke == 0 then
+    return kServe
+  end
+  local r = Choice(self.match.points, stroke, self.team, 3)
+  if r < 0.4 then
+    return kFlat
+  elseif r < 0.6 then
+    return 3
+  elseif r < 0.75 then
+    return 4
+  end
+  return kLob
+end
+
 function Player:Strike(stroke)
-  local toX, toZ
-  if self.match.autoPlay then
+  local toX, toZ, kind
+  if self.match:IsAutoPlayed(self.team) then
     toX, toZ = self:ChooseTarget(stroke)
+    kind = self:ChooseKind(stroke)
   else
-    -- A human's stroke: across the court from where it stands.
+    -- A person's stroke: across the court from where it stands.
     toX = Clamp(-self.pos[1] * 0.8, -Court.halfWidth + 40, Court.halfWidth - 40)
     toZ = -Side(self.team) * (Court.halfLength - 200)
+    kind = stroke == 0 and kServe or kFlat
   end
-  local from = {self.pos[1], 100, self.pos[3]}
-  local event = Event.TennisStroke:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
-    {point = self.match.points, stroke = stroke, team = self.team, fromX = from[1], fromY = from[2], fromZ = from[3],
-     toX = toX, toZ = toZ})
-  self.match:SendToGhost(event)
-  self.match:OnStroke(self.match.points, stroke, self.team, from, toX, toZ)
+  local parameters = {point = self.match.points, stroke = stroke, team = self.team, kind = kind, fromX = self.pos[1],
+    fromY = 100, fromZ = self.pos[3], toX = toX, toZ = toZ}
+  self.match:SendToGhost(Event.TennisStroke:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
+    parameters))
+  Dispatcher:SendEvent(Event.TennisStroke:New(self.match:MasterName(self.team), "Referee", parameters))
 end
 
 function Player:Miss()
   local stroke = self.incoming and self.incoming.stroke or 0
+  local parameters = {point = self.match.points, stroke = stroke, team = self.team}
   self.match:SendToGhost(Event.TennisMiss:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
-    {point = self.match.points, stroke = stroke, team = self.team}))
-  self.match:OnMiss(self.match.points, stroke, self.team)
+    parameters))
+  Dispatcher:SendEvent(Event.TennisMiss:New(self.match:MasterName(self.team), "Referee", parameters))
 end
 
 ----------------------------------------------------------------------------
--- The referee: judges the strokes and gives the points to the score model.
+-- The agents.
 ----------------------------------------------------------------------------
-local Referee = {}
-Referee.__index = Referee
-
-function Referee.New(match)
-  return setmetatable({match = match}, Referee)
+-- The agents of the last match: a new match starts without them.
+local liveAgents = {}
+local function NewAgent(name)
+  local agent = GameEngine:CreateAgent(name)
+  liveAgents[#liveAgents + 1] = agent
+  return agent
 end
 
--- "out", "net" or nil for a good stroke of `team` landing at x, z.
-function Referee:Judge(team, toX, toZ)
-  local other = -Side(team)
-  if toZ * other <= 0 then
-    return "net"
-  end
-  if math.abs(toX) > Court.halfWidth or math.abs(toZ) > Court.halfLength then
-    return "out"
-  end
-  return nil
+-- The master of a player of this client: the referee's orders move it from
+-- state to state; its ticks run, serve and strike.
+function TennisMatch:InitMaster(player)
+  local match = self
+  player.agent = NewAgent(self:MasterName(player.team))
+  GameEngine:InitHsm(player.agent, function(root)
+    local waiting = State:New("Waiting", root, true)
+    local serving = State:New("Serving", root, false)
+    local watching = State:New("Watching", root, false)
+    local running = State:New("Running", root, false)
+    local auto = match:IsAutoPlayed(player.team)
+    local side = Side(player.team)
+    local function Move(now)
+      if not auto then
+        player:FollowKeys(now)
+      end
+      player:Step(now)
+    end
+    function waiting:Start()
+      if auto then
+        player:RunTo(0, side * (Court.halfLength - Court.baselineGap), Now())
+      end
+    end
+    function waiting:Tick()
+      Move(Now())
+    end
+    function serving:Start()
+      local now = Now()
+      player.serveAt = now + (match.points == 0 and kFirstServeDelay or kPointPause)
+      player.keys.strike = false
+      if auto then
+        player:RunTo(side * -40, side * (Court.halfLength - Court.baselineGap), now)
+      end
+    end
+    function serving:Tick()
+      local now = Now()
+      Move(now)
+      local ready = auto and not player:IsRunning(now) or not auto and player.keys.strike
+      if now >= player.serveAt and ready then
+        player.keys.strike = false
+        player:Strike(0)
+        self:TransitionDirect("Watching")
+      end
+    end
+    -- Its own ball in the air: back to the middle of its baseline.
+    function watching:Start()
+      if auto then
+        player:RunTo(0, side * (Court.halfLength - Court.baselineGap), Now())
+      end
+    end
+    function watching:Tick()
+      Move(Now())
+    end
+    -- The other's ball comes: run to its predicted landing, strike it
+    -- before its second bounce, or give the point.
+    function running:Start()
+      local flight = match.flight
+      local now = Now()
+      player.incoming = flight
+      if not flight then
+        return
+      end
+      player.keys.strike = false
+      player.landing = {flight.toX, flight.toZ + side * 40}
+      local landsAt = flight.start + flight.duration
+      player.lostAt = landsAt + kSecondBounceDelay
+      if auto then
+        local arrival = now + player:RunTo(player.landing[1], player.landing[2], now)
+        player.strikeAt = math.max(landsAt + 150, arrival)
+        player.reachable = player.strikeAt <= player.lostAt
+      end
+    end
+    function running:Tick()
+      local now = Now()
+      Move(now)
+      local flight = player.incoming
+      if not flight then
+        self:TransitionDirect("Watching")
+        return
+      end
+      if auto then
+        if player.reachable and now >= player.strikeAt then
+          player:Strike(flight.stroke + 1)
+          self:TransitionDirect("Watching")
+        elseif not player.reachable and now >= player.lostAt then
+          player:Miss()
+          self:TransitionDirect("Watching")
+        end
+      else
+        local dx, dz = player.landing[1] - player.pos[1], player.landing[2] - player.pos[3]
+        local near = dx * dx + dz * dz <= kReach * kReach
+        if player.keys.strike and near and now >= flight.start + flight.duration then
+          player.keys.strike = false
+          player:Strike(flight.stroke + 1)
+          self:TransitionDirect("Watching")
+        elseif now >= player.lostAt then
+          player:Miss()
+          self:TransitionDirect("Watching")
+        end
+      end
+    end
+    local orders = {TennisServe = "Serving", TennisWait = "Waiting", TennisIncoming = "Running"}
+    for _, state in ipairs({waiting, serving, watching, running}) do
+      for event, target in pairs(orders) do
+        state:SetEventTargetDirect(event, target)
+      end
+    end
+  end)
+end
+
+-- The ghost of the other client's player: its master's runs and strokes.
+function TennisMatch:InitGhost(player)
+  local match = self
+  player.agent = NewAgent(self:GhostName(player.team))
+  GameEngine:InitHsm(player.agent, function(root)
+    local standing = State:New("Standing", root, true)
+    local running = State:New("Running", root, false)
+    local function Run(_, e)
+      player:RunBetween(e:GetParameter("x"), e:GetParameter("z"), e:GetParameter("toX"), e:GetParameter("toZ"), Now())
+    end
+    function running:Tick()
+      local now = Now()
+      player:Step(now)
+      if not player:IsRunning(now) then
+        self:TransitionDirect("Standing")
+      end
+    end
+    standing:SetEventTargetDirect("TennisMove", "Running")
+    for _, state in ipairs({standing, running}) do
+      state:EventCallbackRegister("TennisMove", Run)
+      -- The stroke from where its master stood; the referee judges it.
+      state:EventCallbackRegister("TennisStroke", function(_, e)
+        local p = e:GetParametersTable()
+        player.run = nil
+        player.pos[1], player.pos[3] = p.fromX, p.fromZ
+        player:Place()
+        Dispatcher:SendEvent(Event.TennisStroke:New(match:GhostName(player.team), "Referee", p))
+      end)
+      state:EventCallbackRegister("TennisMiss", function(_, e)
+        Dispatcher:SendEvent(Event.TennisMiss:New(match:GhostName(player.team), "Referee", e:GetParametersTable()))
+      end)
+    end
+  end)
+end
+
+-- The referee: starts each point, judges the strokes and gives the points
+-- to the score model.
+function TennisMatch:InitReferee()
+  local match = self
+  self.refereeAgent = NewAgent("Referee")
+  GameEngine:InitHsm(self.refereeAgent, function(root)
+    local before = State:New("BeforeStart", root, true)
+    local rally = State:New("Rally", root, false)
+    local fault = State:New("FaultyBall", root, false)
+    local over = State:New("PointOver", root, false)
+    State:New("MatchOver", root, false)
+    function before:Tick()
+      if not match.started and Now() >= match.startDate then
+        match.started = true
+        self:TransitionDirect("Rally")
+      end
+    end
+    function rally:Start()
+      match:OrderPoint()
+    end
+    function over:Tick()
+      self:TransitionDirect(match.over and "MatchOver" or "Rally")
+    end
+    -- A point ends: the next one, or the match's end.
+    local function Award(state, team, why)
+      match:AwardPoint(team, why)
+      state:TransitionDirect(match.over and "MatchOver" or "PointOver")
+    end
+    -- The stroke of the point being played; the other client, a point ahead,
+    -- may send one of the next point before this side saw the faulty ball
+    -- land: that point ends first.
+    local function Stroke(state, e)
+      local p = e:GetParametersTable()
+      if match.pending and p.point > match.points then
+        match:AwardPoint(match.pending.team, match.pending.why)
+        if match.over then
+          state:TransitionDirect("MatchOver")
+          return
+        end
+        match:OrderPoint()
+      end
+      if p.point ~= match.points then
+        return
+      end
+      local why = match:OnStroke(p)
+      state:TransitionDirect(why and "FaultyBall" or "Rally")
+    end
+    local function Miss(state, e)
+      local p = e:GetParametersTable()
+      if match.pending and p.point > match.points then
+        match:AwardPoint(match.pending.team, match.pending.why)
+        if match.over then
+          state:TransitionDirect("MatchOver")
+          return
+        end
+        match:OrderPoint()
+      end
+      if p.point == match.points then
+        Award(state, p.team == 1 and 2 or 1, "second bounce")
+      end
+    end
+    -- The other client's clock a little ahead: its serve may come before
+    -- this side's start date; the match starts with it.
+    local function Early(state, e)
+      match.started = true
+      match:OrderPoint()
+      if e:GetName() == "TennisStroke" then
+        Stroke(state, e)
+      else
+        Miss(state, e)
+      end
+    end
+    before:EventCallbackRegister("TennisStroke", Early)
+    before:EventCallbackRegister("TennisMiss", Early)
+    rally:EventCallbackRegister("TennisStroke", Stroke)
+    rally:EventCallbackRegister("TennisMiss", Miss)
+    fault:EventCallbackRegister("TennisStroke", Stroke)
+    fault:EventCallbackRegister("TennisMiss", Miss)
+    -- The faulty ball's point ends when it lands.
+    function fault:Tick()
+      if match.pending and Now() >= match.pending.at then
+        Award(self, match.pending.team, match.pending.why)
+      end
+    end
+  end)
 end
 
 ----------------------------------------------------------------------------
 -- The match.
 ----------------------------------------------------------------------------
--- `practice`: no match host; this client is master of both players, both
--- driven by their statecharts, under the sample's own short rules.
-function TennisMatch.New(avatarId, startDate, practice)
+-- `practice`: no match host; this client is master of both players, driven
+-- by their statecharts (or team 1 by the keys: `keys`), under the sample's
+-- own short rules.
+function TennisMatch.New(avatarId, startDate, practice, keys)
   RegisterEvents()
+  for _, agent in ipairs(liveAgents) do
+    local ok, problem = pcall(GameEngine.DeleteAgent, GameEngine, agent)
+    if not ok then
+      Log("an agent of the last match stays: " .. tostring(problem))
+    end
+  end
+  liveAgents = {}
   local self = setmetatable({}, TennisMatch)
   self.avatarId = avatarId
   self.startDate = startDate
   self.points = 0
   self.practice = practice
-  self.autoPlay = practice or Racqel.config.Game.AutoPlay == true
+  self.autoPlay = (practice and not keys) or Racqel.config.Game.AutoPlay == true
   if practice then
     Match:Reset({GameType = 0, WinningGames = 2, WinningSets = 1, UseTwoGameDifference = false, UseTieBreak = false})
   end
@@ -363,7 +609,6 @@ function TennisMatch.New(avatarId, startDate, practice)
   end
   local all = universe.Level and universe.Level.All or {}
   self.ball = all.SampleBall
-  self.referee = Referee.New(self)
   self.players = {}
   for team = 1, 2 do
     self.players[team] = Player.New(self, team, all["Player" .. team], practice or team == self.team)
@@ -373,19 +618,33 @@ function TennisMatch.New(avatarId, startDate, practice)
     self.ball:SetRenderColor("240 230 40 255")
   end
   if all.CourtNet then
-    all.CourtNet:SetScale((2 * Court.halfWidth + 80) / 100, 0.6, 0.06)
-    all.CourtNet:SetPos(0, 30, 0)
+    all.CourtNet:SetScale((2 * Court.halfWidth + 80) / 100, Court.netTop / 100, 0.06)
+    all.CourtNet:SetPos(0, Court.netTop / 2, 0)
     all.CourtNet:SetRenderColor("235 235 235 255")
   end
+  self:InitReferee()
   for team = 1, 2 do
-    self.players[team]:StartChart()
+    local player = self.players[team]
+    if player.isMaster then
+      self:InitMaster(player)
+    else
+      self:InitGhost(player)
+    end
   end
   self.server = 1
-  self.serveLine = nil
   Log(string.format("match for avatar %d of team %d, %s against %s, %s", avatarId, self.team, self.names[1],
     self.names[2], self.autoPlay and "played by its statechart" or "played by the keys"))
   self:ShowScore()
   return self
+end
+
+-- Team 1 plays by the keys in a keys' practice; otherwise a team this
+-- client masters follows the sample's AutoPlay option.
+function TennisMatch:IsAutoPlayed(team)
+  if self.practice and not self.autoPlay then
+    return team ~= 1
+  end
+  return self.autoPlay
 end
 
 function TennisMatch:MasterName(team)
@@ -402,12 +661,17 @@ function TennisMatch:SendToGhost(event)
   end
 end
 
--- Every chart this client drives, to its state for the next point.
-function TennisMatch:ToNextPoint(now)
+-- The referee's orders for the point about to be played, once a point.
+function TennisMatch:OrderPoint()
+  if self.ordered == self.points then
+    return
+  end
+  self.ordered = self.points
   for team = 1, 2 do
     local player = self.players[team]
-    if player.chart then
-      player.chart:Transition(self.server == team and "Serving" or "Waiting", now)
+    if player.isMaster then
+      local order = self.server == team and Event.TennisServe or Event.TennisWait
+      Dispatcher:SendEvent(order:New("Referee", self:MasterName(team), {point = self.points}))
     end
   end
 end
@@ -441,62 +705,73 @@ function TennisMatch:ShowScore()
   end
 end
 
--- A stroke by either master: both sides make the same flight and judge it.
-function TennisMatch:OnStroke(point, stroke, team, from, toX, toZ)
-  if self.over or point ~= self.points then
-    return
+-- "out", "net" or nil for a good stroke of `team` landing at x, z; the
+-- flight's height at the net's plane when it crosses it.
+function TennisMatch:Judge(team, toX, toZ, heightAtNet)
+  local other = -Side(team)
+  if toZ * other <= 0 or (heightAtNet and heightAtNet < Court.netTop) then
+    return "net"
   end
-  local flight = NewFlight(from, toX, toZ)
-  local duration = flight:GetDurationToReachGroundInSec(0) * 1000
-  self.flight = {fn = flight, start = Now(), duration = duration, toX = toX, toZ = toZ, stroke = stroke, team = team}
-  local fault = self.referee:Judge(team, toX, toZ)
-  if fault then
-    -- The point ends when the ball lands.
-    self.pending = {at = self.flight.start + duration, team = team == 1 and 2 or 1, why = fault}
-  else
-    local receiver = self.players[team == 1 and 2 or 1]
-    if receiver.chart then
-      receiver.chart:Transition("Running", self.flight)
-    end
+  if math.abs(toX) > Court.halfWidth or math.abs(toZ) > Court.halfLength then
+    return "out"
   end
+  return nil
 end
 
--- The receiver's master gives up the ball: the second bounce.
-function TennisMatch:OnMiss(point, stroke, team)
-  if self.over or point ~= self.points then
-    return
+-- A stroke of the point being played, from either master: both sides make
+-- the same flight and judge it alike. The fault, or nil for a good ball.
+function TennisMatch:OnStroke(p)
+  local from = {p.fromX, p.fromY, p.fromZ}
+  local flight = NewFlight(p.kind, from, p.toX, p.toZ)
+  local duration = flight:GetDurationToReachGroundInSec(0) * 1000
+  self.flight = {fn = flight, start = Now(), duration = duration, toX = p.toX, toZ = p.toZ, stroke = p.stroke,
+    team = p.team, kind = p.kind}
+  local why = self:Judge(p.team, p.toX, p.toZ, HeightAtNet(flight, duration))
+  Log(string.format("stroke %d of point %d: team %d plays a %s", p.stroke, self.points + 1, p.team,
+    (Strokes[p.kind] or Strokes[kFlat]).name))
+  if why then
+    self.pending = {at = self.flight.start + duration, team = p.team == 1 and 2 or 1, why = why}
+    return why
   end
-  self:AwardPoint(team == 1 and 2 or 1, "second bounce")
+  local receiver = self.players[p.team == 1 and 2 or 1]
+  if receiver.isMaster then
+    Dispatcher:SendEvent(Event.TennisIncoming:New("Referee", self:MasterName(receiver.team),
+      {point = self.points, stroke = p.stroke}))
+  end
+  return nil
 end
 
 function TennisMatch:AwardPoint(team, why)
   self.pending = nil
   self.points = self.points + 1
   local result = Match.Score:AddPointFromId(team)
-  local text = self:ScoreText()
-  Log(string.format("point %d won by team %d (%s) %s", self.points, team, why, text))
+  Log(string.format("point %d won by team %d (%s) %s", self.points, team, why, self:ScoreText()))
   self:ShowScore()
   if result.hasWonGame then
     self.server = self.server == 1 and 2 or 1
-  end
-  if result.hasWonMatch then
-    self:End(team)
-    return
   end
   self.flight = nil
   if self.ball then
     self.ball:Hide()
   end
-  self:ToNextPoint(Now())
+  if result.hasWonMatch then
+    self:End(team)
+  end
 end
 
 function TennisMatch:End(team)
   self.over = true
+  self.endedAt = Now()
   self.winner = team
   Log(string.format("match won by team %d (%s) %s", team, self.names[team], self:ScoreText()))
   local winner = self:Widget("winnerLabel")
   if winner then
     winner:SetText("Winner: " .. self.names[team])
+  end
+  for side = 1, 2 do
+    if self.players[side].isMaster then
+      Dispatcher:SendEvent(Event.TennisWait:New("Referee", self:MasterName(side), {point = self.points}))
+    end
   end
   -- The room master's client reports the match's end.
   if self.team == 1 and not self.practice then
@@ -504,68 +779,42 @@ function TennisMatch:End(team)
   end
 end
 
--- The other master's event, relayed by the match host.
+-- The other master's event, relayed by the match host, for its ghost here.
 function TennisMatch:OnAvatarEvent(event)
   local name = event:GetName()
   local p = event:GetParametersTable() or {}
   -- Only the other team's master speaks for its player.
-  if (p.team ~= 1 and p.team ~= 2) or p.team == self.team then
+  if (p.team ~= 1 and p.team ~= 2) or p.team == self.team or self.players[p.team].isMaster then
     Log("event " .. tostring(name) .. " of team " .. tostring(p.team) .. " ignored")
     return
   end
-  local needed = {TennisStroke = {"point", "stroke", "fromX", "fromY", "fromZ", "toX", "toZ"},
-    TennisMiss = {"point", "stroke"}, TennisMove = {"x", "z"}}
-  for _, key in ipairs(needed[name] or {}) do
+  local needed = {TennisStroke = {"point", "stroke", "kind", "fromX", "fromY", "fromZ", "toX", "toZ"},
+    TennisMiss = {"point", "stroke"}, TennisMove = {"x", "z", "toX", "toZ"}}
+  if not needed[name] then
+    Log("event " .. tostring(name) .. " ignored")
+    return
+  end
+  for _, key in ipairs(needed[name]) do
     if type(p[key]) ~= "number" or p[key] ~= p[key] or math.abs(p[key]) > 1e6 then
       Log("event " .. tostring(name) .. " with a bad " .. key .. " ignored")
       return
     end
   end
-  if name == "TennisStroke" then
-    -- A stroke of the next point ends the one still waiting for its landing.
-    if self.pending and p.point > self.points then
-      self:AwardPoint(self.pending.team, self.pending.why)
-    end
-    local ghost = self.players[p.team]
-    ghost.pos[1], ghost.pos[3] = p.fromX, p.fromZ
-    ghost.target = {p.fromX, p.fromZ}
-    ghost:Place()
-    self:OnStroke(p.point, p.stroke, p.team, {p.fromX, p.fromY, p.fromZ}, p.toX, p.toZ)
-  elseif name == "TennisMiss" then
-    if self.pending and p.point > self.points then
-      self:AwardPoint(self.pending.team, self.pending.why)
-    end
-    self:OnMiss(p.point, p.stroke, p.team)
-  elseif name == "TennisMove" then
-    self.players[p.team].target = {p.x, p.z}
-  end
+  Dispatcher:SendEvent(Event[name]:New(self:MasterName(p.team), self:GhostName(p.team), p))
 end
 
 function TennisMatch:Frame()
-  local now = Now()
-  if now < self.startDate then
-    return
-  end
   if self.frozen then
     return
   end
-  if not self.started then
-    self.started = true
-    self:ToNextPoint(now)
+  -- A while after the end the players rest: the court may be gone.
+  if self.over and Now() > self.endedAt + 2 * kPointPause then
+    return
   end
-  if self.pending and now >= self.pending.at then
-    self:AwardPoint(self.pending.team, self.pending.why)
-  end
-  for team = 1, 2 do
-    local player = self.players[team]
-    if player.chart then
-      player.chart:Tick(now)
-    else
-      player:Follow(now)
-    end
-  end
+  -- The agents' ticks: the referee waits for the start date.
+  Dispatcher:Tick()
   if self.flight and self.ball then
-    local t = math.min(now - self.flight.start, self.flight.duration)
+    local t = math.min(Now() - self.flight.start, self.flight.duration)
     local pos = self.flight.fn:ComputePos(t)
     self.ball:Show()
     self.ball:SetPos(pos[1], math.max(pos[2], 3.335), pos[3])
@@ -592,7 +841,16 @@ end
 -- The keys of Commands/GameCommands.xml for the local player.
 function TennisMatch:Key(name, down)
   local mine = self.players[self.team]
-  if mine then
+  if not mine then
+    return
+  end
+  -- A strike stays asked for until a stroke or a new order uses it.
+  if name == "strike" then
+    if down then
+      Log("strike key of team " .. self.team)
+      mine.keys.strike = true
+    end
+  else
     mine.keys[name] = down
   end
 end

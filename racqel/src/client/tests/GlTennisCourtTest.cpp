@@ -4,6 +4,7 @@
 // back with xwd and ImageMagick. Without a display the test skips, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -239,6 +240,123 @@ TEST_F(GlTennisCourtTest, ARallyShowsThePlayersTheBallAndTheScore)
     };
     EXPECT_TRUE(TST::WaitForCapture(id, afterPng, changed)) << "the score's pixels did not change: " << differing;
     std::printf("rally: %s pixels of the score changed after the point\n", differing.c_str());
+
+    std::ofstream(dir + "/quit").close();
+    ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/status"); }, 120000))
+        << "timed out waiting for the client to exit\n" << TST::ReadWholeFile(log);
+    EXPECT_EQ(TST::ReadWholeFile(dir + "/status"), "0\n") << TST::ReadWholeFile(log);
+}
+
+// A person's point: in the keys' practice the near player follows the keys of
+// Commands/GameCommands.xml, sent to the window with xdotool. Held, the left
+// arrow runs the player to the screen's left (the capture shows it at its
+// new place and the floor where it stood); the space bar then serves, and
+// the capture shows the ball in the air where the court's camera puts it.
+const char* const kKeysWatch = R"lua(
+SamplePracticeKeys = true
+local function Has(name) local h = io.open(KeysDir .. '/' .. name) if h then h:close() return true end return false end
+local function Write(name, text)
+  local h = io.open(KeysDir .. '/' .. name .. '.part', 'w') h:write(text) h:close()
+  os.rename(KeysDir .. '/' .. name .. '.part', KeysDir .. '/' .. name)
+end
+local startX, thawed
+local function Watch()
+  local ok, problem = pcall(function()
+    local m = Racqel.match
+    if not m then return end
+    local me = m.players[1]
+    local now = GameEngine.Network:GetTime()
+    if not Has('serving') and me.serveAt and now >= me.serveAt then
+      startX = me.pos[1]
+      Write('serving', m:Describe())
+    end
+    if startX and not Has('moved') and math.abs(me.pos[1] - startX) > 150 then
+      m.frozen = true
+      Write('moved', m:Describe())
+    end
+    if Has('thaw') and not thawed then
+      thawed = true
+      m.frozen = false
+    end
+    if thawed and not Has('struck') and m.flight and m.flight.team == 1 and now - m.flight.start > 150 then
+      m.frozen = true
+      Write('struck', m:Describe())
+    end
+  end)
+  if not ok then Write('script-error', tostring(problem)) end
+  GameEngine.RealTime:AddLuaCallback(Watch, 20)
+end
+GameEngine.RealTime:AddLuaCallback(Watch, 20)
+)lua";
+
+TEST_F(GlTennisCourtTest, TheKeysRunTheNearPlayerAndStrikeTheBall)
+{
+    const std::string dir = out.Path();
+    pid = TST::StartHeldSample(RACQEL_DELIVERABLE_DIR, RACQEL_CLIENT_PATH, RACQEL_LAUNCH_PASSPHRASE, "Racqel", dir,
+                               "KeysDir = '" + dir + "'\n" + kKeysWatch);
+    ASSERT_GT(pid, 0);
+    const std::string log = dir + "/client.log";
+    std::string id;
+    ASSERT_TRUE(TST::WaitUntil([&] { return !(id = TST::FindShownWindow("LumenfieldPark")).empty(); },
+                               TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for a shown window named LumenfieldPark";
+    ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/serving") || TST::FileExists(dir + "/status"); },
+                               TST::kHeldSampleCeilingSeconds * 1000))
+        << "timed out waiting for the near player's serve\n" << TST::ReadWholeFile(log);
+    ASSERT_TRUE(TST::FileExists(dir + "/serving")) << TST::ReadWholeFile(log);
+    const auto player = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
+    const auto bright = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b >= 120; };
+    const auto green = [](const TST::Rgb& c) { return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48; };
+
+    auto before = ReadRows(TST::ReadWholeFile(dir + "/serving"));
+    ASSERT_EQ(before["player1"].size(), 3u) << TST::ReadWholeFile(dir + "/serving");
+    const Projected start = Project(before["player1"][0], before["player1"][1], before["player1"][2]);
+
+    // The keys reach the focused window as a person's would.
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " keydown Left").c_str()), 0);
+    const bool moved = TST::WaitUntil([&] { return TST::FileExists(dir + "/moved"); }, 60000);
+    EXPECT_EQ(std::system("xdotool keyup Left"), 0);
+    ASSERT_TRUE(moved) << "the held left arrow did not move the near player\n" << TST::ReadWholeFile(log);
+    auto after = ReadRows(TST::ReadWholeFile(dir + "/moved"));
+    ASSERT_EQ(after["player1"].size(), 3u);
+    // World x grows to the screen's left.
+    EXPECT_GT(after["player1"][0], before["player1"][0] + 150);
+    const Projected there = Project(after["player1"][0], after["player1"][1], after["player1"][2]);
+    const Projected floorThere = Project(before["player1"][0], 0, before["player1"][2] - 120);
+    const std::string png = dir + "/moved.png";
+    TST::Rgb atNew, atOld, floor;
+    const auto runThere = [&] {
+        atNew = TST::PixelAt(png, there.x, there.y);
+        atOld = TST::PixelAt(png, start.x, start.y);
+        floor = TST::PixelAt(png, floorThere.x, floorThere.y);
+        return player(atNew) && !player(atOld) && green(floor);
+    };
+    EXPECT_TRUE(TST::WaitForCapture(id, png, runThere))
+        << "player now at " << there.x << "," << there.y << " " << Describe(atNew) << ", where it stood " << start.x
+        << "," << start.y << " " << Describe(atOld) << ", floor " << Describe(floor);
+    std::printf("keys: near player from %d,%d to %d,%d %s; where it stood %s\n", start.x, start.y, there.x, there.y,
+                Describe(atNew).c_str(), Describe(atOld).c_str());
+
+    // The strike key serves: a stroke of the near player in the air.
+    std::ofstream(dir + "/thaw").close();
+    // Held until the stroke is seen: a press and release in one frame of a
+    // loaded machine may reach the input as neither.
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " keydown space").c_str()), 0);
+    const bool struckBall = TST::WaitUntil([&] { return TST::FileExists(dir + "/struck"); }, 60000);
+    EXPECT_EQ(std::system("xdotool keyup space"), 0);
+    ASSERT_TRUE(struckBall) << "the space bar sent no stroke\n" << TST::ReadWholeFile(log);
+    EXPECT_NE(TST::ReadWholeFile(log).find("tennis: stroke 0 of point 1: team 1 plays a serve"), std::string::npos);
+    auto struck = ReadRows(TST::ReadWholeFile(dir + "/struck"));
+    ASSERT_EQ(struck["ball"].size(), 3u) << TST::ReadWholeFile(dir + "/struck");
+    const Projected ball = Project(struck["ball"][0], struck["ball"][1], struck["ball"][2]);
+    const std::string served = dir + "/struck.png";
+    TST::Rgb atBall;
+    EXPECT_TRUE(TST::WaitForCapture(id, served, [&] {
+        atBall = TST::PixelAt(served, ball.x, ball.y);
+        return bright(atBall);
+    })) << "ball at " << ball.x << "," << ball.y << " " << Describe(atBall);
+    std::printf("keys: served ball at %d,%d %s\n", ball.x, ball.y, Describe(atBall).c_str());
+    EXPECT_FALSE(TST::FileExists(dir + "/script-error")) << TST::ReadWholeFile(dir + "/script-error");
 
     std::ofstream(dir + "/quit").close();
     ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/status"); }, 120000))
