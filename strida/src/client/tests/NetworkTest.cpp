@@ -175,6 +175,17 @@ TEST_F(StridaNetworkTest, ResultsAreNotedAndStartLoadsClearThem)
     EXPECT_EQ(network.GetFinishedAvatars().size(), 1u);
 }
 
+// A race script learns the other racers' times with their fraction; one
+// that is no time reaches no script.
+TEST_F(StridaNetworkTest, ResultsReachTheRaceScriptWithTheirTime)
+{
+    Run("function GameEngine.Network:OnGameResult(id, t) heard = heard .. 'result,' .. id .. ',' .. t .. ';' end");
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(7, 12.25)), 0);
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(9, std::nan(""))), 0);
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(8, 1.5)), 0);
+    EXPECT_EQ(Heard(), "result,7,12.25;result,8,1.5;");
+}
+
 TEST_F(StridaNetworkTest, ScriptsSendTheirActionsAndResult)
 {
     Run("GameEngine.Network:SendInputAction({ input = 'go', firstParameter = '' })\n"
