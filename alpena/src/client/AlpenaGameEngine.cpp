@@ -30,6 +30,7 @@
 #include "nfw/MatchMessages.h"
 #include "renderer/RenderEngine.h"
 #include "snd/SoundManager.h"
+#include "spm/TNode.h"
 #include "sys/Symbol.h"
 
 namespace Alpena {
@@ -165,7 +166,10 @@ void GameEngine::SendMove(std::uint8_t flags)
     LSD::PhysicElement* const skier = CanSend() ? GetLocalSkier() : nullptr;
     if (!skier)
         return;
-    const Common::MoveAction move(networkClient->GetAvatarId(), GetTimeInMs(), skier->GetPhysicPos(),
+    // A skier without a body (a script moves him) is where his element stands.
+    const SPM::V3d position =
+        skier->GetBody() ? skier->GetPhysicPos() : skier->GetTransform().GetNode().GetWorldMatrix().pos;
+    const Common::MoveAction move(networkClient->GetAvatarId(), GetTimeInMs(), position,
                                   skier->GetPhysicSpeed(), skier->GetPhysicAxisY(), skier->GetPhysicAxisZ(),
                                   ReadRatio(*skier, "armsPowerRatio"), ReadRatio(*skier, "legsPowerRatio"), flags);
     NET::Data body;

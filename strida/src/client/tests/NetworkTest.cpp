@@ -1,5 +1,6 @@
 // The race's match client and its action handler: what the server sends
 // reaches GameEngine.Network, what the scripts send reaches the server.
+#include <cmath>
 #include <string>
 #include <vector>
 
