@@ -563,3 +563,15 @@ function R.Run(sport)
     Finish()
   end
 end
+
+-- A race through the match host starts from the lobby, where the module
+-- opens its menu: it goes to the track at once instead.
+if GameEngine and GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback then
+  GameEngine.RealTime:AddLuaCallback(function()
+    local states = GameEngine.States
+    if R.online and states and states.Game and GameEngine:GetCurrentState() ~= states.Game then
+      Log("from the lobby to the track")
+      GameEngine:SetNextState(states.Game)
+    end
+  end, 100)
+end
