@@ -565,13 +565,18 @@ function R.Run(sport)
 end
 
 -- A race through the match host starts from the lobby, where the module
--- opens its menu: it goes to the track at once instead.
-if GameEngine and GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback then
-  GameEngine.RealTime:AddLuaCallback(function()
-    local states = GameEngine.States
-    if R.online and states and states.Game and GameEngine:GetCurrentState() ~= states.Game then
+-- opens its menu: whoever starts it online sends it to the track at once.
+function R.ToTrack()
+  local states = GameEngine and GameEngine.States
+  if not (states and states.Game and GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback) then
+    Log("cannot leave the menu for the track")
+    return
+  end
+  local function Go()
+    if GameEngine:GetCurrentState() ~= states.Game then
       Log("from the lobby to the track")
       GameEngine:SetNextState(states.Game)
     end
-  end, 100)
+  end
+  GameEngine.RealTime:AddLuaCallback(Go, 100)
 end
