@@ -197,7 +197,8 @@ print("sample: waiting for the in-game state with the track's sled")
 local function TrackReady()
   local engine = GameEngine
   local states = engine and engine.States
-  if not (states and states.Game and engine.GetCurrentState) or engine:GetCurrentState() ~= states.Game then
+  local inGame = states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
+  if not inGame and not RaceSample.OnTrackFromLobby() then
     return nil
   end
   local level = universe and universe.Level

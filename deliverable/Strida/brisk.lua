@@ -103,7 +103,20 @@ end
 
 dofile("../Scripts/Race/RaceSample.lua")
 
+-- From the lobby the in-game state does not start: the race begins once
+-- the level is there.
+Arbor = Arbor or {}
+function Arbor:Compute()
+  if not Athletics.started and RaceSample.OnTrackFromLobby() then
+    Athletics.OnLoadingEnded()
+  end
+end
+
 function Athletics.OnLoadingEnded()
+    if Athletics.started then
+      return
+    end
+    Athletics.started = true
     print("sample: loading ended")
     local track = {}
     GameEngine:RegisterRaceTrackHelper(track)

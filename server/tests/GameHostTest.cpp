@@ -14,7 +14,6 @@
 #include "common/MatchResult.h"
 #include "common/GolaraStartLoadingMessage.h"
 #include "common/HoopraStartLoadingMessage.h"
-#include "common/IngameStatus.h"
 #include "common/Records.h"
 #include "common/StartLoad.h"
 #include "common/StartLoadMessage.h"
@@ -585,6 +584,21 @@ TEST_F(GameHostTest, TheRaceSportsOpenRoomsAndSendTheirStartLoads)
     }
 }
 
+// A ski racer's result as the ski client writes it: the avatar, the time,
+// the gates passed and the scripts' extra value.
+struct SkiFinish
+{
+    std::uint32_t avatarId = 0;
+    double timeInSecs = 0.0;
+    std::uint32_t nbGatesPassed = 0;
+    std::uint32_t finishExtra = 0;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & avatarId & timeInSecs & nbGatesPassed & finishExtra;
+    }
+};
+
 // A race ends when every racer has finished: each finish goes to the
 // others as it comes, the host ranks the times, and a result that is not
 // its sender's, comes twice or holds no time is refused.
@@ -604,7 +618,7 @@ TEST_F(GameHostTest, ARaceEndsOnceEveryRacerHasFinished)
         auto finish = [&race](std::uint32_t avatar, double seconds) {
             NET::Data body;
             if (race.ski)
-                NET::Serializer::ToData(Alpena::Common::GameResult(avatar, seconds, 2, 0), body);
+                NET::Serializer::ToData(SkiFinish{avatar, seconds, 2, 0}, body);
             else
                 NET::Serializer::ToData(Strida::Common::GameResult(avatar, seconds), body);
             return body;

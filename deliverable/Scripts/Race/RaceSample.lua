@@ -565,18 +565,8 @@ function R.Run(sport)
 end
 
 -- A race through the match host starts from the lobby, where the module
--- opens its menu: whoever starts it online sends it to the track at once.
-function R.ToTrack()
-  local states = GameEngine and GameEngine.States
-  if not (states and states.Game and GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback) then
-    Log("cannot leave the menu for the track")
-    return
-  end
-  local function Go()
-    if GameEngine:GetCurrentState() ~= states.Game then
-      Log("from the lobby to the track")
-      GameEngine:SetNextState(states.Game)
-    end
-  end
-  GameEngine.RealTime:AddLuaCallback(Go, 100)
+-- stays in its menu state with the track loaded: the samples race on it
+-- without waiting for the in-game state.
+function R.OnTrackFromLobby()
+  return R.online ~= nil and universe ~= nil and universe.Level ~= nil and universe.Level.All ~= nil
 end

@@ -235,7 +235,6 @@ elseif current == "match" and races[sport] then
   SampleAutoRace = true
   RaceSample = RaceSample or {}
   RaceSample.online = {me = avatarId, other = otherId, names = names}
-  RaceSample.ToTrack()
   RaceSample.onFinished = function(race)
     Guarded("race end", function()
       local order = {}
