@@ -154,7 +154,8 @@ SledRace.online = {
   gameStart = "OnGameStartReceived",
   result = "OnResultReceived",
   ReadResult = function(t) return t.avatarId, t.endTime end,
-  Connect = function() Sledra:InitNetworkClient() end,
+  -- The bobsleigh engine keeps the network client as this method's object.
+  Connect = function() Sledra.InitNetworkClient(GameEngine.Network) end,
   Prepare = function(race)
     local online = RaceSample.online
     Sledra:RegisterPilot(online.me)

@@ -120,7 +120,7 @@ local function NewCompetitor(sport, spec)
     Log("no element of class " .. tostring(spec.class) .. " for " .. spec.name)
   end
   local c = { name = spec.name, label = spec.label or spec.name, element = element, lane = spec.lane or 0,
-              driver = spec.driver, ghost = spec.ghost, steps = 0 }
+              driver = spec.driver, ghost = spec.ghost, avatarId = spec.avatarId, steps = 0 }
   sport.Reset(c)
   Place(c)
   return c
