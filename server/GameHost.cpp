@@ -714,22 +714,29 @@ Replies GameHost::RaceResult(Session& session, Room& room, const Request& reques
     SYS_LOG_INFO(GetLogger(), "GameHost", "match %u result from avatar %u: finish in %.6f s, %llu ms after the start",
                  room.id, session.avatar, finish.seconds, static_cast<unsigned long long>(now - room.startDate));
     Replies replies = ToPlayers(room, session.id, NFW::Client::kResultMessage, request.body, request.serviceCode);
+    const Replies end = EndRaceIfAllFinished(room);
+    replies.insert(replies.end(), end.begin(), end.end());
+    return replies;
+}
+
+Replies GameHost::EndRaceIfAllFinished(Room& room)
+{
     std::vector<const Player*> order;
     for (const Player& player : room.players) {
         if (player.left)
             continue;
         if (player.raceSeconds < 0.0)
-            return replies;
+            return {};
         order.push_back(&player);
     }
+    if (order.empty())
+        return {};
     std::stable_sort(order.begin(), order.end(),
                      [](const Player* a, const Player* b) { return a->raceSeconds < b->raceSeconds; });
     for (std::size_t i = 0; i < order.size(); ++i)
         SYS_LOG_INFO(GetLogger(), "GameHost", "match %u rank %zu: avatar %u in %.6f s", room.id, i + 1,
                      order[i]->info.id, order[i]->raceSeconds);
-    const Replies end = EndMatch(room, NET::Data());
-    replies.insert(replies.end(), end.begin(), end.end());
-    return replies;
+    return EndMatch(room, NET::Data());
 }
 
 Replies GameHost::EndMatch(Room& room, const NET::Data& result)
@@ -789,6 +796,10 @@ Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* bo
         anyLeft = anyLeft || !player.left;
     if (!anyLeft || !body) {
         const Replies end = EndMatch(room, NET::Data());
+        replies.insert(replies.end(), end.begin(), end.end());
+    } else if (IsRaceWriter(room.sport->writer)) {
+        // The racers still there may all have finished already.
+        const Replies end = EndRaceIfAllFinished(room);
         replies.insert(replies.end(), end.begin(), end.end());
     }
     return replies;

@@ -104,6 +104,8 @@ private:
     // A race ends once every player still in it has finished: each finish
     // goes to the others as it comes.
     Replies RaceResult(Session& session, Room& room, const Request& request);
+    // The ranking and the end once every racer still in has finished; nothing before.
+    Replies EndRaceIfAllFinished(Room& room);
     void NoteLag(const Room& room, Player& player);
     void ReportLags(const Room& room) const;
     Replies EndMatch(Room& room, const NET::Data& result);

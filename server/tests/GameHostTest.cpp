@@ -662,6 +662,32 @@ TEST_F(GameHostTest, ARaceEndsOnceEveryRacerHasFinished)
         EXPECT_EQ(host->RoomOf(kAda), 0u);
         ++room;
     }
+
+    // Bea leaves after Ada has finished: Ada is the only racer left, and
+    // done, so the race ends with her exit's news.
+    StartedMatch("SSl", room);
+    Route(kAda, 69, "MSl", Entry(1001, 101));
+    Route(kBea, 69, "MSl", Entry(1003, 102));
+    Route(kAda, 89, "MSl", NFW::Common::WriteReady(1001));
+    const Replies started = Route(kBea, 89, "MSl", NFW::Common::WriteReady(1003));
+    std::uint32_t avatar = 0;
+    std::uint64_t startDate = 0;
+    ReadRequestBody(To(started, kAda, 83).at(0).body, avatar, startDate);
+    const auto waitFrom = std::chrono::steady_clock::now();
+    while (host->ServerClock() < startDate) {
+        ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the race start date";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    NET::Data body;
+    NET::Serializer::ToData(Strida::Common::GameResult(1001, 9.5), body);
+    EXPECT_EQ(TypesTo(Route(kAda, 21, "MSl", body), kBea), (std::vector<std::uint8_t>{21}));
+    NFW::Common::AbortBody abort;
+    abort.avatarId = 1003;
+    abort.exitReason = 1;
+    const Replies replies = Route(kBea, 219, "MSl", NFW::Common::WriteAbort(abort));
+    EXPECT_EQ(TypesTo(replies, kAda), (std::vector<std::uint8_t>{219, 33, 212, 217, 130}));
+    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"));
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
 }
 
 TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)
