@@ -661,6 +661,8 @@ Replies GameHost::Ready(Session& session, Room& room)
 
 Replies GameHost::Result(Session& session, Room& room, const Request& request)
 {
+    if (IsRaceWriter(room.sport->writer))
+        return RaceResult(session, room, request);
     Racqel::MatchResult result(0);
     NET::Serializer::FromData(request.body, result);
     if (result.GetAvatarId() != session.avatar) {
@@ -681,6 +683,60 @@ Replies GameHost::Result(Session& session, Room& room, const Request& request)
     NET::Data body;
     NET::Serializer::ToData(result, body);
     return EndMatch(room, body);
+}
+
+Replies GameHost::RaceResult(Session& session, Room& room, const Request& request)
+{
+    RaceFinish finish;
+    std::string error;
+    if (!ReadRaceFinish(room.sport->writer, request.body, finish, error)) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "race result from stream %u refused: %s", session.id, error.c_str());
+        return {};
+    }
+    if (finish.avatarId != session.avatar) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "result of avatar %u refused for stream %u", finish.avatarId, session.id);
+        return {};
+    }
+    const std::uint64_t now = ServerClock();
+    if (room.startDate == 0 || now < room.startDate) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "result of avatar %u refused: match %u starts in %llu ms",
+                     session.avatar, room.id,
+                     static_cast<unsigned long long>(room.startDate == 0 ? 0 : room.startDate - now));
+        return {};
+    }
+    Player& self = *FindPlayer(room, session.id);
+    if (self.raceSeconds >= 0.0) {
+        SYS_LOG_WARN(GetLogger(), "GameHost", "second result of avatar %u in match %u refused", session.avatar,
+                     room.id);
+        return {};
+    }
+    self.raceSeconds = finish.seconds;
+    SYS_LOG_INFO(GetLogger(), "GameHost", "match %u result from avatar %u: finish in %.6f s, %llu ms after the start",
+                 room.id, session.avatar, finish.seconds, static_cast<unsigned long long>(now - room.startDate));
+    Replies replies = ToPlayers(room, session.id, NFW::Client::kResultMessage, request.body, request.serviceCode);
+    const Replies end = EndRaceIfAllFinished(room);
+    replies.insert(replies.end(), end.begin(), end.end());
+    return replies;
+}
+
+Replies GameHost::EndRaceIfAllFinished(Room& room)
+{
+    std::vector<const Player*> order;
+    for (const Player& player : room.players) {
+        if (player.left)
+            continue;
+        if (player.raceSeconds < 0.0)
+            return {};
+        order.push_back(&player);
+    }
+    if (order.empty())
+        return {};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Player* a, const Player* b) { return a->raceSeconds < b->raceSeconds; });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u rank %zu: avatar %u in %.6f s", room.id, i + 1,
+                     order[i]->info.id, order[i]->raceSeconds);
+    return EndMatch(room, NET::Data());
 }
 
 Replies GameHost::EndMatch(Room& room, const NET::Data& result)
@@ -740,6 +796,10 @@ Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* bo
         anyLeft = anyLeft || !player.left;
     if (!anyLeft || !body) {
         const Replies end = EndMatch(room, NET::Data());
+        replies.insert(replies.end(), end.begin(), end.end());
+    } else if (IsRaceWriter(room.sport->writer)) {
+        // The racers still there may all have finished already.
+        const Replies end = EndRaceIfAllFinished(room);
         replies.insert(replies.end(), end.begin(), end.end());
     }
     return replies;

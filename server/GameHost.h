@@ -63,6 +63,8 @@ private:
         // Above the lobby's authorised ping at its last answer.
         bool lagging = false;
         std::uint32_t actionsSent = 0;
+        // A race's finish time once its result came; negative before.
+        double raceSeconds = -1.0;
     };
     struct Room
     {
@@ -99,6 +101,11 @@ private:
     Replies Entry(Session& session, Room& room, const Request& request);
     Replies Ready(Session& session, Room& room);
     Replies Result(Session& session, Room& room, const Request& request);
+    // A race ends once every player still in it has finished: each finish
+    // goes to the others as it comes.
+    Replies RaceResult(Session& session, Room& room, const Request& request);
+    // The ranking and the end once every racer still in has finished; nothing before.
+    Replies EndRaceIfAllFinished(Room& room);
     void NoteLag(const Room& room, Player& player);
     void ReportLags(const Room& room) const;
     Replies EndMatch(Room& room, const NET::Data& result);

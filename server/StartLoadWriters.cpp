@@ -1,5 +1,8 @@
 #include "server/StartLoadWriters.h"
 
+#include <cmath>
+#include <exception>
+
 #include "common/GolaraStartLoadingMessage.h"
 #include "common/HoopraStartLoadingMessage.h"
 #include "common/StartLoad.h"
@@ -8,6 +11,7 @@
 #include "common/Records.h"
 #include "nfw/AvatarCharacteristics.h"
 #include "server/CannedData.h"
+#include "net/Serializer.h"
 
 namespace BriskServer {
 
@@ -138,6 +142,19 @@ NET::Data WriteBasket(const CannedData& data, const std::vector<StartLoadPlayer>
     return WriteBallGame(data, players, record);
 }
 
+// Each race's result opens with the avatar and its time in seconds; the
+// rest is the sport's own.
+struct RaceResultPrefix
+{
+    std::uint32_t avatarId = 0;
+    double seconds = 0.0;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & avatarId & seconds;
+    }
+};
+
 } // namespace
 
 const std::map<std::string, StartLoadWriter>& StartLoadWriters()
@@ -155,6 +172,32 @@ StartLoadWriter FindStartLoadWriter(const std::string& name)
 {
     const auto found = StartLoadWriters().find(name);
     return found == StartLoadWriters().end() ? nullptr : found->second;
+}
+
+bool IsRaceWriter(const std::string& writer)
+{
+    return writer == "ski" || writer == "bobsleigh" || writer == "athletics";
+}
+
+bool ReadRaceFinish(const std::string& writer, const NET::Data& body, RaceFinish& finish, std::string& error)
+{
+    if (!IsRaceWriter(writer)) {
+        error = writer + " is no race";
+        return false;
+    }
+    RaceResultPrefix prefix;
+    try {
+        NET::Serializer::FromData(body, prefix);
+    } catch (const std::exception& exception) {
+        error = exception.what();
+        return false;
+    }
+    finish = {prefix.avatarId, prefix.seconds};
+    if (!std::isfinite(finish.seconds) || finish.seconds < 0.0) {
+        error = "the time is no time";
+        return false;
+    }
+    return true;
 }
 
 } // namespace BriskServer

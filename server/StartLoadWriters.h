@@ -30,4 +30,16 @@ const std::map<std::string, StartLoadWriter>& StartLoadWriters();
 // Null for a name without a writer.
 StartLoadWriter FindStartLoadWriter(const std::string& name);
 
+// A race's finish as one player's result message gives it.
+struct RaceFinish
+{
+    std::uint32_t avatarId = 0;
+    double seconds = 0.0;
+};
+// A race sport's result body read by the writer's name: false for a sport
+// that is no race, or a body that does not read (then `error` says why).
+// A time that is not finite reads as a body that does not.
+bool ReadRaceFinish(const std::string& writer, const NET::Data& body, RaceFinish& finish, std::string& error);
+bool IsRaceWriter(const std::string& writer);
+
 } // namespace BriskServer

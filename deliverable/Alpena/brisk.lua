@@ -76,7 +76,8 @@ print("sample: waiting for the in-game state (slope loaded)")
 local function SlopeLoaded()
   local engine = GameEngine
   local states = engine and engine.States
-  return states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
+  local inGame = states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
+  return inGame or RaceSample.OnTrackFromLobby()
 end
 
 -- The sport of the race: the slope drops 0.25 a unit along +x; the skier is
@@ -138,7 +139,8 @@ end
 -- tucked (upright in a time trial, so that it parts from its ghost).
 function SkiRace.Auto(c, step, mode)
   local inputs = {}
-  if step % 30 == 1 and step < 120 then
+  -- The second lane's skier of a race through the match host pushes off less.
+  if step % 30 == 1 and step < (c.lane == 1 and 90 or 120) then
     inputs.push = "pressed"
   end
   if mode ~= "time trial" then
@@ -156,6 +158,33 @@ end
 
 function SkiRace.Finished(c)
   return c.x >= kFinishX
+end
+
+-- Through the match host: the other skier is shown where his moves put
+-- him, his time comes with his result.
+SkiRace.remoteName = "remoteSkier"
+SkiRace.remoteClass = "Skier"
+SkiRace.online = {
+  startLoad = "OnStartLoadReceived",
+  gameStart = "OnGameStartReceived",
+  result = "OnResultReceived",
+  ReadResult = function(t) return t.avatarId, t.timeInSecs end,
+  move = "OnMoveReceived",
+  ReadMove = function(t) return t.avatarId, t.position end,
+  Connect = function() Alpena:InitNetworkClient() end,
+  Prepare = function(race)
+    -- The engine sends the moves of the level's player agent.
+    local skier = race.competitors[1].element
+    if skier then
+      universe:SetPlayerAgent(skier)
+    end
+  end,
+}
+function SkiRace.SendMove(c)
+  Alpena:SendMove(0)
+end
+function SkiRace.SendFinish(c, seconds)
+  Alpena:SendFinish(seconds, c.nextGate - 1, 0)
 end
 
 dofile("../Scripts/Race/RaceSample.lua")

@@ -30,8 +30,16 @@ function GetSledFromId(avatarId)
   if ghost then
     return ghost
   end
-  if avatarId == 7 and universe and universe.Level and universe.Level.All then
-    return universe.Level.All.sled
+  local all = universe and universe.Level and universe.Level.All
+  if not all then
+    return nil
+  end
+  local online = RaceSample and RaceSample.online
+  if avatarId == 7 or online and avatarId == online.me then
+    return all.sled
+  end
+  if online and avatarId == online.other then
+    return RaceSample.elements and RaceSample.elements.remoteSled or all.remoteSled
   end
   return nil
 end
@@ -124,7 +132,8 @@ end
 -- The automatic driver: a push every quarter second from the go (every
 -- half second in a time trial).
 function SledRace.Auto(c, step, mode)
-  local every = mode == "time trial" and 50 or 25
+  -- The second lane's driver of a race through the match host pushes less.
+  local every = (mode == "time trial" or c.lane == 1) and 50 or 25
   if step % every == 1 and step < 200 then
     return { push = "pressed" }
   end
@@ -139,6 +148,40 @@ function SledRace.OnFinish(c)
   if c.name == "sled" then
     Sledra:SendFinish(c.finishStep * RaceSample.stepMs / 1000, 7)
   end
+end
+
+-- Through the match host: the other pilot's sled is moved by the physics
+-- from its moves, its time comes with its result.
+SledRace.remoteName = "remoteSled"
+SledRace.remoteClass = "Sled"
+SledRace.online = {
+  startLoad = "OnStartLoadReceived",
+  gameStart = "OnGameStartReceived",
+  result = "OnResultReceived",
+  ReadResult = function(t) return t.avatarId, t.endTime end,
+  -- The bobsleigh engine keeps the network client as this method's object.
+  Connect = function() Sledra.InitNetworkClient(GameEngine.Network) end,
+  Prepare = function(race)
+    local online = RaceSample.online
+    Sledra:RegisterPilot(online.me)
+    Sledra:RegisterPilot(online.other)
+    for _, c in ipairs(race.competitors) do
+      if c.driver == "remote" then
+        c.registered = true
+        c.table = {}
+        Sledra.PhysicsManager:RegisterSled(c.table, c.name, false, false)
+        local l = math.sqrt(1 + 0.15 * 0.15)
+        c.table.Physics:ForcePhysic({ kStartX, -0.15 * kStartX, 0 }, { 1 / l, -0.15 / l, 0 },
+                                    { 0.15 / l, 1 / l, 0 }, { 0, 0, 0 }, 0)
+      end
+    end
+  end,
+}
+function SledRace.SendMove(c)
+  Sledra:SendMove(1)
+end
+function SledRace.SendFinish(c, seconds)
+  Sledra:SendFinish(seconds, RaceSample.online.me)
 end
 
 dofile("../Scripts/Race/RaceSample.lua")
@@ -160,7 +203,8 @@ print("sample: waiting for the in-game state with the track's sled")
 local function TrackReady()
   local engine = GameEngine
   local states = engine and engine.States
-  if not (states and states.Game and engine.GetCurrentState) or engine:GetCurrentState() ~= states.Game then
+  local inGame = states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
+  if not inGame and not RaceSample.OnTrackFromLobby() then
     return nil
   end
   local level = universe and universe.Level

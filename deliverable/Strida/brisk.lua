@@ -80,9 +80,43 @@ function Sprint.Finished(c)
   return c.d >= kFinishX - kStartX
 end
 
+-- Through the match host: the other runner is shown where his moves put
+-- him, his time comes with his result.
+Sprint.remoteName = "remoteRunner"
+Sprint.remoteClass = "RunnerYellow"
+Sprint.online = {
+  startLoad = "OnStartLoading",
+  gameStart = "OnGameStart",
+  result = "OnGameResult",
+  ReadResult = function(id, seconds) return id, seconds end,
+  move = "OnPlayerMoveAction",
+  ReadMove = function(id, position) return id, position end,
+  Connect = function() GameEngine.Network:Connect() end,
+}
+function Sprint.SendMove(c)
+  GameEngine.Network:SendMoveAction({ position = { c.x, c.y, c.z }, speed = { c.avatar.speed or 0, 0, 0 },
+                                      dirAt = { 1, 0, 0 }, dirRight = { 0, 0, 1 }, inputs = "" })
+end
+function Sprint.SendFinish(c, seconds)
+  GameEngine.Network:SendFinalResult(seconds)
+end
+
 dofile("../Scripts/Race/RaceSample.lua")
 
+-- From the lobby the in-game state does not start: the race begins once
+-- the level is there.
+Arbor = Arbor or {}
+function Arbor:Compute()
+  if not Athletics.started and RaceSample.OnTrackFromLobby() then
+    Athletics.OnLoadingEnded()
+  end
+end
+
 function Athletics.OnLoadingEnded()
+    if Athletics.started then
+      return
+    end
+    Athletics.started = true
     print("sample: loading ended")
     local track = {}
     GameEngine:RegisterRaceTrackHelper(track)

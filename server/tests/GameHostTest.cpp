@@ -2,6 +2,7 @@
 // data: request bodies written as the client's lobby and match clients write
 // them, replies decoded with the client's own records.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -581,6 +582,112 @@ TEST_F(GameHostTest, TheRaceSportsOpenRoomsAndSendTheirStartLoads)
         host->Forget(kBea);
         ++room;
     }
+}
+
+// A ski racer's result as the ski client writes it: the avatar, the time,
+// the gates passed and the scripts' extra value.
+struct SkiFinish
+{
+    std::uint32_t avatarId = 0;
+    double timeInSecs = 0.0;
+    std::uint32_t nbGatesPassed = 0;
+    std::uint32_t finishExtra = 0;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & avatarId & timeInSecs & nbGatesPassed & finishExtra;
+    }
+};
+
+// A race ends when every racer has finished: each finish goes to the
+// others as it comes, the host ranks the times, and a result that is not
+// its sender's, comes twice or holds no time is refused.
+TEST_F(GameHostTest, ARaceEndsOnceEveryRacerHasFinished)
+{
+    TST::LogCapture log;
+    data.lobby.startDelayMs = 100;
+    const struct
+    {
+        const char* lobby;
+        const char* match;
+        bool ski;
+    } races[] = {{"SSw", "MSw", true}, {"SSl", "MSl", false}};
+    std::uint32_t room = 1;
+    for (const auto& race : races) {
+        SCOPED_TRACE(race.match);
+        auto finish = [&race](std::uint32_t avatar, double seconds) {
+            NET::Data body;
+            if (race.ski)
+                NET::Serializer::ToData(SkiFinish{avatar, seconds, 2, 0}, body);
+            else
+                NET::Serializer::ToData(Strida::Common::GameResult(avatar, seconds), body);
+            return body;
+        };
+        StartedMatch(race.lobby, room);
+        Route(kAda, 69, race.match, Entry(1001, 101));
+        Route(kBea, 69, race.match, Entry(1003, 102));
+        Route(kAda, 89, race.match, NFW::Common::WriteReady(1001));
+        const Replies started = Route(kBea, 89, race.match, NFW::Common::WriteReady(1003));
+        ASSERT_EQ(To(started, kAda, 83).size(), 1u);
+        std::uint32_t avatar = 0;
+        std::uint64_t startDate = 0;
+        ReadRequestBody(To(started, kAda, 83)[0].body, avatar, startDate);
+        const auto waitFrom = std::chrono::steady_clock::now();
+        while (host->ServerClock() < startDate) {
+            ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the race start date";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(Route(kAda, 21, race.match, finish(1003, 9.0)).empty());
+        EXPECT_TRUE(Route(kAda, 21, race.match, finish(1001, std::nan(""))).empty());
+        EXPECT_TRUE(Route(kAda, 21, race.match, NET::Data()).empty());
+        // Ada's finish goes to Bea only; the race goes on.
+        const NET::Data ada = finish(1001, 12.25);
+        Replies replies = Route(kAda, 21, race.match, ada);
+        EXPECT_TRUE(TypesTo(replies, kAda).empty());
+        ASSERT_EQ(TypesTo(replies, kBea), (std::vector<std::uint8_t>{21}));
+        EXPECT_EQ(std::string(To(replies, kBea, 21)[0].body.GetBytes(), To(replies, kBea, 21)[0].body.GetSize()),
+                  std::string(ada.GetBytes(), ada.GetSize()));
+        EXPECT_EQ(host->RoomOf(kAda), room);
+        EXPECT_TRUE(Route(kAda, 21, race.match, finish(1001, 11.0)).empty());
+        EXPECT_TRUE(log.Contains("second result of avatar 1001 in match " + std::to_string(room) + " refused", "WARN"));
+        // Bea's, faster, ends it: Ada gets it before the end.
+        replies = Route(kBea, 21, race.match, finish(1003, 12.125));
+        EXPECT_EQ(TypesTo(replies, kAda), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
+        EXPECT_EQ(TypesTo(replies, kBea), (std::vector<std::uint8_t>{33, 212, 217, 130}));
+        const std::string id = std::to_string(room);
+        EXPECT_TRUE(HasLineStarting(log, "match " + id + " result from avatar 1001: finish in 12.250000 s", "INFO"));
+        EXPECT_TRUE(log.Contains("match " + id + " rank 1: avatar 1003 in 12.125000 s", "INFO"));
+        EXPECT_TRUE(log.Contains("match " + id + " rank 2: avatar 1001 in 12.250000 s", "INFO"));
+        EXPECT_TRUE(log.Contains("match " + id + " ended", "INFO"));
+        EXPECT_EQ(host->RoomOf(kAda), 0u);
+        ++room;
+    }
+
+    // Bea leaves after Ada has finished: Ada is the only racer left, and
+    // done, so the race ends with her exit's news.
+    StartedMatch("SSl", room);
+    Route(kAda, 69, "MSl", Entry(1001, 101));
+    Route(kBea, 69, "MSl", Entry(1003, 102));
+    Route(kAda, 89, "MSl", NFW::Common::WriteReady(1001));
+    const Replies started = Route(kBea, 89, "MSl", NFW::Common::WriteReady(1003));
+    std::uint32_t avatar = 0;
+    std::uint64_t startDate = 0;
+    ReadRequestBody(To(started, kAda, 83).at(0).body, avatar, startDate);
+    const auto waitFrom = std::chrono::steady_clock::now();
+    while (host->ServerClock() < startDate) {
+        ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the race start date";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    NET::Data body;
+    NET::Serializer::ToData(Strida::Common::GameResult(1001, 9.5), body);
+    EXPECT_EQ(TypesTo(Route(kAda, 21, "MSl", body), kBea), (std::vector<std::uint8_t>{21}));
+    NFW::Common::AbortBody abort;
+    abort.avatarId = 1003;
+    abort.exitReason = 1;
+    const Replies replies = Route(kBea, 219, "MSl", NFW::Common::WriteAbort(abort));
+    EXPECT_EQ(TypesTo(replies, kAda), (std::vector<std::uint8_t>{219, 33, 212, 217, 130}));
+    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"));
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
 }
 
 TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)

@@ -1,5 +1,6 @@
 #include "client/AlpenaActionHandler.h"
 
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
 #include "lua/ErrorReport.h"
+#include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
@@ -179,6 +181,22 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     LuaPlus::LuaState* const state = networkClient.GetLuaState();
     if (!state)
         return;
+    // A race script that shows the remote skier itself gets his state; one
+    // that is no state (a component not finite) is dropped.
+    const bool finite = std::isfinite(move.position.x) && std::isfinite(move.position.y) &&
+                        std::isfinite(move.position.z) && std::isfinite(move.velocity.x) &&
+                        std::isfinite(move.velocity.y) && std::isfinite(move.velocity.z);
+    if (!finite) {
+        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Move of avatar %u dropped: a component is not finite", avatarId);
+    } else {
+        LuaPlus::LuaObject table;
+        table.AssignNewTable(state);
+        table.SetNumber("avatarId", avatarId);
+        table.SetNumber("date", static_cast<double>(move.GetDate()));
+        table.SetObject("position", LUA::CreateVectorTable(state, move.position));
+        table.SetObject("velocity", LUA::CreateVectorTable(state, move.velocity));
+        networkClient.CallLuaCallback("OnMoveReceived", table);
+    }
     const LuaPlus::LuaObject function = state->GetGlobal("SetRemoteAgentState");
     if (!function.IsFunction())
         return;

@@ -13,7 +13,13 @@
 --     time trial against the ghost that race recorded, saved and loaded back
 --     (Scripts/Race/RaceGhost.lua; the automatic driver then drives
 --     otherwise, so that the two part);
---   SampleHoldExit: a check that looks at the window ends the run itself.
+--   SampleHoldExit: a check that looks at the window ends the run itself;
+--   RaceSample.online (set before the module starts, with the avatar ids
+--     of this client and of the other racer, "me" and "other", and their
+--     "names"): the race through the match host. Each client races its own
+--     competitor and sees the other's as the moves it sends; the race goes
+--     at the host's start date and ends once both finish times are known
+--     (the other's from its result); then RaceSample.onFinished(race).
 RaceSample = RaceSample or {}
 local R = RaceSample
 
@@ -117,7 +123,7 @@ local function NewCompetitor(sport, spec)
     Log("no element of class " .. tostring(spec.class) .. " for " .. spec.name)
   end
   local c = { name = spec.name, label = spec.label or spec.name, element = element, lane = spec.lane or 0,
-              driver = spec.driver, replayed = spec.replayed, steps = 0 }
+              driver = spec.driver, replayed = spec.replayed, avatarId = spec.avatarId, steps = 0 }
   sport.Reset(c)
   Place(c)
   return c
@@ -171,6 +177,12 @@ local function ShowResult(race)
     Log(line)
     lines[#lines + 1] = line
   end
+  for _, c in ipairs(order) do
+    if c.driver == "remote" then
+      -- Where this client saw the other racer last, from his moves.
+      Log(string.format("%s (remote) last seen at %.1f %.1f %.1f", c.label, c.x, c.y, c.z))
+    end
+  end
   SetText("raceState", "Result")
   SetText("raceTime", table.concat(lines, "\n"))
   race.order = order
@@ -184,7 +196,12 @@ local function Step(race)
     if race.step % second == 0 and race.step < R.countdownSteps then
       SetText("raceState", tostring(math.floor((R.countdownSteps - race.step) / second + 0.5)))
     end
-    if race.step >= R.countdownSteps then
+    local go = race.step >= R.countdownSteps
+    if R.online then
+      -- At the host's start date, which every racer's clock shares.
+      go = R.startDate ~= nil and GameEngine.Network:GetTime() >= R.startDate
+    end
+    if go then
       race.state = "Racing"
       race.step = 0
       Log(R.sport.name .. " " .. race.mode .. ": go")
@@ -202,7 +219,20 @@ local function Step(race)
   local running = 0
   for _, c in ipairs(race.competitors) do
     if not c.finishStep then
-      if c.replayed then
+      if c.driver == "remote" then
+        -- Where its last move put it (the script's or the engine's); its
+        -- time comes with its result.
+        if R.sport.online.move then
+          Place(c)
+        elseif c.element then
+          local p = c.element:GetPos()
+          c.x, c.y, c.z = p[1], p[2], p[3]
+        end
+        if c.resultSeconds then
+          c.finishStep = math.floor(c.resultSeconds * 1000 / R.stepMs + 0.5)
+          Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
+        end
+      elseif c.replayed then
         -- The client's replay moves the ghost; its run ends at its time.
         if RaceGhost.GhostFinished(race, c) then
           c.finishStep = c.ghostFinish
@@ -225,11 +255,17 @@ local function Step(race)
             RaceGhost.OnPlayerStep(race, c)
           end
         end
+        if R.online and R.sport.SendMove and race.step % R.moveEverySteps == 0 then
+          R.sport.SendMove(c)
+        end
         if R.sport.Finished(c) then
           -- Missed gates cost their penalty steps.
           c.finishStep = race.step + (c.penaltySteps or 0)
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
-          if R.sport.OnFinish then
+          if R.online then
+            R.sport.SendMove(c)
+            R.sport.SendFinish(c, c.finishStep * R.stepMs / 1000)
+          elseif R.sport.OnFinish then
             R.sport.OnFinish(c, race)
           end
           if R.timeTrial and c.name == R.sport.player.name then
@@ -262,6 +298,10 @@ local function Finish()
   end
   R.finished = true
   Log("done")
+  if R.online and R.onFinished then
+    R.onFinished(R.race)
+    return
+  end
   if SampleHoldExit then
     SampleDone = true
     return
@@ -395,6 +435,72 @@ function R.Competitors()
   return R.race and R.race.competitors or {}
 end
 
+-- The race through the match host: the entry, the ready once the clocks
+-- agree, the start date; the other racer's moves and result. The sport
+-- names its network's callbacks and reads their arguments (sport.online).
+R.moveEverySteps = 5
+
+local function Remote()
+  for _, c in ipairs(R.race and R.race.competitors or {}) do
+    if c.driver == "remote" then
+      return c
+    end
+  end
+end
+
+function R.StartOnline(sport)
+  local net = GameEngine.Network
+  local hooks = sport.online
+  R.onlinePhase = "connect"
+  R.startDate = nil
+  net[hooks.startLoad] = function()
+    Log("start load")
+    if R.onlinePhase == "entered" then
+      R.onlinePhase = "loaded"
+    end
+  end
+  net[hooks.gameStart] = function(_, date)
+    R.startDate = date
+    Log(string.format("start date in %d ms", math.floor(date - net:GetTime())))
+  end
+  net[hooks.result] = function(_, ...)
+    local id, seconds = hooks.ReadResult(...)
+    local c = Remote()
+    if c and id == c.avatarId and not c.resultSeconds then
+      Log(string.format("result of avatar %d: %.6f s", id, seconds))
+      c.resultSeconds = seconds
+    end
+  end
+  if hooks.move then
+    net[hooks.move] = function(_, ...)
+      local id, p = hooks.ReadMove(...)
+      local c = Remote()
+      if c and id == c.avatarId and p then
+        c.x, c.y, c.z = p[1], p[2], p[3]
+        c.moves = (c.moves or 0) + 1
+      end
+    end
+  end
+  if hooks.Prepare then
+    hooks.Prepare(R.race)
+  end
+end
+
+function R.OnlineFrame()
+  local net = GameEngine.Network
+  if R.onlinePhase == "connect" then
+    R.sport.online.Connect()
+    if not net:IsConnected() then
+      Log("not connected to the match host")
+    end
+    net:SendEntry()
+    R.onlinePhase = "entered"
+  elseif R.onlinePhase == "loaded" and GameEngine:IsTimeSynchronized() then
+    net:SendReady()
+    R.onlinePhase = "ready"
+  end
+end
+
 -- Starts the race of `sport` on the loaded level.
 function R.Run(sport)
   R.sport = sport
@@ -416,12 +522,27 @@ function R.Run(sport)
   end
   player.driver = R.auto and "auto" or "keys"
   specs[1] = player
-  for _, other in ipairs(sport.others or {}) do
-    specs[#specs + 1] = other
+  if R.online then
+    R.timeTrial = false
+    local o = R.online
+    local names = o.names or {}
+    -- The lower avatar id has lane 0 on every client: ties rank alike.
+    player.lane = o.me < o.other and 0 or 1
+    player.label = names[o.me] or ("Racer " .. o.me)
+    player.avatarId = o.me
+    specs[2] = { name = sport.remoteName, label = names[o.other] or ("Racer " .. o.other), class = sport.remoteClass,
+                 lane = 1 - player.lane, driver = "remote", avatarId = o.other }
+  else
+    for _, other in ipairs(sport.others or {}) do
+      specs[#specs + 1] = other
+    end
   end
   R.race = NewRace(sport, specs, "race")
   if R.timeTrial and not RaceGhost.Begin(sport, R.race) then
     R.timeTrial = false
+  end
+  if R.online then
+    R.StartOnline(sport)
   end
   -- The race's own camera, whatever a check of the module chose before.
   if CameraDirector and CameraDirector.SetCurrentCameramanByName then
@@ -429,7 +550,12 @@ function R.Run(sport)
   end
   if GameEngine.RealTime and GameEngine.RealTime.AddLuaCallback then
     local function Tick()
-      local ok, message = pcall(R.Frame)
+      local ok, message = pcall(function()
+        if R.online then
+          R.OnlineFrame()
+        end
+        R.Frame()
+      end)
       if not ok then
         Log("error: " .. tostring(message))
         R.race = nil
@@ -445,4 +571,11 @@ function R.Run(sport)
     Log("no real-time callbacks: the race cannot run")
     Finish()
   end
+end
+
+-- A race through the match host starts from the lobby, where the module
+-- stays in its menu state with the track loaded: the samples race on it
+-- without waiting for the in-game state.
+function R.OnTrackFromLobby()
+  return R.online ~= nil and universe ~= nil and universe.Level ~= nil and universe.Level.All ~= nil
 end

@@ -1,4 +1,5 @@
--- The ball sports' flow of two clients (ball-flow.sh), run at the start of
+-- The ball sports' flow of two clients (ball-flow.sh), and the race
+-- sports' (race-flow.sh), run at the start of
 -- every module: Ada's (role A) and Bea's (role B) log in, select their
 -- avatar and enter the city; in the sport's lobby A creates the game and B
 -- joins it (the game number goes through the shared folder); both ready, A
@@ -10,7 +11,9 @@ local run = os.getenv("LUMEN_FLOW_RUN")
 local shared = os.getenv("LUMEN_BALL_SHARED")
 local role = os.getenv("LUMEN_BALL_ROLE")
 local sport = os.getenv("LUMEN_BALL_SPORT")
-local modules = {Soccer = "Golara", Basket = "Hoopra"}
+-- The race sports (race-flow.sh) go the same way to their race.
+local modules = {Soccer = "Golara", Basket = "Hoopra", Ski = "Alpena", Bobsleigh = "Sledra", Athletics = "Strida"}
+local races = {Ski = true, Bobsleigh = true, Athletics = true}
 if not run or not shared or (role ~= "A" and role ~= "B") or not modules[sport] then
   print("ball flow: LUMEN_FLOW_RUN, LUMEN_BALL_SHARED, LUMEN_BALL_ROLE or LUMEN_BALL_SPORT is not set")
   return
@@ -215,6 +218,39 @@ if current == "login" then
       GameEngine:SaveSessionInfo({screenToGo = 0, levelName = cityLevel, avatarId = avatarId})
       SetStep("match")
       StartGame(modules[sport])
+    end)
+  end
+elseif current == "match" and races[sport] then
+  -- The sample race through the match host, each client's racer driven by
+  -- the automatic driver; back to the city once the race has its result
+  -- and the host has ended the match.
+  local names = {[1001] = "Ada Quill", [1003] = "Bea Strand"}
+  local raced, ended = false, false
+  local function Back()
+    if current == "match" and raced and ended then
+      SetStep("back")
+      GameEngine:SetMustExitToCity()
+    end
+  end
+  SampleAutoRace = true
+  RaceSample = RaceSample or {}
+  RaceSample.online = {me = avatarId, other = otherId, names = names}
+  RaceSample.onFinished = function(race)
+    Guarded("race end", function()
+      local order = {}
+      for rank, c in ipairs(race and race.order or {}) do
+        order[rank] = c.label
+      end
+      Note("# result " .. table.concat(order, ", "))
+      raced = true
+      Back()
+    end)
+  end
+  local network = GameEngine.Network
+  function network:OnRankAndLearnUpdated()
+    Guarded("match end", function()
+      ended = true
+      Back()
     end)
   end
 elseif current == "match" then

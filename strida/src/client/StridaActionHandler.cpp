@@ -104,6 +104,9 @@ void ActionHandler::HandleGameResult(const NET::Data& body, std::uint32_t)
     SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] HandleGameResult for avatar %u ( result : %s )",
                  result.GetAvatarId(), ResultForLog(result.GetResult()).c_str());
     network.AddFinishedAvatar(result.GetAvatarId());
+    // The race script learns the time; one that is no time stays in the log.
+    if (std::isfinite(result.GetResult()))
+        network.CallScript("OnGameResult", static_cast<double>(result.GetAvatarId()), result.GetResult());
 }
 
 void ActionHandler::HandleStartLoadGame(const NET::Data& body)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,28 @@ TEST_F(AlpenaNetworkTest, LiveMessagesMoveTheRemoteSkierAndReachTheScripts)
                         ActionBody(Alpena::Common::kMoveAction, Move(7, 1000, 0))));
     EXPECT_EQ(Events(), "state:7,0,0,0,0,0,0,0;");
     EXPECT_EQ(LoggedLag(), "");
+}
+
+// A race script that shows the remote skier itself gets each move's state;
+// a move with a component that is not finite is dropped with a warning.
+TEST_F(AlpenaNetworkTest, MovesReachTheRaceScriptUnlessNotFinite)
+{
+    Start();
+    MakeLevel();
+    ConnectToStub();
+    Events("function GameEngine.Network:OnMoveReceived(t) events = events .. 'move:' .. t.avatarId .. ',' .."
+           " table.concat(t.position, ',') .. ',' .. table.concat(t.velocity, ',') .. ';' end");
+    const std::uint32_t stream = engine->GetNetworkClient().GetStreamId();
+    engine->GetActionHandler()->HandlePlayerAction(Alpena::Common::kMoveAction, Body(Move(40, 1000, 0)), stream);
+    EXPECT_EQ(Events(), "move:40,100,200,300,10,0,0;state:40,0,0,0,0,0,0,0;");
+    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        Events("events = ''");
+        Alpena::Common::MoveAction move = Move(40, 1000, 0);
+        move.velocity.y = bad;
+        engine->GetActionHandler()->HandlePlayerAction(Alpena::Common::kMoveAction, Body(move), stream);
+        EXPECT_EQ(Events(), "state:40,0,0,0,0,0,0,0;");
+    }
+    EXPECT_EQ(log.Count("Move of avatar 40 dropped: a component is not finite", "WARN"), 2);
 }
 
 TEST_F(AlpenaNetworkTest, ReplayedMessagesGetTheGhostsIdsAndDates)

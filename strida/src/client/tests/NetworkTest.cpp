@@ -1,5 +1,6 @@
 // The race's match client and its action handler: what the server sends
 // reaches GameEngine.Network, what the scripts send reaches the server.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,8 @@ TEST_F(StridaNetworkTest, ResultsAreNotedAndStartLoadsClearThem)
     EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 8 ( result : 1000000000000.000 )", "INFO"), 1);
     handler->HandleGameResult(Encode(Strida::Common::GameResult(9, -std::nan(""))), 0);
     EXPECT_EQ(log.Count("[Network] HandleGameResult for avatar 9 ( result : invalid )", "INFO"), 1);
-    EXPECT_EQ(Heard(), "");
+    // The race script hears each time but the one that is none.
+    EXPECT_EQ(Heard(), "result;result;result;");
     EXPECT_EQ(network.GetFinishedAvatars().size(), 4u);
 
     Strida::StartLoading record;
@@ -170,9 +172,20 @@ TEST_F(StridaNetworkTest, ResultsAreNotedAndStartLoadsClearThem)
 
     handler->HandleGameResult(Encode(Strida::Common::GameResult(7, 1)), 0);
     handler->HandleStartLoadGame(NET::Data(2, "ab"));
-    EXPECT_EQ(Heard(), "");
+    EXPECT_EQ(Heard(), "result;");
     EXPECT_EQ(log.Count("[Network] Exception [Read Failed: Version not found]", "ERROR"), 1);
     EXPECT_EQ(network.GetFinishedAvatars().size(), 1u);
+}
+
+// A race script learns the other racers' times with their fraction; one
+// that is no time reaches no script.
+TEST_F(StridaNetworkTest, ResultsReachTheRaceScriptWithTheirTime)
+{
+    Run("function GameEngine.Network:OnGameResult(id, t) heard = heard .. 'result,' .. id .. ',' .. t .. ';' end");
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(7, 12.25)), 0);
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(9, std::nan(""))), 0);
+    handler->HandleGameResult(Encode(Strida::Common::GameResult(8, 1.5)), 0);
+    EXPECT_EQ(Heard(), "result,7,12.25;result,8,1.5;");
 }
 
 TEST_F(StridaNetworkTest, ScriptsSendTheirActionsAndResult)
