@@ -3,7 +3,10 @@
 # Runs the built client from deliverable/ in a real X window drawing through
 # OpenGL and checks what it shows. CHECK is one of:
 #   screen  the log names GL_RENDERER and a 1280x720 mode; the window is
-#           1280x720; a capture while the start-up runs shows the splash; a
+#           1280x720; a capture while the start-up runs shows the splash,
+#           and so do captures after the window was mapped again and after
+#           another window covered part of it while a start-up step
+#           blocks; a
 #           capture after loading shows the login screen: text pixels in the
 #           title's rectangle, the button's colour, the line edit's colour;
 #           a click on "Quit" ends the client with exit code 0
@@ -102,6 +105,7 @@ else
 fi
 [ -x "$client" ] || fail "no client at $client"
 case "$check" in screen | input | login | city | city-dress | city-pair) tools+=(xdotool) ;; esac
+[ "$check" = screen ] && tools+=(xlogo)
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
@@ -409,6 +413,36 @@ press_key() {
   xdotool keyup "$1"
 }
 
+# The splash of the screen check's 1280x720 window: 4:3 on 16:9, 960 wide
+# from column 160, black bars beside it.
+splash_points() {
+  colour_is "$1" 640 360 "$splash" "the splash's middle"
+  colour_is "$1" 161 20 "$splash" "the splash's left edge"
+  colour_is "$1" 1118 700 "$splash" "the splash's right edge"
+  colour_is "$1" 80 360 0,0,0 "the letter-box bar"
+}
+
+# While a start-up step blocks the loop thread: the window unmapped and mapped
+# again (X drops its contents), then partly covered by another program's
+# window and uncovered; each time the splash comes back whole.
+expose_splash() {
+  xdotool windowunmap --sync "$window" && xdotool windowmap --sync "$window" ||
+    { problem "xdotool cannot unmap and map the window"; return; }
+  capture_until splash-mapped "the splash's middle once the window was mapped again" is_near "$splash" \
+    fixed_point 640 360 && splash_points splash-mapped
+  local X=0 Y=0 cover
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep '^[XY]=')"
+  xlogo -geometry "400x300+$((X + 440))+$((Y + 210))" -bg '#10f010' -fg '#10f010' &
+  cover=$!
+  capture_until splash-covered "the covering window" is_near 16,240,16 fixed_point 640 360
+  kill "$cover" 2>/dev/null
+  wait "$cover" 2>/dev/null || true
+  capture_until splash-uncovered "the splash's middle once uncovered" is_near "$splash" fixed_point 640 360 &&
+    splash_points splash-uncovered
+  # The covered rectangle's corner, drawn again too.
+  colour_is splash-uncovered 442 212 "$splash" "the covered rectangle's corner"
+}
+
 # The client ends by itself (Escape, "Quit") within 30 s with exit code 0.
 expect_exit() {
   local how=$1 status=0 i
@@ -459,14 +493,13 @@ EOF
   start_client "$out/check.lua"
   if wait_for starting; then
     capture_until splash "the splash's middle" is_near "$splash" fixed_point 640 360 || true
-    touch "$out/splash-seen"
-    # 4:3 on 16:9: 960 wide from column 160, black bars beside it.
     if [ -f "$out/shots/splash.png" ]; then
-      colour_is splash 640 360 "$splash" "the splash's middle"
-      colour_is splash 161 20 "$splash" "the splash's left edge"
-      colour_is splash 1118 700 "$splash" "the splash's right edge"
-      colour_is splash 80 360 0,0,0 "the letter-box bar"
+      splash_points splash
+      # The script still blocks the start-up: only the window thread can
+      # answer X's requests for the window's contents now.
+      find_window && expose_splash
     fi
+    touch "$out/splash-seen"
   else
     problem "the start script never ran"
   fi

@@ -50,6 +50,7 @@ public:
     bool PresentImpl() override;
     void Clear(uint32_t color, uint32_t mode) override;
     FrameSignature GetPresentedFrameSignature() const override;
+    void LendLastFrame() override;
     // PNG only.
     bool SaveScreenshot(const std::string& path) override;
 
