@@ -51,7 +51,7 @@ public:
     void Clear(uint32_t color, uint32_t mode) override;
     FrameSignature GetPresentedFrameSignature() const override;
     void LendLastFrame() override;
-    // PNG only.
+    // The format follows the extension (png, jpg, bmp, tga, dds).
     bool SaveScreenshot(const std::string& path) override;
 
     D3D9DeviceHandler& GetDeviceHandler() { return deviceHandler; }
