@@ -1241,10 +1241,15 @@ login:RegisterLoginCallback(function(result)
   end
   universe:SelectAvatar(avatar)
 end)
-login.ReplySelectAvatar = function()
+-- The city is the first level; on a loaded machine the selection's answer
+-- may come before it has loaded: the spawn waits for its player.
+local selected, spawned = false, false
+local function Spawn()
+  local all = universe and universe:GetLevelName() == "City" and universe.Level and universe.Level.All
+  local player = all and all.Player
+  if spawned or not selected or not player then return end
+  spawned = true
   local ok, problem = pcall(function()
-    -- The city is the first level already.
-    local player = universe.Level.All.Player
     player:SetPos(x, 0, z)
     universe:SetPlayerAgent(player)
     player:SetAvatarId(avatar)
@@ -1252,8 +1257,13 @@ login.ReplySelectAvatar = function()
   end)
   if not ok then Check.Write("script-error", tostring(problem)) end
 end
+login.ReplySelectAvatar = function()
+  selected = true
+  Spawn()
+end
 login:Authentication(account, password, "")
 Check.Run(function(ticks)
+  Spawn()
   if not universe or universe:GetLevelName() ~= "City" then return end
   local all = universe.Level and universe.Level.All
   local player = all and all.Player
