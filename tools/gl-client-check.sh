@@ -14,7 +14,9 @@
 #           (log line, the status line's new text read back and drawn); a
 #           click on the line edit and typing "park" shows the text and a
 #           caret (read back and drawn); F9 of Commands/GameCommands.xml fires
-#           its command (its Lua chunk logs); Escape ends the client, exit 0
+#           its command (its Lua chunk logs); Print Screen saves a JPG
+#           (brisk.cfg's ScreenShotExtension) showing the line edit's
+#           colour; Escape ends the client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
 #           splash centred at the window's size; the login screen; the
 #           pointer over "Log in" and a press on it change its colour; the sample account and
@@ -622,6 +624,26 @@ EOF
     done
     grep "DisplayVersion: " "$out/client.log" >>"$out/readings.txt" ||
       problem "F9 (DisplayVersion in Commands/GameCommands.xml) fired no command"
+    # Print Screen writes the picture in the format of brisk.cfg's
+    # ScreenShotExtension (.jpg): the line edit's colour where it is drawn.
+    press_key Print
+    for ((i = 0; i < 100; ++i)); do
+      grep -q "Saved screenshot " "$out/client.log" && break
+      sleep 0.1
+    done
+    shot=$(sed -n 's/.*Saved screenshot \(.*\)$/\1/p' "$out/client.log" | head -1)
+    if [ -z "$shot" ] || [ ! -f "$shot" ]; then
+      problem "Print Screen saved no screenshot ($(grep -m1 -i "screenshot" "$out/client.log" || echo "no log line"))"
+    else
+      read -r ex ey ew eh <<<"$(read_rect widgets edit)"
+      kind=$(identify -format '%m %wx%h' "$shot")
+      echo "Print Screen: $shot ($kind)" >>"$out/readings.txt"
+      [ "$kind" = "JPEG ${width}x$height" ] || problem "the screenshot is $kind, not JPEG ${width}x$height"
+      convert "$shot" "$out/shots/printscreen.png"
+      seen=$(pixel printscreen $((ex + ew / 2)) $((ey + eh - 4)))
+      echo "printscreen the line edit at $((ex + ew / 2)),$((ey + eh - 4)): ($seen), want ($lineedit)" >>"$out/readings.txt"
+      near "$seen" "$lineedit" 8 || problem "the screenshot's line edit is ($seen), not ($lineedit)"
+    fi
     # Escape on the login screen ends the client.
     press_key Escape
     expect_exit "Escape on the login screen"
