@@ -3,7 +3,10 @@
 # Runs the built client from deliverable/ in a real X window drawing through
 # OpenGL and checks what it shows. CHECK is one of:
 #   screen  the log names GL_RENDERER and a 1280x720 mode; the window is
-#           1280x720; a capture while the start-up runs shows the splash; a
+#           1280x720; a capture while the start-up runs shows the splash,
+#           and so do captures after the window was mapped again and after
+#           another window covered part of it while a start-up step
+#           blocks; a
 #           capture after loading shows the login screen: text pixels in the
 #           title's rectangle, the button's colour, the line edit's colour;
 #           a click on "Quit" ends the client with exit code 0
@@ -11,7 +14,9 @@
 #           (log line, the status line's new text read back and drawn); a
 #           click on the line edit and typing "park" shows the text and a
 #           caret (read back and drawn); F9 of Commands/GameCommands.xml fires
-#           its command (its Lua chunk logs); Escape ends the client, exit 0
+#           its command (its Lua chunk logs); Print Screen saves a JPG
+#           (brisk.cfg's ScreenShotExtension) showing the line edit's
+#           colour; Escape ends the client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
 #           splash centred at the window's size; the login screen; the
 #           pointer over "Log in" and a press on it change its colour; the sample account and
@@ -102,6 +107,7 @@ else
 fi
 [ -x "$client" ] || fail "no client at $client"
 case "$check" in screen | input | login | city | city-dress | city-pair) tools+=(xdotool) ;; esac
+[ "$check" = screen ] && tools+=(xlogo)
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
@@ -409,6 +415,36 @@ press_key() {
   xdotool keyup "$1"
 }
 
+# The splash of the screen check's 1280x720 window: 4:3 on 16:9, 960 wide
+# from column 160, black bars beside it.
+splash_points() {
+  colour_is "$1" 640 360 "$splash" "the splash's middle"
+  colour_is "$1" 161 20 "$splash" "the splash's left edge"
+  colour_is "$1" 1118 700 "$splash" "the splash's right edge"
+  colour_is "$1" 80 360 0,0,0 "the letter-box bar"
+}
+
+# While a start-up step blocks the loop thread: the window unmapped and mapped
+# again (X drops its contents), then partly covered by another program's
+# window and uncovered; each time the splash comes back whole.
+expose_splash() {
+  xdotool windowunmap --sync "$window" && xdotool windowmap --sync "$window" ||
+    { problem "xdotool cannot unmap and map the window"; return; }
+  capture_until splash-mapped "the splash's middle once the window was mapped again" is_near "$splash" \
+    fixed_point 640 360 && splash_points splash-mapped
+  local X=0 Y=0 cover
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep '^[XY]=')"
+  xlogo -geometry "400x300+$((X + 440))+$((Y + 210))" -bg '#10f010' -fg '#10f010' &
+  cover=$!
+  capture_until splash-covered "the covering window" is_near 16,240,16 fixed_point 640 360
+  kill "$cover" 2>/dev/null
+  wait "$cover" 2>/dev/null || true
+  capture_until splash-uncovered "the splash's middle once uncovered" is_near "$splash" fixed_point 640 360 &&
+    splash_points splash-uncovered
+  # The covered rectangle's corner, drawn again too.
+  colour_is splash-uncovered 442 212 "$splash" "the covered rectangle's corner"
+}
+
 # The client ends by itself (Escape, "Quit") within 30 s with exit code 0.
 expect_exit() {
   local how=$1 status=0 i
@@ -459,14 +495,13 @@ EOF
   start_client "$out/check.lua"
   if wait_for starting; then
     capture_until splash "the splash's middle" is_near "$splash" fixed_point 640 360 || true
-    touch "$out/splash-seen"
-    # 4:3 on 16:9: 960 wide from column 160, black bars beside it.
     if [ -f "$out/shots/splash.png" ]; then
-      colour_is splash 640 360 "$splash" "the splash's middle"
-      colour_is splash 161 20 "$splash" "the splash's left edge"
-      colour_is splash 1118 700 "$splash" "the splash's right edge"
-      colour_is splash 80 360 0,0,0 "the letter-box bar"
+      splash_points splash
+      # The script still blocks the start-up: only the window thread can
+      # answer X's requests for the window's contents now.
+      find_window && expose_splash
     fi
+    touch "$out/splash-seen"
   else
     problem "the start script never ran"
   fi
@@ -589,6 +624,26 @@ EOF
     done
     grep "DisplayVersion: " "$out/client.log" >>"$out/readings.txt" ||
       problem "F9 (DisplayVersion in Commands/GameCommands.xml) fired no command"
+    # Print Screen writes the picture in the format of brisk.cfg's
+    # ScreenShotExtension (.jpg): the line edit's colour where it is drawn.
+    press_key Print
+    for ((i = 0; i < 100; ++i)); do
+      grep -q "Saved screenshot " "$out/client.log" && break
+      sleep 0.1
+    done
+    shot=$(sed -n 's/.*Saved screenshot \(.*\)$/\1/p' "$out/client.log" | head -1)
+    if [ -z "$shot" ] || [ ! -f "$shot" ]; then
+      problem "Print Screen saved no screenshot ($(grep -m1 -i "screenshot" "$out/client.log" || echo "no log line"))"
+    else
+      read -r ex ey ew eh <<<"$(read_rect widgets edit)"
+      kind=$(identify -format '%m %wx%h' "$shot")
+      echo "Print Screen: $shot ($kind)" >>"$out/readings.txt"
+      [ "$kind" = "JPEG ${width}x$height" ] || problem "the screenshot is $kind, not JPEG ${width}x$height"
+      convert "$shot" "$out/shots/printscreen.png"
+      seen=$(pixel printscreen $((ex + ew / 2)) $((ey + eh - 4)))
+      echo "printscreen the line edit at $((ex + ew / 2)),$((ey + eh - 4)): ($seen), want ($lineedit)" >>"$out/readings.txt"
+      near "$seen" "$lineedit" 8 || problem "the screenshot's line edit is ($seen), not ($lineedit)"
+    fi
     # Escape on the login screen ends the client.
     press_key Escape
     expect_exit "Escape on the login screen"
@@ -1208,10 +1263,15 @@ login:RegisterLoginCallback(function(result)
   end
   universe:SelectAvatar(avatar)
 end)
-login.ReplySelectAvatar = function()
+-- The city is the first level; on a loaded machine the selection's answer
+-- may come before it has loaded: the spawn waits for its player.
+local selected, spawned = false, false
+local function Spawn()
+  local all = universe and universe:GetLevelName() == "City" and universe.Level and universe.Level.All
+  local player = all and all.Player
+  if spawned or not selected or not player then return end
+  spawned = true
   local ok, problem = pcall(function()
-    -- The city is the first level already.
-    local player = universe.Level.All.Player
     player:SetPos(x, 0, z)
     universe:SetPlayerAgent(player)
     player:SetAvatarId(avatar)
@@ -1219,8 +1279,13 @@ login.ReplySelectAvatar = function()
   end)
   if not ok then Check.Write("script-error", tostring(problem)) end
 end
+login.ReplySelectAvatar = function()
+  selected = true
+  Spawn()
+end
 login:Authentication(account, password, "")
 Check.Run(function(ticks)
+  Spawn()
   if not universe or universe:GetLevelName() ~= "City" then return end
   local all = universe.Level and universe.Level.All
   local player = all and all.Player

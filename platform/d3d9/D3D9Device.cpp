@@ -469,6 +469,12 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
     return result;
 }
 
+void Device::LendLastFrame()
+{
+    Guard guard(*this);
+    backEnd->LendLastFrame();
+}
+
 Device::FrameSignature Device::GetPresentedFrameSignature() const
 {
     Guard guard(*this);

@@ -406,6 +406,10 @@ public:
     virtual void ReadBack(DeviceRecords&, Surface*) {}
     // Waits until everything asked so far is drawn.
     virtual void Finish() {}
+    // The drawing thread, about to be busy elsewhere for long, lets go of
+    // what it draws with; until it draws again, Present from another thread
+    // (the window thread, on an expose) shows the last frame again.
+    virtual void LendLastFrame() {}
 };
 
 class MemoryRenderBackEnd : public RenderBackEnd_ABC
@@ -585,6 +589,8 @@ public:
         }
     };
     FrameSignature GetPresentedFrameSignature() const;
+    // See RenderBackEnd_ABC::LendLastFrame.
+    void LendLastFrame();
     bool IsMultithreaded() const { return multithreaded; }
     uint32_t GetBehaviourFlags() const { return behaviourFlags; }
     int LiveDefaultPoolResources() const { return liveDefaultPool.load(); }

@@ -286,6 +286,9 @@ public:
     std::thread::id owner;
     bool ownerTaken = false;
     bool ready = false;
+    // The owner let go of the context (LendLastFrame) and takes it back at
+    // its next call.
+    bool lent = false;
     bool s3tc = false;
     bool anisotropy = false;
     bool floatTextures = false;
@@ -327,6 +330,9 @@ public:
 
     // True when the calling thread holds (or has just taken) the context.
     bool Acquire();
+    // Another thread, while the owner has lent the context: the last frame
+    // shown again, whole and centred at the window's present size.
+    void PresentLentFrame();
     // Frees the copies of textures and buffers deleted since the last call.
     void DropDeletedCopies();
     // The buffer object holding the bytes, bound to `target`; 0 without
@@ -358,8 +364,18 @@ public:
 
 bool OpenGLRenderBackEnd::Impl::Acquire()
 {
-    if (ownerTaken)
-        return owner == std::this_thread::get_id() && ready;
+    if (ownerTaken) {
+        if (owner != std::this_thread::get_id() || !ready)
+            return false;
+        if (lent) {
+            if (!WND::MakeGlCurrent(window, context)) {
+                WND::Report(2, "OpenGL context could not be taken back: " + WND::GetLastError());
+                return false;
+            }
+            lent = false;
+        }
+        return true;
+    }
     // The window thread creates and resets; the loop thread draws.
     if (WND::IsWindowThread())
         return false;
@@ -1114,7 +1130,7 @@ OpenGLRenderBackEnd::OpenGLRenderBackEnd(std::unique_ptr<Impl> made) : impl(std:
 OpenGLRenderBackEnd::~OpenGLRenderBackEnd()
 {
     std::lock_guard<std::recursive_mutex> guard(impl->mutex);
-    if (impl->ready && impl->owner == std::this_thread::get_id()) {
+    if (impl->ready && impl->owner == std::this_thread::get_id() && impl->Acquire()) {
         for (auto& entry : impl->textures)
             glDeleteTextures(1, &entry.second.name);
         if (impl->bufferObjects)
@@ -1293,6 +1309,10 @@ void OpenGLRenderBackEnd::DrawIndexedPrimitive(DeviceRecords& records, uint32_t 
 void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
 {
     std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (impl->lent && impl->owner != std::this_thread::get_id()) {
+        impl->PresentLentFrame();
+        return;
+    }
     // From a thread without the context nothing is presented.
     if (!impl->Acquire() || !backBuffer || !impl->EnsureFrame(backBuffer->GetWidth(), backBuffer->GetHeight()))
         return;
@@ -1307,6 +1327,46 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
     WND::SwapGlWindow(impl->window);
     impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
+}
+
+void OpenGLRenderBackEnd::Impl::PresentLentFrame()
+{
+    if (!frame || frameWidth == 0 || frameHeight == 0 || !WND::MakeGlCurrent(window, context))
+        return;
+    int width = 0, height = 0;
+    WND::GetGlDrawableSize(window, width, height);
+    // The window may have been resized since the frame was drawn: the frame
+    // keeps its proportions, with black bars where it does not reach.
+    int w = width, h = height;
+    if (uint64_t(frameWidth) * uint64_t(height) > uint64_t(frameHeight) * uint64_t(width))
+        h = int(uint64_t(frameHeight) * uint64_t(width) / frameWidth);
+    else
+        w = int(uint64_t(frameWidth) * uint64_t(height) / frameHeight);
+    const int x0 = (width - w) / 2, y0 = (height - h) / 2;
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    GLfloat clear[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frame);
+    gl.BlitFramebuffer(0, 0, GLint(frameWidth), GLint(frameHeight), x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
+                       GL_LINEAR);
+    WND::SwapGlWindow(window);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+    // The owner finds it as it left it: current on no thread.
+    WND::MakeGlCurrent(window, nullptr);
+}
+
+void OpenGLRenderBackEnd::LendLastFrame()
+{
+    std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    if (!impl->ownerTaken || impl->lent || !impl->ready || impl->owner != std::this_thread::get_id())
+        return;
+    glFlush();
+    if (WND::MakeGlCurrent(impl->window, nullptr))
+        impl->lent = true;
 }
 
 void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)

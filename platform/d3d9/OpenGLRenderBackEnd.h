@@ -9,7 +9,9 @@
 // The device drawn for real: OpenGL 2.1 (compatibility) over the window
 // layer's context. The device's records stay the source of truth; GL calls
 // run only on the thread holding the context (the first drawing thread that
-// is not the window thread), the others change records only.
+// is not the window thread), the others change records only. While that
+// thread has lent its last frame, a Present from another thread borrows the
+// context for the time of the present.
 namespace D3D9 {
 
 class OpenGLRenderBackEnd : public RenderBackEnd_ABC
@@ -31,6 +33,7 @@ public:
     void SetTargets(Surface* target, Surface* depth, Surface* backBuffer) override;
     void ReadBack(DeviceRecords& records, Surface* surface) override;
     void Finish() override;
+    void LendLastFrame() override;
 
     const std::string& GetRendererName() const;
     const std::string& GetVersionName() const;

@@ -125,6 +125,10 @@ public:
         }
     };
     virtual FrameSignature GetPresentedFrameSignature() const { return {}; }
+    // The drawing thread is about to block for long (a start-up step): until
+    // it draws again, a present from the window thread (on an expose or a
+    // resize) shows the last presented frame again.
+    virtual void LendLastFrame() {}
     // Saves the back buffer; the format follows the extension.
     virtual bool SaveScreenshot(const std::string& path) = 0;
 

@@ -223,7 +223,7 @@ bool CountingRenderTarget::StretchFrom(const RenderTargetRect*, const AbstractRe
 
 void CountingRenderer::ResetCounts()
 {
-    clearCount = beginCount = endCount = presentCount = applyCount = restoreCount = drawCount = 0;
+    clearCount = beginCount = endCount = presentCount = lendCount = applyCount = restoreCount = drawCount = 0;
     streamSourceCount = 0;
 }
 

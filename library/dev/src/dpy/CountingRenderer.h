@@ -194,6 +194,7 @@ public:
     void Clear(uint32_t color, uint32_t mode) override;
     // Recorded as a QuadDraw with what is bound, inside a scene only.
     void RenderScreenAlignedQuad(float marginX, float marginY) override;
+    void LendLastFrame() override { ++lendCount; }
     // No back buffer to save.
     bool SaveScreenshot(const std::string&) override { return false; }
 
@@ -225,6 +226,7 @@ public:
     uint32_t GetBeginCount() const { return beginCount; }
     uint32_t GetEndCount() const { return endCount; }
     uint32_t GetPresentCount() const { return presentCount; }
+    uint32_t GetLendCount() const { return lendCount; }
     // What the frames draw, as a drawing device would digest it; 0: no
     // signature at all (as a renderer that cannot tell).
     void SetDrawingDigest(uint64_t digest) { drawingDigest = digest; }
@@ -292,6 +294,7 @@ private:
     uint32_t beginCount = 0;
     uint32_t endCount = 0;
     uint32_t presentCount = 0;
+    uint32_t lendCount = 0;
     uint64_t drawingDigest = 0;
     uint32_t restoreCount = 0;
     uint32_t lastClearColor = 0;

@@ -50,7 +50,8 @@ public:
     bool PresentImpl() override;
     void Clear(uint32_t color, uint32_t mode) override;
     FrameSignature GetPresentedFrameSignature() const override;
-    // PNG only.
+    void LendLastFrame() override;
+    // The format follows the extension (png, jpg, bmp, tga, dds).
     bool SaveScreenshot(const std::string& path) override;
 
     D3D9DeviceHandler& GetDeviceHandler() { return deviceHandler; }

@@ -533,6 +533,10 @@ BL::CbkReturnType DpyInitializer::WindowMsgHandler(unsigned message, unsigned wP
                 screen.SetRequestedWidth(width);
                 screen.SetRequestedHeight(height);
             }
+            // A blocked start-up step draws nothing: the splash shown so far
+            // fills the new size until the step ends and draws it anew.
+            if (SplashOnScreen())
+                renderer->Present(false);
         }
         *result = 0;
         return BL::eCbkStop;
@@ -580,6 +584,14 @@ SplashSettings& Splash()
 {
     static SplashSettings settings;
     return settings;
+}
+
+// The next start-up step may block the loop thread for seconds: meanwhile
+// the window thread presents the splash again on an expose or a resize.
+void LendSplash()
+{
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
+        renderer->LendLastFrame();
 }
 
 void PresentSplashFrame()
@@ -653,15 +665,20 @@ void DpyInitializer::ShowLoadingScreen(GameInitializer& initializer)
     PresentSplashFrame();
     SplashExposed() = false;
     SplashOnScreen() = true;
+    LendSplash();
 }
 
 bool DpyInitializer::PresentSplashAgainIfExposed()
 {
-    if (!SplashOnScreen() || !SplashExposed().exchange(false))
+    if (!SplashOnScreen())
         return false;
-    SYS_LOG_DEBUG(logger, "DpyInitializer", "Window exposed during the start-up: splash presented again");
-    PresentSplashFrame();
-    return true;
+    const bool exposed = SplashExposed().exchange(false);
+    if (exposed) {
+        SYS_LOG_DEBUG(logger, "DpyInitializer", "Window exposed during the start-up: splash presented again");
+        PresentSplashFrame();
+    }
+    LendSplash();
+    return exposed;
 }
 
 void DpyInitializer::SplashLeftTheScreen()

@@ -60,7 +60,9 @@ public:
     // splash stays in the window while loading runs.
     static void DrawSplash();
     // Loop thread, between start-up steps: presents the splash again when the
-    // window was exposed or resized since it was last presented.
+    // window was exposed or resized since it was last presented (true then),
+    // and lends it to the window thread, which presents it on an expose or a
+    // resize while the next step blocks the loop thread.
     static bool PresentSplashAgainIfExposed();
     // The loading frames (or the game) draw the window from now on.
     static void SplashLeftTheScreen();

@@ -444,9 +444,10 @@ TEST_F(DpyInitializerTest, TheSplashPictureIsLetterBoxed)
     EXPECT_EQ(Renderer().GetPresentCount(), 1u);
 }
 
-// While the start-up holds the loop, an expose or a resize seen by the window
-// thread only flags the window; the next start-up step presents the splash
-// again on the loop thread. Once the loading frames draw it, nothing is flagged.
+// While the start-up holds the loop, the splash is lent to the window thread,
+// which presents it on an expose or a resize; the next start-up step also
+// draws it again on the loop thread (at the new size) and lends it anew. Once
+// the loading frames draw it, nothing is flagged, lent or presented here.
 TEST_F(DpyInitializerTest, AnExposedWindowGetsTheSplashAgainAtTheNextStartUpStep)
 {
     DPY::Core::GetInstance();
@@ -459,10 +460,13 @@ TEST_F(DpyInitializerTest, AnExposedWindowGetsTheSplashAgainAtTheNextStartUpStep
     Send(display, 20, 0, 0);
     EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "exposed before the splash";
 
+    Renderer().ResetCounts();
     display.ShowLoadingScreen(initializer);
+    EXPECT_EQ(Renderer().GetLendCount(), 1u) << "lent once shown";
     Renderer().ResetCounts();
     EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "nothing exposed since";
     EXPECT_EQ(Renderer().GetPresentCount(), 0u);
+    EXPECT_EQ(Renderer().GetLendCount(), 1u) << "lent again for the next step";
     struct Row
     {
         const char* what;
@@ -478,15 +482,20 @@ TEST_F(DpyInitializerTest, AnExposedWindowGetsTheSplashAgainAtTheNextStartUpStep
         SCOPED_TRACE(row.what);
         Renderer().ResetCounts();
         Send(display, row.message, row.wParam, row.lParam);
-        const uint32_t byTheMessage = Renderer().GetPresentCount();
+        EXPECT_EQ(Renderer().GetPresentCount(), row.presents ? 1u : 0u) << "by the window thread, at once";
         EXPECT_EQ(GAF::DpyInitializer::PresentSplashAgainIfExposed(), row.presents);
-        EXPECT_EQ(Renderer().GetPresentCount(), byTheMessage + (row.presents ? 1u : 0u));
+        EXPECT_EQ(Renderer().GetPresentCount(), row.presents ? 2u : 0u);
+        EXPECT_EQ(Renderer().GetLendCount(), 1u);
         EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "once a flag";
     }
 
     GAF::DpyInitializer::SplashLeftTheScreen();
+    Renderer().ResetCounts();
     Send(display, 20, 0, 0);
+    Send(display, 5, 0, (600u << 16) | 800u);
     EXPECT_FALSE(GAF::DpyInitializer::PresentSplashAgainIfExposed()) << "the loading frames draw it";
+    EXPECT_EQ(Renderer().GetLendCount(), 0u);
+    EXPECT_EQ(Renderer().GetPresentCount(), 1u) << "only the expose's present, as in the game";
 }
 
 // The splash is named like any texture, and the handler's search paths come
