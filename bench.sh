@@ -80,12 +80,16 @@ for b in "$dir"/bench/*; do
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || echo "!! $name failed"
 done
 # The collector in the running client, from its own statistics: the client
-# of this Release tree in the sample city for 60 s (tools/collector-in-client.sh).
+# of this Release tree in the sample city for 60 s (tools/collector-in-client.sh),
+# once on an otherwise idle machine and once with every core busy.
 if [[ "client_collector" =~ $filter ]]; then
   echo "== client_collector"
   if cmake --build "$dir" -j"$jobs" --target LumenfieldPark; then
     BENCH_JSON="$results/bench_client_collector.json" "$top/tools/collector-in-client.sh" "$dir" 60 ||
       echo "!! client_collector failed"
+    echo "== client_collector, every core busy"
+    COLLECTOR_BUSY=1 BENCH_JSON="$results/bench_client_collector_busy.json" "$top/tools/collector-in-client.sh" "$dir" 60 ||
+      echo "!! client_collector (busy) failed"
   else
     echo "!! client_collector: the client does not build"
   fi

@@ -9,6 +9,10 @@
 # 10-second periods that lie wholly in the level (it plays 10 s more for the
 # period the level starts in), and over the whole run, start-up included.
 # Draws under Xvfb with Mesa (through xvfb-run when DISPLAY is not set).
+# The engine's frame times over the level's stay (interval mean, p99 and
+# worst, the loop thread's CPU a frame) are printed beside them.
+# COLLECTOR_BUSY=1 keeps every core of the machine busy (a spinning process
+# a core, at the client's own priority) while the client runs.
 # With BENCH_JSON=FILE the figure is also written as a row of ./bench.sh's
 # table (longest stop or step against 5 ms).
 set -euo pipefail
@@ -33,10 +37,19 @@ rm -rf "$out"
 mkdir -p "$out/home" "$out/runtime"
 chmod 700 "$out/runtime"
 pid=
+spinners=()
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  for spinner in "${spinners[@]+"${spinners[@]}"}"; do kill "$spinner" 2>/dev/null || true; done
 }
 trap cleanup EXIT
+busy=${COLLECTOR_BUSY:-0}
+if [ "$busy" = 1 ]; then
+  for ((core = 0; core < $(nproc); ++core)); do
+    bash -c 'while :; do :; done' &
+    spinners+=($!)
+  done
+fi
 
 cat >"$out/start.lua" <<EOF
 local dir = "$out"
@@ -72,8 +85,10 @@ local function Tick()
     if not started then
       started = os.time()
       made = 0
+      GameEngine:ResetFrameTimes()
       Write("level", "")
     elseif os.time() - started >= $seconds + 10 then
+      Write("frames", GameEngine:GetFrameTimes() .. "\n")
       Write("done", string.format("%.1f", made / (os.time() - started) / 1048576))
       StartGame("Exit")
       return
@@ -126,13 +141,21 @@ summarise() {
     "longest frame step $(echo "$1" | longest 'frame steps') ms; $(echo "$1" | total '; \([0-9]*\) full collections') full collections"
 }
 echo "collector in the client, whole run (start-up and loading included): $(summarise "$(cat "$out/statistics")")"
+cores=idle
+[ "$busy" = 1 ] && cores="every core busy"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) ($cores)"
 echo "collector in the client, City, $(($(echo "$lines" | wc -l) * 10)) s in the level, $(cat "$out/done") MB/s of Lua garbage: $(summarise "$lines")"
+# The engine's own frame times over the same stay in the level (ms).
+frames=$(cat "$out/frames" 2>/dev/null || true)
+echo "frames in the client, City, $((seconds + 10)) s in the level: ${frames:-none}"
 if [ -n "${BENCH_JSON:-}" ]; then
   stop=$(echo "$lines" | longest 'world stops')
   step=$(echo "$lines" | longest 'frame steps')
   worst=$(echo "$stop $step" | awk '{print ($1 > $2) ? $1 : $2}')
+  row="CollectorInClient/City/${seconds}s"
+  [ "$busy" = 1 ] && row+="/busy"
   cat >"$BENCH_JSON" <<EOF
-{"benchmarks": [{"name": "CollectorInClient/City/${seconds}s", "run_name": "CollectorInClient/City/${seconds}s",
+{"benchmarks": [{"name": "$row", "run_name": "$row",
   "aggregate_name": "median", "ratio": $worst, "max_ratio": 5, "worldStoppedMaxMs": $stop, "heldMaxMs": $step,
   "label": "longest stop or frame step ms in the level, bound in ms; 300,000 Lua tables"}]}
 EOF

@@ -108,8 +108,7 @@ SPM::TNode* Model::GetNode(const SYS::Symbol& node)
 
 ModelDef* Model::GetModelDef() const
 {
-    const std::lock_guard<std::mutex> lock(definitionLock);
-    return definition;
+    return definition.load(std::memory_order_acquire);
 }
 
 bool Model::IsModelDef(const std::string& text) const
@@ -133,13 +132,8 @@ bool Model::SetModelDef(ModelDef* newDefinition)
         delete loadedNotifier;
         loadedNotifier = nullptr;
     }
-    ModelDef* previous = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(definitionLock);
-        previous = definition;
-        if (newDefinition)
-            definition = newDefinition;
-    }
+    ModelDef* const previous = newDefinition ? definition.exchange(newDefinition, std::memory_order_acq_rel)
+                                             : definition.load(std::memory_order_acquire);
     if (!newDefinition)
         return result;
     SYS_LOG_DEBUG(logger, "Model", "SetModelDef with def %s", name.ToCString());

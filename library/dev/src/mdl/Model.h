@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -156,9 +157,10 @@ private:
     void DetachFromHost();
 
     SYS::Symbol name;
-    ModelDef* definition = nullptr;
+    // Set by the loading thread, read every frame by the loop thread (for
+    // each element's bounds): an atomic pointer, not a lock a read.
+    std::atomic<ModelDef*> definition{nullptr};
     ModelDefLoadedNotifier* loadedNotifier = nullptr;
-    mutable std::mutex definitionLock;
     SYS::Symbol defaultClipName;
     SYS::Symbol geometryName;
     CLN::Volume_ABC* worldVolume = nullptr;

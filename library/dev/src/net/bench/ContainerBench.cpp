@@ -1,7 +1,8 @@
 // The example record of the container encodings (S32, string, S32, S64, S32
 // and two maps from S32 to S32) through ToData and Read, side by side with
-// raw ACE CDR writes and reads of the same fields. The ratios are raw time
-// over ours: each must stay at 0.9 or more.
+// raw ACE CDR writes and reads of the same fields. The raw side is given what
+// ours has: a first block on the stack and reads in place from the body. The
+// ratios are raw time over ours: each must stay at 0.9 or more.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +67,11 @@ void RawReadMap(ACE_InputCDR& in, std::map<std::int32_t, std::int32_t>& map)
 
 std::size_t RawEncode(const Record& record)
 {
-    ACE_OutputCDR out(std::size_t(0), 1, nullptr, nullptr, nullptr, 256, 1, 2);
+    // A first block on the stack, as ours has: no allocation for a short body.
+    alignas(16) char first[ACE_CDR::DEFAULT_BUFSIZE];
+    ACE_Data_Block block(sizeof first, ACE_Message_Block::MB_DATA, first, nullptr, nullptr,
+                         ACE_Message_Block::DONT_DELETE, nullptr);
+    ACE_OutputCDR out(&block, 1, nullptr, 256, 1, 2);
     out.write_ulong(0);
     out.write_long(record.id);
     out.write_ulong(ACE_CDR::ULong(record.name.size()));
@@ -89,7 +94,11 @@ std::size_t RawEncode(const Record& record)
 
 bool RawDecode(const NET::Data& data, Record& record)
 {
-    ACE_InputCDR in(data.GetBytes(), data.GetSize(), 1, 1, 2);
+    // Read in place from the body's bytes through a block on the stack, as
+    // ours reads: no copy and no allocated block.
+    ACE_Data_Block block(data.GetSize(), ACE_Message_Block::MB_DATA, data.GetBytes(), nullptr, nullptr,
+                         ACE_Message_Block::DONT_DELETE, nullptr);
+    ACE_InputCDR in(&block, ACE_Message_Block::DONT_DELETE, 0, data.GetSize(), 1, 1, 2);
     ACE_CDR::ULong version, length;
     in.read_ulong(version);
     in.read_long(record.id);
