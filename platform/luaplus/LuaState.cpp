@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
@@ -24,6 +25,91 @@ void* LibraryAllocate(void*, void* block, std::size_t, std::size_t newSize)
         return nullptr;
     }
     return std::realloc(block, newSize);
+}
+
+// The debug library's functions that would reach past the binding kit get
+// a guard: a native function's upvalues (its method block, its callee), a
+// native frame's stack slots, the registry (the kit's records of bound
+// objects, the userdata metatables) and a userdata's metatable (the hook is
+// LuaStop's). Reading, tracing and Lua functions' own upvalues and locals keep working.
+
+// Calls upvalue 1, the library's own function, with the arguments.
+int CallOriginal(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int UpvalueOfLuaFunction(lua_State* L)
+{
+    if (lua_iscfunction(L, 1))
+        return luaL_argerror(L, 1, "Lua function expected, got native function");
+    return CallOriginal(L);
+}
+
+int MetatableOfNonUserdata(lua_State* L)
+{
+    if (lua_isuserdata(L, 1))
+        return luaL_argerror(L, 1, "a userdata keeps the engine's metatable");
+    return CallOriginal(L);
+}
+
+int RefuseRegistry(lua_State* L)
+{
+    return luaL_error(L, "the registry is not open to scripts");
+}
+
+// debug.setlocal([thread,] level, local, value) for Lua frames only. Not a
+// call through the original: that would count the levels from one more frame.
+int LocalOfLuaFrame(lua_State* L)
+{
+    int arg = 0;
+    lua_State* L1 = L;
+    if (lua_isthread(L, 1)) {
+        arg = 1;
+        L1 = lua_tothread(L, 1);
+    }
+    lua_Debug ar;
+    if (!lua_getstack(L1, static_cast<int>(luaL_checkinteger(L, arg + 1)), &ar))
+        return luaL_argerror(L, arg + 1, "level out of range");
+    const int local = static_cast<int>(luaL_checkinteger(L, arg + 2));
+    luaL_checkany(L, arg + 3);
+    lua_getinfo(L1, "S", &ar);
+    if (std::strcmp(ar.what, "C") == 0)
+        return luaL_argerror(L, arg + 1, "Lua function expected, got native function");
+    lua_settop(L, arg + 3);
+    lua_xmove(L, L1, 1);
+    lua_pushstring(L, lua_setlocal(L1, &ar, local));
+    return 1;
+}
+
+void GuardDebugLibrary(lua_State* L)
+{
+    lua_getglobal(L, "debug");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int library = lua_gettop(L);
+    const std::pair<const char*, lua_CFunction> wrapped[] = {{"getupvalue", &UpvalueOfLuaFunction},
+                                                             {"setupvalue", &UpvalueOfLuaFunction},
+                                                             {"setmetatable", &MetatableOfNonUserdata}};
+    for (const auto& [name, guard] : wrapped) {
+        lua_getfield(L, library, name);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, guard, 1);
+            lua_setfield(L, library, name);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushcfunction(L, &RefuseRegistry);
+    lua_setfield(L, library, "getregistry");
+    lua_pushcfunction(L, &LocalOfLuaFrame);
+    lua_setfield(L, library, "setlocal");
+    lua_settop(L, library - 1);
 }
 
 // table[key] with metamethods; called through lua_pcall.
@@ -115,6 +201,8 @@ LuaState::LuaState(lua_State* L) : L(L)
     getTableRef = MakeRef(L, &ProtectedGetTable);
     nextRef = MakeRef(L, &ProtectedNext);
     Detail::WatchCoroutines(L);
+    Detail::WatchHookChanges(L);
+    GuardDebugLibrary(L);
     Detail::AddLiveState(this);
 }
 

@@ -189,6 +189,25 @@ int WatchedWrap(lua_State* L)
     return 1;
 }
 
+// debug.sethook, upvalue 1 the library's own: refused while a stop is
+// requested. The check and the change are one step against a request, which
+// would otherwise be cleared with the old hook.
+int GuardedSetHook(lua_State* L)
+{
+    Live().mutex.lock();
+    if (Live().requested) {
+        Live().mutex.unlock();
+        return luaL_error(L, "script stopped: the program is closing");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    Live().mutex.unlock();
+    if (status != 0)
+        return lua_error(L);
+    return lua_gettop(L);
+}
+
 } // namespace
 
 void RequestScriptStop()
@@ -239,6 +258,21 @@ void WatchCoroutines(lua_State* L)
     lua_pushcclosure(L, &WatchedWrap, 2); // resume, wrap
     lua_setfield(L, library, "wrap");
     lua_settop(L, library - 1);
+}
+
+void WatchHookChanges(lua_State* L)
+{
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "sethook");
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, &GuardedSetHook, 1);
+            lua_setfield(L, -2, "sethook");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
 }
 
 void AddLiveState(LuaState* state)

@@ -29,6 +29,9 @@ void RemoveLiveState(LuaState* state);
 // those made before it included: replaces "coroutine.resume" and
 // "coroutine.wrap" when the library is open.
 void WatchCoroutines(lua_State* L);
+// A script's hook change cannot clear a standing request: replaces
+// "debug.sethook" when the library is open.
+void WatchHookChanges(lua_State* L);
 } // namespace Detail
 
 } // namespace LuaPlus

@@ -131,3 +131,9 @@ TEST_F(LuaStopTest, ClearedScriptsRunNormallyAgain)
 }
 
 } // namespace
+
+TEST_F(LuaStopTest, ClearingTheHookInTheLoopCannotOutliveIt)
+{
+    auto script = RunAway(state, "MarkLooping() while true do pcall(debug.sethook) end");
+    EXPECT_NE(StopWhenLooping(script).find("script stopped"), std::string::npos);
+}

@@ -247,7 +247,8 @@ private:
                                         -1e300,
                                         0.5,
                                         std::numeric_limits<double>::denorm_min()};
-        switch (in.Take() % 16) {
+        const int selector = in.Take() % 16;
+        switch (selector) {
         case 0: lua_pushnil(L); break;
         case 1: lua_pushboolean(L, 1); break;
         case 2: lua_pushboolean(L, 0); break;
@@ -273,6 +274,13 @@ private:
             else
                 lua_pushnil(L);
             lua_remove(L, -2);
+            // 10: what rawget(object, "__object") hands a script, a real
+            // object's address (or its userdata) outside its table.
+            if (selector == 10 && lua_istable(L, -1)) {
+                lua_pushliteral(L, "__object");
+                lua_rawget(L, -2);
+                lua_remove(L, -2);
+            }
             break;
         }
         case 11: lua_getfield(L, LUA_REGISTRYINDEX, kReleased); break;
