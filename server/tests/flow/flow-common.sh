@@ -1,8 +1,9 @@
-# What the offline flows share (sourced by run-flow.sh and ball-flow.sh): the
-# failure count, the started processes stopped by their pids when the script
-# ends, the time limit, waits for a process's exit, ordered log expectations,
-# the run's data folder laid out as ./run.sh --offline lays it out, and the
-# stand-in started on it. The flow sets flow_name, src, build, here and
+# What the offline flows share (sourced by run-flow.sh, tennis-flow.sh,
+# ball-flow.sh and race-flow.sh): the failure count, the started processes
+# stopped by their pids when the script ends, the time limit, waits for a
+# process's exit, ordered log expectations, the run's data folder laid out as
+# ./run.sh --offline lays it out, the stand-in started on it, and the clients
+# started, waited for and quit. The flow sets flow_name, src, build, here and
 # deadline before sourcing this file.
 
 failures=0
@@ -121,4 +122,161 @@ stop_server() {
     kill -KILL "$server" 2>/dev/null
     wait "$server" 2>/dev/null
   fi
+}
+
+# check_programs PROGRAM...: each built in $build/bin, or the flow ends.
+check_programs() {
+  local program
+  for program in "$@"; do
+    if [ ! -x "$build/bin/$program" ]; then
+      echo "$flow_name: FAIL start: $build/bin/$program is not built" >&2
+      exit 1
+    fi
+  done
+}
+
+passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
+# The sample accounts of deliverable/server (its README names the passwords);
+# they reach the clients through their environment only.
+declare -A password=([A]='ada-offline-1' [B]='bea-offline-2')
+
+# The step a flow script reached in its folder $1 (the last line of its
+# "step" file not beginning with "#").
+step_of() { grep -v '^#' "$1/step" 2>/dev/null | tail -n 1; }
+
+# start_client DATA FOLDER SCRIPT [NAME=VALUE...]: the client, headless, in
+# DATA with a home, a runtime folder (its command socket) and logs of its own
+# in FOLDER, running SCRIPT of this folder at every module start, with the
+# NAME=VALUE pairs in its environment; its pid in $started.
+start_client() {
+  local data=$1 folder=$2 script=$3
+  shift 3
+  mkdir -p "$folder/home/data" "$folder/home/config"
+  mkdir -m 0700 "$folder/runtime"
+  (cd "$data" && exec env -i PATH=/usr/bin:/bin HOME="$folder/home" XDG_DATA_HOME="$folder/home/data" \
+    XDG_CONFIG_HOME="$folder/home/config" XDG_RUNTIME_DIR="$folder/runtime" TMPDIR="$folder" LANG=C \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$folder" "$@" \
+    "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
+    "--run-script-at-start=$here/$script") </dev/null >"$folder/client.out" 2>&1 &
+  started=$!
+  pids+=("$started")
+}
+
+# quit_client WHO PID FOLDER SECONDS: [Quit] through the client's command
+# socket in FOLDER, then its exit within SECONDS (code 0) is checked.
+quit_client() {
+  local who=$1 pid=$2 folder=$3 seconds=$4 i
+  if kill -0 "$pid" 2>/dev/null; then
+    for ((i = 0; i < 25; i++)); do
+      XDG_RUNTIME_DIR="$folder/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
+      sleep 0.2
+    done
+  fi
+  if wait_for_exit "$pid" "$seconds"; then
+    [ "$waited" = 0 ] || fail "quit: $who ended with code $waited (see $folder/client.out)"
+  else
+    fail "quit: $who did not end within $seconds s after [Quit]; stopped by its pid"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+}
+
+# start_two_clients RUN SCRIPT AFTER [NAME=VALUE...]: Ada's (A) and Bea's (B)
+# clients in RUN/A and RUN/B on RUN/data, sharing RUN/shared; with AFTER
+# "waiting room", B starts once A's flow is in its waiting room. Pids in
+# ${client[A]} and ${client[B]}.
+declare -A client
+start_two_clients() {
+  local run=$1 script=$2 after=$3 role
+  shift 3
+  mkdir -p "$run/shared"
+  for role in A B; do
+    if [ "$role" = B ] && [ -n "$after" ]; then
+      while in_time && [ "$(step_of "$run/A")" != "$after" ] && [ "$(step_of "$run/A")" != failed ] &&
+        kill -0 "${client[A]}" 2>/dev/null; do
+        sleep 0.2
+      done
+    fi
+    start_client "$run/data" "$run/$role" "$script" LUMEN_FLOW_PASSWORD="${password[$role]}" \
+      LUMEN_FLOW_SHARED="$run/shared" LUMEN_FLOW_ROLE="$role" "$@"
+    client[$role]=$started
+  done
+}
+
+# finish_two_clients RUN SECONDS: both flows end when their scripts write
+# "done" (or "failed") as their step; a step short of "done" is a failure.
+# Then both clients are quit, each given SECONDS to end.
+finish_two_clients() {
+  local run=$1 seconds=$2 finished role step
+  while in_time; do
+    finished=0
+    for role in A B; do
+      step=$(step_of "$run/$role")
+      if [ "$step" = done ] || [ "$step" = failed ] || ! kill -0 "${client[$role]}" 2>/dev/null; then
+        finished=$((finished + 1))
+      fi
+    done
+    [ "$finished" = 2 ] && break
+    # One flow failed: the other may wait for it in vain.
+    grep -q -x failed "$run/A/step" "$run/B/step" 2>/dev/null && break
+    sleep 0.2
+  done
+  for role in A B; do
+    step=$(step_of "$run/$role")
+    if [ "$step" != done ]; then
+      in_time || fail "time limit: client $role's flow did not end in time"
+      fail "flow: client $role stopped at step \"${step:-login}\" (see $run/$role/step, $run/$role/client.log)"
+      grep '^# failed' "$run/$role/step" >&2 2>/dev/null
+    fi
+  done
+  for role in A B; do
+    quit_client "client $role" "${client[$role]}" "$run/$role" "$seconds"
+  done
+}
+
+# two_client_run PREFIX SCRIPT AFTER SECONDS [NAME=VALUE...]: a run folder
+# ($run) with its data folder and the stand-in, both clients started
+# (start_two_clients RUN SCRIPT AFTER), their flows ended and the clients quit
+# (finish_two_clients RUN SECONDS), then the stand-in stopped.
+two_client_run() {
+  local prefix=$1 script=$2 after=$3 seconds=$4
+  shift 4
+  run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-$prefix-XXXXXX")
+  make_data_folder "$run"
+  if ! start_server "$run"; then
+    echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+    exit 1
+  fi
+  start_two_clients "$run" "$script" "$after" "$@"
+  finish_two_clients "$run" "$seconds"
+  stop_server
+}
+
+# check_relay SERVER_LOG: both avatars' Actions went through the match host.
+check_relay() {
+  local avatar sent
+  for avatar in 1001 1003; do
+    sent=$(sed -n "s/.*match 1: avatar $avatar sent \([0-9]*\) actions.*/\1/p" "$1" | tail -n 1)
+    [ "${sent:-0}" -gt 0 ] || fail "relay: avatar $avatar sent no actions (see $1)"
+  done
+}
+
+# check_server_errors SERVER_LOG: no ERROR or FATAL line of the stand-in.
+check_server_errors() {
+  if grep -E '^(ERROR|FATAL) Quarrow\.Server' "$1" >&2; then
+    fail "server errors: server.log holds the ERROR or FATAL lines above"
+  fi
+}
+
+# end_run TEXT: the flow's verdict. Passed, the run folder goes (kept with
+# LUMEN_FLOW_KEEP=1) and "FLOW: TEXT" is printed; else the failures are
+# counted and the run folder named.
+end_run() {
+  if [ "$failures" = 0 ]; then
+    if [ -n "${LUMEN_FLOW_KEEP:-}" ]; then echo "$flow_name: run folder kept: $run"; else rm -rf "$run"; fi
+    echo "$flow_name: $1"
+    exit 0
+  fi
+  echo "$flow_name: $failures failure(s); run folder kept: $run" >&2
+  exit 1
 }

@@ -26,86 +26,14 @@ case "$sport" in
 esac
 # Every wait has this ceiling in all; a busy machine only makes it slower.
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
-passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
-# The sample accounts of deliverable/server (its README names the passwords).
-declare -A password=([A]='ada-offline-1' [B]='bea-offline-2')
 declare -A racer=([A]='Ada Quill' [B]='Bea Strand')
-
-for program in LumenfieldPark brisk-server brisk-command; do
-  if [ ! -x "$build/bin/$program" ]; then
-    echo "race-flow: FAIL start: $build/bin/$program is not built" >&2
-    exit 1
-  fi
-done
 
 flow_name=race-flow
 # shellcheck source=flow-common.sh
 source "$here/flow-common.sh"
+check_programs LumenfieldPark brisk-server brisk-command
 
-step_of() { grep -v '^#' "$1/step" 2>/dev/null | tail -n 1; }
-
-run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-race-XXXXXX")
-mkdir -p "$run/shared"
-make_data_folder "$run"
-if ! start_server "$run"; then
-  echo "race-flow: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
-  exit 1
-fi
-
-declare -A client
-for role in A B; do
-  home="$run/$role"
-  mkdir -p "$home/home/data" "$home/home/config"
-  mkdir -m 0700 "$home/runtime"
-  (cd "$run/data" && exec env -i PATH=/usr/bin:/bin HOME="$home/home" XDG_DATA_HOME="$home/home/data" \
-    XDG_CONFIG_HOME="$home/home/config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home" LANG=C \
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$home" \
-    LUMEN_FLOW_PASSWORD="${password[$role]}" LUMEN_BALL_SHARED="$run/shared" LUMEN_BALL_ROLE="$role" \
-    LUMEN_BALL_SPORT="$sport" LUMEN_CONNECTED_MODE=0 \
-    "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
-    "--run-script-at-start=$here/ball-flow.lua") </dev/null >"$home/client.out" 2>&1 &
-  client[$role]=$!
-  pids+=("${client[$role]}")
-done
-
-# Both flows end when ball-flow.lua writes "done" (or "failed") as its step.
-while in_time; do
-  finished=0
-  for role in A B; do
-    step=$(step_of "$run/$role")
-    if [ "$step" = done ] || [ "$step" = failed ] || ! kill -0 "${client[$role]}" 2>/dev/null; then
-      finished=$((finished + 1))
-    fi
-  done
-  [ "$finished" = 2 ] && break
-  sleep 0.2
-done
-for role in A B; do
-  step=$(step_of "$run/$role")
-  if [ "$step" != done ]; then
-    in_time || fail "time limit: client $role's flow did not end in time"
-    fail "flow: client $role stopped at step \"${step:-login}\" (see $run/$role/step, $run/$role/client.log)"
-    grep '^# failed' "$run/$role/step" >&2 2>/dev/null
-  fi
-done
-
-for role in A B; do
-  pid=${client[$role]}
-  if kill -0 "$pid" 2>/dev/null; then
-    for ((i = 0; i < 25; i++)); do
-      XDG_RUNTIME_DIR="$run/$role/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
-      sleep 0.2
-    done
-  fi
-  if wait_for_exit "$pid" 10; then
-    [ "$waited" = 0 ] || fail "quit: client $role ended with code $waited (see $run/$role/client.out)"
-  else
-    fail "quit: client $role did not end within 10 s after [Quit]; stopped by its pid"
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  fi
-done
-stop_server
+two_client_run race ball-flow.lua "" 10 LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0
 
 a="$run/A/client.log"
 b="$run/B/client.log"
@@ -133,10 +61,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   expect result "$s" "match 1 rank 2: avatar "
   expect result "$s" "match 1 ended"
   # Moves went both ways through the relay.
-  for avatar in 1001 1003; do
-    sent=$(sed -n "s/.*match 1: avatar $avatar sent \([0-9]*\) actions.*/\1/p" "$s" | tail -n 1)
-    [ "${sent:-0}" -gt 0 ] || fail "relay: avatar $avatar sent no actions (see $s)"
-  done
+  check_relay "$s"
 
   # Both racers' times, equal to the step on both clients.
   for name in "${racer[A]}" "${racer[B]}"; do
@@ -165,17 +90,9 @@ if [ -f "$a" ] && [ -f "$b" ]; then
       fail "remote: client $role saw ${racer[$other]} last at x $seen, not down the track"
     fi
   done
-  if grep -E '^(ERROR|FATAL) Quarrow\.Server' "$s" >&2; then
-    fail "server errors: server.log holds the ERROR or FATAL lines above"
-  fi
+  check_server_errors "$s"
 else
   fail "logs: a client wrote no client.log in $run"
 fi
 
-if [ "$failures" = 0 ]; then
-  rm -rf "$run"
-  echo "race-flow: passed ($sport, two clients)"
-  exit 0
-fi
-echo "race-flow: $failures failure(s); run folder kept: $run" >&2
-exit 1
+end_run "passed ($sport, two clients)"

@@ -28,21 +28,13 @@ here="$src/server/tests/flow"
 # run takes at most 25 s more, all within CTest's limit (180 s). A process
 # still running then is stopped by its pid and the step reached named.
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-140}))
-# The sample account of deliverable/server (its README names the password);
-# it reaches the client through its environment only.
-account_password='ada-offline-1'
-passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
-
-for program in LumenfieldPark brisk-server brisk-command Launcher; do
-  if [ ! -x "$build/bin/$program" ]; then
-    echo "run-flow: FAIL start: $build/bin/$program is not built" >&2
-    exit 1
-  fi
-done
 
 flow_name=run-flow
 # shellcheck source=flow-common.sh
 source "$here/flow-common.sh"
+check_programs LumenfieldPark brisk-server brisk-command Launcher
+# The sample account of deliverable/server.
+account_password=${password[A]}
 
 # One flow run in a new folder, named in $last_run.
 run_flow() {
@@ -50,32 +42,24 @@ run_flow() {
   run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-flow-XXXXXX")
   last_run=$run
   data="$run/data"
-  mkdir -p "$run/home/data" "$run/home/config"
-  mkdir -m 0700 "$run/runtime"
   make_data_folder "$run"
   if ! start_server "$run"; then
     fail "start: brisk-server was not ready within 10 s (see $run/server.log)"
     return
   fi
 
-  (cd "$data" && exec env -i PATH=/usr/bin:/bin HOME="$run/home" XDG_DATA_HOME="$run/home/data" \
-    XDG_CONFIG_HOME="$run/home/config" XDG_RUNTIME_DIR="$run/runtime" TMPDIR="$run" LANG=C \
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$run" \
-    LUMEN_FLOW_PASSWORD="$account_password" LUMEN_CONNECTED_MODE="$connected_mode" \
-    "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
-    "--run-script-at-start=$here/flow.lua") </dev/null >"$run/client.out" 2>&1 &
-  client=$!
-  pids+=("$client")
+  start_client "$data" "$run" flow.lua LUMEN_FLOW_PASSWORD="$account_password" \
+    LUMEN_CONNECTED_MODE="$connected_mode"
+  client=$started
 
   # The flow ends when flow.lua writes "done" (or "failed") as its step.
-  step=""
   while in_time; do
-    step=$(grep -v '^#' "$run/step" 2>/dev/null | tail -n 1)
+    step=$(step_of "$run")
     [ "$step" = done ] || [ "$step" = failed ] && break
     kill -0 "$client" 2>/dev/null || break
     sleep 0.1
   done
-  step=$(grep -v '^#' "$run/step" 2>/dev/null | tail -n 1)
+  step=$(step_of "$run")
   if [ "$step" != done ]; then
     in_time || fail "time limit: the flow did not end in time"
     fail "flow: stopped at step \"${step:-login}\" (see $run/step, $run/client.log)"
@@ -84,19 +68,7 @@ run_flow() {
 
   # The quit goes to this run's client: its command socket is in its own
   # runtime folder.
-  if kill -0 "$client" 2>/dev/null; then
-    for ((i = 0; i < 25; i++)); do
-      XDG_RUNTIME_DIR="$run/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
-      sleep 0.2
-    done
-  fi
-  if wait_for_exit "$client" 10; then
-    [ "$waited" = 0 ] || fail "quit: the client ended with code $waited (see $run/client.out)"
-  else
-    fail "quit: the client did not end within 10 s after [Quit]; stopped by its pid"
-    kill -KILL "$client" 2>/dev/null
-    wait "$client" 2>/dev/null
-  fi
+  quit_client "the client" "$client" "$run" 10
 
   if in_time; then
     check_launcher "$run"
@@ -218,9 +190,7 @@ check_logs() {
   expect end "$s" "session 1 closed"
   expect "update check" "$s" "http 200 /launcher/launcher.php"
   expect "update check" "$s" "http 200 /update/Server.xml" "cur=1228"
-  if grep -E '^(ERROR|FATAL) Quarrow\.Server' "$s" >&2; then
-    fail "server errors: server.log holds the ERROR or FATAL lines above"
-  fi
+  check_server_errors "$s"
   local file
   for file in "$c" "$s" "$run/client.out" "$run/launcher.log" "$run/step"; do
     [ -f "$file" ] && grep -q -F -- "$account_password" "$file" && fail "password: $(basename "$file") holds the password"

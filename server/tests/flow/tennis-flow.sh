@@ -17,141 +17,15 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # Every wait has this ceiling in all; a busy machine only makes it slower.
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-330}))
-passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
-# The sample accounts of deliverable/server (its README names the passwords).
-declare -A password=([A]='ada-offline-1' [B]='bea-offline-2')
 
-for program in LumenfieldPark brisk-server brisk-command; do
-  if [ ! -x "$build/bin/$program" ]; then
-    echo "tennis-flow: FAIL start: $build/bin/$program is not built" >&2
-    exit 1
-  fi
-done
+flow_name=tennis-flow
+# shellcheck source=flow-common.sh
+source "$here/flow-common.sh"
+check_programs LumenfieldPark brisk-server brisk-command
 
-failures=0
-fail() {
-  echo "tennis-flow: FAIL $*" >&2
-  failures=$((failures + 1))
-}
-
-pids=()
-stop_all() {
-  local pid
-  for pid in "${pids[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null
-      sleep 0.5
-      kill -KILL "$pid" 2>/dev/null
-    fi
-    wait "$pid" 2>/dev/null
-  done
-  pids=()
-}
-trap stop_all EXIT
-trap 'stop_all; exit 1' INT TERM
-in_time() { [ "$SECONDS" -lt "$deadline" ]; }
-
-wait_for_exit() {
-  local pid=$1 seconds=$2 i
-  waited=""
-  for ((i = 0; i < seconds * 10; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      waited=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-step_of() { grep -v '^#' "$1/step" 2>/dev/null | tail -n 1; }
-
-run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-tennis-XXXXXX")
-data="$run/data"
-mkdir -p "$data" "$run/shared"
-for entry in "$src/deliverable"/*; do
-  if [ "$(basename "$entry")" = brisk.cfg ]; then
-    cp "$entry" "$data/"
-  else
-    ln -s "$entry" "$data/"
-  fi
-done
-ready="$run/ready"
-BriskLOGGERCFG="$here/server-logger.cfg" "$build/bin/brisk-server" --deterministic --port 0 \
-  --data "$src/deliverable/server" --client-dir "$data" --ready-file "$ready" </dev/null >/dev/null 2>"$run/server.log" &
-server=$!
-pids+=("$server")
-while in_time && [ ! -s "$ready" ] && kill -0 "$server" 2>/dev/null; do
-  sleep 0.1
-done
-if [ ! -s "$ready" ]; then
-  echo "tennis-flow: FAIL start: brisk-server was not ready (see $run/server.log)" >&2
-  exit 1
-fi
-
-declare -A client
-for role in A B; do
-  if [ "$role" = B ]; then
-    # Bea's client joins the game Ada's has made: it starts once Ada's is in
-    # its waiting room.
-    while in_time && [ "$(step_of "$run/A")" != "waiting room" ] && [ "$(step_of "$run/A")" != failed ] &&
-      kill -0 "${client[A]}" 2>/dev/null; do
-      sleep 0.2
-    done
-  fi
-  folder="$run/$role"
-  mkdir -p "$folder/home/data" "$folder/home/config"
-  mkdir -m 0700 "$folder/runtime"
-  (cd "$data" && exec env -i PATH=/usr/bin:/bin HOME="$folder/home" XDG_DATA_HOME="$folder/home/data" \
-    XDG_CONFIG_HOME="$folder/home/config" XDG_RUNTIME_DIR="$folder/runtime" TMPDIR="$folder" LANG=C \
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$folder" \
-    LUMEN_TENNIS_SHARED="$run/shared" LUMEN_TENNIS_ROLE="$role" LUMEN_FLOW_PASSWORD="${password[$role]}" \
-    "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
-    "--run-script-at-start=$here/tennis-flow.lua") </dev/null >"$folder/client.out" 2>&1 &
-  client[$role]=$!
-  pids+=("${client[$role]}")
-done
-
-# Both flows end when their scripts write "done" (or "failed").
-while in_time; do
-  finished=0
-  for role in A B; do
-    step=$(step_of "$run/$role")
-    if [ "$step" = done ] || [ "$step" = failed ] || ! kill -0 "${client[$role]}" 2>/dev/null; then
-      finished=$((finished + 1))
-    fi
-  done
-  [ "$finished" = 2 ] && break
-  # One flow failed: the other waits for it in vain.
-  grep -q -x failed "$run/A/step" "$run/B/step" 2>/dev/null && break
-  sleep 0.2
-done
-for role in A B; do
-  step=$(step_of "$run/$role")
-  if [ "$step" != done ]; then
-    in_time || fail "time limit: client $role did not end its flow in time"
-    fail "flow $role: stopped at step \"${step:-login}\" (see $run/$role/step, $run/$role/client.log)"
-    grep '^# failed' "$run/$role/step" >&2 2>/dev/null
-  fi
-done
-
-for role in A B; do
-  if kill -0 "${client[$role]}" 2>/dev/null; then
-    for ((i = 0; i < 25; i++)); do
-      XDG_RUNTIME_DIR="$run/$role/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
-      sleep 0.2
-    done
-  fi
-  if wait_for_exit "${client[$role]}" 20; then
-    [ "$waited" = 0 ] || fail "quit: client $role ended with code $waited (see $run/$role/client.out)"
-  else
-    fail "quit: client $role did not end within 20 s after [Quit]; stopped by its pid"
-    kill -KILL "${client[$role]}" 2>/dev/null
-  fi
-done
-kill -TERM "$server" 2>/dev/null
-wait_for_exit "$server" 10 || kill -KILL "$server" 2>/dev/null
+# Bea's client joins the game Ada's has made: it starts once Ada's is in its
+# waiting room.
+two_client_run tennis tennis-flow.lua "waiting room" 20
 
 # The points as "N T SCORE" lines of a client's log.
 points_of() {
@@ -239,11 +113,4 @@ for role in A B; do
   grep -q -F "LagManager options not specified" "$c" && fail "lag: client $role has no [LagManager] options"
 done
 
-if [ "$failures" = 0 ]; then
-  # LUMEN_FLOW_KEEP=1 keeps the logs of a passing run too.
-  if [ -n "${LUMEN_FLOW_KEEP:-}" ]; then echo "tennis-flow: run folder kept: $run"; else rm -rf "$run"; fi
-  echo "tennis-flow: passed"
-  exit 0
-fi
-echo "tennis-flow: $failures failure(s); run folder kept: $run" >&2
-exit 1
+end_run "passed"
