@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -801,6 +803,32 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
     EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"rules": {"useTieBreak": 1}})", tennis, reason));
     EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"dictionaryVersion": 1})", tennis, reason));
     EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"rules": {}, "healthSteps": [{"state": 99}]})", tennis, reason));
+}
+
+// Writes the race result fuzzer's seeds: RACE_SEED_DIR=server/fuzz/corpus/RaceFinishFuzz
+TEST(RaceFinishSeeds, WriteFuzzSeeds)
+{
+    const char* const folder = std::getenv("RACE_SEED_DIR");
+    if (!folder)
+        GTEST_SKIP() << "RACE_SEED_DIR not set";
+    auto bytes = [](const auto& value) {
+        NET::Data body;
+        NET::Serializer::ToData(value, body);
+        return std::string(body.GetBytes(), body.GetSize());
+    };
+    const std::string ski = bytes(SkiFinish{1001, 5.1, 2, 0});
+    const std::pair<const char*, std::string> seeds[] = {
+        {"ski", ski},
+        {"athletics", bytes(Strida::Common::GameResult(1003, 5.24))},
+        {"nan-time", bytes(SkiFinish{1001, std::nan(""), 2, 0})},
+        {"negative-time", bytes(SkiFinish{1001, -1.0, 0, 0})},
+        {"cut", ski.substr(0, ski.size() / 2)},
+    };
+    for (const auto& [name, content] : seeds) {
+        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary | std::ios::trunc);
+        out << content;
+        ASSERT_TRUE(out.good()) << name;
+    }
 }
 
 } // namespace
