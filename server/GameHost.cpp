@@ -533,6 +533,12 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
     Room* const room = FindRoom(RoomOf(session.id));
     Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
     if (!player || !room->started || room->ended || player->left || room->sport->matchCode != request.serviceCode) {
+        // A keep-alive answer already on its way when the match ended is
+        // routine; whether one is in flight depends on timing alone.
+        if (player && request.type == C::kKeepAliveMessage && (room->ended || player->left)) {
+            SYS_LOG_DEBUG(GetLogger(), "GameHost", "keep-alive answer from stream %u after the match", session.id);
+            return {};
+        }
         SYS_LOG_WARN(GetLogger(), "GameHost", "refused from stream %u: not in match", session.id);
         return {};
     }
