@@ -114,26 +114,26 @@ local function Place(c)
   end
 end
 
-local function NewCompetitor(sport, spec)
+local function NewCompetitor(sport, entrant)
   R.elements = R.elements or {}
   local all = universe.Level and universe.Level.All
-  local element = R.elements[spec.name] or all and all[spec.name] or universe:CreateElement(spec.class, spec.name)
-  R.elements[spec.name] = element
+  local element = R.elements[entrant.name] or all and all[entrant.name] or universe:CreateElement(entrant.class, entrant.name)
+  R.elements[entrant.name] = element
   if not element then
-    Log("no element of class " .. tostring(spec.class) .. " for " .. spec.name)
+    Log("no element of class " .. tostring(entrant.class) .. " for " .. entrant.name)
   end
-  local c = { name = spec.name, label = spec.label or spec.name, element = element, lane = spec.lane or 0,
-              driver = spec.driver, replayed = spec.replayed, avatarId = spec.avatarId, steps = 0 }
+  local c = { name = entrant.name, label = entrant.label or entrant.name, element = element, lane = entrant.lane or 0,
+              driver = entrant.driver, replayed = entrant.replayed, avatarId = entrant.avatarId, steps = 0 }
   sport.Reset(c)
   Place(c)
   return c
 end
 
--- One race: the competitors of `specs` from the countdown to the result.
-local function NewRace(sport, specs, mode)
+-- One race: the competitors of `entrants` from the countdown to the result.
+local function NewRace(sport, entrants, mode)
   local race = { mode = mode, state = "Countdown", step = 0, competitors = {}, record = {} }
-  for _, spec in ipairs(specs) do
-    race.competitors[#race.competitors + 1] = NewCompetitor(sport, spec)
+  for _, entrant in ipairs(entrants) do
+    race.competitors[#race.competitors + 1] = NewCompetitor(sport, entrant)
   end
   Log(string.format("%s %s: countdown, %d competitor(s)", sport.name, mode, #race.competitors))
   SetText("raceState", "Ready...")
@@ -328,9 +328,9 @@ local function NextRace()
       player[k] = v
     end
     player.driver = R.auto and "auto" or "keys"
-    local specs = { player, { name = sport.ghostName, label = "Ghost", class = sport.ghostClass, lane = 1,
+    local entrants = { player, { name = sport.ghostName, label = "Ghost", class = sport.ghostClass, lane = 1,
                               replayed = true } }
-    local trial = NewRace(sport, specs, "time trial")
+    local trial = NewRace(sport, entrants, "time trial")
     local finish = RaceGhost.LoadForTrial(trial.competitors[2], R.stepMs)
     if finish then
       trial.competitors[2].ghostFinish = finish
@@ -515,13 +515,13 @@ function R.Run(sport)
   AttachHud()
   Log(string.format("%s: %s driver%s", sport.name, R.auto and "automatic" or "keys",
                     R.timeTrial and ", time trial after the race" or ""))
-  local specs = {}
+  local entrants = {}
   local player = {}
   for k, v in pairs(sport.player) do
     player[k] = v
   end
   player.driver = R.auto and "auto" or "keys"
-  specs[1] = player
+  entrants[1] = player
   if R.online then
     R.timeTrial = false
     local o = R.online
@@ -530,14 +530,14 @@ function R.Run(sport)
     player.lane = o.me < o.other and 0 or 1
     player.label = names[o.me] or ("Racer " .. o.me)
     player.avatarId = o.me
-    specs[2] = { name = sport.remoteName, label = names[o.other] or ("Racer " .. o.other), class = sport.remoteClass,
+    entrants[2] = { name = sport.remoteName, label = names[o.other] or ("Racer " .. o.other), class = sport.remoteClass,
                  lane = 1 - player.lane, driver = "remote", avatarId = o.other }
   else
     for _, other in ipairs(sport.others or {}) do
-      specs[#specs + 1] = other
+      entrants[#entrants + 1] = other
     end
   end
-  R.race = NewRace(sport, specs, "race")
+  R.race = NewRace(sport, entrants, "race")
   if R.timeTrial and not RaceGhost.Begin(sport, R.race) then
     R.timeTrial = false
   end
