@@ -74,10 +74,7 @@ local waitingSince = os.time()
 print("sample: waiting for the in-game state (slope loaded)")
 
 local function SlopeLoaded()
-  local engine = GameEngine
-  local states = engine and engine.States
-  local inGame = states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
-  return inGame or RaceSample.OnTrackFromLobby()
+  return RaceSample.InGame()
 end
 
 -- The sport of the race: the slope drops 0.25 a unit along +x; the skier is

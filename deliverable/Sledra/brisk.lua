@@ -201,10 +201,7 @@ local waitingSince = os.time()
 print("sample: waiting for the in-game state with the track's sled")
 
 local function TrackReady()
-  local engine = GameEngine
-  local states = engine and engine.States
-  local inGame = states and states.Game and engine.GetCurrentState and engine:GetCurrentState() == states.Game
-  if not inGame and not RaceSample.OnTrackFromLobby() then
+  if not RaceSample.InGame() then
     return nil
   end
   local level = universe and universe.Level

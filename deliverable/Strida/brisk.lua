@@ -103,12 +103,12 @@ end
 
 dofile("../Scripts/Race/RaceSample.lua")
 
--- From the lobby the in-game state does not start: the race begins once
--- the level is there.
+-- Started on the menu (from the lobby), the sample goes to the in-game
+-- state, whose start calls Athletics.OnLoadingEnded.
 Arbor = Arbor or {}
 function Arbor:Compute()
-  if not Athletics.started and RaceSample.OnTrackFromLobby() then
-    Athletics.OnLoadingEnded()
+  if not Athletics.started then
+    RaceSample.InGame()
   end
 end
 

@@ -382,7 +382,8 @@ function R.Frame()
   end
 end
 
--- Brisk_SAMPLE_STATE names a file that a check of the window reads: the
+-- Brisk_SAMPLE_STATE (or RaceSample.statePath, set by a start script for
+-- one of several clients) names a file that a check of the window reads: the
 -- race's state, its camera, and the competitors' and the track's points
 -- projected to the window (Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT), written
 -- again every tenth step.
@@ -397,7 +398,7 @@ local function Project(camera, p, w, h)
 end
 
 function WriteState(race)
-  local path = os.getenv("Brisk_SAMPLE_STATE")
+  local path = R.statePath or os.getenv("Brisk_SAMPLE_STATE")
   if not path then
     return
   end
@@ -573,9 +574,25 @@ function R.Run(sport)
   end
 end
 
--- A race through the match host starts from the lobby, where the module
--- stays in its menu state with the track loaded: the samples race on it
--- without waiting for the in-game state.
-function R.OnTrackFromLobby()
-  return R.online ~= nil and universe ~= nil and universe.Level ~= nil and universe.Level.All ~= nil
+-- The race runs in the module's in-game state. Started without --nomenu
+-- (from the lobby, say), the module opens its menu once the track is loaded:
+-- the samples leave it for the race. True once the in-game state is current.
+function R.InGame()
+  local engine = GameEngine
+  local states = engine and engine.States
+  if not (states and states.Game and engine.GetCurrentState) then
+    return false
+  end
+  local current = engine:GetCurrentState()
+  if current == states.Game then
+    return true
+  end
+  if states.Menu and current == states.Menu then
+    if not R.leftMenu then
+      R.leftMenu = true
+      Log("from the menu to the in-game state")
+    end
+    engine:SetNextState(states.Game)
+  end
+  return false
 end

@@ -65,6 +65,10 @@ void GameEngineGameState::RegisterLuaMethods(LuaPlus::LuaObject& table)
 {
     LSD::GameEngineGameState::RegisterLuaMethods(table);
     sequenceState.RegisterLuaMethods(table);
+    // The sequence's entries bind the table to the sequence state; the table
+    // stands for this state ("GameEngine.States.Game"), so that a switch to
+    // it from the scripts reaches the race and not the bare sequence.
+    LuaPlus::BindObject(table, static_cast<GAF::State*>(this));
 }
 
 void GameEngineGameState::LoadInterface()

@@ -231,6 +231,30 @@ TEST_F(SledraEngineTest, TheInGameStateHoldsTheInterfaceAndStopsTheRace)
     EXPECT_FALSE(engine.GetPhysicsManager().IsComputing());
 }
 
+// The scripts leave the menu for the race through the engine's state table:
+// it stands for the in-game state (the sequence's entries in it do not make
+// it the sequence state's), and the switch starts the race's state.
+TEST_F(SledraEngineTest, TheScriptsSwitchFromTheMenuToTheInGameStateThroughItsTable)
+{
+    Sledra::GameEngine& engine = Start();
+    Sledra::GameEngineGameState* const state = engine.GetIngameState();
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ("", Run("assert(type(GameEngine.States.Game.GetCommands) == 'function')"));
+    EXPECT_EQ("", Run("GameEngine:SetMenuState()"));
+    engine.SwitchState();
+    ASSERT_EQ(&engine.GetMenuState(), &engine.GetCurrentState());
+    EXPECT_EQ("", Run("GameEngine:SetNextState(GameEngine.States.Game)"));
+    EXPECT_EQ(static_cast<GAF::State*>(state), &engine.GetNextState());
+    engine.SwitchState();
+    EXPECT_EQ(static_cast<GAF::State*>(state), &engine.GetCurrentState());
+    EXPECT_EQ("", Run("assert(GameEngine:GetCurrentState() == GameEngine.States.Game)"));
+    EXPECT_EQ("", Run("GameEngine:SetMenuState()"));
+    engine.SwitchState();
+    EXPECT_EQ("", Run("GameEngine:SetGameState()"));
+    engine.SwitchState();
+    EXPECT_EQ(static_cast<GAF::State*>(state), &engine.GetCurrentState());
+}
+
 TEST_F(SledraEngineTest, TheLoadedInterfaceIsShownAtStartAndToldOnceEachAtStartAndStop)
 {
     Sledra::GameEngine& engine = Start();
