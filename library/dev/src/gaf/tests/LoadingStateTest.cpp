@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
+#include "dpy/Driver.h"
+#include "dpy/Screen.h"
 #include "dpy/TextureLoadingThread.h"
 #include "gaf/LoadingState.h"
+#include "spm/CameraNode.h"
 #include "support/EngineFixture.h"
 #include "sys/Coroutine.h"
 #include "sys/LoopHandler.h"
@@ -44,6 +48,24 @@ protected:
 
     GAF::LoadingState loading;
 };
+
+// The scene's camera the driver was left with goes with its engine at a
+// module switch; the splash's quads restore the camera they find, so the
+// load starts on the driver's own camera.
+TEST_F(LoadingStateTest, TheLoadStartsOnTheDriversDefaultCamera)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    ASSERT_NE(nullptr, renderer);
+    DPY::Screen screen;
+    if (!renderer->GetDriver())
+        renderer->Initialize(nullptr, screen);
+    DPY::AbstractDriver* const driver = renderer->GetDriver();
+    SPM::CameraNode scene;
+    driver->SetCamera(&scene);
+    engine->SetNextState(loading);
+    engine->Update();
+    EXPECT_EQ(&driver->GetDefaultCamera(), driver->GetCamera());
+}
 
 TEST_F(LoadingStateTest, LoadingWithoutFunctionsEndsInItsFirstPostCompute)
 {
