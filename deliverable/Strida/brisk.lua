@@ -80,9 +80,10 @@ function Sprint.Finished(c)
   return c.d >= kFinishX - kStartX
 end
 
--- Through the match host: the other runner is shown where his moves put
+-- Through the match host: the other runner, the level's yellow one (no
+-- runner of its own stands idle at the start), is shown where his moves put
 -- him, his time comes with his result.
-Sprint.remoteName = "remoteRunner"
+Sprint.remoteName = "runnerYellow"
 Sprint.remoteClass = "RunnerYellow"
 Sprint.online = {
   startLoad = "OnStartLoading",

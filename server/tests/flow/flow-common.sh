@@ -144,6 +144,9 @@ declare -A password=([A]='ada-offline-1' [B]='bea-offline-2')
 # "step" file not beginning with "#").
 step_of() { grep -v '^#' "$1/step" 2>/dev/null | tail -n 1; }
 
+# More options of every client's command line (a window's size, say).
+client_args=()
+
 # start_client DATA FOLDER SCRIPT [NAME=VALUE...]: the client, headless, in
 # DATA with a home, a runtime folder (its command socket) and logs of its own
 # in FOLDER, running SCRIPT of this folder at every module start, with the
@@ -157,7 +160,7 @@ start_client() {
     XDG_CONFIG_HOME="$folder/home/config" XDG_RUNTIME_DIR="$folder/runtime" TMPDIR="$folder" LANG=C \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$folder" "$@" \
     "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
-    "--run-script-at-start=$here/$script") </dev/null >"$folder/client.out" 2>&1 &
+    "--run-script-at-start=$here/$script" "${client_args[@]+"${client_args[@]}"}") </dev/null >"$folder/client.out" 2>&1 &
   started=$!
   pids+=("$started")
 }

@@ -7,18 +7,26 @@
 # that came over the match host, both clients logged both racers' finish
 # times, equal to the step, and the same result, whose order follows the
 # times; the stand-in relayed both clients' moves and ranked the times.
-#   race-flow.sh SOURCE_DIR BUILD_DIR Ski|Bobsleigh|Athletics
+#   race-flow.sh SOURCE_DIR BUILD_DIR Ski|Bobsleigh|Athletics [gl]
+# With "gl" both clients draw in 640x480 windows side by side under the
+# caller's X display (OpenGL); while they race, captures of Ada's window are
+# read at the points her client projects: the track, her own racer and Bea's,
+# the remote racer whose place comes from Bea's moves (the colours of the
+# sport's models). Without a display it skips (77) unless Brisk_REQUIRE_GL=1.
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named. Both clients' finish times are printed.
 set -u
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 sport=${3:-Bobsleigh}
+gl=${4:-}
 here="$src/server/tests/flow"
+# Ada's own racer and the remote one in her window, and the colours each
+# model shows (r, g, b, yellow or white; see colour_is).
 case "$sport" in
-  Ski) match_code=MSw module=Alpena ;;
-  Bobsleigh) match_code=MSj module=Sledra ;;
-  Athletics) match_code=MSl module=Strida ;;
+  Ski) match_code=MSw module=Alpena own=skier remote=remoteSkier own_colour=r remote_colour=r track_colour=w ;;
+  Bobsleigh) match_code=MSj module=Sledra own=sled remote=remoteSled own_colour=r remote_colour=r track_colour=b ;;
+  Athletics) match_code=MSl module=Strida own=runnerBlue remote=runnerYellow own_colour=b remote_colour=y track_colour=r ;;
   *)
     echo "race-flow: FAIL start: unknown sport \"$sport\" (Ski, Bobsleigh or Athletics)" >&2
     exit 1
@@ -33,7 +41,131 @@ flow_name=race-flow
 source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
 
-two_client_run race ball-flow.lua "" 10 LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0
+flow_env=(LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0)
+if [ "$gl" = gl ]; then
+  flow_name=race-flow-gl
+  gl_skip() {
+    if [ "${Brisk_REQUIRE_GL:-}" = 1 ]; then
+      echo "$flow_name: FAIL start: $* (Brisk_REQUIRE_GL=1)" >&2
+      exit 1
+    fi
+    echo "$flow_name: skipped: $*"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || gl_skip "no X display (DISPLAY is not set)"
+  for tool in xdotool xwd convert; do
+    command -v "$tool" >/dev/null || gl_skip "$tool is missing (tools/install-deps.sh installs it)"
+  done
+  flow_env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null
+    LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" LUMEN_FLOW_GL=1 Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480)
+  client_args=(--render-api d3d9 --window --width 640 --height 480)
+fi
+
+# colour_is KIND R,G,B: the pixel is of that kind: a channel (r, g, b) well
+# above the two others, yellow (red and green well above blue) or white.
+colour_is() {
+  local r g b
+  IFS=, read -r r g b <<<"$2"
+  [ -n "${b:-}" ] || return 1
+  case "$1" in
+    r) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ;;
+    g) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ;;
+    b) [ "$b" -ge 64 ] && [ "$b" -ge $((r + 48)) ] && [ "$b" -ge $((g + 48)) ] ;;
+    y) [ "$r" -ge 90 ] && [ "$g" -ge 75 ] && [ $((b + 60)) -le "$g" ] ;;
+    w) [ "$r" -ge 150 ] && [ "$g" -ge 150 ] && [ "$b" -ge 150 ] ;;
+    *) return 1 ;;
+  esac
+}
+# near PNG X Y RADIUS KIND: a pixel of KIND within RADIUS of (X, Y) (the
+# capture and the state written just before it may be a few steps apart);
+# the pixel at (X, Y) in $pixel either way.
+near() {
+  local png=$1 x=$2 y=$3 radius=$4 kind=$5 size p found=1
+  size=$((2 * radius + 1))
+  pixel=$(convert "$png" -crop "1x1+$x+$y" +repage -depth 8 txt:- 2>/dev/null | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1)
+  while read -r p; do
+    colour_is "$kind" "$p" && found=0 && break
+  done < <(convert "$png" -crop "${size}x${size}+$((x - radius))+$((y - radius))" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p')
+  return $found
+}
+# inside X Y: the point lies in the 640x480 window, clear of its edges.
+inside() { [ "$1" -ge 6 ] && [ "$1" -lt 634 ] && [ "$2" -ge 6 ] && [ "$2" -lt 474 ]; }
+state_point() { sed -n "s/^$2 \([-0-9]*\) \([-0-9]*\).*/\1 \2/p" "$1" 2>/dev/null | head -n 1; }
+
+# While both race: Ada's window captured until it shows the track, her racer
+# and Bea's at their projected points, Bea's 40 pixels or more from hers on
+# screen (the bobsleigh's two sleds are alike).
+look_at_race() {
+  local state="$run/A/state" window_a window_b shot="$run/A/race.png" end kind
+  local ox oy rx ry tx ty seen= start_x remote_x
+  end=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
+  until grep -q '^state Racing' "$state" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null ||
+      grep -q -e '^state Result' -e '^state Shown' "$state" 2>/dev/null; then
+      fail "window: client A's race never ran (see $state, $run/A/client.log)"
+      return
+    fi
+    sleep 0.1
+  done
+  window_a=$(xdotool search --onlyvisible --pid "${client[A]}" 2>/dev/null | head -n 1)
+  window_b=$(xdotool search --onlyvisible --pid "${client[B]}" 2>/dev/null | head -n 1)
+  if [ -z "$window_a" ]; then
+    fail "window: xdotool finds no shown window of client A"
+    return
+  fi
+  xdotool windowmove --sync "$window_a" 0 0 >/dev/null 2>&1 || true
+  [ -n "$window_b" ] && { xdotool windowmove --sync "$window_b" 640 0 >/dev/null 2>&1 || true; }
+  # Where the remote racer stood at the go: the capture waits until his
+  # moves have taken him 20 units or more from there.
+  start_x=$(sed -n "s/^competitor $remote [-0-9]* [-0-9]* \([-0-9.]*\) .*/\1/p" "$state" | head -n 1)
+  while :; do
+    if grep -q '^state Racing' "$state" 2>/dev/null; then
+      cp "$state" "$run/A/state.seen"
+      remote_x=$(sed -n "s/^competitor $remote [-0-9]* [-0-9]* \([-0-9.]*\) .*/\1/p" "$run/A/state.seen" | head -n 1)
+      read -r ox oy <<<"$(state_point "$run/A/state.seen" "competitor $own")"
+      read -r rx ry <<<"$(state_point "$run/A/state.seen" "competitor $remote")"
+      read -r tx ty <<<"$(state_point "$run/A/state.seen" track)"
+      if [ -n "${rx:-}" ] && [ -n "${ox:-}" ] && [ -n "${tx:-}" ] && inside "$rx" "$ry" && inside "$ox" "$oy" &&
+        [ $(((rx - ox) * (rx - ox) + (ry - oy) * (ry - oy))) -ge 1600 ] &&
+        awk -v a="${start_x:-0}" -v b="${remote_x:-0}" 'BEGIN { d = b - a; exit !(d >= 20 || d <= -20) }' &&
+        xwd -silent -id "$window_a" -out "$run/A/race.xwd" 2>/dev/null && convert "xwd:$run/A/race.xwd" "$shot" 2>/dev/null; then
+        seen=""
+        near "$shot" "$tx" "$ty" 2 "$track_colour" || seen+=" track at $tx,$ty ($pixel)"
+        near "$shot" "$ox" "$oy" 6 "$own_colour" || seen+=" $own at $ox,$oy ($pixel)"
+        if near "$shot" "$rx" "$ry" 6 "$remote_colour"; then
+          remote_seen="$rx,$ry ($pixel)"
+        else
+          seen+=" $remote at $rx,$ry ($pixel)"
+        fi
+        if [ -z "$seen" ]; then
+          echo "$flow_name: $sport: client A's window shows the track at $tx,$ty, its racer $own at $ox,$oy and the remote racer $remote at $remote_seen, moved from x $start_x to $remote_x"
+          grep '^competitor' "$run/A/state.seen" | sed "s/^/$flow_name: state: /"
+          rm -f "$run/A/race.xwd"
+          return
+        fi
+      fi
+    elif grep -q -e '^state Result' -e '^state Shown' "$state" 2>/dev/null || [ "$SECONDS" -ge "$end" ] ||
+      ! kill -0 "${client[A]}" 2>/dev/null; then
+      fail "window: the race ended before a capture of client A's window showed the track and both racers at their projected points:${seen:- no capture with both racers in the window, 40 pixels apart or more, the remote one moved} (see $run/A/race.png, $run/A/state.seen)"
+      return
+    fi
+    sleep 0.05
+  done
+}
+
+# The run: the stand-in, both clients through the lobby to the race (Ada's
+# window looked at while they race, with gl), their results and back.
+run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-race-XXXXXX")
+make_data_folder "$run"
+if ! start_server "$run"; then
+  echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+  exit 1
+fi
+start_two_clients "$run" ball-flow.lua "" "${flow_env[@]}"
+[ "$gl" = gl ] && look_at_race
+finish_two_clients "$run" 10
+stop_server
 
 a="$run/A/client.log"
 b="$run/B/client.log"
