@@ -175,6 +175,9 @@ SledRace.online = {
                                     { 0.15 / l, 1 / l, 0 }, { 0, 0, 0 }, 0)
       end
     end
+    -- The race's own steps drive the sleds: in the countdown the frames'
+    -- time would slide the other pilot's sled down the track alone.
+    Sledra.PhysicsManager:StopComputing()
   end,
 }
 function SledRace.SendMove(c)
