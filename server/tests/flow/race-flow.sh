@@ -181,7 +181,10 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   expect lobby "$s" "game 1 started on $match_code"
   for role in A B; do
     log="$run/$role/client.log"
-    # The module opens its menu; the race runs in its in-game state.
+    # The module opens its menu, its main menu at the base of the stack; the
+    # race runs in its in-game state.
+    expect race "$log" "brisk.lua loaded ("
+    expect race "$log" 'Pushing "MainMenu" on root stack'
     expect race "$log" "race: from the menu to the in-game state"
     expect race "$log" "race: $module: automatic driver"
     expect race "$log" "race: start load"
