@@ -108,8 +108,15 @@ look_at_race() {
     fi
     sleep 0.1
   done
-  window_a=$(xdotool search --onlyvisible --pid "${client[A]}" 2>/dev/null | head -n 1)
-  window_b=$(xdotool search --onlyvisible --pid "${client[B]}" 2>/dev/null | head -n 1)
+  # Both windows are shown by the race (the countdown runs in them).
+  until window_a=$(xdotool search --onlyvisible --pid "${client[A]}" 2>/dev/null | head -n 1) &&
+    window_b=$(xdotool search --onlyvisible --pid "${client[B]}" 2>/dev/null | head -n 1) &&
+    [ -n "$window_a" ] && [ -n "$window_b" ]; do
+    if [ "$SECONDS" -ge "$end" ] || grep -q -e '^state Result' -e '^state Shown' "$state" 2>/dev/null; then
+      break
+    fi
+    sleep 0.1
+  done
   if [ -z "$window_a" ]; then
     fail "window: xdotool finds no shown window of client A"
     return
