@@ -245,8 +245,9 @@ local function Step(race)
           Place(c)
         end
         if c.element then
-          -- What the element holds, as the ghost will show it.
-          local p = c.element:GetPos()
+          -- What the element holds, as the ghost will show it (a sport whose
+          -- moves carry another point than the element's says which).
+          local p = R.sport.Where and R.sport.Where(c) or c.element:GetPos()
           c.x, c.y, c.z = p[1], p[2], p[3]
         end
         if c.name == R.sport.player.name then
