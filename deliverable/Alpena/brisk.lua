@@ -190,7 +190,7 @@ end
 function SkiRace.Auto(c, step, mode)
   local inputs = {}
   -- The second lane's skier of a race through the match host pushes later.
-  if mode ~= "time trial" and step > (c.lane == 1 and 30 or 0) then
+  if mode ~= "time trial" and step > (c.lane == 1 and 60 or 0) then
     inputs.tuck = "held"
   end
   -- The lateral speed that reaches the next pole's line as the skier
