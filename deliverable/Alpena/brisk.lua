@@ -113,7 +113,9 @@ local kPlusZKey, kMinusZKey = "right", "left"
 
 local SkiRace = {
   name = "Alpena",
-  player = { name = "skier", label = "Skier", class = "Skier", lane = 0 },
+  -- "Player" is the local skier to the ski physics (motion blur, falls
+  -- against barriers, the fall sent to the others).
+  player = { name = "Player", label = "Skier", class = "Skier", lane = 0 },
   -- Where a check looks for the track, clear of the competitors, and the
   -- height of a competitor\'s body above its origin.
   trackPoint = { 600, -150, -350 },
