@@ -1,14 +1,15 @@
 -- The ski sample: the design tables of a race, then, on the first frame
 -- with the slope loaded, checks of the race engine's Lua face (each check
 -- prints a line beginning "sample: "), then the race down the slope through
--- its gates to the result (Scripts/Race/RaceSample.lua): Space pushes off in
--- the first second and a half, Left and Right steer, Up held tucks.
+-- its gates to the result (Scripts/Race/RaceSample.lua), the skier moved by
+-- the ski physics: Up (or Space) held pushes with the poles while slow and
+-- tucks once fast, Left and Right turn.
 print("brisk.lua loaded (ski sample)")
 
 GameDesigners = {
   Physics = {
     SpeedTurn = { Flying = 1.2, Falling = 0.4, Attenuation = 0.9, SpeedModifier = 1.1 },
-    SpeedThreshold = { CoupDeBatoning = 3, Moving = 0.5, Falling = 25 },
+    SpeedThreshold = { CoupDeBatoning = 6, Moving = 0.5, Falling = 25 },
     FallingLandingAngleSide = 35,
     MaxSlowFallSpeed = 8,
     Absorption = { DeadeningAbsorbSpeed = 2 },
@@ -23,7 +24,7 @@ GameDesigners = {
   Finish = { DecelerationFactor = 0.95, CloseUp = 15 },
   Camera = { CoefAjustCameraAt = 0.1 },
   Model = {
-    ModelOffset = 2, RaysYOffsetFromAnkle = 10, RayOriginToSki = 5, RearSkiLength = 60, FrontSkiLength = 90,
+    ModelOffset = 60, RaysYOffsetFromAnkle = 10, RayOriginToSki = 5, RearSkiLength = 60, FrontSkiLength = 90,
     MaxRearAngle = 30, MaxAnkleAngle = 25, EnableRearSmoothing = true, ContactSmoothSpeed = 4,
     EnableSkisOutOfTheSnow = false,
   },
@@ -35,16 +36,26 @@ GameDesigners = {
   },
 }
 
--- The functions and tables the race engine keeps from the scripts.
+-- The functions and tables the race engine keeps from the scripts. Each
+-- number function gets the skier's object: frictions (on the ground the
+-- edges' grip takes over from them), pushes in m/s^2, the turn speed and
+-- the centrifugal limit of a turn, the seconds a fallen skier stays down.
 local function none() end
-local function zero() return 0 end
+local function value(v) return function() return v end end
 
-for _, name in ipairs({ "GetCentrifugeForce", "GetAbsorbTurnCoeff", "GetNaturalAbsorbSpeed", "GetBatoningStrength",
-                        "GetStartingImpulseStrength", "GetSuperStartImpulseStrength", "GetFlyingFriction",
-                        "GetSlowdownFriction", "GetSlidingFriction", "GetSchussFriction", "GetNearMissFriction",
-                        "GetRecoveryTime", "GetTurnSpeed" }) do
-  _G[name] = zero
-end
+GetFlyingFriction = value(0.05)
+GetSlowdownFriction = value(3)
+GetSlidingFriction = value(0.3)
+GetSchussFriction = value(0.15)
+GetNearMissFriction = value(1)
+GetCentrifugeForce = value(400)
+GetTurnSpeed = value(0.6)
+GetAbsorbTurnCoeff = value(0.5)
+GetNaturalAbsorbSpeed = value(0)
+GetBatoningStrength = value(14)
+GetStartingImpulseStrength = value(10)
+GetSuperStartImpulseStrength = value(14)
+GetRecoveryTime = value(1)
 for _, name in ipairs({ "ResetPowerAnims", "ComputeAnims", "RebootDeadeningAnimation", "InvertDeadeningAnimation",
                         "StartGateMissedAnimation", "StartGateNearMissedLeftAnimation",
                         "StartGateNearMissedRightAnimation", "Respawn" }) do
@@ -77,78 +88,120 @@ local function SlopeLoaded()
   return RaceSample.InGame()
 end
 
--- The sport of the race: the slope drops 0.25 a unit along +x; the skier is
--- pulled down it, slowed by the air (less when tucked) and by turning, and
--- steers across it to pass each gate within 150 units of its pole; a missed
--- gate costs a second.
+-- The sport of the race: the ski physics (Alpena.PhysicsManager) moves the
+-- skier down the slope, which drops 0.25 a unit along +x, one of its fixed
+-- steps a race step. Up (or Space) held is the physics' "OnUp": pole pushes
+-- while slow, the tuck once fast; Left and Right turn. A gate is passed
+-- within 150 units of its pole; a missed one costs a second.
 local kSlope = 0.25
 local kStartX, kFinishX = -950, 900
 local kGates = { { x = -400, z = -120 }, { x = 300, z = 120 } }
 local kGateReach = 150
-local kPenaltySteps = 100
+local kPenaltySteps = 60
+-- The body rides the central ray's length above the snow (the definition's
+-- CentralRay, the design's ModelOffset), along the slope's normal; it starts
+-- a little lower, so that the ray reaches the snow at once.
+local kRay = 60
+local kLength = math.sqrt(1 + kSlope * kSlope)
+local kNormal = { kSlope / kLength, 1 / kLength, 0 }
+local kDownhill = { 1 / kLength, -kSlope / kLength, 0 }
+-- Which key's turn takes the skier toward +z, facing +x, and which toward -z.
+local kPlusZKey, kMinusZKey = "right", "left"
 
 local SkiRace = {
   name = "Alpena",
-  player = { name = "skier", label = "Skier", class = "Skier", lane = 0 },
+  -- "Player" is the local skier to the ski physics (motion blur, falls
+  -- against barriers, the fall sent to the others).
+  player = { name = "Player", label = "Skier", class = "Skier", lane = 0 },
   -- Where a check looks for the track, clear of the competitors, and the
   -- height of a competitor\'s body above its origin.
   trackPoint = { 600, -150, -350 },
   bodyHeight = 110,
   ghostName = "ghostSkier",
   ghostClass = "GhostSkier",
+  -- The physics' own step (1/60 s); the engine, not the script, moves the skier.
+  stepMs = 1000 / 60,
+  engineMoves = true,
 }
+
+-- Skiers whose element has its physics (the element outlives a race).
+local withPhysics = {}
+
+-- The body's point on the snow below it, as the skier element is shown.
+local function OnSnow(p)
+  return { p[1] - kNormal[1] * kRay, p[2] - kNormal[2] * kRay, p[3] - kNormal[3] * kRay }
+end
 
 function SkiRace.Reset(c)
   c.x, c.z = kStartX, 0
   c.y = -kSlope * c.x
-  c.v, c.t, c.pushes, c.heading, c.nextGate, c.penaltySteps = 0, 0, 0, 0, 1, 0
+  c.t, c.nextGate, c.penaltySteps, c.started = 0, 1, 0, false
+  local skier = c.element
+  if not skier or c.replayed or c.driver == "remote" then
+    return
+  end
+  if not withPhysics[c.name] then
+    withPhysics[c.name] = true
+    skier:InitPhysics(1)
+  end
+  -- Each race starts the same: in the start house, still, facing down the
+  -- slope (placing the element does not move the body).
+  skier:SetPhysicsToStartingState()
+  local lift = kRay - 2
+  skier:SetPhysicMatrix({ right = { 0, 0, -1 }, up = kNormal, at = kDownhill,
+                          pos = { c.x + kNormal[1] * lift, c.y + kNormal[2] * lift, 0 } })
+  skier:SetPhysicSpeed({ 0, 0, 0 })
+end
+
+-- Where the race keeps the skier at each step: his body, as his moves send it.
+function SkiRace.Where(c)
+  return c.element:GetPhysicPos()
 end
 
 function SkiRace.Step(c, inputs, dt)
+  local skier = c.element
+  if not c.started then
+    -- The go: out of the start house.
+    c.started = true
+    skier:StartStateStarting()
+  end
   c.t = c.t + dt
-  if inputs.push == "pressed" and c.t < 1.5 and c.pushes < 4 then
-    c.pushes = c.pushes + 1
-    c.v = c.v + 40
-  end
-  local drag = inputs.tuck and 0.0012 or 0.002
-  local steer = (inputs.right and 1 or 0) - (inputs.left and 1 or 0)
-  c.v = c.v + (981 * kSlope / math.sqrt(1 + kSlope * kSlope) - drag * c.v * c.v - (steer ~= 0 and 30 or 0)) * dt
-  if c.v < 0 then
-    c.v = 0
-  end
-  local dz = steer * 200 * dt
-  local dx = c.v * dt
-  c.z = math.max(-450, math.min(450, c.z + dz))
-  c.x = c.x + dx
-  c.y = -kSlope * c.x
-  c.heading = dx > 0 and -math.deg(math.atan2(dz, dx)) or 0
+  skier:SetState("OnUp", (inputs.tuck or inputs.push) and 1 or 0)
+  skier:SetState("OnLeft", inputs.left and 1 or 0)
+  skier:SetState("OnRight", inputs.right and 1 or 0)
+  Alpena.PhysicsManager:Step()
+  local p = skier:GetPhysicPos()
+  c.x, c.y, c.z = p[1], p[2], p[3]
   local gate = kGates[c.nextGate]
   if gate and c.x >= gate.x then
     c.nextGate = c.nextGate + 1
-    if math.abs(c.z - gate.z) > kGateReach then
+    local passed = math.abs(c.z - gate.z) <= kGateReach
+    if not passed then
       c.penaltySteps = c.penaltySteps + kPenaltySteps
       print(string.format("race: %s missed gate %d", c.label, c.nextGate - 1))
     end
   end
 end
 
--- The automatic driver: pushes off, then steers for the next gate's pole,
--- tucked (upright in a time trial, so that it parts from its ghost).
+-- The automatic driver: up held from the go (pole pushes, then the tuck;
+-- upright in a time trial, so that it parts from its ghost), turning so
+-- that it crosses to the next gate's pole in time.
 function SkiRace.Auto(c, step, mode)
   local inputs = {}
-  -- The second lane's skier of a race through the match host pushes off less.
-  if step % 30 == 1 and step < (c.lane == 1 and 90 or 120) then
-    inputs.push = "pressed"
-  end
-  if mode ~= "time trial" then
+  -- The second lane's skier of a race through the match host pushes later.
+  if mode ~= "time trial" and step > (c.lane == 1 and 60 or 0) then
     inputs.tuck = "held"
   end
+  -- The lateral speed that reaches the next pole's line as the skier
+  -- reaches the gate's; past the last gate, straight down to the finish.
   local gate = kGates[c.nextGate]
-  local target = gate and gate.z or 0
-  if c.z < target - 5 then
-    inputs.right = "held"
-  elseif c.z > target + 5 then
-    inputs.left = "held"
+  local v = c.element:GetPhysicSpeed()
+  local vx, vz = math.max(v[1], 50), v[3]
+  local wanted = gate and (gate.z - c.z) * vx / math.max(gate.x - c.x, 100) or 0
+  if vz < wanted - 15 then
+    inputs[kPlusZKey] = "held"
+  elseif vz > wanted + 15 then
+    inputs[kMinusZKey] = "held"
   end
   return inputs
 end
@@ -167,7 +220,8 @@ SkiRace.online = {
   result = "OnResultReceived",
   ReadResult = function(t) return t.avatarId, t.timeInSecs end,
   move = "OnMoveReceived",
-  ReadMove = function(t) return t.avatarId, t.position end,
+  -- A move carries the body; the remote skier is shown on the snow below it.
+  ReadMove = function(t) return t.avatarId, t.position and OnSnow(t.position) end,
   Connect = function() Alpena:InitNetworkClient() end,
   Prepare = function(race)
     -- The engine sends the moves of the level's player agent.
@@ -180,6 +234,7 @@ SkiRace.online = {
 function SkiRace.SendMove(c)
   Alpena:SendMove(0)
 end
+SkiRace.OnSnow = OnSnow
 function SkiRace.SendFinish(c, seconds)
   Alpena:SendFinish(seconds, c.nextGate - 1, 0)
 end

@@ -44,6 +44,7 @@ void MultiplayerPhysics::RegisterLuaMethods(LuaPlus::LuaObject& engineTable)
     table.RegisterObjectDirect("GetGameSpeed", this, &MultiplayerPhysics::GetGameSpeed);
     table.RegisterObjectDirect("SetTargetGameSpeed", this, &MultiplayerPhysics::SetTargetGameSpeed);
     table.RegisterObjectDirect("ClearAllPlayers", this, &MultiplayerPhysics::ClearAllPlayers);
+    table.RegisterObjectDirect("Step", this, &MultiplayerPhysics::StepFromScript);
 }
 
 Physics* MultiplayerPhysics::AddPlayer(std::uint32_t playerNumber, const std::string& elementName)
@@ -118,6 +119,44 @@ void MultiplayerPhysics::SetTargetGameSpeed(float target, float rate)
     speedChangeRate = rate;
 }
 
+float MultiplayerPhysics::FixedStep()
+{
+    if (!designParameters.IsLoaded())
+        designParameters.Load(LUA::GetGlobalState());
+    return designParameters.physicsStep > 0.0f ? designParameters.physicsStep : AlpenaLuaAccessor::kPhysicsStep;
+}
+
+void MultiplayerPhysics::RunSteps(std::uint32_t steps)
+{
+    const LuaPlus::LuaObject& triggers = designParameters.Get(AlpenaLuaAccessor::CollisionTriggerManager);
+    const LuaPlus::LuaObject& triggersCompute = designParameters.Get(AlpenaLuaAccessor::CollisionTriggerCompute);
+    for (std::uint32_t i = 0; i < steps; ++i) {
+        for (Physics* const player : players)
+            player->Step();
+        // The missing table was reported when the record was read.
+        if (triggersCompute.IsFunction()) {
+            const LuaPlus::LuaFunction<void> compute(triggersCompute);
+            compute(triggers);
+        }
+    }
+    for (Physics* const player : players)
+        if (player->IsRunning())
+            player->UpdateFrame(steps);
+}
+
+double MultiplayerPhysics::StepFromScript()
+{
+    // A race that counts its own fixed steps drives the skiers itself: the
+    // frame's accumulation then stays out of the way.
+    computing = false;
+    accumulatedTime = 0.0f;
+    TakeGameEngine();
+    const float step = FixedStep();
+    RunSteps(1);
+    lastStepCount = 1;
+    return static_cast<double>(step);
+}
+
 void MultiplayerPhysics::Compute(std::uint32_t elapsedMs)
 {
     if (!computing)
@@ -126,10 +165,7 @@ void MultiplayerPhysics::Compute(std::uint32_t elapsedMs)
     if (stepByStep)
         computing = false;
     GameEngine* const engine = TakeGameEngine();
-    if (!designParameters.IsLoaded())
-        designParameters.Load(LUA::GetGlobalState());
-    const float step = designParameters.physicsStep > 0.0f ? designParameters.physicsStep
-                                                           : AlpenaLuaAccessor::kPhysicsStep;
+    const float step = FixedStep();
 
     const float t = static_cast<float>(elapsedMs);
     const float difference = targetGameSpeed - gameSpeed;
@@ -151,20 +187,7 @@ void MultiplayerPhysics::Compute(std::uint32_t elapsedMs)
     accumulatedTime -= static_cast<float>(steps) * step;
     lastStepCount = steps;
 
-    const LuaPlus::LuaObject& triggers = designParameters.Get(AlpenaLuaAccessor::CollisionTriggerManager);
-    const LuaPlus::LuaObject& triggersCompute = designParameters.Get(AlpenaLuaAccessor::CollisionTriggerCompute);
-    for (std::uint32_t i = 0; i < steps; ++i) {
-        for (Physics* const player : players)
-            player->Step();
-        // The missing table was reported when the record was read.
-        if (triggersCompute.IsFunction()) {
-            const LuaPlus::LuaFunction<void> compute(triggersCompute);
-            compute(triggers);
-        }
-    }
-    for (Physics* const player : players)
-        if (player->IsRunning())
-            player->UpdateFrame(steps);
+    RunSteps(steps);
     if (RaceCameraController* const cameras = engine ? engine->GetRaceCameraController() : nullptr)
         cameras->Compute(gameSeconds);
 }

@@ -39,6 +39,10 @@ public:
     Physics* InitPlayer(std::uint32_t playerNumber, const std::string& elementName);
     // One frame of elapsed real time.
     void Compute(std::uint32_t elapsedMs);
+    // "Step" from a script: one fixed step of every skier, the collision
+    // triggers and one frame update, the frame's own stepping stopped;
+    // returns the step's length in seconds.
+    double StepFromScript();
 
     // Deletes every player's physics; the design parameters are read again
     // at their next use.
@@ -65,6 +69,11 @@ public:
     const std::list<Physics*>& GetPlayers() const { return players; }
 
 private:
+    // The step's length: the record's, read first when it is not yet.
+    float FixedStep();
+    // n fixed steps of every player, each followed by the collision triggers.
+    void RunSteps(std::uint32_t steps);
+
     // The remembered engine, else the running one (then remembered).
     GameEngine* TakeGameEngine();
 

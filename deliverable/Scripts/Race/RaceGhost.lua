@@ -46,14 +46,19 @@ G.sports = {
         universe:SetPlayerAgent(player.element)
       end
     end,
-    -- The sample's skier has no body: his move is where his element stands.
+    -- The move carries the skier's body, where the ski physics put it.
     Send = function(c)
       Alpena:SendMove(0)
     end,
-    -- The sample's skiers have no ski physics: the script puts the ghost
-    -- where the replayed move says.
+    -- The ghost skier has no physics: the script shows it on the snow below
+    -- the body the replayed move carries, and that body is what the race
+    -- recorded at the step.
     Place = function(c, t)
-      c.element:SetPos(t.x, t.y, t.z)
+      local p = RaceSample.sport.OnSnow({ t.x, t.y, t.z })
+      c.element:SetPos(p[1], p[2], p[3])
+    end,
+    Replayed = function(c, t)
+      return { t.x, t.y, t.z }
     end,
     OnStart = function()
       Alpena:StopSendingPositionUpdates()
@@ -198,7 +203,7 @@ function G.OnReplayedMove(t)
   if G.sport.Place then
     G.sport.Place(c, t)
   end
-  local p = c.element:GetPos()
+  local p = G.sport.Replayed and G.sport.Replayed(c, t) or c.element:GetPos()
   local k = #G.replayed + 1
   G.replayed[k] = { p[1], p[2], p[3] }
   c.x, c.y, c.z = p[1], p[2], p[3]

@@ -2,9 +2,10 @@
 -- to the result screen. Each sample's brisk.lua describes its sport (where
 -- the track lies, how a competitor moves in one step, what the automatic
 -- driver presses) and calls RaceSample.Run(sport) once its level is loaded.
--- The race advances in fixed steps of 10 ms of the real clock, so that a
--- time is a whole number of steps and two runs of the same inputs give the
--- same states whatever the frame times. Each line it logs begins "race: ".
+-- The race advances in fixed steps of the real clock (10 ms, or the step of
+-- the sport's engine when that engine moves the competitors: sport.stepMs),
+-- so that a time is a whole number of steps and two runs of the same inputs
+-- give the same states whatever the frame times. Each line it logs begins "race: ".
 --
 -- Options, read when the race starts:
 --   SampleAutoRace (or Brisk_SAMPLE_AUTORACE=1): the automatic driver races
@@ -245,8 +246,9 @@ local function Step(race)
           Place(c)
         end
         if c.element then
-          -- What the element holds, as the ghost will show it.
-          local p = c.element:GetPos()
+          -- What the element holds, as the ghost will show it (a sport whose
+          -- moves carry another point than the element's says which).
+          local p = R.sport.Where and R.sport.Where(c) or c.element:GetPos()
           c.x, c.y, c.z = p[1], p[2], p[3]
         end
         if c.name == R.sport.player.name then

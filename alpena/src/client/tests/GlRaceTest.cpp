@@ -20,7 +20,7 @@ TEST_F(GlSkiRaceTest, TheRaceShowsItsTrackAndCompetitorsAtTheirProjectedPoints)
     look.game = "Alpena";
     look.windowTitle = "LumenfieldPark";
     look.mode = "time trial";
-    look.competitors = {{"skier", [](const TST::Rgb& p) { return TST::Leads(p, 'r'); }}, {"ghostSkier", [](const TST::Rgb& p) { return TST::Leads(p, 'g'); }}};
+    look.competitors = {{"Player", [](const TST::Rgb& p) { return TST::Leads(p, 'r'); }}, {"ghostSkier", [](const TST::Rgb& p) { return TST::Leads(p, 'g'); }}};
     look.track = [](const TST::Rgb& p) { return p.r >= 150 && p.g >= 150 && p.b >= 150; };
     look.partedPixels = 30;
     std::string log;

@@ -197,6 +197,36 @@ TEST_F(AlpenaRaceTest, TheFixedStepClockAtGameSpeedOne)
     EXPECT_THROW(physics.Compute(50), LuaPlus::LuaException);
 }
 
+TEST_F(AlpenaRaceTest, AScriptsStepIsOneFixedStepAndOneFrameWithTheFramesStepsStopped)
+{
+    Alpena::GameEngine& engine = Start();
+    Alpena::Agent& skier = AddSkier(engine, "Player", "skier");
+    Run("CollisionTriggerManager = { n = 0, Compute = function(self) self.n = self.n + 1 end }");
+    Alpena::MultiplayerPhysics& physics = engine.GetMultiplayerPhysics();
+    physics.ClearAllPlayers();
+    Run("skier:InitPhysics(1) Alpena.PhysicsManager:ResumeComputing()");
+    ASSERT_NE(skier.GetPhysics(), nullptr);
+    const std::string triggersBefore = Eval("CollisionTriggerManager.n");
+    // Published again by the frame update after the step.
+    skier.SetAttribute(SYS::Symbol::FromCString("PHY_State_PreStart"), 5.0);
+
+    // The step's length in seconds, the single-precision 1/60.
+    const double step = std::stod(Eval("Alpena.PhysicsManager:Step()"));
+    EXPECT_NEAR(step, static_cast<double>(Alpena::AlpenaLuaAccessor::kPhysicsStep), 1e-12);
+    EXPECT_GT(step, 1.0 / 60.0);
+    EXPECT_EQ(Eval("CollisionTriggerManager.n"), std::to_string(std::stoi(triggersBefore) + 1));
+    EXPECT_EQ(physics.GetLastStepCount(), 1u);
+    // The frame update after it published the skier's state.
+    EXPECT_EQ(skier.GetAttribute(SYS::Symbol::FromCString("PHY_State_PreStart")), 1.0);
+    // The race counts its steps itself: the frames' own stepping is off.
+    EXPECT_EQ(Eval("Alpena.PhysicsManager:IsComputing()"), "false");
+    const std::string triggers = Eval("CollisionTriggerManager.n");
+    physics.Compute(500);
+    EXPECT_EQ(Eval("CollisionTriggerManager.n"), triggers);
+    Run("Alpena.PhysicsManager:Step() Alpena.PhysicsManager:Step()");
+    EXPECT_EQ(Eval("CollisionTriggerManager.n"), std::to_string(std::stoi(triggers) + 2));
+}
+
 TEST_F(AlpenaRaceTest, GameSpeedRampsOrJumpsAndStepByStepRunsOneComputePerResume)
 {
     Alpena::GameEngine& engine = Start();

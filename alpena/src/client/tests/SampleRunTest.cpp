@@ -25,14 +25,16 @@ TEST(AlpenaSampleRunTest, TheSampleRaceChecksTheEngineAndExits)
                              "sample: waypoints 2", "sample: computing false", "sample: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_NE(run.output.find("sample: race camera Chase"), std::string::npos) << run.output;
-    // The ghost shown at each step of the time trial is where the race put
-    // the skier at that step: none differs, and the hashes of the two runs of
-    // states are one.
+    // The skier is raced by the ski physics, one of its 1/60 s steps a race
+    // step, through both gates. The ghost shown at each step of the time
+    // trial is where the race put the skier's body at that step: none
+    // differs, and the hashes of the two runs of states are one.
     for (const char* line :
-         {"race: Skier finished in 5.100 s (step 510)", "race: ghost recorded: 510 steps, 5.100 s, hash 53606058",
-          "race: Alpena time trial: go", "race: 1. Ghost 5.100 s", "race: 2. Skier 6.050 s",
-          "race: ghost replayed: 510 steps, 0 differ from the recorded ones, hash 53606058", "race: done"})
+         {"race: Skier finished in 3.433 s (step 206)", "race: ghost recorded: 206 steps, 3.433 s, hash 5bcd69fd",
+          "race: Alpena time trial: go", "race: 1. Ghost 3.433 s", "race: 2. Skier 3.533 s",
+          "race: ghost replayed: 206 steps, 0 differ from the recorded ones, hash 5bcd69fd", "race: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("missed gate"), std::string::npos) << run.output;
     // That ghost went through the match client: recorded, saved to a file in
     // the user's folder and replayed from that file.
     const std::string savedLine = "race: ghost saved in ";
