@@ -24,7 +24,7 @@ here="$src/server/tests/flow"
 # Ada's own racer and the remote one in her window, and the colours each
 # model shows (r, g, b, yellow or white; see colour_is).
 case "$sport" in
-  Ski) match_code=MSw module=Alpena own=skier remote=remoteSkier own_colour=r remote_colour=r track_colour=w ;;
+  Ski) match_code=MSw module=Alpena own=Player remote=remoteSkier own_colour=r remote_colour=r track_colour=w ;;
   Bobsleigh) match_code=MSj module=Sledra own=sled remote=remoteSled own_colour=r remote_colour=r track_colour=b ;;
   Athletics) match_code=MSl module=Strida own=runnerBlue remote=runnerYellow own_colour=b remote_colour=y track_colour=r ;;
   *)
