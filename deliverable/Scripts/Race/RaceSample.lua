@@ -378,6 +378,10 @@ function R.Frame()
       break
     end
   end
+  if race.state == "Racing" then
+    -- What this frame will draw.
+    WriteState(race)
+  end
   if race.state == "Result" then
     race.state = "Shown"
     NextRace()
@@ -412,15 +416,35 @@ function WriteState(race)
   end
   local lines = { "mode " .. race.mode, "state " .. race.state, "step " .. race.step,
                   "camera " .. tostring(camera:GetName()) }
+  local t = R.sport.trackPoint
+  local tx, ty = 0, 0
+  if t then
+    tx, ty = Project(camera, t, w, h)
+  end
+  -- This write's points on one line too, after those of the writes before
+  -- it: a capture shows one of the last frames, whichever the load allowed.
+  local frame = { string.format("frame %d track %d %d", race.step, tx, ty) }
+  local current = {}
   for _, c in ipairs(race.competitors) do
     -- The body's middle, a unit above the element's origin times the height.
     local p = c.element and c.element:GetPos() or { c.x, c.y, c.z }
     local px, py = Project(camera, { p[1], p[2] + (R.sport.bodyHeight or 100), p[3] }, w, h)
-    lines[#lines + 1] = string.format("competitor %s %d %d %.3f %.3f %.3f", c.name, px, py, p[1], p[2], p[3])
+    current[#current + 1] = string.format("competitor %s %d %d %.3f %.3f %.3f", c.name, px, py, p[1], p[2], p[3])
+    frame[#frame + 1] = string.format("%s %d %d %.3f", c.name, px, py, p[1])
   end
-  local t = R.sport.trackPoint
+  R.frames = R.frames or {}
+  R.frames[#R.frames + 1] = table.concat(frame, " ")
+  if #R.frames > 60 then
+    table.remove(R.frames, 1)
+  end
+  for _, f in ipairs(R.frames) do
+    lines[#lines + 1] = f
+  end
+  for _, line in ipairs(current) do
+    lines[#lines + 1] = line
+  end
   if t then
-    lines[#lines + 1] = string.format("track %d %d", Project(camera, t, w, h))
+    lines[#lines + 1] = string.format("track %d %d", tx, ty)
   end
   local file = io.open(path .. ".new", "w")
   if file then

@@ -22,7 +22,7 @@ sport=${3:-Bobsleigh}
 gl=${4:-}
 here="$src/server/tests/flow"
 # Ada's own racer and the remote one in her window, and the colours each
-# model shows (r, g, b, yellow or white; see colour_is).
+# model shows (r, g, b, yellow or white; see frame_shown).
 case "$sport" in
   Ski) match_code=MSw module=Alpena own=Player remote=remoteSkier own_colour=r remote_colour=r track_colour=w ;;
   Bobsleigh) match_code=MSj module=Sledra own=sled remote=remoteSled own_colour=r remote_colour=r track_colour=b ;;
@@ -61,44 +61,98 @@ if [ "$gl" = gl ]; then
   client_args=(--render-api d3d9 --window --width 640 --height 480)
 fi
 
-# colour_is KIND R,G,B: the pixel is of that kind: a channel (r, g, b) well
-# above the two others, yellow (red and green well above blue) or white.
-colour_is() {
-  local r g b
-  IFS=, read -r r g b <<<"$2"
-  [ -n "${b:-}" ] || return 1
-  case "$1" in
-    r) [ "$r" -ge 64 ] && [ "$r" -ge $((g + 48)) ] && [ "$r" -ge $((b + 48)) ] ;;
-    g) [ "$g" -ge 64 ] && [ "$g" -ge $((r + 48)) ] && [ "$g" -ge $((b + 48)) ] ;;
-    b) [ "$b" -ge 64 ] && [ "$b" -ge $((r + 48)) ] && [ "$b" -ge $((g + 48)) ] ;;
-    y) [ "$r" -ge 90 ] && [ "$g" -ge 75 ] && [ $((b + 60)) -le "$g" ] ;;
-    w) [ "$r" -ge 150 ] && [ "$g" -ge 150 ] && [ "$b" -ge 150 ] ;;
-    *) return 1 ;;
-  esac
+# The last frames a capture may show (under load a frame takes a while).
+frames_read=20
+# frame_box STATE: the crop WxH+X+Y of the window around the points of the
+# state's last frames (8 pixels about each), or nothing.
+frame_box() {
+  grep '^frame' "$1" | tail -n "$frames_read" | awk '
+    function add(x, y) {
+      if (x < 0 || y < 0 || x >= 640 || y >= 480) return
+      if (!any || x < x0) x0 = x; if (!any || x > x1) x1 = x
+      if (!any || y < y0) y0 = y; if (!any || y > y1) y1 = y
+      any = 1
+    }
+    { add($4, $5); for (i = 6; i + 3 <= NF; i += 4) add($(i + 1), $(i + 2)) }
+    END {
+      if (!any) exit
+      x0 = x0 < 8 ? 0 : x0 - 8; y0 = y0 < 8 ? 0 : y0 - 8
+      x1 = x1 + 8 > 639 ? 639 : x1 + 8; y1 = y1 + 8 > 479 ? 479 : y1 + 8
+      printf "%dx%d+%d+%d\n", x1 - x0 + 1, y1 - y0 + 1, x0, y0
+    }'
 }
-# near PNG X Y RADIUS KIND: a pixel of KIND within RADIUS of (X, Y) (the
-# capture and the state written just before it may be a few steps apart);
-# the pixel at (X, Y) in $pixel either way.
-near() {
-  local png=$1 x=$2 y=$3 radius=$4 kind=$5 size p found=1
-  size=$((2 * radius + 1))
-  pixel=$(convert "$png" -crop "1x1+$x+$y" +repage -depth 8 txt:- 2>/dev/null | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n 1)
-  while read -r p; do
-    colour_is "$kind" "$p" && found=0 && break
-  done < <(convert "$png" -crop "${size}x${size}+$((x - radius))+$((y - radius))" +repage -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p')
-  return $found
+
+# frame_shown STATE DUMP X+Y: the latest of the state's frames whose points the
+# capture (DUMP, ImageMagick's txt: of its crop at X+Y) shows: the track's colour within 2
+# pixels of its point, each racer's within 6 of his, both racers in the window
+# 40 pixels or more apart and the remote one 20 units or more from x $start_x.
+# Prints "shown STEP TX TY OX OY RX RY REMOTE_X R,G,B", or what the latest
+# frame with both racers placed so showed instead, or nothing.
+frame_shown() {
+  awk -v own="$own" -v remote="$remote" -v kt="$track_colour" -v ko="$own_colour" -v kr="$remote_colour" \
+    -v start="${start_x:-0}" -v at="$3" -v last="$frames_read" '
+    function is(k, r, g, b) {
+      if (k == "r") return r >= 64 && r >= g + 48 && r >= b + 48
+      if (k == "g") return g >= 64 && g >= r + 48 && g >= b + 48
+      if (k == "b") return b >= 64 && b >= r + 48 && b >= g + 48
+      if (k == "y") return r >= 90 && g >= 75 && b + 60 <= g
+      if (k == "w") return r >= 150 && g >= 150 && b >= 150
+      return 0
+    }
+    function near(x, y, radius, k,   dx, dy) {
+      for (dx = -radius; dx <= radius; dx++)
+        for (dy = -radius; dy <= radius; dy++)
+          if (((x + dx) "," (y + dy)) in pix && is(k, R[(x + dx) "," (y + dy)], G[(x + dx) "," (y + dy)], B[(x + dx) "," (y + dy)]))
+            return 1
+      return 0
+    }
+    function inside(x, y) { return x >= 6 && x < 634 && y >= 6 && y < 474 }
+    BEGIN { split(at, offset, "+") }
+    FNR == NR {
+      if ($1 == "frame") {
+        n++; step[n] = $2; tx[n] = $4; ty[n] = $5
+        for (i = 6; i + 3 <= NF; i += 4) {
+          if ($i == own) { ox[n] = $(i + 1); oy[n] = $(i + 2) }
+          if ($i == remote) { rx[n] = $(i + 1); ry[n] = $(i + 2); rw[n] = $(i + 3) }
+        }
+      }
+      next
+    }
+    /^#/ { next }
+    {
+      split($1, xy, /[,:]/)
+      c = $2; gsub(/[()]/, "", c); split(c, v, ",")
+      k = (xy[1] + offset[1]) "," (xy[2] + offset[2]); pix[k] = 1; R[k] = v[1] + 0; G[k] = v[2] + 0; B[k] = v[3] + 0
+    }
+    END {
+      for (f = n; f >= 1 && f > n - last; f--) {
+        if (!(f in ox) || !(f in rx) || !inside(ox[f], oy[f]) || !inside(rx[f], ry[f])) continue
+        if ((rx[f] - ox[f]) ^ 2 + (ry[f] - oy[f]) ^ 2 < 1600) continue
+        d = rw[f] - start; if (d < 20 && d > -20) continue
+        t = near(tx[f], ty[f], 2, kt); o = near(ox[f], oy[f], 6, ko); r = near(rx[f], ry[f], 6, kr)
+        if (t && o && r) {
+          k = rx[f] "," ry[f]
+          printf "shown %d %d %d %d %d %d %d %s %d,%d,%d\n", step[f], tx[f], ty[f], ox[f], oy[f], rx[f], ry[f], rw[f], R[k], G[k], B[k]
+          exit
+        }
+        if (!told) {
+          told = 1
+          why = "at step " step[f] ":"
+          if (!t) why = why " no track colour near " tx[f] "," ty[f]
+          if (!o) why = why " no " own " colour near " ox[f] "," oy[f]
+          if (!r) why = why " no " remote " colour near " rx[f] "," ry[f]
+        }
+      }
+      if (told) print why
+    }' "$1" "$2"
 }
-# inside X Y: the point lies in the 640x480 window, clear of its edges.
-inside() { [ "$1" -ge 6 ] && [ "$1" -lt 634 ] && [ "$2" -ge 6 ] && [ "$2" -lt 474 ]; }
-state_point() { sed -n "s/^$2 \([-0-9]*\) \([-0-9]*\).*/\1 \2/p" "$1" 2>/dev/null | head -n 1; }
 
 # While both race: Ada's window captured until it shows the track, her racer
 # and Bea's at their projected points, Bea's 40 pixels or more from hers on
 # screen (the bobsleigh's two sleds are alike).
 look_at_race() {
-  local state="$run/A/state" window_a window_b shot="$run/A/race.png" end kind
-  local ox oy rx ry tx ty seen= start_x remote_x
+  local state="$run/A/state" window_a window_b shot="$run/A/race.png" end
+  local ox oy rx ry tx ty seen= start_x remote_x found step remote_seen
   end=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
   until grep -q '^state Racing' "$state" 2>/dev/null; do
     if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null ||
@@ -127,34 +181,30 @@ look_at_race() {
   # moves have taken him 20 units or more from there.
   start_x=$(sed -n "s/^competitor $remote [-0-9]* [-0-9]* \([-0-9.]*\) .*/\1/p" "$state" | head -n 1)
   while :; do
-    if grep -q '^state Racing' "$state" 2>/dev/null; then
+    if grep -q '^state Racing' "$state" 2>/dev/null &&
+      xwd -silent -id "$window_a" -out "$run/A/race.xwd" 2>/dev/null; then
+      # The state after the capture: its last frames' points include the
+      # frame the capture shows. Only the pixels around them are read.
       cp "$state" "$run/A/state.seen"
-      remote_x=$(sed -n "s/^competitor $remote [-0-9]* [-0-9]* \([-0-9.]*\) .*/\1/p" "$run/A/state.seen" | head -n 1)
-      read -r ox oy <<<"$(state_point "$run/A/state.seen" "competitor $own")"
-      read -r rx ry <<<"$(state_point "$run/A/state.seen" "competitor $remote")"
-      read -r tx ty <<<"$(state_point "$run/A/state.seen" track)"
-      if [ -n "${rx:-}" ] && [ -n "${ox:-}" ] && [ -n "${tx:-}" ] && inside "$rx" "$ry" && inside "$ox" "$oy" &&
-        [ $(((rx - ox) * (rx - ox) + (ry - oy) * (ry - oy))) -ge 1600 ] &&
-        awk -v a="${start_x:-0}" -v b="${remote_x:-0}" 'BEGIN { d = b - a; exit !(d >= 20 || d <= -20) }' &&
-        xwd -silent -id "$window_a" -out "$run/A/race.xwd" 2>/dev/null && convert "xwd:$run/A/race.xwd" "$shot" 2>/dev/null; then
-        seen=""
-        near "$shot" "$tx" "$ty" 2 "$track_colour" || seen+=" track at $tx,$ty ($pixel)"
-        near "$shot" "$ox" "$oy" 6 "$own_colour" || seen+=" $own at $ox,$oy ($pixel)"
-        if near "$shot" "$rx" "$ry" 6 "$remote_colour"; then
-          remote_seen="$rx,$ry ($pixel)"
-        else
-          seen+=" $remote at $rx,$ry ($pixel)"
-        fi
-        if [ -z "$seen" ]; then
-          echo "$flow_name: $sport: client A's window shows the track at $tx,$ty, its racer $own at $ox,$oy and the remote racer $remote at $remote_seen, moved from x $start_x to $remote_x"
-          grep '^competitor' "$run/A/state.seen" | sed "s/^/$flow_name: state: /"
-          rm -f "$run/A/race.xwd"
-          return
-        fi
+      found=""
+      box=$(frame_box "$run/A/state.seen")
+      if [ -n "$box" ] && convert "xwd:$run/A/race.xwd" -crop "$box" -depth 8 txt:- >"$run/A/race.txt" 2>/dev/null; then
+        found=$(frame_shown "$run/A/state.seen" "$run/A/race.txt" "${box#*+}")
       fi
+      case "$found" in
+        shown*)
+          read -r _ step tx ty ox oy rx ry remote_x remote_seen <<<"$found"
+          echo "$flow_name: $sport: client A's window shows, as at step $step, the track at $tx,$ty, its racer $own at $ox,$oy and the remote racer $remote at $rx,$ry ($remote_seen), moved from x $start_x to $remote_x"
+          convert "xwd:$run/A/race.xwd" "$shot" 2>/dev/null
+          rm -f "$run/A/race.xwd" "$run/A/race.txt"
+          return
+          ;;
+        *) [ -n "$found" ] && seen=" $found" ;;
+      esac
     elif grep -q -e '^state Result' -e '^state Shown' "$state" 2>/dev/null || [ "$SECONDS" -ge "$end" ] ||
       ! kill -0 "${client[A]}" 2>/dev/null; then
-      fail "window: the race ended before a capture of client A's window showed the track and both racers at their projected points:${seen:- no capture with both racers in the window, 40 pixels apart or more, the remote one moved} (see $run/A/race.png, $run/A/state.seen)"
+      [ -f "$run/A/race.xwd" ] && convert "xwd:$run/A/race.xwd" "$shot" 2>/dev/null
+      fail "window: the race ended before a capture of client A's window showed the track and both racers at their projected points:${seen:- no frame with both racers in the window, 40 pixels apart or more, the remote one moved} (see $run/A/race.png, $run/A/state.seen)"
       return
     fi
     sleep 0.05
