@@ -133,6 +133,7 @@ end
 -- One race: the competitors of `entrants` from the countdown to the result.
 local function NewRace(sport, entrants, mode)
   local race = { mode = mode, state = "Countdown", step = 0, competitors = {}, record = {} }
+  R.frames = nil
   for _, entrant in ipairs(entrants) do
     race.competitors[#race.competitors + 1] = NewCompetitor(sport, entrant)
   end
@@ -392,7 +393,8 @@ end
 -- one of several clients) names a file that a check of the window reads: the
 -- race's state, its camera, and the competitors' and the track's points
 -- projected to the window (Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT), written
--- again every tenth step.
+-- again every tenth step and every frame of the race; its "frame" lines keep
+-- the points of the race's last writes.
 local function Project(camera, p, w, h)
   local m = camera:GetMatrix()
   local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
