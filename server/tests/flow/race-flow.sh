@@ -86,7 +86,8 @@ frame_box() {
 # capture (DUMP, ImageMagick's txt: of its crop at X+Y) shows: the track's colour within 2
 # pixels of its point, each racer's within 6 of his, both racers in the window
 # 40 pixels or more apart and the remote one 20 units or more from x $start_x.
-# Prints "shown STEP TX TY OX OY RX RY REMOTE_X R,G,B", or what the latest
+# Prints "shown STEP TX TY OX OY RX RY REMOTE_X (R,G,B)_at_X,Y" (the remote
+# racer's pixel found), or what the latest
 # frame with both racers placed so showed instead, or nothing.
 frame_shown() {
   awk -v own="$own" -v remote="$remote" -v kt="$track_colour" -v ko="$own_colour" -v kr="$remote_colour" \
@@ -102,8 +103,10 @@ frame_shown() {
     function near(x, y, radius, k,   dx, dy) {
       for (dx = -radius; dx <= radius; dx++)
         for (dy = -radius; dy <= radius; dy++)
-          if (((x + dx) "," (y + dy)) in pix && is(k, R[(x + dx) "," (y + dy)], G[(x + dx) "," (y + dy)], B[(x + dx) "," (y + dy)]))
+          if (((x + dx) "," (y + dy)) in pix && is(k, R[(x + dx) "," (y + dy)], G[(x + dx) "," (y + dy)], B[(x + dx) "," (y + dy)])) {
+            hit = (x + dx) "," (y + dy)
             return 1
+          }
       return 0
     }
     function inside(x, y) { return x >= 6 && x < 634 && y >= 6 && y < 474 }
@@ -131,8 +134,7 @@ frame_shown() {
         d = rw[f] - start; if (d < 20 && d > -20) continue
         t = near(tx[f], ty[f], 2, kt); o = near(ox[f], oy[f], 6, ko); r = near(rx[f], ry[f], 6, kr)
         if (t && o && r) {
-          k = rx[f] "," ry[f]
-          printf "shown %d %d %d %d %d %d %d %s %d,%d,%d\n", step[f], tx[f], ty[f], ox[f], oy[f], rx[f], ry[f], rw[f], R[k], G[k], B[k]
+          printf "shown %d %d %d %d %d %d %d %s (%d,%d,%d)_at_%s\n", step[f], tx[f], ty[f], ox[f], oy[f], rx[f], ry[f], rw[f], R[hit], G[hit], B[hit], hit
           exit
         }
         if (!told) {
@@ -194,7 +196,7 @@ look_at_race() {
       case "$found" in
         shown*)
           read -r _ step tx ty ox oy rx ry remote_x remote_seen <<<"$found"
-          echo "$flow_name: $sport: client A's window shows, as at step $step, the track at $tx,$ty, its racer $own at $ox,$oy and the remote racer $remote at $rx,$ry ($remote_seen), moved from x $start_x to $remote_x"
+          echo "$flow_name: $sport: client A's window shows, as at step $step, the track at $tx,$ty, its racer $own at $ox,$oy and the remote racer $remote at $rx,$ry (${remote_seen//_/ }), moved from x $start_x to $remote_x"
           convert "xwd:$run/A/race.xwd" "$shot" 2>/dev/null
           rm -f "$run/A/race.xwd" "$run/A/race.txt"
           return
