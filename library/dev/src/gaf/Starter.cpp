@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dpy/Core.h"
+#include "dpy/Driver.h"
 #include "gaf/DataDirectoryFinder.h"
 #include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
@@ -181,6 +182,12 @@ void ShutDownGameEngine(bool callOnExit)
     engine->GetCurrentState().Stop();
     GameEngine::SetCurrent(nullptr);
     delete engine;
+    // The engine's cameras went with it: the next initializer's splash must
+    // not find one of them on the display driver.
+    if (DPY::Core* const core = DPY::Core::PeekInstance())
+        if (DPY::AbstractRenderer* const renderer = core->GetRenderer())
+            if (DPY::AbstractDriver* const driver = renderer->GetDriver())
+                driver->UseDefaultCamera();
 }
 
 bool Init()

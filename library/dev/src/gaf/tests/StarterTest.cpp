@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include "dpy/CountingRenderer.h"
+#include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/Screen.h"
+#include "gaf/GameEngine.h"
 #include "gaf/InitializableComponent.h"
 #include "gaf/InitializerFactory.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
 #include "gaf/tests/support/ScopedStarter.h"
 #include "gaf/tests/support/TestInitializer.h"
+#include "lua/GlobalState.h"
+#include "spm/CameraNode.h"
 #include "sys/DiskFileSystem.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -111,6 +118,32 @@ TEST(StarterTest, StartGameComesFromTheEnvironment)
             std::string("Requesting unknown game initializer (") + (row.value ? row.value : "") + "), ignoring";
         EXPECT_EQ(capture.Contains(line, "ERROR"), row.logged);
     }
+}
+
+// At a module switch the engine's cameras go with it; the next
+// initializer's splash draws before any load state could set a camera.
+TEST(StarterTest, ShuttingTheEngineDownLeavesTheDriverOnItsOwnCamera)
+{
+    LUA::CreateGlobalState();
+    DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    ASSERT_NE(nullptr, renderer);
+    DPY::Screen screen;
+    if (!renderer->GetDriver())
+        renderer->Initialize(nullptr, screen);
+    DPY::AbstractDriver* const driver = renderer->GetDriver();
+    ASSERT_NE(nullptr, driver);
+    GAFTest::EngineInitializer initializer;
+    GAF::GameEngine* const engine = new GAFTest::TestEngine(initializer);
+    GAF::GameEngine::SetCurrent(engine);
+    engine->Initialize();
+    SPM::CameraNode scene; // stands for a camera of the engine's level
+    driver->SetCamera(&scene);
+    GAF::ShutDownGameEngine(false);
+    EXPECT_EQ(nullptr, GAF::GameEngine::GetCurrent());
+    EXPECT_EQ(&driver->GetDefaultCamera(), driver->GetCamera());
+    DPY::Core::ReleaseInstance();
+    LUA::DestroyGlobalState();
 }
 
 TEST(StarterDeathTest, SecondSwitchCleansTheOldGameAndExitEndsWithZero)
