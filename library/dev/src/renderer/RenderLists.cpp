@@ -101,25 +101,10 @@ void RenderLists::ResetRenderLists()
     shadows.GetShadowCasters().clear();
 }
 
-// Instances of one model stay together, nearest first: the depth test then
-// rejects the hidden ones before they are shaded.
-void SortByModelThenNearest(RenderList& list, const SPM::V3d& eye, std::vector<std::pair<int64_t, RenderEntry>>& keyed)
-{
-    keyed.clear();
-    for (const RenderEntry& entry : list)
-        keyed.emplace_back(BackToFrontKey(eye, ModelCenter(*entry.model)), entry);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const auto nameA = a.second.model->GetName().GetIndex(), nameB = b.second.model->GetName().GetIndex();
-        return nameA != nameB ? nameA > nameB : a.first < b.first;
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        list[i] = keyed[i].second;
-}
-
 void RenderLists::SortRenderLists(const SPM::V3d& eye)
 {
-    SortByModelThenNearest(opaque, eye, keyedModels);
-    SortByModelThenNearest(mask, eye, keyedModels);
+    SortByModelName(opaque);
+    SortByModelName(mask);
 
     keyedModels.clear();
     for (const RenderEntry& entry : gradual)
