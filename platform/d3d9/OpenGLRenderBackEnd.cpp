@@ -260,11 +260,12 @@ bool HasExtension(const std::string& extensions, const char* name)
 }
 
 // A texture-stage argument to a combiner source and operand.
-void CombinerArgument(uint32_t argument, bool alpha, GLint& source, GLint& operand)
+// `texture` is where the stage's texel comes from.
+void CombinerArgument(uint32_t argument, bool alpha, GLint texture, GLint& source, GLint& operand)
 {
     switch (argument & 0x0F) {
     case TextureArg::DIFFUSE: source = GL_PRIMARY_COLOR; break;
-    case TextureArg::TEXTURE: source = GL_TEXTURE; break;
+    case TextureArg::TEXTURE: source = texture; break;
     case TextureArg::TFACTOR: source = GL_CONSTANT; break;
     default: source = GL_PREVIOUS; break;
     }
@@ -316,6 +317,9 @@ public:
         GLenum target = GL_TEXTURE_2D;
         uint32_t version = ~0u;
         bool drawnInto = false;
+        // The sampler parameters last set on the texture object.
+        bool sampled = false;
+        GLint sampler[6] = {};
     };
     std::map<uint64_t, TextureCopy> textures;
 
@@ -327,6 +331,81 @@ public:
         uint32_t version = ~0u;
     };
     std::map<uint64_t, BufferCopy> buffers;
+
+    // What GL was last told, so that a draw sends only what changed: each
+    // state call costs the driver a revalidation at the next draw. Forget
+    // makes all of it unknown (sent again at the next draw): when a deletion
+    // may have reset bindings and names may come back, after a present or
+    // a lend, whenever GL state was changed outside the draw path.
+    enum MemoSlot : uint32_t
+    {
+        kRasterMemo,
+        kProjectionMemo,
+        kModelViewMemo,
+        kLightingMemo,
+        kFogMemo,
+        kStageMemo,
+        kMemoSlots = kStageMemo + DeviceRecords::kStages
+    };
+    struct Memo
+    {
+        bool known = false;
+        std::vector<uint32_t> words;
+    };
+    Memo memos[kMemoSlots];
+    // The words a section is about to send, compared with its memo.
+    std::vector<uint32_t> words;
+    std::map<GLenum, bool> caps;
+    static constexpr GLuint kUnknown = ~0u;
+    GLuint activeUnit = kUnknown, clientUnit = kUnknown;
+    // Per unit: the enabled texture target (0 none) and the names bound to
+    // 2D, cube and 3D.
+    GLuint unitTarget[DeviceRecords::kStages];
+    GLuint bound[DeviceRecords::kStages][3];
+    GLuint arrayBuffer = kUnknown, elementBuffer = kUnknown;
+    struct ArrayShadow
+    {
+        int enabled = -1;
+        bool pointed = false;
+        GLuint buffer = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        GLsizei stride = 0;
+        const void* at = nullptr;
+    };
+    enum ArraySlot : uint32_t
+    {
+        kVertexArray,
+        kNormalArray,
+        kColourArray,
+        kTexCoordArray,
+        kArraySlots = kTexCoordArray + DeviceRecords::kStages
+    };
+    ArrayShadow arrays[kArraySlots];
+    bool colourMaterialSet = false;
+    // The framebuffer the draws go to, as last bound and found complete.
+    struct TargetShadow
+    {
+        bool known = false;
+        Surface* target = nullptr;
+        Surface* depth = nullptr;
+        GLuint framebuffer = 0, colour = 0;
+        uint32_t width = 0, height = 0;
+    } boundTarget;
+
+    void Forget();
+    // True (and remembered) when `words` differ from what the slot sent last.
+    bool Changed(MemoSlot slot);
+    void SetCap(GLenum cap, bool on);
+    void UseUnit(uint32_t unit);
+    void UseClientUnit(uint32_t unit);
+    // Binds on the active unit.
+    void BindTexture(GLenum target, GLuint name);
+    void EnableUnitTarget(uint32_t unit, GLenum target);
+    void BindBuffer(GLenum target, GLuint name);
+    // An array read by the next draw (with `at` within `buffer`), or not read.
+    void PointArray(uint32_t slot, GLuint buffer, GLint size, GLenum type, GLsizei stride, const void* at);
+    void DropArray(uint32_t slot);
 
     // True when the calling thread holds (or has just taken) the context.
     bool Acquire();
@@ -373,6 +452,7 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
                 return false;
             }
             lent = false;
+            Forget();
         }
         return true;
     }
@@ -381,6 +461,7 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
         return false;
     ownerTaken = true;
     owner = std::this_thread::get_id();
+    Forget();
     if (!WND::MakeGlCurrent(window, context)) {
         WND::Report(2, "OpenGL context could not be made current: " + WND::GetLastError());
         return false;
@@ -407,21 +488,168 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
     return true;
 }
 
+void OpenGLRenderBackEnd::Impl::Forget()
+{
+    for (Memo& memo : memos)
+        memo.known = false;
+    caps.clear();
+    activeUnit = clientUnit = kUnknown;
+    for (uint32_t unit = 0; unit < DeviceRecords::kStages; ++unit) {
+        unitTarget[unit] = kUnknown;
+        for (GLuint& name : bound[unit])
+            name = kUnknown;
+    }
+    arrayBuffer = elementBuffer = kUnknown;
+    for (ArrayShadow& array : arrays)
+        array = ArrayShadow();
+    colourMaterialSet = false;
+    boundTarget.known = false;
+}
+
+bool OpenGLRenderBackEnd::Impl::Changed(MemoSlot slot)
+{
+    Memo& memo = memos[slot];
+    if (memo.known && memo.words == words)
+        return false;
+    memo.words = words;
+    memo.known = true;
+    return true;
+}
+
+void OpenGLRenderBackEnd::Impl::SetCap(GLenum cap, bool on)
+{
+    const auto found = caps.find(cap);
+    if (found != caps.end() && found->second == on)
+        return;
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+    caps[cap] = on;
+}
+
+void OpenGLRenderBackEnd::Impl::UseUnit(uint32_t unit)
+{
+    if (activeUnit == unit)
+        return;
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    activeUnit = unit;
+}
+
+void OpenGLRenderBackEnd::Impl::UseClientUnit(uint32_t unit)
+{
+    if (clientUnit == unit)
+        return;
+    gl.ClientActiveTexture(GL_TEXTURE0 + unit);
+    clientUnit = unit;
+}
+
+void OpenGLRenderBackEnd::Impl::BindTexture(GLenum target, GLuint name)
+{
+    const int which = target == GL_TEXTURE_2D ? 0 : target == GL_TEXTURE_CUBE_MAP ? 1 : 2;
+    if (activeUnit < DeviceRecords::kStages) {
+        GLuint& was = bound[activeUnit][which];
+        if (was == name)
+            return;
+        was = name;
+    }
+    glBindTexture(target, name);
+}
+
+void OpenGLRenderBackEnd::Impl::EnableUnitTarget(uint32_t unit, GLenum target)
+{
+    if (unitTarget[unit] == target)
+        return;
+    UseUnit(unit);
+    for (const GLenum each : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_CUBE_MAP), GLenum(GL_TEXTURE_3D)})
+        if (each != target)
+            glDisable(each);
+    if (target)
+        glEnable(target);
+    unitTarget[unit] = target;
+}
+
+void OpenGLRenderBackEnd::Impl::BindBuffer(GLenum target, GLuint name)
+{
+    if (!bufferObjects)
+        return;
+    GLuint& was = target == GL_ARRAY_BUFFER ? arrayBuffer : elementBuffer;
+    if (was == name)
+        return;
+    gl.BindBuffer(target, name);
+    was = name;
+}
+
+namespace {
+
+GLenum ClientArrayOf(uint32_t slot)
+{
+    return slot == 0 ? GL_VERTEX_ARRAY : slot == 1 ? GL_NORMAL_ARRAY : slot == 2 ? GL_COLOR_ARRAY
+                                                                               : GL_TEXTURE_COORD_ARRAY;
+}
+
+} // namespace
+
+void OpenGLRenderBackEnd::Impl::PointArray(uint32_t slot, GLuint buffer, GLint size, GLenum type, GLsizei stride,
+                                           const void* at)
+{
+    ArrayShadow& array = arrays[slot];
+    if (slot >= kTexCoordArray)
+        UseClientUnit(slot - kTexCoordArray);
+    if (!array.pointed || array.buffer != buffer || array.size != size || array.type != type ||
+        array.stride != stride || array.at != at) {
+        BindBuffer(GL_ARRAY_BUFFER, buffer);
+        switch (slot) {
+        case kVertexArray: glVertexPointer(size, type, stride, at); break;
+        case kNormalArray: glNormalPointer(type, stride, at); break;
+        case kColourArray: glColorPointer(size, type, stride, at); break;
+        default: glTexCoordPointer(size, type, stride, at); break;
+        }
+        array.pointed = true;
+        array.buffer = buffer;
+        array.size = size;
+        array.type = type;
+        array.stride = stride;
+        array.at = at;
+    }
+    if (array.enabled != 1) {
+        glEnableClientState(ClientArrayOf(slot));
+        array.enabled = 1;
+    }
+}
+
+void OpenGLRenderBackEnd::Impl::DropArray(uint32_t slot)
+{
+    ArrayShadow& array = arrays[slot];
+    if (array.enabled == 0)
+        return;
+    if (slot >= kTexCoordArray)
+        UseClientUnit(slot - kTexCoordArray);
+    glDisableClientState(ClientArrayOf(slot));
+    array.enabled = 0;
+}
+
 void OpenGLRenderBackEnd::Impl::DropDeletedCopies()
 {
+    bool dropped = false;
     for (const uint64_t serial : TakeDeletedSerials()) {
         const auto texture = textures.find(serial);
         if (texture != textures.end()) {
             glDeleteTextures(1, &texture->second.name);
             textures.erase(texture);
+            dropped = true;
         }
         const auto buffer = buffers.find(serial);
         if (buffer != buffers.end()) {
             if (bufferObjects)
                 gl.DeleteBuffers(1, &buffer->second.name);
             buffers.erase(buffer);
+            dropped = true;
         }
     }
+    // Bindings to the deleted names were reset, and the names may come back.
+    if (dropped)
+        Forget();
 }
 
 GLuint OpenGLRenderBackEnd::Impl::BufferFor(GLenum target, uint64_t serial, uint32_t version, const uint8_t* bytes,
@@ -432,7 +660,7 @@ GLuint OpenGLRenderBackEnd::Impl::BufferFor(GLenum target, uint64_t serial, uint
     BufferCopy& copy = buffers[serial];
     if (!copy.name)
         gl.GenBuffers(1, &copy.name);
-    gl.BindBuffer(target, copy.name);
+    BindBuffer(target, copy.name);
     if (copy.version != version) {
         gl.BufferData(target, GLsizeiptr(length), bytes, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         copy.version = version;
@@ -444,6 +672,7 @@ bool OpenGLRenderBackEnd::Impl::EnsureFrame(uint32_t width, uint32_t height)
 {
     if (frame && frameWidth == width && frameHeight == height)
         return true;
+    boundTarget.known = false;
     if (!frame) {
         gl.GenFramebuffers(1, &frame);
         gl.GenRenderbuffers(1, &frameColour);
@@ -477,7 +706,10 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
     if (target == backBuffer) {
         if (!EnsureFrame(width, height))
             return false;
-        gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+        if (!boundTarget.known || boundTarget.framebuffer != frame) {
+            gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+            boundTarget = TargetShadow{true, target, depth, frame, 0, width, height};
+        }
         return true;
     }
     Texture* const texture = dynamic_cast<Texture*>(target->GetContainer());
@@ -489,6 +721,11 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
     if (!copy)
         return false;
     copy->drawnInto = true;
+    if (boundTarget.known && boundTarget.framebuffer == offscreen && boundTarget.target == target &&
+        boundTarget.depth == depth && boundTarget.colour == copy->name && boundTarget.width == width &&
+        boundTarget.height == height)
+        return true;
+    boundTarget.known = false;
     if (!offscreen)
         gl.GenFramebuffers(1, &offscreen);
     if (!offscreenDepth)
@@ -503,7 +740,10 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy->name, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth ? offscreenDepth : 0);
-    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    boundTarget = TargetShadow{true, target, depth, offscreen, copy->name, width, height};
+    return true;
 }
 
 OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::SurfaceTargetFor(Surface* surface)
@@ -514,7 +754,7 @@ OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::SurfaceTarget
     // Drawn single-sampled whatever its multisample type: read back, it
     // holds what the resolved picture would.
     glGenTextures(1, &copy.name);
-    glBindTexture(GL_TEXTURE_2D, copy.name);
+    BindTexture(GL_TEXTURE_2D, copy.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(surface->GetWidth()), GLsizei(surface->GetHeight()), 0, GL_BGRA,
@@ -542,7 +782,7 @@ OpenGLRenderBackEnd::Impl::TextureCopy* OpenGLRenderBackEnd::Impl::TextureFor(Ba
 void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
 {
     copy.version = texture->GetVersion();
-    glBindTexture(copy.target, copy.name);
+    BindTexture(copy.target, copy.name);
     UploadFormat upload;
     const uint32_t format = texture->GetFormat();
     const bool floats = IsFloatFormat(format) && floatTextures;
@@ -665,9 +905,38 @@ void OpenGLRenderBackEnd::Impl::UploadVolume(VolumeTexture& volume, uint32_t for
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, GLint(levels ? levels - 1 : 0));
 }
 
+namespace {
+
+void PushWords(std::vector<uint32_t>& words, const void* data, std::size_t bytes)
+{
+    const std::size_t at = words.size();
+    words.resize(at + bytes / 4);
+    std::memcpy(words.data() + at, data, bytes / 4 * 4);
+}
+
+} // namespace
+
 void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
 {
     const auto& rs = records.renderStates;
+    const bool specular = RenderStateOf(rs, kRsSpecularEnable) != 0;
+    const auto view = records.transforms.find(Transform::VIEW);
+    const Matrix viewMatrix = view == records.transforms.end() ? Matrix::Identity() : view->second;
+    words.clear();
+    words.push_back(RenderStateOf(rs, RenderState::AMBIENT));
+    words.push_back(RenderStateOf(rs, kRsLocalViewer));
+    words.push_back(specular);
+    PushWords(words, &records.material, sizeof(Material));
+    PushWords(words, &viewMatrix, sizeof(Matrix));
+    for (const auto& entry : records.lightsEnabled) {
+        if (!entry.second)
+            continue;
+        const auto light = records.lights.find(entry.first);
+        if (light != records.lights.end())
+            PushWords(words, &light->second, sizeof(Light));
+    }
+    if (!Changed(kLightingMemo))
+        return;
     GLfloat colour[4];
     ColourOf(RenderStateOf(rs, RenderState::AMBIENT), colour);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
@@ -677,17 +946,14 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
     ColourOf(material.Diffuse, colour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-    const bool specular = RenderStateOf(rs, kRsSpecularEnable) != 0;
     ColourOf(specular ? material.Specular : ColorValue{}, colour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
     ColourOf(material.Emissive, colour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
     // Light positions are given in eye space: the view alone is loaded.
-    const auto view = records.transforms.find(Transform::VIEW);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    const Matrix viewMatrix = view == records.transforms.end() ? Matrix::Identity() : view->second;
     glLoadMatrixf(&viewMatrix.m[0][0]);
     GLenum next = GL_LIGHT0;
     for (const auto& entry : records.lightsEnabled) {
@@ -697,7 +963,7 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
         if (light == records.lights.end())
             continue;
         const Light& l = light->second;
-        glEnable(next);
+        SetCap(next, true);
         ColourOf(l.Diffuse, colour);
         glLightfv(next, GL_DIFFUSE, colour);
         ColourOf(specular ? l.Specular : ColorValue{}, colour);
@@ -729,49 +995,52 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
         ++next;
     }
     for (; next <= GL_LIGHT7; ++next)
-        glDisable(next);
+        SetCap(next, false);
     glPopMatrix();
 }
 
 void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
 {
+    bool ended = false;
     for (uint32_t stage = 0; stage < DeviceRecords::kStages; ++stage) {
-        gl.ActiveTexture(GL_TEXTURE0 + stage);
         const auto& ts = records.stageStates[stage];
         const uint32_t colourOp = StateOr(ts, TextureStage::COLOROP, stage == 0 ? TextureOp::MODULATE : 1);
-        BaseTexture* const texture = records.textures[stage];
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_CUBE_MAP);
-        glDisable(GL_TEXTURE_3D);
-        if (colourOp == TextureOp::DISABLE) {
-            // A disabled stage ends the cascade.
-            for (uint32_t rest = stage + 1; rest < DeviceRecords::kStages; ++rest) {
-                gl.ActiveTexture(GL_TEXTURE0 + rest);
-                glDisable(GL_TEXTURE_2D);
-                glDisable(GL_TEXTURE_CUBE_MAP);
-                glDisable(GL_TEXTURE_3D);
-            }
-            break;
+        // A disabled stage ends the cascade.
+        if (ended || colourOp == TextureOp::DISABLE) {
+            ended = true;
+            EnableUnitTarget(stage, 0);
+            continue;
         }
-        TextureCopy* const copy = TextureFor(texture);
-        GLfloat factor[4];
-        ColourOf(RenderStateOf(records.renderStates, RenderState::TEXTUREFACTOR), factor);
+        UseUnit(stage);
+        TextureCopy* const copy = TextureFor(records.textures[stage]);
+        const uint32_t alphaOp = StateOr(ts, TextureStage::ALPHAOP, stage == 0 ? TextureOp::SELECTARG1 : 1);
+        const uint32_t arguments[4] = {StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
+                                       StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT),
+                                       StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
+                                       StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT)};
+        // Without a texture the texel is white: the stage's constant gives
+        // it when the factor is not read, and the rasteriser samples nothing.
+        bool whiteConstant = !copy && colourOp != 14 && alphaOp != 14;
+        for (const uint32_t argument : arguments)
+            if ((argument & 0x0F) == TextureArg::TFACTOR)
+                whiteConstant = false;
+        const GLint texel = whiteConstant ? GL_CONSTANT : GL_TEXTURE;
         if (!copy) {
             // No texture: the stage passes what it is given, as a white texel would.
-            glEnable(GL_TEXTURE_2D);
-            const uint32_t white = 0xFFFFFFFFu;
             if (!whiteName) {
+                const uint32_t white = 0xFFFFFFFFu;
                 glGenTextures(1, &whiteName);
-                glBindTexture(GL_TEXTURE_2D, whiteName);
+                BindTexture(GL_TEXTURE_2D, whiteName);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             }
-            glBindTexture(GL_TEXTURE_2D, whiteName);
+            EnableUnitTarget(stage, GL_TEXTURE_2D);
+            BindTexture(GL_TEXTURE_2D, whiteName);
         } else {
-            glEnable(copy->target);
-            glBindTexture(copy->target, copy->name);
-            // Sampler states at bind time.
+            EnableUnitTarget(stage, copy->target);
+            BindTexture(copy->target, copy->name);
+            // Sampler states live in the texture object: set when they differ.
             const auto& ss = records.samplerStates[stage];
             const uint32_t mag = StateOr(ss, SamplerState::MAGFILTER, Filter::POINT);
             const uint32_t min = StateOr(ss, SamplerState::MINFILTER, Filter::POINT);
@@ -782,21 +1051,41 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
                 minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
             else if (mip == Filter::LINEAR)
                 minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            glTexParameteri(copy->target, GL_TEXTURE_MIN_FILTER, minFilter);
-            glTexParameteri(copy->target, GL_TEXTURE_MAG_FILTER, mag == Filter::POINT ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(copy->target, GL_TEXTURE_WRAP_S,
-                            AddressOf(StateOr(ss, SamplerState::ADDRESSU, TextureAddress::WRAP)));
-            glTexParameteri(copy->target, GL_TEXTURE_WRAP_T,
-                            AddressOf(StateOr(ss, SamplerState::ADDRESSV, TextureAddress::WRAP)));
-            if (copy->target == GL_TEXTURE_3D)
-                glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R,
-                                AddressOf(StateOr(ss, kSsAddressW, TextureAddress::WRAP)));
-            if (anisotropy)
-                glTexParameterf(copy->target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                                min == Filter::ANISOTROPIC
-                                    ? float(std::max(1u, StateOr(ss, SamplerState::MAXANISOTROPY, 1)))
-                                    : 1.0f);
+            const float anisotropyLevel =
+                min == Filter::ANISOTROPIC ? float(std::max(1u, StateOr(ss, SamplerState::MAXANISOTROPY, 1))) : 1.0f;
+            GLint sampler[6] = {minFilter,
+                                mag == Filter::POINT ? GL_NEAREST : GL_LINEAR,
+                                AddressOf(StateOr(ss, SamplerState::ADDRESSU, TextureAddress::WRAP)),
+                                AddressOf(StateOr(ss, SamplerState::ADDRESSV, TextureAddress::WRAP)),
+                                AddressOf(StateOr(ss, kSsAddressW, TextureAddress::WRAP)),
+                                0};
+            std::memcpy(&sampler[5], &anisotropyLevel, 4);
+            if (!copy->sampled || std::memcmp(sampler, copy->sampler, sizeof(sampler)) != 0) {
+                glTexParameteri(copy->target, GL_TEXTURE_MIN_FILTER, sampler[0]);
+                glTexParameteri(copy->target, GL_TEXTURE_MAG_FILTER, sampler[1]);
+                glTexParameteri(copy->target, GL_TEXTURE_WRAP_S, sampler[2]);
+                glTexParameteri(copy->target, GL_TEXTURE_WRAP_T, sampler[3]);
+                if (copy->target == GL_TEXTURE_3D)
+                    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, sampler[4]);
+                if (anisotropy)
+                    glTexParameterf(copy->target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel);
+                std::memcpy(copy->sampler, sampler, sizeof(sampler));
+                copy->sampled = true;
+            }
         }
+        const auto flags = StateOr(ts, TextureStage::TEXTURETRANSFORMFLAGS, TextureTransform::DISABLE);
+        const auto matrix = records.transforms.find(Transform::TEXTURE0 + stage);
+        const bool transformed = flags != TextureTransform::DISABLE && matrix != records.transforms.end();
+        const uint32_t factorColour =
+            whiteConstant ? 0xFFFFFFFFu : RenderStateOf(records.renderStates, RenderState::TEXTUREFACTOR);
+        words.assign({factorColour, whiteConstant, colourOp, arguments[0], arguments[1], alphaOp, arguments[2],
+                      arguments[3], flags, transformed});
+        if (transformed)
+            PushWords(words, &matrix->second, sizeof(Matrix));
+        if (!Changed(MemoSlot(kStageMemo + stage)))
+            continue;
+        GLfloat factor[4];
+        ColourOf(factorColour, factor);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         const auto combine = [&](bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
@@ -809,8 +1098,8 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
             const GLenum operand2 = alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB;
             const GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
             GLint s1, o1, s2, o2;
-            CombinerArgument(arg1, alpha, s1, o1);
-            CombinerArgument(arg2, alpha, s2, o2);
+            CombinerArgument(arg1, alpha, texel, s1, o1);
+            CombinerArgument(arg2, alpha, texel, s2, o2);
             GLint function = GL_MODULATE;
             GLfloat factorScale = 1.0f;
             switch (op) {
@@ -833,7 +1122,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
             glTexEnvi(GL_TEXTURE_ENV, operand1, o2);
             if (function == GL_INTERPOLATE) {
                 // BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA, BLENDFACTORALPHA, BLENDCURRENTALPHA.
-                const GLint by = op == 12 ? GL_PRIMARY_COLOR : op == 13 ? GL_TEXTURE : op == 14 ? GL_CONSTANT
+                const GLint by = op == 12 ? GL_PRIMARY_COLOR : op == 13 ? texel : op == 14 ? GL_CONSTANT
                                                                                                  : GL_PREVIOUS;
                 glTexEnvi(GL_TEXTURE_ENV, source2, by);
                 glTexEnvi(GL_TEXTURE_ENV, operand2, GL_SRC_ALPHA);
@@ -842,15 +1131,12 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
         };
         combine(false, colourOp, StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
                 StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT));
-        const uint32_t alphaOp = StateOr(ts, TextureStage::ALPHAOP, stage == 0 ? TextureOp::SELECTARG1 : 1);
         combine(true, alphaOp == TextureOp::DISABLE ? 3 : alphaOp,
                 StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
                 StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT));
         // Texture matrices: the two-component count of the display layer.
         glMatrixMode(GL_TEXTURE);
-        const auto flags = StateOr(ts, TextureStage::TEXTURETRANSFORMFLAGS, TextureTransform::DISABLE);
-        const auto matrix = records.transforms.find(Transform::TEXTURE0 + stage);
-        if (flags != TextureTransform::DISABLE && matrix != records.transforms.end()) {
+        if (transformed) {
             // A 2-count matrix keeps its translation in the third row.
             Matrix m = matrix->second;
             if ((flags & 0xFF) == TextureTransform::COUNT2) {
@@ -864,7 +1150,6 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
         }
         glMatrixMode(GL_MODELVIEW);
     }
-    gl.ActiveTexture(GL_TEXTURE0);
 }
 
 void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width,
@@ -872,132 +1157,151 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
 {
     const auto& rs = records.renderStates;
     const bool hasDepth = depth != nullptr;
-    const bool zEnable = hasDepth && RenderStateOf(rs, RenderState::ZENABLE) != 0;
-    if (zEnable)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthFunc(CompareOf(RenderStateOf(rs, RenderState::ZFUNC)));
-    glDepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
-    const uint32_t mask = RenderStateOf(rs, kRsColorWriteEnable);
-    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                mask & 8 ? GL_TRUE : GL_FALSE);
-
-    if (RenderStateOf(rs, RenderState::ALPHABLENDENABLE)) {
-        glEnable(GL_BLEND);
-        const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
-        const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
-        const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
-        if (RenderStateOf(rs, RenderState::SEPARATEALPHABLENDENABLE)) {
-            const GLenum alphaOp = BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA));
-            gl.BlendFuncSeparate(source, destination,
-                                 BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)),
-                                 BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)));
-            gl.BlendEquationSeparate(op, alphaOp);
-        } else {
-            gl.BlendFuncSeparate(source, destination, source, destination);
-            gl.BlendEquationSeparate(op, op);
-        }
-    } else {
-        glDisable(GL_BLEND);
-    }
-    if (RenderStateOf(rs, RenderState::ALPHATESTENABLE)) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(CompareOf(RenderStateOf(rs, RenderState::ALPHAFUNC)),
-                    float(RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF) / 255.0f);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    SetCap(GL_DEPTH_TEST, hasDepth && RenderStateOf(rs, RenderState::ZENABLE) != 0);
+    const bool blend = RenderStateOf(rs, RenderState::ALPHABLENDENABLE) != 0;
+    SetCap(GL_BLEND, blend);
+    const bool alphaTest = RenderStateOf(rs, RenderState::ALPHATESTENABLE) != 0;
+    SetCap(GL_ALPHA_TEST, alphaTest);
     // The frame is stored top row first, which mirrors the winding: a face
     // the device calls counter-clockwise is clockwise to GL here.
     const uint32_t cull = RenderStateOf(rs, RenderState::CULLMODE);
-    if (cull == Cull::NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(cull == Cull::CCW ? GL_BACK : GL_FRONT);
-    }
-    const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
-    glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::POINT ? GL_POINT : fill == FillMode::WIREFRAME ? GL_LINE
-                                                                                                       : GL_FILL);
-    const float bias = FloatOf(RenderStateOf(rs, RenderState::DEPTHBIAS));
-    const float slope = FloatOf(RenderStateOf(rs, RenderState::SLOPESCALEDEPTHBIAS));
-    if (bias != 0.0f || slope != 0.0f) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
-        glPolygonOffset(slope, bias * 16777215.0f);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-    }
-    if (RenderStateOf(rs, kRsScissorTestEnable)) {
-        glEnable(GL_SCISSOR_TEST);
-        const Rect& r = records.scissor;
-        glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    glShadeModel(RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH);
-
+    SetCap(GL_CULL_FACE, cull != Cull::NONE);
+    const uint32_t biasBits = RenderStateOf(rs, RenderState::DEPTHBIAS);
+    const uint32_t slopeBits = RenderStateOf(rs, RenderState::SLOPESCALEDEPTHBIAS);
+    const float bias = FloatOf(biasBits);
+    const float slope = FloatOf(slopeBits);
+    const bool offset = bias != 0.0f || slope != 0.0f;
+    SetCap(GL_POLYGON_OFFSET_FILL, offset);
+    SetCap(GL_POLYGON_OFFSET_LINE, offset);
+    const bool scissor = RenderStateOf(rs, kRsScissorTestEnable) != 0;
+    SetCap(GL_SCISSOR_TEST, scissor);
+    const bool separate = blend && RenderStateOf(rs, RenderState::SEPARATEALPHABLENDENABLE) != 0;
     const Viewport& v = records.viewport;
-    glDepthRange(v.MinZ, v.MaxZ);
-    glMatrixMode(GL_PROJECTION);
+    const Rect& r = records.scissor;
+    // What is not in force (blending off, no cull) counts as zero: sent
+    // again once it is.
+    words.assign({RenderStateOf(rs, RenderState::ZFUNC), RenderStateOf(rs, RenderState::ZWRITEENABLE),
+                  RenderStateOf(rs, kRsColorWriteEnable), blend ? RenderStateOf(rs, RenderState::SRCBLEND) : 0,
+                  blend ? RenderStateOf(rs, RenderState::DESTBLEND) : 0, blend ? RenderStateOf(rs, kRsBlendOp) : 0,
+                  separate ? 1u : 0u, separate ? RenderStateOf(rs, RenderState::BLENDOPALPHA) : 0,
+                  separate ? RenderStateOf(rs, RenderState::SRCBLENDALPHA) : 0,
+                  separate ? RenderStateOf(rs, RenderState::DESTBLENDALPHA) : 0,
+                  alphaTest ? RenderStateOf(rs, RenderState::ALPHAFUNC) : 0,
+                  alphaTest ? RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF : 0, cull,
+                  RenderStateOf(rs, RenderState::FILLMODE), offset ? biasBits : 0, offset ? slopeBits : 0,
+                  scissor ? uint32_t(r.left) : 0, scissor ? uint32_t(r.top) : 0, scissor ? uint32_t(r.right) : 0,
+                  scissor ? uint32_t(r.bottom) : 0, RenderStateOf(rs, RenderState::SHADEMODE)});
+    PushWords(words, &v.MinZ, 4);
+    PushWords(words, &v.MaxZ, 4);
+    if (Changed(kRasterMemo)) {
+        glDepthFunc(CompareOf(RenderStateOf(rs, RenderState::ZFUNC)));
+        glDepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+        const uint32_t mask = RenderStateOf(rs, kRsColorWriteEnable);
+        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                    mask & 8 ? GL_TRUE : GL_FALSE);
+        if (blend) {
+            const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
+            const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
+            const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
+            if (separate) {
+                const GLenum alphaOp = BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA));
+                gl.BlendFuncSeparate(source, destination,
+                                     BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)),
+                                     BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)));
+                gl.BlendEquationSeparate(op, alphaOp);
+            } else {
+                gl.BlendFuncSeparate(source, destination, source, destination);
+                gl.BlendEquationSeparate(op, op);
+            }
+        }
+        if (alphaTest)
+            glAlphaFunc(CompareOf(RenderStateOf(rs, RenderState::ALPHAFUNC)),
+                        float(RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF) / 255.0f);
+        if (cull != Cull::NONE) {
+            glFrontFace(GL_CCW);
+            glCullFace(cull == Cull::CCW ? GL_BACK : GL_FRONT);
+        }
+        const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
+        glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::POINT       ? GL_POINT
+                                         : fill == FillMode::WIREFRAME ? GL_LINE
+                                                                       : GL_FILL);
+        // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
+        if (offset)
+            glPolygonOffset(slope, bias * 16777215.0f);
+        if (scissor)
+            glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        glShadeModel(RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH);
+        glDepthRange(v.MinZ, v.MaxZ);
+    }
+
+    const auto find = [&](uint32_t which) {
+        const auto found = records.transforms.find(which);
+        return found == records.transforms.end() ? Matrix::Identity() : found->second;
+    };
     if (pretransformed) {
-        // Screen coordinates with pixel centres on integers, row 0 on top
-        // (the frame's first row), depth 0..1.
-        glViewport(0, 0, GLsizei(width), GLsizei(height));
-        glLoadIdentity();
-        glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_LIGHTING);
-        glDisable(GL_FOG);
+        words.assign({1u, width, height});
+        if (Changed(kProjectionMemo)) {
+            // Screen coordinates with pixel centres on integers, row 0 on top
+            // (the frame's first row), depth 0..1.
+            glViewport(0, 0, GLsizei(width), GLsizei(height));
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        words.assign({1u});
+        if (Changed(kModelViewMemo))
+            glLoadIdentity();
+        SetCap(GL_LIGHTING, false);
+        SetCap(GL_FOG, false);
     } else {
-        glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
-        // Row-vector matrices load as GL's column ones; then y mirrored for
-        // the top-first frame, half a pixel for the device's pixel centres
-        // and depth 0..1 to GL's -1..1.
-        const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
-                                 1.0f / float(std::max(1u, v.Width)), 1.0f / float(std::max(1u, v.Height)),
-                                 -1.0f, 1.0f};
-        glLoadMatrixf(fix);
-        const auto find = [&](uint32_t which) {
-            const auto found = records.transforms.find(which);
-            return found == records.transforms.end() ? Matrix::Identity() : found->second;
-        };
         const Matrix projection = find(Transform::PROJECTION);
-        glMultMatrixf(&projection.m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
+        words.assign({0u, v.X, v.Y, v.Width, v.Height});
+        PushWords(words, &projection, sizeof(Matrix));
+        if (Changed(kProjectionMemo)) {
+            glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+            // Row-vector matrices load as GL's column ones; then y mirrored for
+            // the top-first frame, half a pixel for the device's pixel centres
+            // and depth 0..1 to GL's -1..1.
+            const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                                     1.0f / float(std::max(1u, v.Width)), 1.0f / float(std::max(1u, v.Height)),
+                                     -1.0f, 1.0f};
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixf(fix);
+            glMultMatrixf(&projection.m[0][0]);
+            glMatrixMode(GL_MODELVIEW);
+        }
         const Matrix view = find(Transform::VIEW);
         const Matrix world = find(Transform::WORLD);
-        glLoadMatrixf(&view.m[0][0]);
-        glMultMatrixf(&world.m[0][0]);
-        if (RenderStateOf(rs, RenderState::LIGHTING)) {
-            glEnable(GL_LIGHTING);
-            ApplyLighting(records);
-        } else {
-            glDisable(GL_LIGHTING);
+        words.assign({0u});
+        PushWords(words, &view, sizeof(Matrix));
+        PushWords(words, &world, sizeof(Matrix));
+        if (Changed(kModelViewMemo)) {
+            glLoadMatrixf(&view.m[0][0]);
+            glMultMatrixf(&world.m[0][0]);
         }
-        if (RenderStateOf(rs, kRsNormalizeNormals))
-            glEnable(GL_NORMALIZE);
-        else
-            glDisable(GL_NORMALIZE);
+        const bool lighting = RenderStateOf(rs, RenderState::LIGHTING) != 0;
+        SetCap(GL_LIGHTING, lighting);
+        if (lighting)
+            ApplyLighting(records);
+        SetCap(GL_NORMALIZE, RenderStateOf(rs, kRsNormalizeNormals) != 0);
         const uint32_t fogMode = RenderStateOf(rs, RenderState::FOGVERTEXMODE);
         const uint32_t tableMode = RenderStateOf(rs, RenderState::FOGTABLEMODE);
         const uint32_t mode = tableMode != Fog::NONE ? tableMode : fogMode;
-        if (RenderStateOf(rs, RenderState::FOGENABLE) && mode != Fog::NONE) {
-            glEnable(GL_FOG);
-            glFogi(GL_FOG_MODE, mode == Fog::EXP ? GL_EXP : mode == Fog::EXP2 ? GL_EXP2 : GL_LINEAR);
-            glFogf(GL_FOG_START, FloatOf(RenderStateOf(rs, RenderState::FOGSTART)));
-            glFogf(GL_FOG_END, FloatOf(RenderStateOf(rs, RenderState::FOGEND)));
-            glFogf(GL_FOG_DENSITY, FloatOf(RenderStateOf(rs, RenderState::FOGDENSITY)));
-            GLfloat colour[4];
-            ColourOf(RenderStateOf(rs, RenderState::FOGCOLOR), colour);
-            glFogfv(GL_FOG_COLOR, colour);
-        } else {
-            glDisable(GL_FOG);
+        const bool fog = RenderStateOf(rs, RenderState::FOGENABLE) && mode != Fog::NONE;
+        SetCap(GL_FOG, fog);
+        if (fog) {
+            words.assign({mode, RenderStateOf(rs, RenderState::FOGSTART), RenderStateOf(rs, RenderState::FOGEND),
+                          RenderStateOf(rs, RenderState::FOGDENSITY), RenderStateOf(rs, RenderState::FOGCOLOR)});
+            if (Changed(kFogMemo)) {
+                glFogi(GL_FOG_MODE, mode == Fog::EXP ? GL_EXP : mode == Fog::EXP2 ? GL_EXP2 : GL_LINEAR);
+                glFogf(GL_FOG_START, FloatOf(RenderStateOf(rs, RenderState::FOGSTART)));
+                glFogf(GL_FOG_END, FloatOf(RenderStateOf(rs, RenderState::FOGEND)));
+                glFogf(GL_FOG_DENSITY, FloatOf(RenderStateOf(rs, RenderState::FOGDENSITY)));
+                GLfloat colour[4];
+                ColourOf(RenderStateOf(rs, RenderState::FOGCOLOR), colour);
+                glFogfv(GL_FOG_COLOR, colour);
+            }
         }
     }
     ApplyStages(records);
@@ -1015,13 +1319,20 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
     uint32_t width = 0, height = 0;
     if (!BindTarget(width, height))
         return;
-    bool pretransformed = false, colour = false, normal = false;
-    for (const VertexElement* e = elements; e->stream != 0xFF; ++e)
+    // The arrays this draw reads; the others are switched off.
+    struct Wanted
+    {
+        bool on = false;
+        GLuint buffer = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        GLsizei stride = 0;
+        const void* at = nullptr;
+    } wanted[kArraySlots];
+    bool pretransformed = false;
+    for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
         if (e->usage == DeclUsage::POSITIONT)
             pretransformed = true;
-    ApplyStates(records, pretransformed, width, height);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
         if (e->stream >= 16)
             continue;
         const GLuint object = objects && offsets ? objects[e->stream] : 0;
@@ -1031,30 +1342,21 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         const void* const at = object ? reinterpret_cast<const void*>(uintptr_t(offsets[e->stream] + e->offset))
                                       : static_cast<const void*>(streams[e->stream] + e->offset);
         const GLsizei stride = GLsizei(strides[e->stream]);
-        if (bufferObjects)
-            gl.BindBuffer(GL_ARRAY_BUFFER, object);
         const GLint components = e->type <= DeclType::FLOAT4 ? GLint(e->type) + 1 : 4;
         switch (e->usage) {
         case DeclUsage::POSITION:
         case DeclUsage::POSITIONT:
-            if (e->usageIndex == 0 && e->type <= DeclType::FLOAT4) {
-                glEnableClientState(GL_VERTEX_ARRAY);
-                glVertexPointer(std::min<GLint>(3, std::max<GLint>(2, components)), GL_FLOAT, stride, at);
-            }
+            if (e->usageIndex == 0 && e->type <= DeclType::FLOAT4)
+                wanted[kVertexArray] = {true, object, std::min<GLint>(3, std::max<GLint>(2, components)), GL_FLOAT,
+                                        stride, at};
             break;
         case DeclUsage::NORMAL:
-            if (e->type == DeclType::FLOAT3) {
-                glEnableClientState(GL_NORMAL_ARRAY);
-                glNormalPointer(GL_FLOAT, stride, at);
-                normal = true;
-            }
+            if (e->type == DeclType::FLOAT3)
+                wanted[kNormalArray] = {true, object, 3, GL_FLOAT, stride, at};
             break;
         case DeclUsage::COLOR:
-            if (e->usageIndex == 0 && e->type == DeclType::D3DCOLOR) {
-                glEnableClientState(GL_COLOR_ARRAY);
-                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at);
-                colour = true;
-            }
+            if (e->usageIndex == 0 && e->type == DeclType::D3DCOLOR)
+                wanted[kColourArray] = {true, object, GL_BGRA, GL_UNSIGNED_BYTE, stride, at};
             break;
         case DeclUsage::TEXCOORD:
             // Each stage reads the set its TEXCOORDINDEX names.
@@ -1062,47 +1364,48 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
                 const uint32_t set = StateOr(records.stageStates[stage], kTssTexCoordIndex, stage) & 0xFFFF;
                 if (set != e->usageIndex || e->type > DeclType::FLOAT4)
                     continue;
-                gl.ClientActiveTexture(GL_TEXTURE0 + stage);
-                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                glTexCoordPointer(components, GL_FLOAT, stride, at);
+                wanted[kTexCoordArray + stage] = {true, object, components, GL_FLOAT, stride, at};
             }
             break;
         default:
             break; // blend values: skinning is done before the device
         }
     }
+    const bool colour = wanted[kColourArray].on;
+    const bool colourMaterial = colour && RenderStateOf(records.renderStates, RenderState::COLORVERTEX);
+    // Off before the material is sent, so that it is not taken from the colour.
+    if (!colourMaterial)
+        SetCap(GL_COLOR_MATERIAL, false);
+    ApplyStates(records, pretransformed, width, height);
+    for (uint32_t slot = 0; slot < kArraySlots; ++slot) {
+        const Wanted& w = wanted[slot];
+        if (w.on)
+            PointArray(slot, w.buffer, w.size, w.type, w.stride, w.at);
+        else
+            DropArray(slot);
+    }
     if (!colour)
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (!normal)
+    if (!wanted[kNormalArray].on)
         glNormal3f(0.0f, 0.0f, 0.0f);
-    if (colour && RenderStateOf(records.renderStates, RenderState::COLORVERTEX)) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-    } else {
-        glDisable(GL_COLOR_MATERIAL);
+    if (colourMaterial) {
+        if (!colourMaterialSet) {
+            glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+            colourMaterialSet = true;
+        }
+        SetCap(GL_COLOR_MATERIAL, true);
+        // The material follows the vertex colours now: sent again next time.
+        memos[kLightingMemo].known = false;
     }
-    if (bufferObjects)
-        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     if (indices || indexObject) {
-        if (bufferObjects)
-            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexObject);
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexObject);
         const std::size_t first = std::size_t(startIndex) * (wide ? 4 : 2);
         const void* const base = indexObject ? reinterpret_cast<const void*>(uintptr_t(first))
                                              : static_cast<const void*>(static_cast<const uint8_t*>(indices) + first);
         glDrawElements(mode, vertices, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, base);
-        if (bufferObjects)
-            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     } else {
         glDrawArrays(mode, 0, vertices);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    for (uint32_t stage = 0; stage < DeviceRecords::kStages; ++stage) {
-        gl.ClientActiveTexture(GL_TEXTURE0 + stage);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    gl.ClientActiveTexture(GL_TEXTURE0);
 }
 
 namespace {
@@ -1224,10 +1527,11 @@ void OpenGLRenderBackEnd::Clear(DeviceRecords& records, Surface* target, Surface
     }
     // The viewport is what a clear without rectangles covers.
     const Viewport& v = records.viewport;
-    glEnable(GL_SCISSOR_TEST);
+    impl->SetCap(GL_SCISSOR_TEST, true);
     glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
     glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+    // Masks and scissor box are the draws' again.
+    impl->memos[Impl::kRasterMemo].known = false;
 }
 
 void OpenGLRenderBackEnd::DrawPrimitiveUP(DeviceRecords& records, uint32_t type, uint32_t count, const void* data,
@@ -1323,10 +1627,14 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
     glDisable(GL_SCISSOR_TEST);
     // The frame's first row is the picture's top: flipped on the way, and
     // stretched to the window as the device does.
+    // At the frame's own size each window pixel is one frame pixel: the
+    // nearest texel is the filtered one, at a fraction of the cost.
+    const bool sameSize = uint32_t(width) == impl->frameWidth && uint32_t(height) == impl->frameHeight;
     impl->gl.BlitFramebuffer(0, 0, GLint(impl->frameWidth), GLint(impl->frameHeight), 0, height, width, 0,
-                             GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                             GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     WND::SwapGlWindow(impl->window);
     impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
+    impl->Forget();
 }
 
 void OpenGLRenderBackEnd::Impl::PresentLentFrame()
@@ -1355,6 +1663,7 @@ void OpenGLRenderBackEnd::Impl::PresentLentFrame()
                        GL_LINEAR);
     WND::SwapGlWindow(window);
     gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+    Forget();
     // The owner finds it as it left it: current on no thread.
     WND::MakeGlCurrent(window, nullptr);
 }
@@ -1381,6 +1690,7 @@ void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)
         if (!impl->frame || impl->frameWidth != surface->GetWidth() || impl->frameHeight != surface->GetHeight())
             return;
         impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
+        impl->boundTarget.known = false;
     } else {
         // A target of its own that was never drawn into: its memory is the picture.
         if (!surface->GetContainer() && !impl->textures.count(surface->GetSerial()))

@@ -23,6 +23,47 @@ struct Record
     const Kind* kind;
 };
 
+// Registry key of the per-state index: object (light userdata) -> the values
+// ever bound to it (weak keys), so that releasing an object everywhere visits
+// its own values and not every binding of the state.
+const char bindingsKey = 0;
+
+void PushBindings(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&bindingsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Notes that the value at `index` (absolute) is bound to `object`.
+void IndexBinding(lua_State* L, int index, void* object)
+{
+    PushBindings(L);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(&bindingsKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 2);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushlightuserdata(L, object);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
 void PushRecords(lua_State* L)
 {
     lua_pushlightuserdata(L, const_cast<char*>(&recordsKey));
@@ -196,6 +237,7 @@ void BindObject(lua_State* L, int index, void* object, const Kind& kind)
     record->kind = &kind;
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    IndexBinding(L, index, object);
 }
 
 void ReleaseObject(lua_State* L, int index)
@@ -230,23 +272,43 @@ void ReleaseObjectEverywhere(lua_State* L, const void* object)
         return;
     }
     const int records = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, records)) {
-        if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record)) {
-            auto* const record = static_cast<Record*>(lua_touserdata(L, -1));
-            if (record->object == object) {
-                record->object = nullptr;
-                // Only the value changes, not the records table: the walk goes on.
-                if (lua_type(L, -2) == LUA_TTABLE) {
-                    lua_pushliteral(L, "__object");
-                    lua_pushnil(L);
-                    lua_rawset(L, -4);
+    PushBindings(L);
+    const int bindings = lua_gettop(L);
+    if (!lua_istable(L, bindings)) {
+        lua_settop(L, records - 1);
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_rawget(L, bindings);
+    const int values = lua_gettop(L);
+    if (lua_istable(L, values)) {
+        lua_pushnil(L);
+        while (lua_next(L, values)) {
+            lua_pop(L, 1);
+            // The bound value on top; a value bound to another object since
+            // keeps that binding.
+            lua_pushvalue(L, -1);
+            lua_rawget(L, records);
+            if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record)) {
+                auto* const record = static_cast<Record*>(lua_touserdata(L, -1));
+                if (record->object == object) {
+                    record->object = nullptr;
+                    // Only the value changes, not the index: the walk goes on.
+                    if (lua_type(L, -2) == LUA_TTABLE) {
+                        lua_pushliteral(L, "__object");
+                        lua_pushnil(L);
+                        lua_rawset(L, -4);
+                    }
                 }
             }
+            lua_pop(L, 1);
         }
-        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
+    // Released everywhere: nothing of it is left to find.
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_pushnil(L);
+    lua_rawset(L, bindings);
+    lua_settop(L, records - 1);
 }
 
 void* FindObject(lua_State* L, int index, const Kind& expected, const char** got)

@@ -9,7 +9,7 @@ namespace LuaPlus {
 // Every value bound to `object` in this state stops standing for it, as
 // ReleaseObject: for an object going away while scripts may still hold
 // tables of it that its owner does not track (sub-tables, fresh copies).
-// Walks all the state's bindings: for objects that go seldom.
+// Visits the values bound to that object only.
 void ReleaseObjectEverywhere(lua_State* L, const void* object);
 
 } // namespace LuaPlus

@@ -1,4 +1,5 @@
 #include "luaplus/LuaKind.h"
+#include "luaplus/LuaRelease.h"
 
 #include <cstring>
 #include <string>
@@ -158,6 +159,32 @@ TEST_F(KindTest, ReleasedTablesAndCopiesAreRefused)
     // Bound again, it works again.
     LuaPlus::BindObject(table, &square);
     EXPECT_EQ(Run("return sq:Grow(1)"), "4");
+}
+
+TEST_F(KindTest, ReleasingEverywhereReachesTheObjectsValuesOnly)
+{
+    Square first, second;
+    LuaObject a = Table("a", &first);
+    LuaObject b = Table("b", &first);
+    LuaObject moved = Table("moved", &first);
+    LuaObject other = Table("other", &second);
+    // Bound to the second square since: it stays the second's.
+    LuaPlus::BindObject(moved, &second);
+    LuaPlus::ReleaseObjectEverywhere(state->GetCState(), &first);
+    EXPECT_NE(Run("return a:Grow(1)").find("released KindTest::Square"), std::string::npos);
+    EXPECT_NE(Run("return b:Grow(1)").find("released KindTest::Square"), std::string::npos);
+    EXPECT_EQ(Run("return moved:Grow(1)"), "3");
+    EXPECT_EQ(Run("return other:Grow(1)"), "4");
+    // Released twice, or an object never bound: nothing happens.
+    LuaPlus::ReleaseObjectEverywhere(state->GetCState(), &first);
+    Other never;
+    LuaPlus::ReleaseObjectEverywhere(state->GetCState(), &never);
+    // Bound again after the release, the first is found again.
+    LuaPlus::BindObject(a, &first);
+    EXPECT_EQ(Run("return a:Grow(1)"), "3");
+    LuaPlus::ReleaseObjectEverywhere(state->GetCState(), &first);
+    EXPECT_NE(Run("return a:Grow(1)").find("released"), std::string::npos);
+    EXPECT_EQ(Run("return other:Grow(1)"), "5");
 }
 
 int WhatOfArgument2(lua_State* L)

@@ -304,6 +304,7 @@ FileDownloader::~FileDownloader()
         delete record;
     }
     finished.clear();
+    finishedCount.store(0, std::memory_order_release);
 }
 
 void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)
@@ -385,6 +386,7 @@ void FileDownloader::CancelOwnerDownloads(const DownloadOwner* owner)
         });
         droppedFinished.assign(mine, finished.end());
         finished.erase(mine, finished.end());
+        finishedCount.store(finished.size(), std::memory_order_release);
     }
     for (UrlToDownload* request : dropped)
         request->RemoveReference();
@@ -396,6 +398,8 @@ void FileDownloader::CancelOwnerDownloads(const DownloadOwner* owner)
 
 void FileDownloader::DeliverFinishedDownloads(const DownloadOwner* owner)
 {
+    if (finishedCount.load(std::memory_order_acquire) == 0)
+        return;
     std::vector<FinishedDownload*> mine;
     {
         std::lock_guard<std::mutex> lock(finishedMutex);
@@ -404,6 +408,7 @@ void FileDownloader::DeliverFinishedDownloads(const DownloadOwner* owner)
         });
         mine.assign(first, finished.end());
         finished.erase(first, finished.end());
+        finishedCount.store(finished.size(), std::memory_order_release);
     }
     for (FinishedDownload* record : mine) {
         const std::unique_ptr<FinishedDownload> owned(record);
@@ -462,6 +467,7 @@ void FileDownloader::WaitEnd(UrlToDownload* request)
         if (found != finished.end()) {
             record = *found;
             finished.erase(found);
+            finishedCount.store(finished.size(), std::memory_order_release);
         }
     }
     if (record) {
@@ -852,6 +858,7 @@ void FileDownloader::Report(const DownloadResult* result)
         FinishedDownload* const record = new FinishedDownload(current, result);
         std::lock_guard<std::mutex> finishedLock(finishedMutex);
         finished.push_back(record);
+        finishedCount.store(finished.size(), std::memory_order_release);
     }
     NotifyFinished();
 }

@@ -164,6 +164,9 @@ private:
     std::mutex finishedMutex;
     std::condition_variable finishedCondition;
     std::vector<FinishedDownload*> finished;
+    // The size of `finished`, set under its lock, read without it: most
+    // owners find nothing most frames and need not take the lock.
+    std::atomic<std::size_t> finishedCount{0};
 
     std::atomic<bool> stop{false};
 

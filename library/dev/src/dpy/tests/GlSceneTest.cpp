@@ -415,6 +415,81 @@ TEST_F(GlSceneTest, CullingDropsTheFaceTheDeviceCallsCounterClockwise)
     EXPECT_TRUE(Near(At(pixels, 130, 30), 0xFF000000u));
 }
 
+// Each draw sends only what changed since the one before: a state changed
+// for one draw holds for the next until changed back, and a frame after a
+// present starts from what the records say.
+TEST_F(GlSceneTest, StatesChangedBetweenDrawsHoldUntilChangedAgain)
+{
+    const auto quad = [](D3D9::Device& device, float left, float top, uint32_t colour) {
+        const float l = left - 0.5f, t = top - 0.5f, r = l + 40, b = t + 40;
+        const ScreenVertex strip[4] = {{l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour},
+                                       {l, b, 0.5f, 1, colour}, {r, b, 0.5f, 1, colour}};
+        device.SetFVF(kScreenFvf);
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex));
+    };
+    namespace RS = D3D9::RenderState;
+    namespace TS = D3D9::TextureStage;
+    const auto first = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        // The vertex alpha, not the (white) texel's.
+        device.SetTextureStageState(0, TS::ALPHAARG1, D3D9::TextureArg::DIFFUSE);
+        quad(device, 10, 10, 0xFFFF0000u);
+        device.SetRenderState(RS::ALPHABLENDENABLE, 1);
+        device.SetRenderState(RS::SRCBLEND, D3D9::BlendFactor::SRCALPHA);
+        device.SetRenderState(RS::DESTBLEND, D3D9::BlendFactor::INVSRCALPHA);
+        quad(device, 60, 10, 0x80FFFFFFu);
+        device.SetRenderState(RS::ALPHABLENDENABLE, 0);
+        quad(device, 110, 10, 0x80FFFFFFu);
+        // A texture for one draw, then none: the next draw samples nothing.
+        D3D9::Texture* blue = nullptr;
+        ASSERT_FALSE(D3D9::Failed(device.CreateTexture(1, 1, 1, 0, D3D9::Format::A8R8G8B8, D3D9::Pool::MANAGED,
+                                                       &blue, nullptr)));
+        D3D9::LockedRect locked;
+        ASSERT_FALSE(D3D9::Failed(blue->LockRect(0, &locked, nullptr, 0)));
+        *static_cast<uint32_t*>(locked.pBits) = 0xFF0000FFu;
+        blue->UnlockRect(0);
+        device.SetTexture(0, blue);
+        const float l = 9.5f, t = 59.5f, r = 49.5f, b = 99.5f;
+        const TexturedVertex textured[4] = {{l, t, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                            {l, b, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+        device.SetFVF(kTexturedFvf);
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, textured, sizeof(TexturedVertex));
+        device.SetTexture(0, nullptr);
+        blue->Release();
+        quad(device, 60, 60, 0xFFFF0000u);
+        // Without a texture the texel is white: added to the colour, white.
+        device.SetTextureStageState(0, TS::COLOROP, 7);
+        device.SetTextureStageState(0, TS::COLORARG2, D3D9::TextureArg::DIFFUSE);
+        quad(device, 110, 60, 0xFF400000u);
+        // The factor, selected, whatever the colour.
+        device.SetRenderState(RS::TEXTUREFACTOR, 0xFF00FFFFu);
+        device.SetTextureStageState(0, TS::COLOROP, D3D9::TextureOp::SELECTARG1);
+        device.SetTextureStageState(0, TS::COLORARG1, D3D9::TextureArg::TFACTOR);
+        quad(device, 160, 60, 0xFFFF0000u);
+        device.SetTextureStageState(0, TS::COLOROP, D3D9::TextureOp::MODULATE);
+        device.SetTextureStageState(0, TS::COLORARG1, D3D9::TextureArg::TEXTURE);
+        device.SetTextureStageState(0, TS::COLORARG2, D3D9::TextureArg::CURRENT);
+        quad(device, 210, 60, 0xFF00FF00u);
+        // Left on for the next frame.
+        device.SetRenderState(RS::ALPHABLENDENABLE, 1);
+    });
+    EXPECT_TRUE(Near(At(first, 30, 30), 0xFFFF0000u)) << Hex(At(first, 30, 30));
+    EXPECT_TRUE(Near(At(first, 80, 30) & 0x00FFFFFFu, 0x00808080u)) << Hex(At(first, 80, 30));
+    EXPECT_TRUE(Near(At(first, 130, 30) & 0x00FFFFFFu, 0x00FFFFFFu)) << Hex(At(first, 130, 30));
+    EXPECT_TRUE(Near(At(first, 30, 80) & 0x00FFFFFFu, 0x000000FFu)) << Hex(At(first, 30, 80));
+    EXPECT_TRUE(Near(At(first, 80, 80) & 0x00FFFFFFu, 0x00FF0000u)) << Hex(At(first, 80, 80));
+    EXPECT_TRUE(Near(At(first, 130, 80) & 0x00FFFFFFu, 0x00FFFFFFu)) << Hex(At(first, 130, 80));
+    EXPECT_TRUE(Near(At(first, 180, 80) & 0x00FFFFFFu, 0x0000FFFFu)) << Hex(At(first, 180, 80));
+    EXPECT_TRUE(Near(At(first, 230, 80) & 0x00FFFFFFu, 0x0000FF00u)) << Hex(At(first, 230, 80));
+
+    const auto second = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        quad(device, 10, 10, 0x80FFFFFFu);
+        device.SetRenderState(RS::ALPHABLENDENABLE, 0);
+        quad(device, 60, 10, 0x80FFFFFFu);
+    });
+    EXPECT_TRUE(Near(At(second, 30, 30) & 0x00FFFFFFu, 0x00808080u)) << Hex(At(second, 30, 30));
+    EXPECT_TRUE(Near(At(second, 80, 30) & 0x00FFFFFFu, 0x00FFFFFFu)) << Hex(At(second, 80, 30));
+}
+
 TEST_F(GlSceneTest, ATextureDrawsItsTexelsInTheirByteOrder)
 {
     // A 2 x 2 checker sampled at its texel centres.
