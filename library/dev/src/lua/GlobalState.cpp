@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #if LUMEN_USE_GC
-#include <gc/gc.h>
+#include <dlfcn.h>
 #endif
 
 #include "lua/DebugServer.h"
@@ -24,19 +24,32 @@ namespace {
 LuaPlus::LuaState* globalState = nullptr;
 DebugServerHooks debugServerHooks = DebugServer::GetHooks();
 
-void* CollectorAllocate(void*, void* block, std::size_t, std::size_t newSize)
+// Lua's heap is pointer-free: collections neither scan nor write-protect
+// the script data. Lua's own collector touches every object it holds at
+// each of its cycles, and a scanned Lua heap was rescanned whole, with the
+// world stopped, at the end of every incremental collection. Full userdata
+// are the exception: native code keeps pointers to collected objects in
+// them (the binding kit's record of each bound object, whose table holds
+// only a light userdata, among them), so they are scanned and keep those
+// objects alive while Lua does. Blocks allocated while lua_newuserdata runs
+// and at least as large as its request are scanned: its own block, and at
+// worst a few others that Lua makes meanwhile (a finaliser run by its
+// collector step).
+thread_local std::size_t userdataRequest = 0; // size asked + 1, 0 when none
+
+void* CollectorAllocate(void*, void* block, std::size_t oldSize, std::size_t newSize)
 {
     if (newSize == 0) {
         SYS::GarbageCollector::Free(block);
         return nullptr;
     }
-    if (!block)
-        return SYS::GarbageCollector::AllocateUncollectable(newSize);
-#if LUMEN_USE_GC
-    return GC_REALLOC(block, newSize);
-#else
-    return std::realloc(block, newSize);
-#endif
+    if (!block) {
+        if (userdataRequest && newSize >= userdataRequest)
+            return SYS::GarbageCollector::AllocateUncollectable(newSize);
+        return SYS::GarbageCollector::AllocatePointerFree(newSize);
+    }
+    // Lua never resizes a userdata: what is resized is pointer-free.
+    return SYS::GarbageCollector::ReallocatePointerFree(block, oldSize, newSize);
 }
 
 const char* const kPackagePath = "?.lua"
@@ -171,3 +184,19 @@ void* GetRegisteredDebugServer(LuaPlus::LuaState* state)
 }
 
 } // namespace LUA
+
+#if LUMEN_USE_GC
+// Every caller of the process, the binding kit included, makes its full
+// userdata through here, so that the allocator above knows them.
+extern "C" void* lua_newuserdata(lua_State* L, std::size_t size)
+{
+    using NewUserdata = void* (*)(lua_State*, std::size_t);
+    static const auto next = reinterpret_cast<NewUserdata>(::dlsym(RTLD_NEXT, "lua_newuserdata"));
+    // A finaliser run meanwhile may make userdata of its own.
+    const std::size_t outer = LUA::userdataRequest;
+    LUA::userdataRequest = size + 1;
+    void* const block = next(L, size);
+    LUA::userdataRequest = outer;
+    return block;
+}
+#endif

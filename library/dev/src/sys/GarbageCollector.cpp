@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -291,6 +292,24 @@ void* GarbageCollector::AllocatePointerFree(std::size_t size)
     return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
 }
 
+void* GarbageCollector::ReallocatePointerFree(void* block, std::size_t oldSize, std::size_t newSize)
+{
+    if (!block)
+        return AllocatePointerFree(newSize);
+    const bool inHeap = GC_base(block) != nullptr;
+    const bool large = newSize >= kPlainPointerFreeSize;
+    if (inHeap && !large)
+        return GC_REALLOC(block, newSize ? newSize : 1);
+    if (!inHeap && large)
+        return std::realloc(block, newSize);
+    void* const moved = AllocatePointerFree(newSize);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, std::min(oldSize, newSize));
+    Free(block);
+    return moved;
+}
+
 void GarbageCollector::Free(void* block)
 {
     if (!block)
@@ -530,6 +549,10 @@ bool GarbageCollector::IsBuiltIn() { return false; }
 void* GarbageCollector::AllocateUncollectable(std::size_t size) { return std::malloc(size ? size : 1); }
 void* GarbageCollector::AllocateCollectable(std::size_t size) { return std::calloc(1, size ? size : 1); }
 void* GarbageCollector::AllocatePointerFree(std::size_t size) { return std::malloc(size ? size : 1); }
+void* GarbageCollector::ReallocatePointerFree(void* block, std::size_t, std::size_t newSize)
+{
+    return std::realloc(block, newSize ? newSize : 1);
+}
 void GarbageCollector::Free(void* block) { std::free(block); }
 void GarbageCollector::RegisterCurrentThread() {}
 void GarbageCollector::UnregisterCurrentThread() {}
