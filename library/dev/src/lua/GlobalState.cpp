@@ -1,9 +1,12 @@
 #include "lua/GlobalState.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if LUMEN_USE_GC
 #include <dlfcn.h>
+#include <gc/gc.h>
 #endif
 
 #include "lua/DebugServer.h"
@@ -24,16 +27,17 @@ namespace {
 LuaPlus::LuaState* globalState = nullptr;
 DebugServerHooks debugServerHooks = DebugServer::GetHooks();
 
-// Lua's heap is pointer-free: collections neither scan nor write-protect
-// the script data. Lua's own collector touches every object it holds at
-// each of its cycles, and a scanned Lua heap was rescanned whole, with the
-// world stopped, at the end of every incremental collection. Full userdata
-// are the exception: native code keeps pointers to collected objects in
-// them (the binding kit's record of each bound object, whose table holds
-// only a light userdata, among them), so they are scanned and keep those
+// Lua's heap is plain memory outside the collected heap: collections
+// neither scan nor write-protect the script data. Lua's own collector
+// touches every object it holds at each of its cycles, and a scanned Lua
+// heap was rescanned whole, with the world stopped, at the end of every
+// incremental collection. Full userdata are the exception: native code keeps
+// pointers to collected objects in them (the binding kit's record of each
+// bound object, whose table holds only a light userdata, among them), so
+// they are uncollectable blocks of the collector, scanned, and keep those
 // objects alive while Lua does. Blocks allocated while lua_newuserdata runs
-// and at least as large as its request are scanned: its own block, and at
-// worst a few others that Lua makes meanwhile (a finaliser run by its
+// and at least as large as its request are made so: its own block, and at
+// worst a few others that Lua makes meanwhile (in a finaliser run by its
 // collector step).
 thread_local std::size_t userdataRequest = 0; // size asked + 1, 0 when none
 
@@ -46,10 +50,21 @@ void* CollectorAllocate(void*, void* block, std::size_t oldSize, std::size_t new
     if (!block) {
         if (userdataRequest && newSize >= userdataRequest)
             return SYS::GarbageCollector::AllocateUncollectable(newSize);
-        return SYS::GarbageCollector::AllocatePointerFree(newSize);
+        return std::malloc(newSize);
     }
-    // Lua never resizes a userdata: what is resized is pointer-free.
-    return SYS::GarbageCollector::ReallocatePointerFree(block, oldSize, newSize);
+#if LUMEN_USE_GC
+    // Lua never resizes a userdata: a block of the collector resized here is
+    // one made in passing, which moves to plain memory.
+    if (GC_base(block)) {
+        void* const moved = std::malloc(newSize);
+        if (moved) {
+            std::memcpy(moved, block, std::min(oldSize, newSize));
+            SYS::GarbageCollector::Free(block);
+        }
+        return moved;
+    }
+#endif
+    return std::realloc(block, newSize);
 }
 
 const char* const kPackagePath = "?.lua"

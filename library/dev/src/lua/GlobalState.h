@@ -15,9 +15,9 @@ LuaPlus::LuaState* GetGlobalState();
 // Deletes a registered debugger first; nothing without a state.
 void DestroyGlobalState();
 
-// Lua's memory through the collector, as uncollectable blocks that Lua frees
-// itself: pointer-free ones, never scanned, except full userdata, which the
-// collector scans. A collected object that Lua alone holds stays alive when
+// Lua's memory through the collector's allocator: plain memory, never
+// scanned, except full userdata, uncollectable blocks of the collector that
+// it scans and Lua frees itself. A collected object that Lua alone holds stays alive when
 // a full userdata points to it (a table bound to it by the binding kit, a
 // closure of the kit calling it, a box of native code); a light userdata
 // elsewhere does not keep it. Applies to states created afterwards;

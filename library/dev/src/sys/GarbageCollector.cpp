@@ -318,24 +318,6 @@ void* GarbageCollector::AllocatePointerFree(std::size_t size)
     return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
 }
 
-void* GarbageCollector::ReallocatePointerFree(void* block, std::size_t oldSize, std::size_t newSize)
-{
-    if (!block)
-        return AllocatePointerFree(newSize);
-    const bool inHeap = GC_base(block) != nullptr;
-    const bool large = newSize >= kPlainPointerFreeSize;
-    if (inHeap && !large)
-        return GC_REALLOC(block, newSize ? newSize : 1);
-    if (!inHeap && large)
-        return std::realloc(block, newSize);
-    void* const moved = AllocatePointerFree(newSize);
-    if (!moved)
-        return nullptr;
-    std::memcpy(moved, block, std::min(oldSize, newSize));
-    Free(block);
-    return moved;
-}
-
 void GarbageCollector::Free(void* block)
 {
     if (!block)
@@ -575,10 +557,6 @@ bool GarbageCollector::IsBuiltIn() { return false; }
 void* GarbageCollector::AllocateUncollectable(std::size_t size) { return std::malloc(size ? size : 1); }
 void* GarbageCollector::AllocateCollectable(std::size_t size) { return std::calloc(1, size ? size : 1); }
 void* GarbageCollector::AllocatePointerFree(std::size_t size) { return std::malloc(size ? size : 1); }
-void* GarbageCollector::ReallocatePointerFree(void* block, std::size_t, std::size_t newSize)
-{
-    return std::realloc(block, newSize ? newSize : 1);
-}
 void GarbageCollector::Free(void* block) { std::free(block); }
 void GarbageCollector::RegisterCurrentThread() {}
 void GarbageCollector::UnregisterCurrentThread() {}

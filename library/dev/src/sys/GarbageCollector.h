@@ -26,11 +26,6 @@ public:
     // do not pay for every byte loaded. Large blocks are plain memory outside
     // the collected heap. Freed with Free.
     static void* AllocatePointerFree(std::size_t size);
-    // A pointer-free block of `oldSize` bytes at `block` (null for none) made
-    // `newSize` bytes long, its contents kept up to the shorter length; it may
-    // move between the collected heap and plain memory as it crosses the size
-    // where large blocks begin. Null when memory is out (the block stays).
-    static void* ReallocatePointerFree(void* block, std::size_t oldSize, std::size_t newSize);
     static void Free(void* block);
 
     // Threads that allocate must be known to the collector; allocation registers
