@@ -1,6 +1,8 @@
 #include "lua/GlobalState.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +41,28 @@ DebugServerHooks debugServerHooks = DebugServer::GetHooks();
 // and at least as large as its request are made so: its own block, and at
 // worst a few others that Lua makes meanwhile (in a finaliser run by its
 // collector step).
-thread_local std::size_t userdataRequest = 0; // size asked + 1, 0 when none
+struct UserdataRequest
+{
+    std::size_t atLeast = 0; // the size asked + 1, 0 when none
+    const void* frame = nullptr; // lua_newuserdata's frame on the stack
+};
+thread_local UserdataRequest userdataRequest;
+
+bool ForUserdata(std::size_t size)
+{
+    UserdataRequest& request = userdataRequest;
+    if (!request.atLeast)
+        return false;
+    // A Lua error (a finaliser's, memory) leaves lua_newuserdata by a long
+    // jump and its request behind: it holds only while the call's frame is
+    // still below this one on the stack.
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >
+        reinterpret_cast<std::uintptr_t>(request.frame)) {
+        request = UserdataRequest();
+        return false;
+    }
+    return size >= request.atLeast;
+}
 
 void* CollectorAllocate(void*, void* block, std::size_t oldSize, std::size_t newSize)
 {
@@ -48,7 +71,7 @@ void* CollectorAllocate(void*, void* block, std::size_t oldSize, std::size_t new
         return nullptr;
     }
     if (!block) {
-        if (userdataRequest && newSize >= userdataRequest)
+        if (ForUserdata(newSize))
             return SYS::GarbageCollector::AllocateUncollectable(newSize);
         return std::malloc(newSize);
     }
@@ -207,9 +230,13 @@ extern "C" void* lua_newuserdata(lua_State* L, std::size_t size)
 {
     using NewUserdata = void* (*)(lua_State*, std::size_t);
     static const auto next = reinterpret_cast<NewUserdata>(::dlsym(RTLD_NEXT, "lua_newuserdata"));
+    if (!next) {
+        std::fprintf(stderr, "lua_newuserdata: no Lua library linked after the program\n");
+        std::abort();
+    }
     // A finaliser run meanwhile may make userdata of its own.
-    const std::size_t outer = LUA::userdataRequest;
-    LUA::userdataRequest = size + 1;
+    const LUA::UserdataRequest outer = LUA::userdataRequest;
+    LUA::userdataRequest = {size + 1, __builtin_frame_address(0)};
     void* const block = next(L, size);
     LUA::userdataRequest = outer;
     return block;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if LUMEN_USE_GC
+#include <gc/gc.h>
+#endif
+
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
@@ -351,5 +355,47 @@ TEST_F(GlobalStateLifeTest, CollectedObjectsLiveWhileLuaHoldsThemThroughUserdata
         return Noted::finalised[kBound] && Noted::finalised[kCallee] && Noted::finalised[kBoxed];
     }));
 }
+
+#if LUMEN_USE_GC
+// Makes userdata until one of them fails: a failing finaliser run by the
+// collector step that lua_newuserdata takes.
+int MakeUserdataUntilAnError(lua_State* L)
+{
+    for (;;) {
+        lua_newuserdata(L, 8);
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(GlobalStateLifeTest, AnErrorWhileMakingUserdataLeavesLuaTablesInPlainMemory)
+{
+    LuaPlus::LuaState* state = LUA::CreateGlobalState();
+    ASSERT_NE(state, nullptr);
+    lua_State* L = state->GetCState();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        collectgarbage("stop")
+        for i = 1, 1000 do
+            local p = newproxy(true)
+            getmetatable(p).__gc = function() error("finaliser failed") end
+        end
+        collectgarbage("setstepmul", 1000)
+    )"),
+              0)
+        << lua_tostring(L, -1);
+    lua_pushcfunction(L, &MakeUserdataUntilAnError);
+    lua_gc(L, LUA_GCRESTART, 0);
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("finaliser failed"), std::string::npos);
+    lua_pop(L, 1);
+
+    lua_gc(L, LUA_GCSTOP, 0);
+    lua_createtable(L, 64, 0);
+    EXPECT_EQ(GC_base(const_cast<void*>(lua_topointer(L, -1))), nullptr);
+    lua_pop(L, 1);
+    EXPECT_NE(GC_base(lua_newuserdata(L, 8)), nullptr);
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCRESTART, 0);
+}
+#endif
 
 } // namespace
