@@ -382,7 +382,7 @@ int BoundMethod(lua_State* L)
 {
     if (const int bad = FirstMismatch<A...>(L, 1))
         return ArgumentError<A...>(L, bad, 1);
-    Callee* callee = static_cast<Callee*>(lua_touserdata(L, lua_upvalueindex(2)));
+    Callee* const callee = UpvalueBlock<Callee*>(L, 2);
     const Method method = UpvalueBlock<Method>(L, 1);
     auto call = [callee, method](auto&&... args) -> R {
         return (callee->*method)(std::forward<decltype(args)>(args)...);
@@ -404,7 +404,7 @@ int SelfMethod(lua_State* L)
 template <class Callee>
 int BoundRawMethod(lua_State* L)
 {
-    Callee* callee = static_cast<Callee*>(lua_touserdata(L, lua_upvalueindex(2)));
+    Callee* const callee = UpvalueBlock<Callee*>(L, 2);
     const auto method = UpvalueBlock<int (Callee::*)(lua_State*)>(L, 1);
     int status;
     try {

@@ -14,7 +14,9 @@ namespace LuaPlus {
 namespace {
 
 // Registry key of the per-state table: bound value -> Record (weak keys, so
-// the record goes with the value).
+// the record goes with the value). A record is a full userdata, which the
+// collector scans where Lua's other memory is pointer-free to it: a
+// collected object lives at least as long as a value bound to it.
 const char recordsKey = 0;
 
 struct Record

@@ -180,12 +180,15 @@ void LuaObject::PushBlock(const T& value)
     std::memcpy(block, &value, sizeof(T));
 }
 
+// The callee's address rides in a full userdata, not a light one: the
+// collector sees full userdata, so a collected callee lives as long as a
+// closure that calls it, even one kept after the callee's table is gone.
 template <class Callee>
 LuaObject& LuaObject::Register(const char* name, Callee& callee, int (Callee::*method)(lua_State*))
 {
     lua_State* L = RequireTable("Register");
     PushBlock(method);
-    lua_pushlightuserdata(L, &callee);
+    PushBlock(&callee);
     lua_pushcclosure(L, &Detail::BoundRawMethod<Callee>, 2);
     return SetPushedFunction(name);
 }
@@ -224,7 +227,7 @@ LuaObject& LuaObject::RegisterDirect(const char* name, Callee& callee, R (Callee
 {
     lua_State* L = RequireTable("RegisterDirect");
     PushBlock(method);
-    lua_pushlightuserdata(L, &callee);
+    PushBlock(&callee);
     lua_pushcclosure(L, &Detail::BoundMethod<Callee, R (Callee::*)(A...), R, A...>, 2);
     return SetPushedFunction(name);
 }
@@ -234,7 +237,7 @@ LuaObject& LuaObject::RegisterDirect(const char* name, const Callee& callee, R (
 {
     lua_State* L = RequireTable("RegisterDirect");
     PushBlock(method);
-    lua_pushlightuserdata(L, const_cast<Callee*>(&callee));
+    PushBlock(const_cast<Callee*>(&callee));
     lua_pushcclosure(L, &Detail::BoundMethod<const Callee, R (Callee::*)(A...) const, R, A...>, 2);
     return SetPushedFunction(name);
 }

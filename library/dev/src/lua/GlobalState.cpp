@@ -1,8 +1,13 @@
 #include "lua/GlobalState.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #if LUMEN_USE_GC
+#include <dlfcn.h>
 #include <gc/gc.h>
 #endif
 
@@ -24,19 +29,65 @@ namespace {
 LuaPlus::LuaState* globalState = nullptr;
 DebugServerHooks debugServerHooks = DebugServer::GetHooks();
 
-void* CollectorAllocate(void*, void* block, std::size_t, std::size_t newSize)
+// Lua's heap is plain memory outside the collected heap: collections
+// neither scan nor write-protect the script data. Lua's own collector
+// touches every object it holds at each of its cycles, and a scanned Lua
+// heap was rescanned whole, with the world stopped, at the end of every
+// incremental collection. Full userdata are the exception: native code keeps
+// pointers to collected objects in them (the binding kit's record of each
+// bound object, whose table holds only a light userdata, among them), so
+// they are uncollectable blocks of the collector, scanned, and keep those
+// objects alive while Lua does. Blocks allocated while lua_newuserdata runs
+// and at least as large as its request are made so: its own block, and at
+// worst a few others that Lua makes meanwhile (in a finaliser run by its
+// collector step).
+struct UserdataRequest
+{
+    std::size_t atLeast = 0; // the size asked + 1, 0 when none
+    const void* frame = nullptr; // lua_newuserdata's frame on the stack
+};
+thread_local UserdataRequest userdataRequest;
+
+bool ForUserdata(std::size_t size)
+{
+    UserdataRequest& request = userdataRequest;
+    if (!request.atLeast)
+        return false;
+    // A Lua error (a finaliser's, memory) leaves lua_newuserdata by a long
+    // jump and its request behind: it holds only while the call's frame is
+    // still below this one on the stack.
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >
+        reinterpret_cast<std::uintptr_t>(request.frame)) {
+        request = UserdataRequest();
+        return false;
+    }
+    return size >= request.atLeast;
+}
+
+void* CollectorAllocate(void*, void* block, std::size_t oldSize, std::size_t newSize)
 {
     if (newSize == 0) {
         SYS::GarbageCollector::Free(block);
         return nullptr;
     }
-    if (!block)
-        return SYS::GarbageCollector::AllocateUncollectable(newSize);
+    if (!block) {
+        if (ForUserdata(newSize))
+            return SYS::GarbageCollector::AllocateUncollectable(newSize);
+        return std::malloc(newSize);
+    }
 #if LUMEN_USE_GC
-    return GC_REALLOC(block, newSize);
-#else
-    return std::realloc(block, newSize);
+    // Lua never resizes a userdata: a block of the collector resized here is
+    // one made in passing, which moves to plain memory.
+    if (GC_base(block)) {
+        void* const moved = std::malloc(newSize);
+        if (moved) {
+            std::memcpy(moved, block, std::min(oldSize, newSize));
+            SYS::GarbageCollector::Free(block);
+        }
+        return moved;
+    }
 #endif
+    return std::realloc(block, newSize);
 }
 
 const char* const kPackagePath = "?.lua"
@@ -171,3 +222,23 @@ void* GetRegisteredDebugServer(LuaPlus::LuaState* state)
 }
 
 } // namespace LUA
+
+#if LUMEN_USE_GC
+// Every caller of the process, the binding kit included, makes its full
+// userdata through here, so that the allocator above knows them.
+extern "C" void* lua_newuserdata(lua_State* L, std::size_t size)
+{
+    using NewUserdata = void* (*)(lua_State*, std::size_t);
+    static const auto next = reinterpret_cast<NewUserdata>(::dlsym(RTLD_NEXT, "lua_newuserdata"));
+    if (!next) {
+        std::fprintf(stderr, "lua_newuserdata: no Lua library linked after the program\n");
+        std::abort();
+    }
+    // A finaliser run meanwhile may make userdata of its own.
+    const LUA::UserdataRequest outer = LUA::userdataRequest;
+    LUA::userdataRequest = {size + 1, __builtin_frame_address(0)};
+    void* const block = next(L, size);
+    LUA::userdataRequest = outer;
+    return block;
+}
+#endif

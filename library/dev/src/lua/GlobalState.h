@@ -15,9 +15,13 @@ LuaPlus::LuaState* GetGlobalState();
 // Deletes a registered debugger first; nothing without a state.
 void DestroyGlobalState();
 
-// Lua's memory on the collector's heap, as uncollectable blocks that Lua
-// frees itself: the collector scans them, so objects that only Lua tables
-// point to stay alive. Applies to states created afterwards; idempotent.
+// Lua's memory through the collector's allocator: plain memory, never
+// scanned, except full userdata, uncollectable blocks of the collector that
+// it scans and Lua frees itself. A collected object that Lua alone holds stays alive when
+// a full userdata points to it (a table bound to it by the binding kit, a
+// closure of the kit calling it, a box of native code); a light userdata
+// elsewhere does not keep it. Applies to states created afterwards;
+// idempotent.
 void UseCollectorAllocator();
 
 void StartDebugServer();

@@ -111,8 +111,8 @@ int StartProcess(lua_State* L)
     LuaPlus::LuaState* state = LuaPlus::LuaState::CastState(L);
     if (!state)
         throw LuaPlus::LuaException("StartProcess: not a state of the kit");
-    // Collected: the process table's "__object" keeps it alive, as Lua's
-    // memory is scanned by the collector.
+    // Collected: the kit's record of the bound table, a full userdata that
+    // the collector scans, keeps it alive while the table lives.
     SYS::Win32Process* process = new SYS::Win32Process;
     process->Start(command);
     LuaPlus::LuaObject table;

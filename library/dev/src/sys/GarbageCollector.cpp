@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -246,6 +247,31 @@ void TouchHeapPages(void* start, std::size_t size)
     }
 }
 
+// Which static data the collector scans: the program's own (where the
+// project's code lives, linked in or loaded from beside it) and the
+// collector's, but not that of the system's shared libraries. Every stop of
+// the world rescans all static data, and the media libraries alone bring
+// some 37 MB of it (codec tables), about 12 ms a stop. No such library keeps
+// the only pointer to a collected object: what they are handed they keep in
+// memory of their own (malloc), which the collector never sees anyway, and
+// what they get from operator new is uncollectable.
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+int GC_CALLBACK ScanStaticData(const char* objectName, void*, std::size_t)
+{
+    if (!objectName || !*objectName)
+        return 1; // the program itself
+    static const char* const kSystemDirectories[] = {"/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/"};
+    bool system = false;
+    for (const char* directory : kSystemDirectories)
+        system = system || StartsWith(objectName, directory);
+    if (!system)
+        return 1;
+    const char* const slash = std::strrchr(objectName, '/');
+    const char* const base = slash ? slash + 1 : objectName;
+    return StartsWith(base, "libgc.so") || StartsWith(base, "libgccpp.so") ? 1 : 0;
+}
+
 } // namespace
 
 void GarbageCollector::PrepareSystemWrite(void* start, std::size_t size) { TouchHeapPages(start, size); }
@@ -254,6 +280,7 @@ void GarbageCollector::Initialize()
 {
     std::call_once(gcInitOnce, [] {
         GC_set_markers_count(kMarkers);
+        GC_register_has_static_roots_callback(&ScanStaticData);
         GC_INIT();
         GC_allow_register_threads();
         GC_set_start_callback(&OnFullCollectionStart);

@@ -1,13 +1,22 @@
 #include "lua/GlobalState.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#if LUMEN_USE_GC
+#include <gc/gc.h>
+#endif
+
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
+#include "luaplus/LuaObject.h"
 #include "support/ScriptTest.h"
+#include "sys/GarbageCollector.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/VirtualFileSystem.h"
 #include "testsupport/LogCapture.h"
@@ -262,5 +271,131 @@ TEST_F(GlobalStateLifeTest, CreateAndDestroy)
     LUA::DestroyGlobalState();
     EXPECT_EQ(destroyedServers, 1);
 }
+
+// A collected object that notes its finalisation.
+class Noted : public SYS::GcObject
+{
+public:
+    explicit Noted(int id) : id(id) {}
+    ~Noted() override { finalised[id] = true; }
+    int Id() const { return id; }
+    static std::atomic<bool> finalised[4];
+
+private:
+    int id;
+};
+std::atomic<bool> Noted::finalised[4];
+
+enum : int { kBound, kCallee, kBoxed, kLightOnly };
+
+// On a thread of its own, whose stack is gone once it ends: the collector
+// then finds the objects through Lua's memory or not at all.
+void MakeObjectsHeldByLuaOnly(LuaPlus::LuaState* state)
+{
+    std::thread([state] {
+        lua_State* L = state->GetCState();
+        LuaPlus::LuaObject bound;
+        bound.AssignNewTable(state);
+        LuaPlus::BindObject(bound, new Noted(kBound));
+        state->GetGlobals().SetObject("bound", bound);
+
+        LuaPlus::LuaObject holder;
+        holder.AssignNewTable(state);
+        holder.RegisterDirect("Id", *new Noted(kCallee), &Noted::Id);
+        state->GetGlobals().SetObject("calleeId", holder.GetByName("Id"));
+
+        *static_cast<Noted**>(lua_newuserdata(L, sizeof(Noted*))) = new Noted(kBoxed);
+        lua_setglobal(L, "boxed");
+
+        lua_newtable(L);
+        lua_pushlightuserdata(L, new Noted(kLightOnly));
+        lua_setfield(L, -2, "light");
+        lua_setglobal(L, "lightOnly");
+        SYS::GarbageCollector::UnregisterCurrentThread();
+    }).join();
+}
+
+// Collects until `done` holds; false when it still does not after a while.
+template <typename Done>
+bool CollectUntil(lua_State* L, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        SYS::GarbageCollector::FullCollect();
+    }
+    return true;
+}
+
+TEST_F(GlobalStateLifeTest, CollectedObjectsLiveWhileLuaHoldsThemThroughUserdata)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "built without the collector";
+    for (auto& flag : Noted::finalised)
+        flag = false;
+    LuaPlus::LuaState* state = LUA::CreateGlobalState();
+    ASSERT_NE(state, nullptr);
+    lua_State* L = state->GetCState();
+    MakeObjectsHeldByLuaOnly(state);
+
+    // Lua's own memory is not scanned: a light userdata alone keeps nothing.
+    ASSERT_TRUE(CollectUntil(L, [] { return Noted::finalised[kLightOnly].load(); }));
+    // A bound table, a closure of the kit and a full userdata do.
+    for (int id : {kBound, kCallee, kBoxed})
+        EXPECT_FALSE(Noted::finalised[id]) << id;
+    ASSERT_EQ(luaL_dostring(L, "return bound.__object ~= nil and calleeId()"), 0);
+    EXPECT_EQ(lua_tointeger(L, -1), kCallee);
+    lua_pop(L, 1);
+
+    // Once Lua lets go, the collector takes them.
+    ASSERT_EQ(luaL_dostring(L, "bound, calleeId, boxed, lightOnly = nil"), 0);
+    EXPECT_TRUE(CollectUntil(L, [] {
+        return Noted::finalised[kBound] && Noted::finalised[kCallee] && Noted::finalised[kBoxed];
+    }));
+}
+
+#if LUMEN_USE_GC
+// Makes userdata until one of them fails: a failing finaliser run by the
+// collector step that lua_newuserdata takes.
+int MakeUserdataUntilAnError(lua_State* L)
+{
+    for (;;) {
+        lua_newuserdata(L, 8);
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(GlobalStateLifeTest, AnErrorWhileMakingUserdataLeavesLuaTablesInPlainMemory)
+{
+    LuaPlus::LuaState* state = LUA::CreateGlobalState();
+    ASSERT_NE(state, nullptr);
+    lua_State* L = state->GetCState();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        collectgarbage("stop")
+        for i = 1, 1000 do
+            local p = newproxy(true)
+            getmetatable(p).__gc = function() error("finaliser failed") end
+        end
+        collectgarbage("setstepmul", 1000)
+    )"),
+              0)
+        << lua_tostring(L, -1);
+    lua_pushcfunction(L, &MakeUserdataUntilAnError);
+    lua_gc(L, LUA_GCRESTART, 0);
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("finaliser failed"), std::string::npos);
+    lua_pop(L, 1);
+
+    lua_gc(L, LUA_GCSTOP, 0);
+    lua_createtable(L, 64, 0);
+    EXPECT_EQ(GC_base(const_cast<void*>(lua_topointer(L, -1))), nullptr);
+    lua_pop(L, 1);
+    EXPECT_NE(GC_base(lua_newuserdata(L, 8)), nullptr);
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCRESTART, 0);
+}
+#endif
 
 } // namespace

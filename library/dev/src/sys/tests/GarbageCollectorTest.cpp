@@ -112,6 +112,27 @@ TEST(GarbageCollectorTest, UnreferencedGcObjectIsFinalised)
     EXPECT_GT(destroyed->load(), 0);
 }
 
+namespace {
+Tracked* heldByStaticData = nullptr;
+}
+
+// The program's own static data is scanned, that of the system's libraries
+// is not: an object the program's globals alone hold stays, and goes once
+// they let go.
+TEST(GarbageCollectorTest, ObjectsHeldByTheProgramsStaticDataLive)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "built without the collector";
+    const Counter destroyed = NewCounter();
+    OnOtherThread([&] { heldByStaticData = new Tracked(destroyed); });
+    for (int i = 0; i < 5; ++i)
+        GarbageCollector::FullCollect();
+    EXPECT_EQ(destroyed->load(), 0);
+    OnOtherThread([] { heldByStaticData = nullptr; });
+    CollectUntil([&] { return destroyed->load() == 1; });
+    EXPECT_EQ(destroyed->load(), 1);
+}
+
 TEST(GarbageCollectorTest, ExplicitDeleteOfGcObjectRunsDestructorOnce)
 {
     const Counter destroyed = NewCounter();
