@@ -11,7 +11,8 @@
 # BUILD_DIR/Testing/first-frame. With Brisk_FIRST_FRAME_COMPARE=1 each timed
 # start is paired with one whose options file was removed first (a start
 # that detects them again). Needs an X display
-# (xvfb-run -a -s '-screen 0 1280x720x24') and python3.
+# (xvfb-run -a -s '-screen 0 1280x720x24') and python3. BENCH_JSON names a
+# file for ./bench.sh's table (the median against 500 ms).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -d "$1" ]; then
@@ -131,6 +132,14 @@ for i in range(runs):
         detecting.append(start("detecting%d" % (i + 1)))
         print("run %d without DisplayOptions.xml: %.0f ms" % (i + 1, detecting[-1]))
 report("first non-black frame, warm start", times)
+if os.environ.get("BENCH_JSON"):
+    # A row of ./bench.sh's table: the median in ms against its bound.
+    import json
+    row = {"name": "first_frame_warm_ms", "run_name": "first_frame_warm_ms", "aggregate_name": "median",
+           "ratio": round(statistics.median(times), 1), "max_ratio": 500, "label": "ms to the first frame",
+           "minMs": round(min(times), 1), "maxMs": round(max(times), 1), "runs": len(times)}
+    with open(os.environ["BENCH_JSON"], "w") as f:
+        json.dump({"benchmarks": [row]}, f)
 if compare:
     report("the same, detecting the display options again", detecting)
 EOF
