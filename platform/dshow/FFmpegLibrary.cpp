@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "snd/DynamicLibrary.h"
+#include "dynlib/DynamicLibrary.h"
 
 namespace DShow {
 
@@ -20,7 +20,7 @@ const char* const kNames[kLibraries] = {
 bool Load(FFmpegLibrary& functions)
 {
     // Never closed: the functions stay valid for every thread until the end.
-    SND::DynamicLibrary* const libraries = new SND::DynamicLibrary[kLibraries];
+    DynLib::DynamicLibrary* const libraries = new DynLib::DynamicLibrary[kLibraries];
     for (int i = 0; i < kLibraries; ++i)
         if (!libraries[i].Open(kNames[i])) {
             std::fprintf(stderr, "FFmpeg library %s cannot be opened\n", kNames[i]);
