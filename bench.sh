@@ -94,6 +94,18 @@ if [[ "client_collector" =~ $filter ]]; then
     echo "!! client_collector: the client does not build"
   fi
 fi
+# Time to the first non-black frame of this tree's client on a warm start,
+# under Xvfb with Mesa (tools/first-frame.sh).
+if [[ "client_first_frame" =~ $filter ]]; then
+  echo "== client_first_frame"
+  if cmake --build "$dir" -j"$jobs" --target LumenfieldPark; then
+    BENCH_JSON="$results/bench_client_first_frame.json" SDL_VIDEODRIVER=x11 \
+      xvfb-run -a -s '-screen 0 1280x720x24' "$top/tools/first-frame.sh" "$dir" "$((repetitions + 2))" ||
+      echo "!! client_first_frame failed"
+  else
+    echo "!! client_first_frame: the client does not build"
+  fi
+fi
 echo "load average after $(cut -d' ' -f1-3 /proc/loadavg)" >> "$results/context"
 summary
 

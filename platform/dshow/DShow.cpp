@@ -14,12 +14,7 @@
 #include <gc.h>
 #endif
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "dshow/FFmpegLibrary.h"
 
 namespace DShow {
 
@@ -33,6 +28,12 @@ const GUID FORMAT_VideoInfo = {0x05589F80, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0x
 namespace {
 
 std::atomic<bool> offerYuvOnly{false};
+
+// Reached only once a source has been opened, which needs the libraries.
+const FFmpegLibrary& Av()
+{
+    return *FFmpeg();
+}
 
 // Frame bytes hold no pointers: the collector never scans them.
 template <class T>
@@ -146,12 +147,12 @@ private:
 
 SourceFilter::~SourceFilter()
 {
-    sws_freeContext(scaler);
-    av_frame_free(&rgb);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    Av().sws_freeContext(scaler);
+    Av().av_frame_free(&rgb);
+    Av().av_packet_free(&packet);
+    Av().av_frame_free(&frame);
+    Av().avcodec_free_context(&codec);
+    Av().avformat_close_input(&format);
     if (output)
         output->Release();
 }
@@ -161,26 +162,28 @@ HRESULT SourceFilter::Open(const std::string& path, SourceFilter** result)
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return VFW_E_NOT_FOUND;
+    if (!FFmpeg())
+        return E_FAIL;
     SourceFilter* const filter = new SourceFilter;
     const auto fail = [filter]() {
         filter->Release();
         return VFW_E_INVALID_FILE_FORMAT;
     };
-    if (avformat_open_input(&filter->format, path.c_str(), nullptr, nullptr) < 0)
+    if (Av().avformat_open_input(&filter->format, path.c_str(), nullptr, nullptr) < 0)
         return fail();
-    if (avformat_find_stream_info(filter->format, nullptr) < 0)
+    if (Av().avformat_find_stream_info(filter->format, nullptr) < 0)
         return fail();
     const AVCodec* decoder = nullptr;
-    filter->streamIndex = av_find_best_stream(filter->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    filter->streamIndex = Av().av_find_best_stream(filter->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (filter->streamIndex < 0 || !decoder)
         return fail();
-    filter->codec = avcodec_alloc_context3(decoder);
+    filter->codec = Av().avcodec_alloc_context3(decoder);
     if (!filter->codec ||
-        avcodec_parameters_to_context(filter->codec, filter->format->streams[filter->streamIndex]->codecpar) < 0 ||
-        avcodec_open2(filter->codec, decoder, nullptr) < 0 || filter->codec->width <= 0 || filter->codec->height <= 0)
+        Av().avcodec_parameters_to_context(filter->codec, filter->format->streams[filter->streamIndex]->codecpar) < 0 ||
+        Av().avcodec_open2(filter->codec, decoder, nullptr) < 0 || filter->codec->width <= 0 || filter->codec->height <= 0)
         return fail();
-    filter->frame = av_frame_alloc();
-    filter->packet = av_packet_alloc();
+    filter->frame = Av().av_frame_alloc();
+    filter->packet = Av().av_packet_alloc();
     if (!filter->frame || !filter->packet)
         return fail();
     filter->output = new OutputPin(filter);
@@ -203,7 +206,7 @@ bool SourceFilter::NextFrame(double& seconds)
 {
     const AVStream* const stream = format->streams[streamIndex];
     for (;;) {
-        const int received = avcodec_receive_frame(codec, frame);
+        const int received = Av().avcodec_receive_frame(codec, frame);
         if (received == 0) {
             const int64_t pts = frame->best_effort_timestamp;
             const double at = pts == AV_NOPTS_VALUE ? seconds : double(pts) * av_q2d(stream->time_base);
@@ -216,17 +219,17 @@ bool SourceFilter::NextFrame(double& seconds)
             return false;
         if (drained)
             return false;
-        const int read = av_read_frame(format, packet);
+        const int read = Av().av_read_frame(format, packet);
         if (read < 0) {
             drained = true;
-            avcodec_send_packet(codec, nullptr);
+            Av().avcodec_send_packet(codec, nullptr);
             continue;
         }
-        if (packet->stream_index == streamIndex && avcodec_send_packet(codec, packet) < 0) {
-            av_packet_unref(packet);
+        if (packet->stream_index == streamIndex && Av().avcodec_send_packet(codec, packet) < 0) {
+            Av().av_packet_unref(packet);
             return false;
         }
-        av_packet_unref(packet);
+        Av().av_packet_unref(packet);
     }
 }
 
@@ -236,7 +239,7 @@ bool SourceFilter::ConvertToRgb24(FrameBytes& bytes)
     const int32_t height = codec->height;
     if (frame->width != width || frame->height != height)
         return false;
-    scaler = sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width, height,
+    scaler = Av().sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width, height,
                                   AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
     if (!scaler)
         return false;
@@ -244,19 +247,19 @@ bool SourceFilter::ConvertToRgb24(FrameBytes& bytes)
     // aligned, forward rows: it converts into a padded frame of its own,
     // whose rows are then copied bottom-up.
     if (!rgb || rgb->width != width || rgb->height != height) {
-        av_frame_free(&rgb);
-        rgb = av_frame_alloc();
+        Av().av_frame_free(&rgb);
+        rgb = Av().av_frame_alloc();
         if (!rgb)
             return false;
         rgb->format = AV_PIX_FMT_BGR24;
         rgb->width = width;
         rgb->height = height;
-        if (av_frame_get_buffer(rgb, 64) < 0) {
-            av_frame_free(&rgb);
+        if (Av().av_frame_get_buffer(rgb, 64) < 0) {
+            Av().av_frame_free(&rgb);
             return false;
         }
     }
-    if (sws_scale(scaler, frame->data, frame->linesize, 0, height, rgb->data, rgb->linesize) != height)
+    if (Av().sws_scale(scaler, frame->data, frame->linesize, 0, height, rgb->data, rgb->linesize) != height)
         return false;
     const int32_t pitch = Rgb24Pitch(width);
     bytes.assign(std::size_t(pitch) * std::size_t(height), 0);
@@ -270,9 +273,9 @@ bool SourceFilter::Seek(double seconds)
 {
     const AVStream* const stream = format->streams[streamIndex];
     const int64_t target = int64_t(seconds / av_q2d(stream->time_base));
-    if (av_seek_frame(format, streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
+    if (Av().av_seek_frame(format, streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
-    avcodec_flush_buffers(codec);
+    Av().avcodec_flush_buffers(codec);
     drained = false;
     return true;
 }

@@ -9,12 +9,7 @@
 #include <gd.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
 }
 
 #include "dpy/AbstractTexture.h"
@@ -22,6 +17,7 @@ extern "C" {
 #include "dpy/Driver.h"
 #include "dpy/Image.h"
 #include "dpy/RenderTarget.h"
+#include "dshow/FFmpegLibrary.h"
 #include "lsd/LsdLog.h"
 #include "snd/SoundDevice.h"
 #include "snd/SoundManager.h"
@@ -29,6 +25,12 @@ extern "C" {
 namespace LSD {
 
 namespace {
+
+// Reached only once a recording has begun, which needs the libraries.
+const DShow::FFmpegLibrary& Av()
+{
+    return *DShow::FFmpeg();
+}
 
 // The thread priority the recorder's encoder runs at (idle).
 constexpr int kIdlePriority = -15;
@@ -276,9 +278,9 @@ VideoRecorderThread::~VideoRecorderThread()
             Encode(last);
         Encode(nullptr);
     }
-    if (audioCodec && !IsPcmCodec(audioCodec->codec_id) && avcodec_send_frame(audioCodec, nullptr) >= 0)
+    if (audioCodec && !IsPcmCodec(audioCodec->codec_id) && Av().avcodec_send_frame(audioCodec, nullptr) >= 0)
         WriteAudioPackets();
-    av_frame_free(&audioFrame);
+    Av().av_frame_free(&audioFrame);
 }
 
 int VideoRecorderThread::CaptureFromSoundManager(int16_t* buffer, int frames)
@@ -368,19 +370,19 @@ void VideoRecorderThread::Encode(AVFrame* frame)
 {
     if (frame)
         frame->pts = nextPts++;
-    if (avcodec_send_frame(videoCodec, frame) < 0)
+    if (Av().avcodec_send_frame(videoCodec, frame) < 0)
         return;
-    AVPacket* packet = av_packet_alloc();
-    while (avcodec_receive_packet(videoCodec, packet) == 0) {
-        av_packet_rescale_ts(packet, videoCodec->time_base, video->time_base);
+    AVPacket* packet = Av().av_packet_alloc();
+    while (Av().avcodec_receive_packet(videoCodec, packet) == 0) {
+        Av().av_packet_rescale_ts(packet, videoCodec->time_base, video->time_base);
         packet->stream_index = video->index;
-        if (av_interleaved_write_frame(format, packet) < 0)
+        if (Av().av_interleaved_write_frame(format, packet) < 0)
             SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "encoding video failed");
         else
             ++encodedFrames;
-        av_packet_unref(packet);
+        Av().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    Av().av_packet_free(&packet);
 }
 
 void VideoRecorderThread::FillAudioFrame(int frameSize, int channels)
@@ -420,30 +422,30 @@ bool VideoRecorderThread::EncodeAudioFrame()
     const int frameSize = audioCodec->frame_size > 0 ? audioCodec->frame_size : kDefaultAudioFrameSize;
     const int channels = std::max(1, audioCodec->ch_layout.nb_channels);
     if (!audioFrame) {
-        audioFrame = av_frame_alloc();
+        audioFrame = Av().av_frame_alloc();
         audioFrame->nb_samples = frameSize;
         audioFrame->format = audioCodec->sample_fmt;
         audioFrame->sample_rate = audioCodec->sample_rate;
-        av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout);
-        if (av_frame_get_buffer(audioFrame, 0) < 0) {
-            av_frame_free(&audioFrame);
+        Av().av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout);
+        if (Av().av_frame_get_buffer(audioFrame, 0) < 0) {
+            Av().av_frame_free(&audioFrame);
             SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
             return false;
         }
-        av_samples_set_silence(audioFrame->extended_data, 0, frameSize, channels, audioCodec->sample_fmt);
+        Av().av_samples_set_silence(audioFrame->extended_data, 0, frameSize, channels, audioCodec->sample_fmt);
     }
     samples.assign(std::size_t(frameSize) * std::size_t(channels), 0);
     // Only what the device has; the rest stays silent.
     const int captured = capture ? std::clamp(capture(samples.data(), frameSize), 0, frameSize) : 0;
     std::fill(samples.begin() + std::ptrdiff_t(captured) * channels, samples.end(), int16_t(0));
-    if (av_frame_make_writable(audioFrame) < 0) {
+    if (Av().av_frame_make_writable(audioFrame) < 0) {
         SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
         return false;
     }
     FillAudioFrame(frameSize, channels);
     audioFrame->pts = audioSamples;
     audioSamples += frameSize;
-    if (avcodec_send_frame(audioCodec, audioFrame) < 0) {
+    if (Av().avcodec_send_frame(audioCodec, audioFrame) < 0) {
         SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
         return false;
     }
@@ -453,18 +455,18 @@ bool VideoRecorderThread::EncodeAudioFrame()
 
 void VideoRecorderThread::WriteAudioPackets()
 {
-    AVPacket* packet = av_packet_alloc();
-    while (avcodec_receive_packet(audioCodec, packet) == 0) {
-        av_packet_rescale_ts(packet, audioCodec->time_base, audio->time_base);
+    AVPacket* packet = Av().av_packet_alloc();
+    while (Av().avcodec_receive_packet(audioCodec, packet) == 0) {
+        Av().av_packet_rescale_ts(packet, audioCodec->time_base, audio->time_base);
         packet->stream_index = audio->index;
         packet->flags |= AV_PKT_FLAG_KEY;
-        if (av_interleaved_write_frame(format, packet) < 0)
+        if (Av().av_interleaved_write_frame(format, packet) < 0)
             SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorderThread", "Audio encoding error");
         else
             ++encodedAudioFrames;
-        av_packet_unref(packet);
+        Av().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    Av().av_packet_free(&packet);
 }
 
 // Video.
@@ -473,7 +475,8 @@ VideoRecorder::VideoRecorder(uint32_t width, uint32_t height, uint32_t framesPer
                              RecorderFrameSource& source)
     : AbstractRecorder(width, height, source), recordSound(recordSound), framesPerSecond(std::max(framesPerSecond, 1u))
 {
-    av_log_set_callback(&VideoRecorder::av_log_default_callback);
+    if (const DShow::FFmpegLibrary* const av = DShow::FFmpeg())
+        av->av_log_set_callback(&VideoRecorder::av_log_default_callback);
 }
 
 VideoRecorder::~VideoRecorder()
@@ -495,22 +498,26 @@ void VideoRecorder::av_log_default_callback(void* context, int, const char* form
 void VideoRecorder::BeginRecordingImpl()
 {
     ReleaseAll();
+    if (!DShow::FFmpeg()) {
+        SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorder", "FFmpeg's libraries cannot be opened: no recording");
+        return;
+    }
     const std::string path = GetFilePath();
-    const AVOutputFormat* const container = av_guess_format(nullptr, path.c_str(), nullptr);
+    const AVOutputFormat* const container = Av().av_guess_format(nullptr, path.c_str(), nullptr);
     if (!container) {
         SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "couldn't find suitable encoder for %s.", path.c_str());
         return;
     }
-    format = avformat_alloc_context();
+    format = Av().avformat_alloc_context();
     format->oformat = container;
-    format->url = av_strdup(path.substr(0, 1023).c_str());
-    av_dump_format(format, 0, path.c_str(), 1);
+    format->url = Av().av_strdup(path.substr(0, 1023).c_str());
+    Av().av_dump_format(format, 0, path.c_str(), 1);
     if (!PrepareVideo() || !PrepareAudio()) {
         ReleaseAll();
         return;
     }
     if (!(container->flags & AVFMT_NOFILE)) {
-        if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+        if (Av().avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
             SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "couldn't open recording output file %s.",
                          path.c_str());
             ReleaseAll();
@@ -523,7 +530,7 @@ void VideoRecorder::BeginRecordingImpl()
     // the header is written.
     format->audio_preload = 500000;
     format->max_delay = 700000;
-    if (avformat_write_header(format, nullptr) < 0) {
+    if (Av().avformat_write_header(format, nullptr) < 0) {
         SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "couldn't open recording output file %s.", path.c_str());
         ReleaseAll();
         return;
@@ -535,8 +542,8 @@ void VideoRecorder::BeginRecordingImpl()
 bool VideoRecorder::PrepareVideo()
 {
     const AVCodecID id = format->oformat->video_codec;
-    videoStream = avformat_new_stream(format, nullptr);
-    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+    videoStream = Av().avformat_new_stream(format, nullptr);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : Av().avcodec_find_encoder(id);
     AVCodecID reported = id;
     if ((id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO) && (width % 2 || height % 2)) {
         SYS_LOG_ERROR(VideoRecorderLogger(), "VideoRecorder", "MPEG does not support odd size : %d %d", int(width),
@@ -545,7 +552,7 @@ bool VideoRecorder::PrepareVideo()
         reported = AV_CODEC_ID_NONE;
     }
     if (codec) {
-        videoCodec = avcodec_alloc_context3(codec);
+        videoCodec = Av().avcodec_alloc_context3(codec);
         videoCodec->codec_type = AVMEDIA_TYPE_VIDEO;
         videoCodec->bit_rate = GetVideoBitRate();
         videoCodec->width = int(width);
@@ -558,8 +565,8 @@ bool VideoRecorder::PrepareVideo()
         videoCodec->qcompress = 1.0f;
         videoCodec->qblur = 0.5f;
         videoCodec->pix_fmt = AV_PIX_FMT_YUV420P;
-        av_opt_set(videoCodec->priv_data, "motion_est", "epzs", 0);
-        av_opt_set_int(videoCodec->priv_data, "mpeg_quant", 0, 0);
+        Av().av_opt_set(videoCodec->priv_data, "motion_est", "epzs", 0);
+        Av().av_opt_set_int(videoCodec->priv_data, "mpeg_quant", 0, 0);
         if (id == AV_CODEC_ID_MPEG2VIDEO)
             videoCodec->max_b_frames = 2;
         if (id == AV_CODEC_ID_MPEG1VIDEO)
@@ -570,14 +577,14 @@ bool VideoRecorder::PrepareVideo()
         if (container == "mp4" || container == "mov" || container == "3gp" ||
             (format->oformat->flags & AVFMT_GLOBALHEADER))
             videoCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(videoCodec, codec, nullptr) == 0 &&
-            avcodec_parameters_from_context(videoStream->codecpar, videoCodec) >= 0) {
+        if (Av().avcodec_open2(videoCodec, codec, nullptr) == 0 &&
+            Av().avcodec_parameters_from_context(videoStream->codecpar, videoCodec) >= 0) {
             videoStream->time_base = videoCodec->time_base;
             return true;
         }
     }
     SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "Couldn't find or open video codec 0x%x", unsigned(reported));
-    avcodec_free_context(&videoCodec);
+    Av().avcodec_free_context(&videoCodec);
     videoStream = nullptr;
     return false;
 }
@@ -587,21 +594,21 @@ bool VideoRecorder::PrepareAudio()
     if (!recordSound)
         return true;
     const AVCodecID id = format->oformat->audio_codec;
-    const AVCodec* const codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
-    audioStream = avformat_new_stream(format, nullptr);
+    const AVCodec* const codec = id == AV_CODEC_ID_NONE ? nullptr : Av().avcodec_find_encoder(id);
+    audioStream = Av().avformat_new_stream(format, nullptr);
     if (codec) {
-        audioCodec = avcodec_alloc_context3(codec);
+        audioCodec = Av().avcodec_alloc_context3(codec);
         audioCodec->bit_rate = kAudioBitRate;
         audioCodec->sample_rate = int(kAudioSampleRate);
-        av_channel_layout_default(&audioCodec->ch_layout, int(kAudioChannels));
+        Av().av_channel_layout_default(&audioCodec->ch_layout, int(kAudioChannels));
         audioCodec->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         audioCodec->time_base = AVRational{1, int(kAudioSampleRate)};
-        if (avcodec_open2(audioCodec, codec, nullptr) == 0 &&
-            avcodec_parameters_from_context(audioStream->codecpar, audioCodec) >= 0)
+        if (Av().avcodec_open2(audioCodec, codec, nullptr) == 0 &&
+            Av().avcodec_parameters_from_context(audioStream->codecpar, audioCodec) >= 0)
             return true;
     }
     SYS_LOG_WARN(VideoRecorderLogger(), "VideoRecorder", "Couldn't find or open audio codec 0x%x", unsigned(id));
-    avcodec_free_context(&audioCodec);
+    Av().avcodec_free_context(&audioCodec);
     audioStream = nullptr;
     return false;
 }
@@ -644,16 +651,16 @@ bool VideoRecorder::GetVideoFrameFromFrameBuffer(const DPY::Image& image)
         return false;
     }
     if (!picture) {
-        picture = av_frame_alloc();
+        picture = Av().av_frame_alloc();
         picture->format = pixelFormat;
         picture->width = int(width);
         picture->height = int(height);
-        if (av_frame_get_buffer(picture, 0) < 0) {
-            av_frame_free(&picture);
+        if (Av().av_frame_get_buffer(picture, 0) < 0) {
+            Av().av_frame_free(&picture);
             return false;
         }
     }
-    av_frame_make_writable(picture);
+    Av().av_frame_make_writable(picture);
     const uint8_t* const bgra = image.GetPixels().data();
     if (pixelFormat == AV_PIX_FMT_YUV420P) {
         ConvertBgraToYuv420(bgra, image.GetPitch(), width, height, picture->data[0], picture->linesize[0],
@@ -676,8 +683,8 @@ void VideoRecorder::EndRecordingImpl()
 {
     thread.reset();
     if (format && fileOpened) {
-        av_write_trailer(format);
-        avio_closep(&format->pb);
+        Av().av_write_trailer(format);
+        Av().avio_closep(&format->pb);
         fileOpened = false;
     }
     ReleaseAll();
@@ -685,18 +692,21 @@ void VideoRecorder::EndRecordingImpl()
 
 void VideoRecorder::ReleaseAll()
 {
-    avcodec_free_context(&videoCodec);
+    // Nothing was made without the libraries.
+    if (!DShow::FFmpeg())
+        return;
+    Av().avcodec_free_context(&videoCodec);
     videoStream = nullptr;
-    avcodec_free_context(&audioCodec);
+    Av().avcodec_free_context(&audioCodec);
     audioStream = nullptr;
     if (format) {
         if (fileOpened)
-            avio_closep(&format->pb);
+            Av().avio_closep(&format->pb);
         fileOpened = false;
-        avformat_free_context(format);
+        Av().avformat_free_context(format);
         format = nullptr;
     }
-    av_frame_free(&picture);
+    Av().av_frame_free(&picture);
 }
 
 void ConvertBgraToYuv420(const uint8_t* bgra, uint32_t sourcePitch, uint32_t width, uint32_t height, uint8_t* y,

@@ -85,14 +85,14 @@ void ConvertField(const unsigned char* field, std::size_t width, std::string& va
 } // namespace
 
 template <typename T>
-static bool ResolveInto(const DynamicLibrary& library, const char* name, T& function, bool& complete)
+static bool ResolveInto(const DynLib::DynamicLibrary& library, const char* name, T& function, bool& complete)
 {
     if (!library.Resolve(name, function))
         complete = false;
     return complete;
 }
 
-bool OggFunctions::Load(const DynamicLibrary& library)
+bool OggFunctions::Load(const DynLib::DynamicLibrary& library)
 {
     bool complete = true;
     ResolveInto(library, "ov_clear", ov_clear, complete);
@@ -110,7 +110,7 @@ bool OggFunctions::Load(const DynamicLibrary& library)
     return complete;
 }
 
-bool Mp3sFunctions::Load(const DynamicLibrary& library)
+bool Mp3sFunctions::Load(const DynLib::DynamicLibrary& library)
 {
     bool complete = true;
     ResolveInto(library, "IIS_Mp3sDec_Init", Init, complete);

@@ -11,7 +11,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "mp3dec/Mp3sDec.h"
-#include "snd/DynamicLibrary.h"
+#include "dynlib/DynamicLibrary.h"
 #include "snd/SoundFormatHandler.h"
 #include "sys/GarbageCollector.h"
 
@@ -41,7 +41,7 @@ public:
     int (*ov_fopen)(const char*, OggVorbis_File*) = nullptr;
 
     // All twelve or nothing.
-    bool Load(const DynamicLibrary& library);
+    bool Load(const DynLib::DynamicLibrary& library);
 };
 
 // The MP3 decoder library's entry points, in the order they are looked up.
@@ -64,7 +64,7 @@ public:
     Mp3sDecOflOnFn OflOn = nullptr;
 
     // All twelve or nothing.
-    bool Load(const DynamicLibrary& library);
+    bool Load(const DynLib::DynamicLibrary& library);
 };
 
 class ID3Tag
@@ -217,7 +217,7 @@ public:
     static std::string& LibraryName();
 
 private:
-    DynamicLibrary library;
+    DynLib::DynamicLibrary library;
     OggFunctions functions;
 };
 
@@ -235,7 +235,7 @@ public:
     static std::string& LibraryPath();
 
 private:
-    DynamicLibrary library;
+    DynLib::DynamicLibrary library;
     Mp3sFunctions functions;
 };
 

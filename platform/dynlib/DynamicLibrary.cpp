@@ -1,8 +1,8 @@
-#include "snd/DynamicLibrary.h"
+#include "dynlib/DynamicLibrary.h"
 
 #include <dlfcn.h>
 
-namespace SND {
+namespace DynLib {
 
 bool DynamicLibrary::Open(const std::string& name)
 {
@@ -27,4 +27,4 @@ void* DynamicLibrary::Find(const char* symbol) const
     return handle ? dlsym(handle, symbol) : nullptr;
 }
 
-} // namespace SND
+} // namespace DynLib

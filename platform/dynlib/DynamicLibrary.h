@@ -2,9 +2,10 @@
 
 #include <string>
 
-namespace SND {
+namespace DynLib {
 
-// A shared library loaded at run time (the decoders are not linked in).
+// A shared library loaded at run time: LoadLibrary and GetProcAddress over
+// dlopen (the sound decoders and FFmpeg are not linked in).
 class DynamicLibrary
 {
 public:
@@ -33,4 +34,4 @@ private:
     void* handle = nullptr;
 };
 
-} // namespace SND
+} // namespace DynLib
