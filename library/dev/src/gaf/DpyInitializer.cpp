@@ -329,11 +329,6 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
     // shown: it opens once, at its size.
     if (options.GetVersion() != GraphicOption::kCurrentVersion) {
         options.AutoDetect();
-        // Kept as detected, before the command line's overrides: the next
-        // start reads them instead of detecting again, and a size given once
-        // on the command line does not stick.
-        if (!initializer.GetProductHomePath().empty())
-            options.SaveToXML();
         ApplyGraphicOptionOverrides(initializer);
     }
     uint32_t width = options.GetWidth(), height = options.GetHeight();

@@ -4,8 +4,6 @@
 
 #include "d3d9/D3D9Device.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,12 +161,6 @@ protected:
     std::vector<std::unique_ptr<DisplayInitializer>> initializers;
 };
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Runs one window message through the handler; (returned, result).
 std::pair<int, int> Send(GAF::DpyInitializer& display, unsigned message, unsigned wParam, unsigned lParam)
 {
@@ -260,53 +252,6 @@ TEST_F(DpyInitializerTest, TheWindowIsShownOnceAtTheSizeChosenOnTheAdapter)
         TearDown();
         SetUp();
     }
-}
-
-// The options detected on a first start are written as detected (not with
-// the command line's size) and read back on the next one: an adapter that
-// would now detect something else leaves them as they were.
-TEST_F(DpyInitializerTest, DetectedOptionsAreWrittenAndTheNextStartReadsThem)
-{
-    const uint32_t format = D3D9::Format::X8R8G8B8;
-    const auto adapter = [format](uint32_t width, uint32_t height, uint32_t shaderMajor) {
-        D3D9::ResetAdapterScript();
-        D3D9::AdapterScript& script = D3D9::GetAdapterScript();
-        script.desktop = D3D9::DisplayMode{width, height, 60, format};
-        script.modes[format] = {D3D9::DisplayMode{800, 600, 60, format}, D3D9::DisplayMode{1280, 720, 60, format},
-                                D3D9::DisplayMode{1920, 1080, 60, format}};
-        script.caps.VertexShaderVersion = 0xFFFE0000u | (shaderMajor << 8);
-        script.caps.PixelShaderVersion = 0xFFFF0000u | (shaderMajor << 8);
-    };
-    adapter(1280, 720, 3);
-    std::string path, written;
-    {
-        TST::LogCapture log;
-        DisplayInitializer& first = Start({"--window", "--width=800", "--height=600"});
-        path = first.GetProductHomePath() + "/DisplayOptions.xml";
-        EXPECT_EQ(log.Count("GraphicOption file " + path + " not found (calling AutoDetect() instead)", "INFO"), 1);
-        EXPECT_EQ(log.Count("Window shown at 800x600", "INFO"), 1) << "the command line still wins on this start";
-        ASSERT_TRUE(boost::filesystem::exists(path)) << log.Dump();
-        written = ReadWhole(path);
-        EXPECT_NE(written.find("<width>1280</width>"), std::string::npos) << written;
-        EXPECT_NE(written.find("<height>720</height>"), std::string::npos) << written;
-        EXPECT_NE(written.find("<forceNoShader>false</forceNoShader>"), std::string::npos) << written;
-    }
-    TearDown();
-    SetUp();
-
-    // Detection would now give 1920 x 1080 and no shaders.
-    adapter(1920, 1080, 0);
-    TST::LogCapture log;
-    DisplayInitializer& next = Start({});
-    EXPECT_EQ(log.Count("Loading GraphicOption file " + path + " ", "INFO"), 1) << log.Dump();
-    EXPECT_EQ(log.Count("GraphicOption file loaded", "INFO"), 1);
-    const GAF::GraphicOption& options = next.GetGraphicOption();
-    EXPECT_EQ(options.GetVersion(), 2);
-    EXPECT_EQ(options.GetWidth(), 1280u);
-    EXPECT_EQ(options.GetHeight(), 720u);
-    EXPECT_FALSE(options.DoesForceNoShader()) << "read, not detected again";
-    EXPECT_EQ(log.Count("Window shown at 1280x720", "INFO"), 1);
-    EXPECT_EQ(ReadWhole(path), written) << "a read start writes nothing";
 }
 
 TEST_F(DpyInitializerTest, ASecondModuleFindsTheWindowAndOnlyAttachesAgain)
