@@ -3,14 +3,12 @@
 # Time to the first non-black frame of the shipped client on a warm start:
 # the client from deliverable/ in a real X window drawing through OpenGL, as
 # tools/gl-client-check.sh starts it. One start first fills the caches and
-# the user's folder (its options file among them); then RUNS (5) starts with
+# the user's folder; then RUNS (5) starts with
 # that folder are timed, from the exec to the first capture of the screen's
 # middle row and column with a pixel that is not black. Prints each time,
 # the median and the range in ms, and the machine's load; each client's log,
 # every line stamped with its ms since the exec, stays in
-# BUILD_DIR/Testing/first-frame. With Brisk_FIRST_FRAME_COMPARE=1 each timed
-# start is paired with one whose options file was removed first (a start
-# that detects them again). Needs an X display
+# BUILD_DIR/Testing/first-frame. Needs an X display
 # (xvfb-run -a -s '-screen 0 1280x720x24') and python3. BENCH_JSON names a
 # file for ./bench.sh's table (the median against 500 ms).
 set -euo pipefail
@@ -38,7 +36,7 @@ exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
   SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
   python3 - "$out" "$runs" "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width 1280 \
   --height 720 <<'EOF'
-import ctypes, glob, os, signal, statistics, subprocess, sys, threading, time
+import ctypes, os, signal, statistics, subprocess, sys, threading, time
 
 out, runs, command = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 x11 = ctypes.CDLL("libX11.so.6")
@@ -119,18 +117,10 @@ def report(what, times):
           % (what, statistics.median(times), min(times), max(times), len(times), "%.1f %.1f %.1f" % os.getloadavg()))
 
 start("warm-up")
-compare = os.environ.get("Brisk_FIRST_FRAME_COMPARE") == "1"
-times, detecting = [], []
+times = []
 for i in range(runs):
     times.append(start("run%d" % (i + 1)))
     print("run %d: %.0f ms" % (i + 1, times[-1]))
-    if compare:
-        # The same start without the options file: each one detects them
-        # again. Paired with the run above, so both see the same load.
-        for found in glob.glob(os.path.join(out, "home", "**", "DisplayOptions.xml"), recursive=True):
-            os.remove(found)
-        detecting.append(start("detecting%d" % (i + 1)))
-        print("run %d without DisplayOptions.xml: %.0f ms" % (i + 1, detecting[-1]))
 report("first non-black frame, warm start", times)
 if os.environ.get("BENCH_JSON"):
     # A row of ./bench.sh's table: the median in ms against its bound.
@@ -140,6 +130,4 @@ if os.environ.get("BENCH_JSON"):
            "minMs": round(min(times), 1), "maxMs": round(max(times), 1), "runs": len(times)}
     with open(os.environ["BENCH_JSON"], "w") as f:
         json.dump({"benchmarks": [row]}, f)
-if compare:
-    report("the same, detecting the display options again", detecting)
 EOF
