@@ -192,10 +192,18 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     c = std::max(c, -p);
     lastRenderTime = now - static_cast<int64_t>(c);
     // Read before the frame: a message pumped while it draws counts for the next.
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    const uint64_t wakes = loop.GetWakeCount();
     const uint64_t messages = SYS::Window::GetPumpedMessageCount();
-    idleFrames.SetIdleRedrawPeriod(SYS::LoopHandler::Instance().GetIdleRedrawPeriod());
-    if (!idleFrames.ShouldDraw(static_cast<uint64_t>(now), messages))
+    idleFrames.SetIdleRedrawPeriod(loop.GetIdleRedrawPeriod());
+    if (!idleFrames.ShouldDraw(static_cast<uint64_t>(now), messages)) {
+        // An unchanged menu waits for a message or its next redraw instead of
+        // running frames that find nothing to do. A game state keeps its
+        // frames (the network, the simulation), and so does loading.
+        if (!currentState->IsGameState() && !loop.IsUnlimited())
+            loop.IdleUntil(idleFrames.GetNextIdleDrawTime(), wakes);
         return false;
+    }
     RenderFrame();
     DPY::AbstractRenderer::FrameSignature signature;
     if (const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())

@@ -25,6 +25,8 @@ public:
     // next frame is drawn) and the message count given to ShouldDraw.
     void Drawn(uint64_t now, uint64_t messages, uint64_t presents, uint64_t drawing);
     bool IsIdle() const { return repeats >= kRepeatsBeforeIdle; }
+    // While idle, the time the picture is drawn again without a message.
+    uint64_t GetNextIdleDrawTime() const { return lastDrawTime + idlePeriod; }
 
 private:
     uint32_t idlePeriod = 0;

@@ -209,6 +209,19 @@ void LoopHandler::Loop()
 
 void LoopHandler::Step()
 {
+    if (idleUntil != 0) {
+        const uint64_t now = static_cast<uint64_t>(GetPreciseTime());
+        if (now < idleUntil && wakes.load() == idleWakesSeen) {
+            // Nothing to do before the deadline: one sleep, cut short by a
+            // wake, instead of frames that find the screen unchanged.
+            boost::unique_lock<boost::mutex> lock(wakeMutex);
+            wakeCondition.wait_for(lock, boost::chrono::milliseconds(idleUntil - now),
+                                   [this] { return wakes.load() != idleWakesSeen; });
+            if (wakes.load() == idleWakesSeen && static_cast<uint64_t>(GetPreciseTime()) < idleUntil)
+                return;
+        }
+        idleUntil = 0;
+    }
     if (!IsTimeForNextLoop()) {
         // One sleep to the frame's time, not a wake-up every millisecond.
         Thread::Sleep(WaitBeforeNextLoopAt(static_cast<uint64_t>(GetPreciseTime())));
@@ -263,6 +276,21 @@ void LoopHandler::SetIdleRedrawRate(uint32_t rate)
     idleRedrawPeriod = rate == 0 ? 0 : 1000 / rate;
 }
 
+void LoopHandler::IdleUntil(uint64_t untilMs, uint64_t wakesSeen)
+{
+    idleUntil = untilMs;
+    idleWakesSeen = wakesSeen;
+}
+
+void LoopHandler::Wake()
+{
+    {
+        boost::lock_guard<boost::mutex> lock(wakeMutex);
+        ++wakes;
+    }
+    wakeCondition.notify_all();
+}
+
 void LoopHandler::RunInMainThread(const std::function<void()>& f)
 {
     {
@@ -283,6 +311,7 @@ void LoopHandler::Stop()
         RecursiveLock lock(stopMutex);
         stopFlag = true;
     }
+    Wake();
     // A stop asked by the loop itself (a script's quit) is not stuck in a script.
     if (!loopThread || boost::this_thread::get_id() != loopThread->get_id())
         StopRequests()(true);

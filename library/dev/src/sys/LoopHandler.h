@@ -7,6 +7,7 @@
 
 #include <boost/signals2/connection.hpp>
 #include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 namespace boost { class thread; }
@@ -45,6 +46,17 @@ public:
     void SetIdleRedrawRate(uint32_t rate);
     uint32_t GetIdleRedrawPeriod() const { return idleRedrawPeriod; }
 
+    // Loop thread, after a frame that changed nothing: no frame runs before
+    // `untilMs` (precise-time clock) unless Wake is called; `wakesSeen` is
+    // GetWakeCount read before the frame looked for work, so a wake in
+    // between is not lost. A deadline in the past runs frames at once.
+    void IdleUntil(uint64_t untilMs, uint64_t wakesSeen);
+    uint64_t GetIdleUntil() const { return idleUntil; }
+    // Any thread: something may have changed (a window message, a stop);
+    // an idle loop runs its next frame at once.
+    void Wake();
+    uint64_t GetWakeCount() const { return wakes.load(); }
+
     // Any thread.
     void RunInMainThread(const std::function<void()>& f);
     void Stop();
@@ -78,6 +90,13 @@ private:
     boost::recursive_mutex postMutex;
     boost::condition_variable_any postCondition;
     bool loopThreadDone = false;
+    // The idle wait: loop thread only, except the wake count and its
+    // condition.
+    uint64_t idleUntil = 0;
+    uint64_t idleWakesSeen = 0;
+    std::atomic<uint64_t> wakes{0};
+    boost::mutex wakeMutex;
+    boost::condition_variable_any wakeCondition;
 };
 
 // Frame signals, fired on the loop thread around every frame. The caller keeps

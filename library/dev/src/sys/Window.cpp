@@ -503,7 +503,9 @@ uint64_t Window::GetPumpedMessageCount()
 void Window::PumpMessages()
 {
     WND::Message message;
+    bool pumped = false;
     while (WND::PeekMessage(message)) {
+        pumped = true;
         ++pumpedMessages;
         if (message.message == WM_QUIT)
             LoopHandler::Instance().Stop();
@@ -518,6 +520,9 @@ void Window::PumpMessages()
         if (message.message == WM_TIMER && message.wParam == kClearTopMostTimerId)
             SetTopMost(false);
     }
+    // Handled first: the frame this wakes sees what the messages changed.
+    if (pumped)
+        LoopHandler::Instance().Wake();
 }
 
 int32_t Window::HandleMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam)

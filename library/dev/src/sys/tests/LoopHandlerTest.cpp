@@ -551,3 +551,70 @@ TEST_F(LoopHandlerRunTest, StopRequestsFromOtherThreadsReachTheListeners)
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(heard, (std::vector<std::string>{"stopping"}));
 }
+
+namespace {
+
+std::atomic<int> idleFrames{0};
+
+// Every frame finds nothing to do for a minute.
+void IdleFrame()
+{
+    SYS::LoopHandler& handler = *script->handler;
+    const uint64_t wakes = handler.GetWakeCount();
+    idleFrames.fetch_add(1);
+    handler.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000, wakes);
+}
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate)
+{
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(LoopHandlerRunTest, IdleLoopSleepsUntilWokenOrStopped)
+{
+    idleFrames = 0;
+    handler.loopCallback = &IdleFrame;
+    handler.SetMaxLoopRate(1000);
+    std::future<void> run = std::async(std::launch::async, [this] { handler.Run(); });
+    ASSERT_TRUE(WaitFor([] { return idleFrames.load() == 1; }));
+    // The deadline is a minute away: without a wake no frame may follow.
+    EXPECT_EQ(idleFrames.load(), 1);
+    handler.Wake();
+    ASSERT_TRUE(WaitFor([] { return idleFrames.load() == 2; }));
+    // A stop ends the idle wait too, long before its deadline.
+    handler.Stop();
+    EXPECT_EQ(run.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(state.Events(), (std::vector<std::string>{"init", "exit"}));
+}
+
+TEST(LoopHandlerTest, IdleDeadlineInThePastOrAWakeAlreadySeenRunsTheFrame)
+{
+    SYS::InitPreciseTime();
+    SYS::LoopHandler handler;
+    int frames = 0;
+    static int* counter = nullptr;
+    counter = &frames;
+    handler.loopCallback = [] { ++*counter; };
+    // A deadline already passed (the clock starts near 0).
+    ASSERT_TRUE(WaitFor([] { return SYS::GetPreciseTime() >= 2.0; }));
+    handler.IdleUntil(1, handler.GetWakeCount());
+    handler.Step();
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(handler.GetIdleUntil(), 0u);
+    // A wake between the frame's look and its idle call.
+    const uint64_t seen = handler.GetWakeCount();
+    handler.Wake();
+    handler.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000, seen);
+    handler.Step();
+    EXPECT_EQ(frames, 2);
+    counter = nullptr;
+}
