@@ -253,6 +253,8 @@ TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
     // The first frame and its repeats up to idle (the fourth at 40 ms), then
     // one every 250 ms: at 290, 540 and 790 ms.
     EXPECT_EQ(second(), SYS::IdleFramePacer::kRepeatsBeforeIdle + 1 + 3);
+    // Outside a game state the loop itself waits for that redraw (790 + 250).
+    EXPECT_EQ(SYS::LoopHandler::Instance().GetIdleUntil(), 1040u);
     EXPECT_EQ(second(), 4u);
     // The idle redraw finds the change; from then on every frame is drawn.
     Renderer().SetDrawingDigest(8);
@@ -268,6 +270,7 @@ TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
     SYS::LoopHandler::Instance().SetIdleRedrawRate(0);
     Renderer().SetDrawingDigest(7);
     EXPECT_EQ(second(), 100u);
+    SYS::LoopHandler::Instance().IdleUntil(0, 0);
 }
 
 TEST_F(EngineTest, FailedBeginSkipsTheRenderAndThePresent)
