@@ -209,15 +209,15 @@ void LoopHandler::Loop()
 
 void LoopHandler::Step()
 {
-    if (idleUntil != 0) {
+    if (const uint64_t until = idleUntil.load()) {
         const uint64_t now = static_cast<uint64_t>(GetPreciseTime());
-        if (now < idleUntil && wakes.load() == idleWakesSeen) {
+        if (now < until && wakes.load() == idleWakesSeen) {
             // Nothing to do before the deadline: one sleep, cut short by a
             // wake, instead of frames that find the screen unchanged.
             boost::unique_lock<boost::mutex> lock(wakeMutex);
-            wakeCondition.wait_for(lock, boost::chrono::milliseconds(idleUntil - now),
+            wakeCondition.wait_for(lock, boost::chrono::milliseconds(until - now),
                                    [this] { return wakes.load() != idleWakesSeen; });
-            if (wakes.load() == idleWakesSeen && static_cast<uint64_t>(GetPreciseTime()) < idleUntil)
+            if (wakes.load() == idleWakesSeen && static_cast<uint64_t>(GetPreciseTime()) < until)
                 return;
         }
         idleUntil = 0;

@@ -90,9 +90,9 @@ private:
     boost::recursive_mutex postMutex;
     boost::condition_variable_any postCondition;
     bool loopThreadDone = false;
-    // The idle wait: loop thread only, except the wake count and its
-    // condition.
-    uint64_t idleUntil = 0;
+    // The idle wait: written on the loop thread only; the wake count and its
+    // condition by any thread.
+    std::atomic<uint64_t> idleUntil{0};
     uint64_t idleWakesSeen = 0;
     std::atomic<uint64_t> wakes{0};
     boost::mutex wakeMutex;
