@@ -227,6 +227,7 @@ void LoopHandler::Step()
         Thread::Sleep(WaitBeforeNextLoopAt(static_cast<uint64_t>(GetPreciseTime())));
         return;
     }
+    frameWakes = wakes.load();
     AdvanceFrameNumber();
     FireBeforeFrame();
     AfterFrameOnExit afterFrame;
@@ -276,10 +277,10 @@ void LoopHandler::SetIdleRedrawRate(uint32_t rate)
     idleRedrawPeriod = rate == 0 ? 0 : 1000 / rate;
 }
 
-void LoopHandler::IdleUntil(uint64_t untilMs, uint64_t wakesSeen)
+void LoopHandler::IdleUntil(uint64_t untilMs)
 {
     idleUntil = untilMs;
-    idleWakesSeen = wakesSeen;
+    idleWakesSeen = frameWakes;
 }
 
 void LoopHandler::Wake()

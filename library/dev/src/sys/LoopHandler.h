@@ -47,15 +47,18 @@ public:
     uint32_t GetIdleRedrawPeriod() const { return idleRedrawPeriod; }
 
     // Loop thread, after a frame that changed nothing: no frame runs before
-    // `untilMs` (precise-time clock) unless Wake is called; `wakesSeen` is
-    // GetWakeCount read before the frame looked for work, so a wake in
-    // between is not lost. A deadline in the past runs frames at once.
-    void IdleUntil(uint64_t untilMs, uint64_t wakesSeen);
+    // `untilMs` (precise-time clock) unless Wake is called after the start
+    // of the frame that asks, so that a wake while that frame ran (a key
+    // pressed after it read the input) is not lost. A deadline in the past
+    // runs frames at once.
+    void IdleUntil(uint64_t untilMs);
     uint64_t GetIdleUntil() const { return idleUntil; }
+    // The wake count at the start of the current frame: what the frame
+    // may have seen of the window's messages.
+    uint64_t GetFrameWakeCount() const { return frameWakes; }
     // Any thread: something may have changed (a window message, a stop);
     // an idle loop runs its next frame at once.
     void Wake();
-    uint64_t GetWakeCount() const { return wakes.load(); }
 
     // Any thread.
     void RunInMainThread(const std::function<void()>& f);
@@ -94,6 +97,7 @@ private:
     // condition by any thread.
     std::atomic<uint64_t> idleUntil{0};
     uint64_t idleWakesSeen = 0;
+    uint64_t frameWakes = 0;
     std::atomic<uint64_t> wakes{0};
     boost::mutex wakeMutex;
     boost::condition_variable_any wakeCondition;

@@ -58,7 +58,6 @@ std::mutex ddeNameMutex;
 std::string ddeApplicationName;
 
 std::atomic<Window*> gameWindow{nullptr};
-std::atomic<uint64_t> pumpedMessages{0};
 
 std::mutex posterMutex;
 Window::MainThreadPoster mainThreadPoster;
@@ -495,18 +494,12 @@ void Window::RemoveTrayIcon()
         SYS_LOG_DEBUG(WindowLogger(), "SYS_osWindow", "Tray icon %u removed", kTrayIconId);
 }
 
-uint64_t Window::GetPumpedMessageCount()
-{
-    return pumpedMessages.load();
-}
-
 void Window::PumpMessages()
 {
     WND::Message message;
     bool pumped = false;
     while (WND::PeekMessage(message)) {
         pumped = true;
-        ++pumpedMessages;
         if (message.message == WM_QUIT)
             LoopHandler::Instance().Stop();
         if (!WND::IsWindow(windowHandle))

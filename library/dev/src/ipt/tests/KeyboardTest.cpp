@@ -442,7 +442,6 @@ std::atomic<int> spaceFrames{0};
 void Frame()
 {
     SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
-    const uint64_t wakes = loop.GetWakeCount();
     IPT::Win32DeviceManager* const manager = input.load();
     ++frames;
     manager->BeginFrame();
@@ -451,7 +450,7 @@ void Frame()
     manager->EndFrameUpdate();
     manager->EndFrameReset();
     // Nothing to do for a minute unless woken.
-    loop.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000, wakes);
+    loop.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000);
 }
 
 SDL_Event KeyEvent(Uint32 windowId, bool down)
@@ -527,7 +526,7 @@ TEST(KeyboardTest, AQuickPressAndReleaseWhileTheLoopSleepsIsSeenOnce)
     loop.Wake();
     loopThread.join();
     loop.loopCallback = previous;
-    loop.IdleUntil(0, 0);
+    loop.IdleUntil(0);
     idle::input = nullptr;
     manager.reset();
     window.reset();

@@ -560,9 +560,8 @@ std::atomic<int> idleFrames{0};
 void IdleFrame()
 {
     SYS::LoopHandler& handler = *script->handler;
-    const uint64_t wakes = handler.GetWakeCount();
     idleFrames.fetch_add(1);
-    handler.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000, wakes);
+    handler.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000);
 }
 
 template <typename Predicate>
@@ -596,25 +595,50 @@ TEST_F(LoopHandlerRunTest, IdleLoopSleepsUntilWokenOrStopped)
     EXPECT_EQ(state.Events(), (std::vector<std::string>{"init", "exit"}));
 }
 
-TEST(LoopHandlerTest, IdleDeadlineInThePastOrAWakeAlreadySeenRunsTheFrame)
+namespace {
+
+struct WakingFrames
+{
+    SYS::LoopHandler* handler = nullptr;
+    int frames = 0;
+    bool wakeDuringTheFrame = false;
+};
+WakingFrames* waking = nullptr;
+
+// Each frame idles for a minute; a wake may come while it runs (a key
+// pressed after the frame read the input).
+void WakingFrame()
+{
+    ++waking->frames;
+    if (waking->wakeDuringTheFrame)
+        waking->handler->Wake();
+    waking->handler->IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000);
+}
+
+} // namespace
+
+TEST(LoopHandlerTest, IdleDeadlineInThePastOrAWakeDuringTheFrameRunsTheNextFrameAtOnce)
 {
     SYS::InitPreciseTime();
     SYS::LoopHandler handler;
-    int frames = 0;
-    static int* counter = nullptr;
-    counter = &frames;
-    handler.loopCallback = [] { ++*counter; };
+    WakingFrames state;
+    state.handler = &handler;
+    state.wakeDuringTheFrame = true;
+    waking = &state;
+    handler.loopCallback = &WakingFrame;
     // A deadline already passed (the clock starts near 0).
     ASSERT_TRUE(WaitFor([] { return SYS::GetPreciseTime() >= 2.0; }));
-    handler.IdleUntil(1, handler.GetWakeCount());
+    handler.IdleUntil(1);
     handler.Step();
-    EXPECT_EQ(frames, 1);
-    EXPECT_EQ(handler.GetIdleUntil(), 0u);
-    // A wake between the frame's look and its idle call.
-    const uint64_t seen = handler.GetWakeCount();
+    EXPECT_EQ(state.frames, 1);
+    // Woken after the first frame started: the second runs without waiting.
+    state.wakeDuringTheFrame = false;
+    handler.Step();
+    EXPECT_EQ(state.frames, 2);
+    EXPECT_GT(handler.GetIdleUntil(), static_cast<uint64_t>(SYS::GetPreciseTime()));
+    // A wake from outside between frames ends the next wait as well.
     handler.Wake();
-    handler.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000, seen);
     handler.Step();
-    EXPECT_EQ(frames, 2);
-    counter = nullptr;
+    EXPECT_EQ(state.frames, 3);
+    waking = nullptr;
 }
