@@ -462,6 +462,7 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
         lost = true;
     if (result == Result::OK) {
         const bool repeat = skipRepeatedPresent && records.presents > 0 && drawing == presentedDrawing;
+        skipRepeatedPresent = false;
         ++records.presents;
         // A repeated picture costs its drawing but not the copy to the window.
         if (!repeat)

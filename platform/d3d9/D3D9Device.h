@@ -589,7 +589,7 @@ public:
         }
     };
     FrameSignature GetPresentedFrameSignature() const;
-    // While set, a present of a frame that drew exactly what the last
+    // For the next present only: a frame that drew exactly what the last
     // presented one drew counts as a present but leaves the window alone:
     // the window shows that picture already. The caller sets it only when
     // nothing else (an expose, a resize) can have changed what the window

@@ -156,6 +156,7 @@ bool CountingRenderer::PresentImpl()
 {
     const bool repeat =
         skipRepeatedPresent && presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
+    skipRepeatedPresent = false;
     ++presentCount;
     if (!repeat)
         ++windowPresentCount;

@@ -227,7 +227,7 @@ public:
     uint32_t GetEndCount() const { return endCount; }
     uint32_t GetPresentCount() const { return presentCount; }
     // The presents that reached the window: all but the repeated pictures
-    // presented while SetSkipRepeatedPresent was on.
+    // presented right after SetSkipRepeatedPresent(true).
     uint32_t GetWindowPresentCount() const { return windowPresentCount; }
     void SetSkipRepeatedPresent(bool skip) override { skipRepeatedPresent = skip; }
     uint32_t GetLendCount() const { return lendCount; }

@@ -303,10 +303,16 @@ TEST_F(D3D9RendererTest, ARepeatedPictureLeavesTheWindowAloneOnlyWhenAsked)
     Script().cooperativeLevelResults = {D3D9::Result::DEVICENOTRESET};
     EXPECT_FALSE(renderer->BeginRender());
     ASSERT_EQ(D3D9::CountCalls("Reset"), 1);
-    const int before = RecordingBackEnd::Presents();
+    int before = RecordingBackEnd::Presents();
+    renderer->SetSkipRepeatedPresent(true);
     frame(0xFF000000u);
     EXPECT_EQ(RecordingBackEnd::Presents() - before, 1);
-    renderer->SetSkipRepeatedPresent(false);
+    // The ask holds for one present: the next repeat reaches the window.
+    renderer->SetSkipRepeatedPresent(true);
+    frame(0xFF000000u);
+    before = RecordingBackEnd::Presents();
+    frame(0xFF000000u);
+    EXPECT_EQ(RecordingBackEnd::Presents() - before, 1);
 }
 
 TEST_F(D3D9RendererTest, ALossInsideAFrameIsOnlyRecordedAndTheResetWaitsForPresent)
