@@ -57,7 +57,8 @@
 #           empty game
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
 #           process): the CPU time the idle client takes over 5 s of its
-#           menu stays under 10 % of a core
+#           menu stays under 10 % of a core (Brisk_IDLE_SECONDS: the span,
+#           5 s; Brisk_IDLE_DRIVER=x11: under X and OpenGL instead)
 # Every rectangle and position is read from the running client by its start
 # script; every step waits on the script's marker files and its captures on
 # the screen showing what they check, never on a guessed delay or a count of
@@ -93,7 +94,7 @@ skip() {
   exit 77
 }
 
-if [ "$check" = idle ] || [ "$check" = nolevel ]; then
+if [ "$check" = nolevel ] || { [ "$check" = idle ] && [ "${Brisk_IDLE_DRIVER:-dummy}" = dummy ]; }; then
   # The client's own cost, the same on every machine: no window system, the
   # memory back end.
   export SDL_VIDEODRIVER=dummy
@@ -1479,17 +1480,25 @@ EOF
     declare -A before
     for task in /proc/$pid/task/*; do before[${task##*/}]=$(ticks "$task/stat"); done
     total0=$(ticks "/proc/$pid/stat")
-    sleep 5
+    span=${Brisk_IDLE_SECONDS:-5}
+    sleep "$span"
     total5=$(ticks "/proc/$pid/stat")
-    used=$(((total5 - total0) * 1000 / (5 * hz)))
+    used=$(((total5 - total0) * 1000 / (span * hz)))
     threads=
+    count=0
+    declare -A named
     for task in /proc/$pid/task/*; do
       id=${task##*/}
+      comm=$(tr -d ' ' <"$task/comm")
+      count=$((count + 1))
+      named[$comm]=$((${named[$comm]:-0} + 1))
       spent=$(($(ticks "$task/stat") - ${before[$id]:-0}))
-      [ "$spent" -gt 0 ] && threads+=" $(tr -d ' ' <"$task/comm")=$((spent * 1000 / (5 * hz)))"
+      [ "$spent" -gt 0 ] && threads+=" $comm/$id=$((spent * 1000 / (span * hz)))"
     done
-    echo "idle CPU over 5 s of the menu (SDL dummy driver): $used per mille of a core;" \
-      "per thread (per mille):$threads" >>"$out/readings.txt"
+    all=
+    for comm in "${!named[@]}"; do all+=" $comm x${named[$comm]}"; done
+    echo "idle CPU over $span s of the menu (SDL driver ${SDL_VIDEODRIVER:-x11}): $used per mille of a core;" \
+      "per thread (per mille):$threads; $count threads:$all" >>"$out/readings.txt"
     [ "$used" -lt 100 ] || problem "the idle client took $used per mille of a core (limit 100):$threads"
   fi
   stop_client

@@ -461,8 +461,12 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
     if (result == Result::DEVICELOST)
         lost = true;
     if (result == Result::OK) {
+        const bool repeat = skipRepeatedPresent && records.presents > 0 && drawing == presentedDrawing;
+        skipRepeatedPresent = false;
         ++records.presents;
-        backEnd->Present(records, backBuffer);
+        // A repeated picture costs its drawing but not the copy to the window.
+        if (!repeat)
+            backEnd->Present(records, backBuffer);
         presentedDrawing = drawing;
         drawing = 0;
     }
@@ -479,6 +483,12 @@ Device::FrameSignature Device::GetPresentedFrameSignature() const
 {
     Guard guard(*this);
     return FrameSignature{records.presents, presentedDrawing};
+}
+
+void Device::SetSkipRepeatedPresent(bool skip)
+{
+    Guard guard(*this);
+    skipRepeatedPresent = skip;
 }
 
 void Device::Sign(uint64_t value)

@@ -589,6 +589,12 @@ public:
         }
     };
     FrameSignature GetPresentedFrameSignature() const;
+    // For the next present only: a frame that drew exactly what the last
+    // presented one drew counts as a present but leaves the window alone:
+    // the window shows that picture already. The caller sets it only when
+    // nothing else (an expose, a resize) can have changed what the window
+    // shows since.
+    void SetSkipRepeatedPresent(bool skip);
     // See RenderBackEnd_ABC::LendLastFrame.
     void LendLastFrame();
     bool IsMultithreaded() const { return multithreaded; }
@@ -624,6 +630,7 @@ private:
     bool lost = false;
     uint64_t drawing = 0;
     uint64_t presentedDrawing = 0;
+    bool skipRepeatedPresent = false;
     uint64_t resets = 0;
 };
 

@@ -142,7 +142,8 @@ using BackEnd = std::function<Result(uint32_t version, std::unique_ptr<DirectInp
 void SetBackEnd(const BackEnd& backEnd);
 
 // SDL back end: the window thread feeds the keyboard its key events and the
-// focus; the state lives under a lock.
+// focus; the state lives under a lock. A key pressed and released between
+// two reads of the keyboard's state reads down in the second.
 void SdlKeyEvent(uint8_t dik, bool down);
 void SdlFocusChanged(bool focused);
 

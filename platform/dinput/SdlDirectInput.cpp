@@ -20,6 +20,10 @@ struct KeyboardShared
 {
     std::mutex lock;
     uint8_t keys[256] = {};
+    // Presses of each key so far: a reader that polls once a frame (or less
+    // while the loop idles) still sees a key pressed and released between
+    // two of its reads.
+    uint32_t presses[256] = {};
     bool focused = false;
 };
 
@@ -106,6 +110,9 @@ public:
         std::lock_guard<std::mutex> hold(shared.lock);
         if (!shared.focused)
             return kErrOtherAppHasPrio;
+        // Presses from before the acquisition are not this reader's.
+        if (!acquired)
+            std::memcpy(seenPresses, shared.presses, sizeof seenPresses);
         acquired = true;
         return kOk;
     }
@@ -120,9 +127,20 @@ public:
             acquired = false;
         if (!acquired)
             return kErrInputLost;
-        std::memcpy(data, shared.keys, 256);
+        // A key pressed since the last read reads down once, even when its
+        // release came before this read.
+        uint8_t* const out = static_cast<uint8_t*>(data);
+        for (int key = 0; key < 256; ++key) {
+            out[key] = shared.keys[key];
+            if (shared.presses[key] != seenPresses[key])
+                out[key] |= 0x80;
+        }
+        std::memcpy(seenPresses, shared.presses, sizeof seenPresses);
         return kOk;
     }
+
+private:
+    uint32_t seenPresses[256] = {};
 };
 
 uint32_t HatToHundredths(Uint8 hat)
@@ -322,6 +340,9 @@ void SdlKeyEvent(uint8_t dik, bool down)
 {
     KeyboardShared& shared = Keyboard();
     std::lock_guard<std::mutex> hold(shared.lock);
+    // A held key's repeats are no new presses.
+    if (down && !(shared.keys[dik] & 0x80))
+        ++shared.presses[dik];
     shared.keys[dik] = down ? 0x80 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -335,6 +336,8 @@ void CommandServer::Stop()
 
 void CommandServer::State::Serve()
 {
+    // A name of its own: it would inherit its starter's (the loop thread's).
+    pthread_setname_np(pthread_self(), "WND::Commands");
     for (;;) {
         pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
         const int ready = ::poll(fds, 2, -1);

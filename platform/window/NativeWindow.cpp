@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -26,8 +28,14 @@ using namespace WIN;
 namespace {
 
 // How long the window thread sleeps between looks at the queue on a driver
-// without an event wait.
-constexpr uint32_t kHeadlessWaitMs = 10;
+// without an event wait. Posted messages end the sleep at once; the look
+// is for what SDL queues by itself there (a quit on a signal).
+constexpr uint32_t kHeadlessWaitMs = 100;
+
+// Wakes the headless wait: set by every post.
+std::mutex postedMutex;
+std::condition_variable postedCondition;
+bool posted = false;
 
 std::atomic<KeyObserver> keyObserver{nullptr};
 std::atomic<FocusObserver> focusObserver{nullptr};
@@ -587,7 +595,14 @@ bool PostMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_
     event.user.code = static_cast<Sint32>(message);
     event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(wParam));
     event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(lParam));
-    return SDL_PushEvent(&event) == 1;
+    if (SDL_PushEvent(&event) != 1)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        posted = true;
+    }
+    postedCondition.notify_one();
+    return true;
 }
 
 int32_t SendMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam)
@@ -626,8 +641,11 @@ void WaitMessage()
     // short sleep between looks is enough.
     const char* const driver = SDL_GetCurrentVideoDriver();
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
-        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-            SDL_Delay(kHeadlessWaitMs);
+        std::unique_lock<std::mutex> lock(postedMutex);
+        // A post after this look sets the flag and ends the wait.
+        if (!posted && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            postedCondition.wait_for(lock, std::chrono::milliseconds(kHeadlessWaitMs), [] { return posted; });
+        posted = false;
         return;
     }
     SDL_WaitEvent(nullptr);

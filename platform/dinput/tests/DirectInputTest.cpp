@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <SDL.h>
 
@@ -109,6 +110,79 @@ TEST(SdlDirectInputTest, TheKeyboardFollowsTheWindowThreadsKeysAndNeedsTheFocus)
     ASSERT_EQ(keyboard->Acquire(), kOk);
     ASSERT_EQ(keyboard->GetDeviceState(256, keys), kOk);
     EXPECT_EQ(keys[0x1E], 0);
+}
+
+// The SDL keyboard of one test, focused and acquired, and its reads.
+class SdlKeyboardReads
+{
+public:
+    SdlKeyboardReads()
+    {
+        setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0);
+        std::unique_ptr<DirectInput_ABC> input;
+        EXPECT_EQ(DirectInput8Create(kVersion, input), kOk) << SDL_GetError();
+        if (!input)
+            return;
+        DeviceInstance instance;
+        input->EnumDevices([&](const DeviceInstance& found) {
+            instance = found;
+            return false; // the keyboard comes first
+        });
+        EXPECT_EQ(input->CreateDevice(instance, keyboard), kOk);
+        SdlFocusChanged(true);
+        EXPECT_EQ(keyboard->SetDataFormat(DataFormat::Keyboard), kOk);
+        EXPECT_EQ(keyboard->Acquire(), kOk);
+    }
+    uint8_t Read(uint8_t key)
+    {
+        uint8_t keys[256] = {};
+        EXPECT_EQ(keyboard->GetDeviceState(256, keys), kOk);
+        return keys[key];
+    }
+    std::unique_ptr<Device_ABC> keyboard;
+};
+
+TEST(SdlDirectInputTest, APressReleasedBeforeTheNextReadReadsDownOnce)
+{
+    constexpr uint8_t kKey = 0x2C;
+    struct Case
+    {
+        const char* name;
+        std::vector<bool> events; // down or up, all before the read
+        uint8_t firstRead, secondRead;
+    };
+    const Case cases[] = {
+        {"press and release", {true, false}, 0x80, 0},
+        {"two presses and releases", {true, false, true, false}, 0x80, 0},
+        {"held", {true}, 0x80, 0x80},
+        {"held with repeats", {true, true, true}, 0x80, 0x80},
+        {"released, pressed again, held", {true, false, true}, 0x80, 0x80},
+        {"nothing", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SdlKeyboardReads reads;
+        ASSERT_TRUE(reads.keyboard);
+        SdlKeyEvent(kKey, false);
+        reads.Read(kKey);
+        for (bool down : c.events)
+            SdlKeyEvent(kKey, down);
+        EXPECT_EQ(reads.Read(kKey), c.firstRead) << c.name;
+        EXPECT_EQ(reads.Read(kKey), c.secondRead) << c.name;
+        SdlKeyEvent(kKey, false);
+    }
+
+    // Each reader sees the press once, whoever read first; a reader acquired
+    // after the press does not.
+    SdlKeyboardReads first, second;
+    ASSERT_TRUE(first.keyboard && second.keyboard);
+    SdlKeyEvent(kKey, true);
+    SdlKeyEvent(kKey, false);
+    SdlKeyboardReads late;
+    ASSERT_TRUE(late.keyboard);
+    EXPECT_EQ(first.Read(kKey), 0x80);
+    EXPECT_EQ(second.Read(kKey), 0x80);
+    EXPECT_EQ(first.Read(kKey), 0);
+    EXPECT_EQ(late.Read(kKey), 0);
 }
 
 } // namespace

@@ -125,6 +125,9 @@ public:
         }
     };
     virtual FrameSignature GetPresentedFrameSignature() const { return {}; }
+    // For the next present only: a frame that repeats the last presented
+    // picture leaves the window alone (see D3D9::Device::SetSkipRepeatedPresent).
+    virtual void SetSkipRepeatedPresent(bool) {}
     // The drawing thread is about to block for long (a start-up step): until
     // it draws again, a present from the window thread (on an expose or a
     // resize) shows the last presented frame again.

@@ -154,7 +154,13 @@ bool CountingRenderer::TryRestoreDevice()
 
 bool CountingRenderer::PresentImpl()
 {
+    const bool repeat =
+        skipRepeatedPresent && presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
+    skipRepeatedPresent = false;
     ++presentCount;
+    if (!repeat)
+        ++windowPresentCount;
+    presentedDigest = drawingDigest;
     if (presentHook)
         presentHook(presentContext);
     return false;
@@ -223,7 +229,7 @@ bool CountingRenderTarget::StretchFrom(const RenderTargetRect*, const AbstractRe
 
 void CountingRenderer::ResetCounts()
 {
-    clearCount = beginCount = endCount = presentCount = lendCount = applyCount = restoreCount = drawCount = 0;
+    clearCount = beginCount = endCount = presentCount = windowPresentCount = lendCount = applyCount = restoreCount = drawCount = 0;
     streamSourceCount = 0;
 }
 

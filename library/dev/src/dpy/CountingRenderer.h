@@ -226,6 +226,10 @@ public:
     uint32_t GetBeginCount() const { return beginCount; }
     uint32_t GetEndCount() const { return endCount; }
     uint32_t GetPresentCount() const { return presentCount; }
+    // The presents that reached the window: all but the repeated pictures
+    // presented right after SetSkipRepeatedPresent(true).
+    uint32_t GetWindowPresentCount() const { return windowPresentCount; }
+    void SetSkipRepeatedPresent(bool skip) override { skipRepeatedPresent = skip; }
     uint32_t GetLendCount() const { return lendCount; }
     // What the frames draw, as a drawing device would digest it; 0: no
     // signature at all (as a renderer that cannot tell).
@@ -294,6 +298,9 @@ private:
     uint32_t beginCount = 0;
     uint32_t endCount = 0;
     uint32_t presentCount = 0;
+    uint32_t windowPresentCount = 0;
+    bool skipRepeatedPresent = false;
+    uint64_t presentedDigest = 0;
     uint32_t lendCount = 0;
     uint64_t drawingDigest = 0;
     uint32_t restoreCount = 0;

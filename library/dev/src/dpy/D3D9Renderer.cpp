@@ -282,6 +282,12 @@ AbstractRenderer::FrameSignature D3D9Renderer::GetPresentedFrameSignature() cons
     return FrameSignature{signature.presents, signature.drawing};
 }
 
+void D3D9Renderer::SetSkipRepeatedPresent(bool skip)
+{
+    if (D3D9::Device* const device = D3D9DeviceHandler::GetDevice())
+        device->SetSkipRepeatedPresent(skip);
+}
+
 void D3D9Renderer::LendLastFrame()
 {
     if (D3D9::Device* const device = D3D9DeviceHandler::GetDevice())

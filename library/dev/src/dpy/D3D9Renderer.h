@@ -50,6 +50,7 @@ public:
     bool PresentImpl() override;
     void Clear(uint32_t color, uint32_t mode) override;
     FrameSignature GetPresentedFrameSignature() const override;
+    void SetSkipRepeatedPresent(bool skip) override;
     void LendLastFrame() override;
     // The format follows the extension (png, jpg, bmp, tga, dds).
     bool SaveScreenshot(const std::string& path) override;

@@ -191,14 +191,27 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     c = std::min(c, p);
     c = std::max(c, -p);
     lastRenderTime = now - static_cast<int64_t>(c);
-    // Read before the frame: a message pumped while it draws counts for the next.
-    const uint64_t messages = SYS::Window::GetPumpedMessageCount();
-    idleFrames.SetIdleRedrawPeriod(SYS::LoopHandler::Instance().GetIdleRedrawPeriod());
-    if (!idleFrames.ShouldDraw(static_cast<uint64_t>(now), messages))
+    // The window's messages and other wakes as counted at the frame's start,
+    // before it read the input: one handled later counts for the next frame.
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    const uint64_t messages = loop.GetFrameWakeCount();
+    idleFrames.SetIdleRedrawPeriod(loop.GetIdleRedrawPeriod());
+    if (!idleFrames.ShouldDraw(static_cast<uint64_t>(now), messages)) {
+        // An unchanged menu waits for a message or its next redraw instead of
+        // running frames that find nothing to do. A game state keeps its
+        // frames (the network, the simulation), and so does loading.
+        if (!currentState->IsGameState() && !loop.IsUnlimited())
+            loop.IdleUntil(idleFrames.GetNextIdleDrawTime());
         return false;
+    }
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    // With no message since the last drawn frame nothing but the drawing can
+    // change what the window shows: a repeated picture need not reach it.
+    if (renderer)
+        renderer->SetSkipRepeatedPresent(idleFrames.KeepsTheWindow(messages));
     RenderFrame();
     DPY::AbstractRenderer::FrameSignature signature;
-    if (const DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
+    if (renderer)
         signature = renderer->GetPresentedFrameSignature();
     idleFrames.Drawn(static_cast<uint64_t>(now), messages, signature.presents, signature.drawing);
     return true;

@@ -19,12 +19,22 @@ public:
     void SetIdleRedrawPeriod(uint32_t periodMs) { idlePeriod = periodMs; }
     uint32_t GetIdleRedrawPeriod() const { return idlePeriod; }
 
-    // `messages`: the window messages handled so far.
+    // `messages`: a count that grows with every window message handled (the
+    // loop's wakes).
     bool ShouldDraw(uint64_t now, uint64_t messages) const;
     // After a drawn frame: what it presented (presents 0: unknown, so the
     // next frame is drawn) and the message count given to ShouldDraw.
     void Drawn(uint64_t now, uint64_t messages, uint64_t presents, uint64_t drawing);
     bool IsIdle() const { return repeats >= kRepeatsBeforeIdle; }
+    // Whether the window still shows the last drawn picture unless the next
+    // frame draws another: pacing is on, a frame was drawn and no message
+    // came since (an expose or a resize asks for a present of its own).
+    bool KeepsTheWindow(uint64_t messages) const
+    {
+        return idlePeriod != 0 && lastPresents != 0 && messages == lastMessages;
+    }
+    // While idle, the time the picture is drawn again without a message.
+    uint64_t GetNextIdleDrawTime() const { return lastDrawTime + idlePeriod; }
 
 private:
     uint32_t idlePeriod = 0;

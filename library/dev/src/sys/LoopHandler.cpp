@@ -209,11 +209,25 @@ void LoopHandler::Loop()
 
 void LoopHandler::Step()
 {
+    if (const uint64_t until = idleUntil.load()) {
+        const uint64_t now = static_cast<uint64_t>(GetPreciseTime());
+        if (now < until && wakes.load() == idleWakesSeen) {
+            // Nothing to do before the deadline: one sleep, cut short by a
+            // wake, instead of frames that find the screen unchanged.
+            boost::unique_lock<boost::mutex> lock(wakeMutex);
+            wakeCondition.wait_for(lock, boost::chrono::milliseconds(until - now),
+                                   [this] { return wakes.load() != idleWakesSeen; });
+            if (wakes.load() == idleWakesSeen && static_cast<uint64_t>(GetPreciseTime()) < until)
+                return;
+        }
+        idleUntil = 0;
+    }
     if (!IsTimeForNextLoop()) {
         // One sleep to the frame's time, not a wake-up every millisecond.
         Thread::Sleep(WaitBeforeNextLoopAt(static_cast<uint64_t>(GetPreciseTime())));
         return;
     }
+    frameWakes = wakes.load();
     AdvanceFrameNumber();
     FireBeforeFrame();
     AfterFrameOnExit afterFrame;
@@ -263,6 +277,21 @@ void LoopHandler::SetIdleRedrawRate(uint32_t rate)
     idleRedrawPeriod = rate == 0 ? 0 : 1000 / rate;
 }
 
+void LoopHandler::IdleUntil(uint64_t untilMs)
+{
+    idleUntil = untilMs;
+    idleWakesSeen = frameWakes;
+}
+
+void LoopHandler::Wake()
+{
+    {
+        boost::lock_guard<boost::mutex> lock(wakeMutex);
+        ++wakes;
+    }
+    wakeCondition.notify_all();
+}
+
 void LoopHandler::RunInMainThread(const std::function<void()>& f)
 {
     {
@@ -283,6 +312,7 @@ void LoopHandler::Stop()
         RecursiveLock lock(stopMutex);
         stopFlag = true;
     }
+    Wake();
     // A stop asked by the loop itself (a script's quit) is not stuck in a script.
     if (!loopThread || boost::this_thread::get_id() != loopThread->get_id())
         StopRequests()(true);

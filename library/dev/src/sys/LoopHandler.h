@@ -7,6 +7,7 @@
 
 #include <boost/signals2/connection.hpp>
 #include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 namespace boost { class thread; }
@@ -45,6 +46,20 @@ public:
     void SetIdleRedrawRate(uint32_t rate);
     uint32_t GetIdleRedrawPeriod() const { return idleRedrawPeriod; }
 
+    // Loop thread, after a frame that changed nothing: no frame runs before
+    // `untilMs` (precise-time clock) unless Wake is called after the start
+    // of the frame that asks, so that a wake while that frame ran (a key
+    // pressed after it read the input) is not lost. A deadline in the past
+    // runs frames at once.
+    void IdleUntil(uint64_t untilMs);
+    uint64_t GetIdleUntil() const { return idleUntil; }
+    // The wake count at the start of the current frame: what the frame
+    // may have seen of the window's messages.
+    uint64_t GetFrameWakeCount() const { return frameWakes; }
+    // Any thread: something may have changed (a window message, a stop);
+    // an idle loop runs its next frame at once.
+    void Wake();
+
     // Any thread.
     void RunInMainThread(const std::function<void()>& f);
     void Stop();
@@ -78,6 +93,14 @@ private:
     boost::recursive_mutex postMutex;
     boost::condition_variable_any postCondition;
     bool loopThreadDone = false;
+    // The idle wait: written on the loop thread only; the wake count and its
+    // condition by any thread.
+    std::atomic<uint64_t> idleUntil{0};
+    uint64_t idleWakesSeen = 0;
+    uint64_t frameWakes = 0;
+    std::atomic<uint64_t> wakes{0};
+    boost::mutex wakeMutex;
+    boost::condition_variable_any wakeCondition;
 };
 
 // Frame signals, fired on the loop thread around every frame. The caller keeps

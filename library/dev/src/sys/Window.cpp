@@ -58,7 +58,6 @@ std::mutex ddeNameMutex;
 std::string ddeApplicationName;
 
 std::atomic<Window*> gameWindow{nullptr};
-std::atomic<uint64_t> pumpedMessages{0};
 
 std::mutex posterMutex;
 Window::MainThreadPoster mainThreadPoster;
@@ -495,16 +494,12 @@ void Window::RemoveTrayIcon()
         SYS_LOG_DEBUG(WindowLogger(), "SYS_osWindow", "Tray icon %u removed", kTrayIconId);
 }
 
-uint64_t Window::GetPumpedMessageCount()
-{
-    return pumpedMessages.load();
-}
-
 void Window::PumpMessages()
 {
     WND::Message message;
+    bool pumped = false;
     while (WND::PeekMessage(message)) {
-        ++pumpedMessages;
+        pumped = true;
         if (message.message == WM_QUIT)
             LoopHandler::Instance().Stop();
         if (!WND::IsWindow(windowHandle))
@@ -518,6 +513,9 @@ void Window::PumpMessages()
         if (message.message == WM_TIMER && message.wParam == kClearTopMostTimerId)
             SetTopMost(false);
     }
+    // Handled first: the frame this wakes sees what the messages changed.
+    if (pumped)
+        LoopHandler::Instance().Wake();
 }
 
 int32_t Window::HandleMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam)

@@ -128,9 +128,6 @@ public:
 
     // Window thread (the loop thread drains its own queue, which is empty here).
     void PumpMessages();
-    // Messages pumped by every window so far (any thread): what may have
-    // changed the picture (input, focus, size, expose).
-    static uint64_t GetPumpedMessageCount();
     int32_t HandleMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam);
     // Loop thread, before every frame.
     void OnFrame();

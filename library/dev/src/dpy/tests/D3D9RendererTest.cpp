@@ -41,6 +41,13 @@ struct RecordingBackEnd : D3D9::MemoryRenderBackEnd
         const float* floats = static_cast<const float*>(data);
         Draws().push_back(Draw{type, count, stride, records.fvf, std::vector<float>(floats, floats + 20)});
     }
+    // The presents that reached the window.
+    static int& Presents()
+    {
+        static int presents = 0;
+        return presents;
+    }
+    void Present(D3D9::DeviceRecords&, D3D9::Surface*) override { ++Presents(); }
 };
 
 uint32_t Pixel(D3D9::Surface* surface)
@@ -252,6 +259,60 @@ TEST_F(D3D9RendererTest, ScreenAlignedQuadCoversClipSpaceWithItsMargins)
     renderer->RenderScreenAlignedQuad(0.0f, 0.0f);
     renderer->End();
     EXPECT_TRUE(log.Contains("Unable to call DrawPrimitiveUP ", "ERROR"));
+}
+
+TEST_F(D3D9RendererTest, ARepeatedPictureLeavesTheWindowAloneOnlyWhenAsked)
+{
+    RecordingBackEnd::Presents() = 0;
+    Script().backEndFactory = [] { return std::make_unique<RecordingBackEnd>(); };
+    MakeRenderer();
+    const auto frame = [&](uint32_t colour) {
+        ASSERT_TRUE(renderer->BeginRender());
+        renderer->Clear(colour, 1);
+        renderer->EndRender();
+        EXPECT_FALSE(renderer->Present(true));
+    };
+    frame(0xFF000000u);
+    struct Row
+    {
+        const char* what;
+        bool skip;
+        uint32_t colour;
+        int reachesTheWindow;
+    };
+    const Row rows[] = {
+        {"a repeat, not asked", false, 0xFF000000u, 1},
+        {"a repeat, asked", true, 0xFF000000u, 0},
+        {"another picture, asked", true, 0xFF00FF00u, 1},
+        {"its repeat, asked", true, 0xFF00FF00u, 0},
+        {"back to the first picture", true, 0xFF000000u, 1},
+        {"its repeat, no longer asked", false, 0xFF000000u, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int before = RecordingBackEnd::Presents();
+        const uint64_t presents = renderer->GetPresentedFrameSignature().presents;
+        renderer->SetSkipRepeatedPresent(row.skip);
+        frame(row.colour);
+        EXPECT_EQ(RecordingBackEnd::Presents() - before, row.reachesTheWindow);
+        EXPECT_EQ(renderer->GetPresentedFrameSignature().presents, presents + 1) << "counted either way";
+    }
+    // After a reset the window has lost its picture: the same calls reach it.
+    renderer->SetSkipRepeatedPresent(true);
+    frame(0xFF000000u);
+    Script().cooperativeLevelResults = {D3D9::Result::DEVICENOTRESET};
+    EXPECT_FALSE(renderer->BeginRender());
+    ASSERT_EQ(D3D9::CountCalls("Reset"), 1);
+    int before = RecordingBackEnd::Presents();
+    renderer->SetSkipRepeatedPresent(true);
+    frame(0xFF000000u);
+    EXPECT_EQ(RecordingBackEnd::Presents() - before, 1);
+    // The ask holds for one present: the next repeat reaches the window.
+    renderer->SetSkipRepeatedPresent(true);
+    frame(0xFF000000u);
+    before = RecordingBackEnd::Presents();
+    frame(0xFF000000u);
+    EXPECT_EQ(RecordingBackEnd::Presents() - before, 1);
 }
 
 TEST_F(D3D9RendererTest, ALossInsideAFrameIsOnlyRecordedAndTheResetWaitsForPresent)

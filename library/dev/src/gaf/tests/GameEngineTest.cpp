@@ -236,6 +236,18 @@ TEST_F(EngineTest, UnlimitedRateRendersEveryFrame)
     EXPECT_EQ(Renderer().GetPresentCount(), 3u);
 }
 
+namespace {
+
+// A frame of the loop handler that only renders, at the test's clock.
+GAF::GameEngine* renderingEngine = nullptr;
+int64_t* renderingNow = nullptr;
+void RenderingFrame()
+{
+    renderingEngine->TimedRenderAt(*renderingNow += 10, 10);
+}
+
+} // namespace
+
 // The loop rate stays; only the drawing of a picture that stopped changing
 // waits for the idle rate.
 TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
@@ -253,7 +265,21 @@ TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
     // The first frame and its repeats up to idle (the fourth at 40 ms), then
     // one every 250 ms: at 290, 540 and 790 ms.
     EXPECT_EQ(second(), SYS::IdleFramePacer::kRepeatsBeforeIdle + 1 + 3);
+    // Outside a game state the loop itself waits for that redraw (790 + 250).
+    EXPECT_EQ(SYS::LoopHandler::Instance().GetIdleUntil(), 1040u);
     EXPECT_EQ(second(), 4u);
+    // Only the first of these pictures reached the window: it shows it still.
+    EXPECT_EQ(Renderer().GetWindowPresentCount(), 1u);
+    // A message (an expose, a resize) gets even a repeated picture there.
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    const SYS::LoopHandler::VoidCallback previous = loop.loopCallback;
+    renderingEngine = engine;
+    renderingNow = &now;
+    loop.loopCallback = &RenderingFrame;
+    loop.Wake();
+    loop.Step();
+    loop.loopCallback = previous;
+    EXPECT_EQ(Renderer().GetWindowPresentCount(), 2u);
     // The idle redraw finds the change; from then on every frame is drawn.
     Renderer().SetDrawingDigest(8);
     engine->TimedRenderAt(now += 250, 10);
@@ -268,6 +294,7 @@ TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
     SYS::LoopHandler::Instance().SetIdleRedrawRate(0);
     Renderer().SetDrawingDigest(7);
     EXPECT_EQ(second(), 100u);
+    SYS::LoopHandler::Instance().IdleUntil(0);
 }
 
 TEST_F(EngineTest, FailedBeginSkipsTheRenderAndThePresent)

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
+
 #include "dinput/ScriptedDirectInput.h"
 #include "ipt/Control.h"
 #include "ipt/Win32DeviceManager.h"
@@ -20,6 +22,8 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
+#include "sys/LoopHandler.h"
+#include "sys/Time.h"
 #include "sys/Window.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/WaitUntil.h"
@@ -424,6 +428,108 @@ TEST(KeyboardTest, TheSharedBlockIsPrivateAndGoesWithTheKeyboard)
     }
     shm_unlink(path.c_str());
     WinUser::SharedMemoryBlock::SetNamePrefix("");
+}
+
+// The client's two threads around SDL's keyboard: the window thread pumps
+// SDL's events, the loop thread reads the keyboard once a frame and sleeps
+// between frames until something wakes it.
+namespace idle {
+
+std::atomic<IPT::Win32DeviceManager*> input{nullptr};
+std::atomic<int> frames{0};
+std::atomic<int> spaceFrames{0};
+
+void Frame()
+{
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    IPT::Win32DeviceManager* const manager = input.load();
+    ++frames;
+    manager->BeginFrame();
+    if (manager->GetKeyboard().GetBinaryControl("KEY_SPACE")->IsOn())
+        ++spaceFrames;
+    manager->EndFrameUpdate();
+    manager->EndFrameReset();
+    // Nothing to do for a minute unless woken.
+    loop.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000);
+}
+
+SDL_Event KeyEvent(Uint32 windowId, bool down)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = windowId;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    event.key.keysym.sym = SDLK_SPACE;
+    return event;
+}
+
+} // namespace idle
+
+TEST(KeyboardTest, AQuickPressAndReleaseWhileTheLoopSleepsIsSeenOnce)
+{
+    setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0);
+    ScriptedDirectInput::Uninstall();
+    IPT::DeviceManager::DestroyInstance();
+    TST::WindowPumpHost::Install();
+    auto window = std::make_unique<SYS::Window>("Idle keyboard test", 320, 200);
+    Uint32 windowId = 0;
+    window->RunInWindowThread([&] {
+        for (Uint32 id = 1; id < 256 && !windowId; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id))
+                if (std::string(SDL_GetWindowTitle(w)) == "Idle keyboard test")
+                    windowId = id;
+    });
+    ASSERT_NE(windowId, 0u);
+    auto manager = std::make_unique<IPT::Win32DeviceManager>();
+    manager->SetWindow(window.get());
+    manager->Initialize();
+    ASSERT_NE(dynamic_cast<IPT::Win32Keyboard*>(&manager->GetKeyboard()), nullptr) << "no SDL keyboard";
+    SDL_Event focus;
+    SDL_zero(focus);
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = windowId;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    window->RunInWindowThread([] {});
+
+    SYS::InitPreciseTime();
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    const SYS::LoopHandler::VoidCallback previous = loop.loopCallback;
+    idle::input = manager.get();
+    idle::frames = 0;
+    idle::spaceFrames = 0;
+    loop.loopCallback = &idle::Frame;
+    std::atomic<bool> done{false};
+    std::thread loopThread([&] {
+        while (!done)
+            loop.Step();
+    });
+    // Asleep after its first frames (the focus message wakes it once more).
+    ASSERT_TRUE(TST::WaitUntil([&] { return idle::frames.load() >= 1 && loop.GetIdleUntil() != 0; }));
+    window->RunInWindowThread([] {});
+
+    // Pressed and released before the loop can run a frame: the window
+    // thread pumps both, then wakes the loop, which reads the key once.
+    SDL_Event down = idle::KeyEvent(windowId, true);
+    SDL_Event up = idle::KeyEvent(windowId, false);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    EXPECT_TRUE(TST::WaitUntil([] { return idle::spaceFrames.load() == 1; }, 20000)) << "the press was lost";
+    const int seenAt = idle::frames.load();
+    loop.Wake();
+    EXPECT_TRUE(TST::WaitUntil([&] { return idle::frames.load() > seenAt; }, 20000));
+    EXPECT_EQ(idle::spaceFrames.load(), 1) << "the released key reads up in the next frame";
+
+    done = true;
+    loop.Wake();
+    loopThread.join();
+    loop.loopCallback = previous;
+    loop.IdleUntil(0);
+    idle::input = nullptr;
+    manager.reset();
+    window.reset();
 }
 
 } // namespace

@@ -551,3 +551,94 @@ TEST_F(LoopHandlerRunTest, StopRequestsFromOtherThreadsReachTheListeners)
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(heard, (std::vector<std::string>{"stopping"}));
 }
+
+namespace {
+
+std::atomic<int> idleFrames{0};
+
+// Every frame finds nothing to do for a minute.
+void IdleFrame()
+{
+    SYS::LoopHandler& handler = *script->handler;
+    idleFrames.fetch_add(1);
+    handler.IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000);
+}
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate)
+{
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(LoopHandlerRunTest, IdleLoopSleepsUntilWokenOrStopped)
+{
+    idleFrames = 0;
+    handler.loopCallback = &IdleFrame;
+    handler.SetMaxLoopRate(1000);
+    std::future<void> run = std::async(std::launch::async, [this] { handler.Run(); });
+    ASSERT_TRUE(WaitFor([] { return idleFrames.load() == 1; }));
+    // The deadline is a minute away: without a wake no frame may follow.
+    EXPECT_EQ(idleFrames.load(), 1);
+    handler.Wake();
+    ASSERT_TRUE(WaitFor([] { return idleFrames.load() == 2; }));
+    // A stop ends the idle wait too, long before its deadline.
+    handler.Stop();
+    EXPECT_EQ(run.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(state.Events(), (std::vector<std::string>{"init", "exit"}));
+}
+
+namespace {
+
+struct WakingFrames
+{
+    SYS::LoopHandler* handler = nullptr;
+    int frames = 0;
+    bool wakeDuringTheFrame = false;
+};
+WakingFrames* waking = nullptr;
+
+// Each frame idles for a minute; a wake may come while it runs (a key
+// pressed after the frame read the input).
+void WakingFrame()
+{
+    ++waking->frames;
+    if (waking->wakeDuringTheFrame)
+        waking->handler->Wake();
+    waking->handler->IdleUntil(static_cast<uint64_t>(SYS::GetPreciseTime()) + 60000);
+}
+
+} // namespace
+
+TEST(LoopHandlerTest, IdleDeadlineInThePastOrAWakeDuringTheFrameRunsTheNextFrameAtOnce)
+{
+    SYS::InitPreciseTime();
+    SYS::LoopHandler handler;
+    WakingFrames state;
+    state.handler = &handler;
+    state.wakeDuringTheFrame = true;
+    waking = &state;
+    handler.loopCallback = &WakingFrame;
+    // A deadline already passed (the clock starts near 0).
+    ASSERT_TRUE(WaitFor([] { return SYS::GetPreciseTime() >= 2.0; }));
+    handler.IdleUntil(1);
+    handler.Step();
+    EXPECT_EQ(state.frames, 1);
+    // Woken after the first frame started: the second runs without waiting.
+    state.wakeDuringTheFrame = false;
+    handler.Step();
+    EXPECT_EQ(state.frames, 2);
+    EXPECT_GT(handler.GetIdleUntil(), static_cast<uint64_t>(SYS::GetPreciseTime()));
+    // A wake from outside between frames ends the next wait as well.
+    handler.Wake();
+    handler.Step();
+    EXPECT_EQ(state.frames, 3);
+    waking = nullptr;
+}
