@@ -21,6 +21,7 @@
 #include "net/SelectReactor.h"
 #include "net/SelectReactorInThread.h"
 #include "net/Timer.h"
+#include "sys/LoopHandler.h"
 #include "sys/Thread.h"
 
 namespace NET {
@@ -672,16 +673,23 @@ void MultiThreadEngine::QueueConnectionEvent(ConnectionHandler* handler, std::ui
 {
     if (!handler)
         return;
-    QueueGuard guard(eventsMutex);
-    connectionEvents.push_back(PendingConnectionEvent{handler, kind, streamId});
+    {
+        QueueGuard guard(eventsMutex);
+        connectionEvents.push_back(PendingConnectionEvent{handler, kind, streamId});
+    }
+    // An idling loop takes the event at once, not at its next redraw.
+    SYS::LoopHandler::Instance().Wake();
 }
 
 void MultiThreadEngine::QueueTimerEvent(Timer* timer, std::uint32_t timerId)
 {
     if (!timer)
         return;
-    QueueGuard guard(eventsMutex);
-    timerEvents.push_back(PendingTimerEvent{timer, timerId});
+    {
+        QueueGuard guard(eventsMutex);
+        timerEvents.push_back(PendingTimerEvent{timer, timerId});
+    }
+    SYS::LoopHandler::Instance().Wake();
 }
 
 bool MultiThreadEngine::TakeConnectionEvent(PendingConnectionEvent& out)

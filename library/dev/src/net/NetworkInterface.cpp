@@ -26,6 +26,7 @@
 #include "net/QueuedEvents.h"
 #include "net/Retransmitter.h"
 #include "net/Timer.h"
+#include "sys/LoopHandler.h"
 
 namespace NET {
 
@@ -571,6 +572,9 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
         if (!flooded && IsFlooded(streamId))
             return false;
     }
+    // A loop idling on a menu handles what came in now, not at its next redraw.
+    if (!collected.empty())
+        SYS::LoopHandler::Instance().Wake();
     if (flooded)
         ScheduleStreamDrop(streamId, closeHandler);
     return !flooded;
