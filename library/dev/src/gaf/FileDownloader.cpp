@@ -32,6 +32,7 @@
 #include "sys/CloseOnExec.h"
 #include "sys/HttpProxy.h"
 #include "sys/Log.h"
+#include "sys/LoopHandler.h"
 #include "sys/Time.h"
 #include "sys/TlsClientContext.h"
 
@@ -856,9 +857,13 @@ void FileDownloader::Report(const DownloadResult* result)
         current->FireSignals(result);
     } else {
         FinishedDownload* const record = new FinishedDownload(current, result);
-        std::lock_guard<std::mutex> finishedLock(finishedMutex);
-        finished.push_back(record);
-        finishedCount.store(finished.size(), std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> finishedLock(finishedMutex);
+            finished.push_back(record);
+            finishedCount.store(finished.size(), std::memory_order_release);
+        }
+        // Delivered on the loop thread: an idling menu shows it now.
+        SYS::LoopHandler::Instance().Wake();
     }
     NotifyFinished();
 }
