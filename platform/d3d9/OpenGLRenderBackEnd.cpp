@@ -363,15 +363,24 @@ public:
     GLuint unitTarget[DeviceRecords::kStages];
     GLuint bound[DeviceRecords::kStages][3];
     GLuint arrayBuffer = kUnknown, elementBuffer = kUnknown;
-    struct ArrayShadow
+    // Where a client array reads from, as its pointer call takes it.
+    struct ArrayPointer
     {
-        int enabled = -1;
-        bool pointed = false;
         GLuint buffer = 0;
         GLint size = 0;
         GLenum type = 0;
         GLsizei stride = 0;
         const void* at = nullptr;
+        bool operator==(const ArrayPointer& o) const
+        {
+            return buffer == o.buffer && size == o.size && type == o.type && stride == o.stride && at == o.at;
+        }
+    };
+    struct ArrayShadow
+    {
+        int enabled = -1;
+        bool pointed = false;
+        ArrayPointer pointer;
     };
     enum ArraySlot : uint32_t
     {
@@ -404,7 +413,7 @@ public:
     void EnableUnitTarget(uint32_t unit, GLenum target);
     void BindBuffer(GLenum target, GLuint name);
     // An array read by the next draw (with `at` within `buffer`), or not read.
-    void PointArray(uint32_t slot, GLuint buffer, GLint size, GLenum type, GLsizei stride, const void* at);
+    void PointArray(uint32_t slot, const ArrayPointer& pointer);
     void DropArray(uint32_t slot);
 
     // True when the calling thread holds (or has just taken) the context.
@@ -590,27 +599,21 @@ GLenum ClientArrayOf(uint32_t slot)
 
 } // namespace
 
-void OpenGLRenderBackEnd::Impl::PointArray(uint32_t slot, GLuint buffer, GLint size, GLenum type, GLsizei stride,
-                                           const void* at)
+void OpenGLRenderBackEnd::Impl::PointArray(uint32_t slot, const ArrayPointer& p)
 {
     ArrayShadow& array = arrays[slot];
     if (slot >= kTexCoordArray)
         UseClientUnit(slot - kTexCoordArray);
-    if (!array.pointed || array.buffer != buffer || array.size != size || array.type != type ||
-        array.stride != stride || array.at != at) {
-        BindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (!array.pointed || !(array.pointer == p)) {
+        BindBuffer(GL_ARRAY_BUFFER, p.buffer);
         switch (slot) {
-        case kVertexArray: glVertexPointer(size, type, stride, at); break;
-        case kNormalArray: glNormalPointer(type, stride, at); break;
-        case kColourArray: glColorPointer(size, type, stride, at); break;
-        default: glTexCoordPointer(size, type, stride, at); break;
+        case kVertexArray: glVertexPointer(p.size, p.type, p.stride, p.at); break;
+        case kNormalArray: glNormalPointer(p.type, p.stride, p.at); break;
+        case kColourArray: glColorPointer(p.size, p.type, p.stride, p.at); break;
+        default: glTexCoordPointer(p.size, p.type, p.stride, p.at); break;
         }
         array.pointed = true;
-        array.buffer = buffer;
-        array.size = size;
-        array.type = type;
-        array.stride = stride;
-        array.at = at;
+        array.pointer = p;
     }
     if (array.enabled != 1) {
         glEnableClientState(ClientArrayOf(slot));
@@ -1323,11 +1326,7 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
     struct Wanted
     {
         bool on = false;
-        GLuint buffer = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        GLsizei stride = 0;
-        const void* at = nullptr;
+        ArrayPointer pointer;
     } wanted[kArraySlots];
     bool pretransformed = false;
     for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
@@ -1347,16 +1346,16 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         case DeclUsage::POSITION:
         case DeclUsage::POSITIONT:
             if (e->usageIndex == 0 && e->type <= DeclType::FLOAT4)
-                wanted[kVertexArray] = {true, object, std::min<GLint>(3, std::max<GLint>(2, components)), GL_FLOAT,
-                                        stride, at};
+                wanted[kVertexArray] = {true, {object, std::min<GLint>(3, std::max<GLint>(2, components)), GL_FLOAT,
+                                               stride, at}};
             break;
         case DeclUsage::NORMAL:
             if (e->type == DeclType::FLOAT3)
-                wanted[kNormalArray] = {true, object, 3, GL_FLOAT, stride, at};
+                wanted[kNormalArray] = {true, {object, 3, GL_FLOAT, stride, at}};
             break;
         case DeclUsage::COLOR:
             if (e->usageIndex == 0 && e->type == DeclType::D3DCOLOR)
-                wanted[kColourArray] = {true, object, GL_BGRA, GL_UNSIGNED_BYTE, stride, at};
+                wanted[kColourArray] = {true, {object, GL_BGRA, GL_UNSIGNED_BYTE, stride, at}};
             break;
         case DeclUsage::TEXCOORD:
             // Each stage reads the set its TEXCOORDINDEX names.
@@ -1364,7 +1363,7 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
                 const uint32_t set = StateOr(records.stageStates[stage], kTssTexCoordIndex, stage) & 0xFFFF;
                 if (set != e->usageIndex || e->type > DeclType::FLOAT4)
                     continue;
-                wanted[kTexCoordArray + stage] = {true, object, components, GL_FLOAT, stride, at};
+                wanted[kTexCoordArray + stage] = {true, {object, components, GL_FLOAT, stride, at}};
             }
             break;
         default:
@@ -1380,7 +1379,7 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
     for (uint32_t slot = 0; slot < kArraySlots; ++slot) {
         const Wanted& w = wanted[slot];
         if (w.on)
-            PointArray(slot, w.buffer, w.size, w.type, w.stride, w.at);
+            PointArray(slot, w.pointer);
         else
             DropArray(slot);
     }

@@ -54,12 +54,8 @@ protected:
 // load starts on the driver's own camera.
 TEST_F(LoadingStateTest, TheLoadStartsOnTheDriversDefaultCamera)
 {
-    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
-    ASSERT_NE(nullptr, renderer);
-    DPY::Screen screen;
-    if (!renderer->GetDriver())
-        renderer->Initialize(nullptr, screen);
-    DPY::AbstractDriver* const driver = renderer->GetDriver();
+    DPY::AbstractDriver* const driver = GAFTest::CurrentDriver();
+    ASSERT_NE(nullptr, driver);
     SPM::CameraNode scene;
     driver->SetCamera(&scene);
     engine->SetNextState(loading);

@@ -8,13 +8,12 @@
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Screen.h"
 #include "gaf/GameEngine.h"
 #include "gaf/InitializableComponent.h"
 #include "gaf/InitializerFactory.h"
 #include "gaf/StandardComponents.h"
 #include "gaf/Starter.h"
+#include "gaf/tests/support/EngineFixture.h"
 #include "gaf/tests/support/ScopedStarter.h"
 #include "gaf/tests/support/TestInitializer.h"
 #include "lua/GlobalState.h"
@@ -126,12 +125,7 @@ TEST(StarterTest, ShuttingTheEngineDownLeavesTheDriverOnItsOwnCamera)
 {
     LUA::CreateGlobalState();
     DPY::Core::GetInstance()->SetRenderer(new DPY::CountingRenderer);
-    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
-    ASSERT_NE(nullptr, renderer);
-    DPY::Screen screen;
-    if (!renderer->GetDriver())
-        renderer->Initialize(nullptr, screen);
-    DPY::AbstractDriver* const driver = renderer->GetDriver();
+    DPY::AbstractDriver* const driver = GAFTest::CurrentDriver();
     ASSERT_NE(nullptr, driver);
     GAFTest::EngineInitializer initializer;
     GAF::GameEngine* const engine = new GAFTest::TestEngine(initializer);

@@ -6,6 +6,8 @@
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
+#include "dpy/Driver.h"
+#include "dpy/Screen.h"
 #include "gaf/GameEngine.h"
 #include "gaf/tests/support/TestInitializer.h"
 #include "gui/WindowHandler.h"
@@ -14,6 +16,19 @@
 #include "luaplus/LuaState.h"
 
 namespace GAFTest {
+
+// The current renderer's display driver; a renderer that has none is
+// initialised first (no window).
+inline DPY::AbstractDriver* CurrentDriver()
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer)
+        return nullptr;
+    static DPY::Screen screen;
+    if (!renderer->GetDriver())
+        renderer->Initialize(nullptr, screen);
+    return renderer->GetDriver();
+}
 
 // An initialized engine of the least module, current, with the global Lua
 // state; Run executes a chunk and fails the test on a Lua error.
