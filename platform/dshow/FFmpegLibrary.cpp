@@ -17,10 +17,12 @@ const char* const kNames[kLibraries] = {
     "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
     "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)};
 
+// Never closed: the functions stay valid for every thread until the end.
+DynLib::DynamicLibrary* libraries = nullptr;
+
 bool Load(FFmpegLibrary& functions)
 {
-    // Never closed: the functions stay valid for every thread until the end.
-    DynLib::DynamicLibrary* const libraries = new DynLib::DynamicLibrary[kLibraries];
+    libraries = new DynLib::DynamicLibrary[kLibraries];
     for (int i = 0; i < kLibraries; ++i)
         if (!libraries[i].Open(kNames[i])) {
             std::fprintf(stderr, "FFmpeg library %s cannot be opened\n", kNames[i]);
