@@ -25,6 +25,33 @@ struct Record
     const Kind* kind;
 };
 
+// A new table on top whose keys are weak.
+void NewWeakKeyedTable(lua_State* L, int records)
+{
+    lua_createtable(L, 0, records);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+}
+
+// The registry's table under `key` on top, made when the state has none.
+void PushOrCreateRegistryTable(lua_State* L, const char* key, bool weakKeys)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    if (weakKeys)
+        NewWeakKeyedTable(L, 0);
+    else
+        lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 // Registry key of the per-state index: object (light userdata) -> the values
 // ever bound to it (weak keys), so that releasing an object everywhere visits
 // its own values and not every binding of the state.
@@ -39,23 +66,12 @@ void PushBindings(lua_State* L)
 // Notes that the value at `index` (absolute) is bound to `object`.
 void IndexBinding(lua_State* L, int index, void* object)
 {
-    PushBindings(L);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushlightuserdata(L, const_cast<char*>(&bindingsKey));
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
+    PushOrCreateRegistryTable(L, &bindingsKey, false);
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_createtable(L, 0, 2);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
+        NewWeakKeyedTable(L, 2);
         lua_pushlightuserdata(L, object);
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);
@@ -73,21 +89,7 @@ void PushRecords(lua_State* L)
 }
 
 // The records table on top, made when the state has none.
-void PushOrCreateRecords(lua_State* L)
-{
-    PushRecords(L);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char*>(&recordsKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
+void PushOrCreateRecords(lua_State* L) { PushOrCreateRegistryTable(L, &recordsKey, true); }
 
 int Absolute(lua_State* L, int index)
 {
