@@ -379,4 +379,11 @@ AbstractRenderer* CurrentRenderer()
     return core ? core->GetRenderer() : nullptr;
 }
 
+void UseDriversDefaultCamera()
+{
+    if (AbstractRenderer* const renderer = CurrentRenderer())
+        if (AbstractDriver* const driver = renderer->GetDriver())
+            driver->UseDefaultCamera();
+}
+
 } // namespace DPY

@@ -273,5 +273,9 @@ void DPY_DisplayErrorMsg(int32_t result);
 
 // The renderer of the core, if there is a core and it has chosen one.
 AbstractRenderer* CurrentRenderer();
+// Puts the current renderer's driver, if any, back on its own camera: for
+// when the scene's camera it was left with may be gone (its level or its
+// engine deleted).
+void UseDriversDefaultCamera();
 
 } // namespace DPY

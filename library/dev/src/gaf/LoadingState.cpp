@@ -3,7 +3,6 @@
 #include <boost/signals2/signal.hpp>
 
 #include "dpy/Core.h"
-#include "dpy/Driver.h"
 #include "dpy/TextureLoadingThread.h"
 #include "gaf/DpyInitializer.h"
 #include "gaf/GafLog.h"
@@ -72,17 +71,11 @@ void LoadingState::Start()
         loadingScreen->SetMax(100);
     }
 
-    if (DPY::Core* const core = DPY::Core::PeekInstance()) {
-        if (DPY::AbstractRenderer* const renderer = core->GetRenderer()) {
-            renderer->Clear(renderer->GetClearColor(), DPY::eClear_Color | DPY::eClear_Depth);
-            // The camera goes back to the display driver's default one: the
-            // last scene's camera may have gone with its level or its engine
-            // (a module switch), and the splash's quads restore the camera
-            // they found.
-            if (DPY::AbstractDriver* const driver = renderer->GetDriver())
-                driver->UseDefaultCamera();
-        }
-    }
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer())
+        renderer->Clear(renderer->GetClearColor(), DPY::eClear_Color | DPY::eClear_Depth);
+    // The last scene's camera may have gone with its level or its engine (a
+    // module switch), and the splash's quads restore the camera they found.
+    DPY::UseDriversDefaultCamera();
 }
 
 void LoadingState::RenderScene(int width, int height)

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "dpy/Core.h"
-#include "dpy/Driver.h"
 #include "gaf/DataDirectoryFinder.h"
 #include "gaf/GafLog.h"
 #include "gaf/GameEngine.h"
@@ -184,10 +183,7 @@ void ShutDownGameEngine(bool callOnExit)
     delete engine;
     // The engine's cameras went with it: the next initializer's splash must
     // not find one of them on the display driver.
-    if (DPY::Core* const core = DPY::Core::PeekInstance())
-        if (DPY::AbstractRenderer* const renderer = core->GetRenderer())
-            if (DPY::AbstractDriver* const driver = renderer->GetDriver())
-                driver->UseDefaultCamera();
+    DPY::UseDriversDefaultCamera();
 }
 
 bool Init()
