@@ -25,28 +25,28 @@ struct Record
     const Kind* kind;
 };
 
-// A new table on top whose keys are weak.
-void NewWeakKeyedTable(lua_State* L, int records)
+const char* const kWeakKeys = "k";
+const char* const kWeakValues = "v";
+
+// A new table on top whose keys or values (`mode`) are weak.
+void NewWeakTable(lua_State* L, const char* mode, int records)
 {
     lua_createtable(L, 0, records);
     lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
+    lua_pushstring(L, mode);
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
 }
 
 // The registry's table under `key` on top, made when the state has none.
-void PushOrCreateRegistryTable(lua_State* L, const char* key, bool weakKeys)
+void PushOrCreateRegistryTable(lua_State* L, const char* key, const char* mode)
 {
     lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1))
         return;
     lua_pop(L, 1);
-    if (weakKeys)
-        NewWeakKeyedTable(L, 0);
-    else
-        lua_newtable(L);
+    NewWeakTable(L, mode, 0);
     lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -54,7 +54,10 @@ void PushOrCreateRegistryTable(lua_State* L, const char* key, bool weakKeys)
 
 // Registry key of the per-state index: object (light userdata) -> the values
 // ever bound to it (weak keys), so that releasing an object everywhere visits
-// its own values and not every binding of the state.
+// its own values and not every binding of the state. Each record holds its
+// object's table as its environment and the index holds it weakly: the
+// entry goes once no value bound to the object is left, so objects bound
+// and gone at ever new addresses do not pile up in it.
 const char bindingsKey = 0;
 
 void PushBindings(lua_State* L)
@@ -63,15 +66,16 @@ void PushBindings(lua_State* L)
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Notes that the value at `index` (absolute) is bound to `object`.
-void IndexBinding(lua_State* L, int index, void* object)
+// Notes that the value at `index` (absolute) is bound to `object` by the
+// record at `record` (absolute).
+void IndexBinding(lua_State* L, int index, void* object, int record)
 {
-    PushOrCreateRegistryTable(L, &bindingsKey, false);
+    PushOrCreateRegistryTable(L, &bindingsKey, kWeakValues);
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        NewWeakKeyedTable(L, 2);
+        NewWeakTable(L, kWeakKeys, 2);
         lua_pushlightuserdata(L, object);
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);
@@ -79,7 +83,8 @@ void IndexBinding(lua_State* L, int index, void* object)
     lua_pushvalue(L, index);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
-    lua_pop(L, 2);
+    lua_setfenv(L, record);
+    lua_pop(L, 1);
 }
 
 void PushRecords(lua_State* L)
@@ -89,7 +94,7 @@ void PushRecords(lua_State* L)
 }
 
 // The records table on top, made when the state has none.
-void PushOrCreateRecords(lua_State* L) { PushOrCreateRegistryTable(L, &recordsKey, true); }
+void PushOrCreateRecords(lua_State* L) { PushOrCreateRegistryTable(L, &recordsKey, kWeakKeys); }
 
 int Absolute(lua_State* L, int index)
 {
@@ -239,9 +244,9 @@ void BindObject(lua_State* L, int index, void* object, const Kind& kind)
     auto* const record = static_cast<Record*>(lua_newuserdata(L, sizeof(Record)));
     record->object = object;
     record->kind = &kind;
+    IndexBinding(L, index, object, lua_gettop(L));
     lua_rawset(L, -3);
     lua_pop(L, 1);
-    IndexBinding(L, index, object);
 }
 
 void ReleaseObject(lua_State* L, int index)

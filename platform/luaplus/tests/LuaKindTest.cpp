@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,39 @@ TEST_F(KindTest, ReleasingEverywhereReachesTheObjectsValuesOnly)
     LuaPlus::ReleaseObjectEverywhere(state->GetCState(), &first);
     EXPECT_NE(Run("return a:Grow(1)").find("released"), std::string::npos);
     EXPECT_EQ(Run("return other:Grow(1)"), "5");
+}
+
+// The index that release walks keeps an object while a value bound to it
+// lives, through collections, and lets it go with its last value: objects
+// bound and gone at ever new addresses do not pile up in it.
+TEST_F(KindTest, TheBindingsIndexKeepsOnlyObjectsWithLiveValues)
+{
+    lua_State* const L = state->GetCState();
+    Square kept;
+    LuaObject held = Table("held", &kept);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    LuaPlus::ReleaseObjectEverywhere(L, &kept);
+    EXPECT_NE(Run("return held:Grow(1)").find("released KindTest::Square"), std::string::npos);
+
+    // Two rounds, each at addresses of its own: the second finds the first's
+    // room in the tables again, unless the first's entries are still there.
+    std::vector<Other> first(20000), second(20000);
+    const auto bindRound = [&](std::vector<Other>& objects) {
+        for (Other& object : objects) {
+            LuaObject table;
+            table.AssignNewTable(state);
+            LuaPlus::BindObject(table, &object);
+        }
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        return lua_gc(L, LUA_GCCOUNT, 0);
+    };
+    const int afterFirst = bindRound(first);
+    const int afterSecond = bindRound(second);
+    // The first round's 20000 entries left in would be some 6 MB more; the
+    // tables' room may still grow a little.
+    EXPECT_LT(afterSecond - afterFirst, 1024);
 }
 
 int WhatOfArgument2(lua_State* L)
