@@ -13,13 +13,20 @@ void IdleFramePacer::Drawn(uint64_t now, uint64_t messages, uint64_t presents, u
 {
     // A frame that presented nothing new, or came after a message, starts
     // the count again: what the message changes may show a frame later.
-    const bool repeated =
-        presents != 0 && presents != lastPresents && drawing == lastDrawing && messages == lastMessages;
-    if (repeated) {
+    const bool wasIdle = IsIdle();
+    const bool fresh = presents != 0 && presents != lastPresents;
+    const bool quiet = messages == lastMessages;
+    if (fresh && quiet && drawing == lastDrawing) {
         if (repeats < kRepeatsBeforeIdle)
             ++repeats;
+        if (wasIdle)
+            idleRedrawChanged = false;
+    } else if (wasIdle && fresh && quiet && !idleRedrawChanged) {
+        repeats = kRepeatsBeforeIdle - 1;
+        idleRedrawChanged = true;
     } else {
         repeats = 0;
+        idleRedrawChanged = false;
     }
     lastDrawTime = now;
     lastMessages = messages;

@@ -8,7 +8,10 @@ namespace SYS {
 // several frames in a row is not drawn again until something may have
 // changed it: a window message (input, focus, size, expose) or, for changes
 // nothing announces (timers, scripts, the network), the idle redraw period.
-// The frames still run; only their drawing waits.
+// The frames still run; only their drawing waits. A change an idle redraw
+// finds on its own (a caret's blink, a clock) needs one repeat to wait again:
+// its picture holds for a while. A second one at the next idle redraw is
+// taken for an animation, which is drawn at the full rate.
 class IdleFramePacer
 {
 public:
@@ -43,6 +46,8 @@ private:
     uint64_t lastMessages = 0;
     uint64_t lastPresents = 0;
     uint64_t lastDrawing = 0;
+    // The last idle redraw found the picture changed.
+    bool idleRedrawChanged = false;
 };
 
 } // namespace SYS

@@ -56,6 +56,49 @@ TEST_F(IdleFramePacerTest, AChangedPictureOrAMessageDrawsAtOnceAndAtTheFullRateA
         EXPECT_TRUE(Frame(picture, 1)) << picture;
 }
 
+// A caret blinking every 500 ms: each change an idle redraw finds is drawn
+// and confirmed by one frame, not the full count.
+TEST_F(IdleFramePacerTest, ALoneChangeFoundAtAnIdleRedrawWaitsAgainAfterOneRepeat)
+{
+    for (int i = 0; i < 10; ++i)
+        Frame(7);
+    ASSERT_TRUE(pacer.IsIdle());
+    int drawn = 0;
+    for (int i = 0; i < 200; ++i) { // two seconds
+        const uint64_t caret = (now / 500) % 2;
+        drawn += Frame(7 + caret) ? 1 : 0;
+    }
+    // Eight idle redraws, four of which found the caret toggled.
+    EXPECT_EQ(drawn, 8 + 4);
+
+    // After a message and the full count of repeats, a change at two idle
+    // redraws in a row is an animation: the full rate.
+    now += 250;
+    for (uint32_t i = 0; i <= SYS::IdleFramePacer::kRepeatsBeforeIdle; ++i)
+        EXPECT_TRUE(Frame(20, 1)) << i;
+    ASSERT_TRUE(pacer.IsIdle());
+    now += 250;
+    EXPECT_TRUE(Frame(21, 1));
+    EXPECT_TRUE(Frame(21, 1));
+    EXPECT_TRUE(pacer.IsIdle()) << "one repeat after a lone change";
+    now += 250;
+    EXPECT_TRUE(Frame(22, 1));
+    for (uint32_t i = 0; i < SYS::IdleFramePacer::kRepeatsBeforeIdle; ++i)
+        EXPECT_TRUE(Frame(22, 1)) << i;
+    EXPECT_FALSE(Frame(22, 1));
+
+    // A lone change that goes on changing in the next frame is drawn at the
+    // full rate too.
+    now += 250;
+    EXPECT_TRUE(Frame(22, 1)) << "the idle redraw that finds no change";
+    now += 250;
+    EXPECT_TRUE(Frame(23, 1));
+    EXPECT_TRUE(Frame(24, 1));
+    for (uint32_t i = 0; i < SYS::IdleFramePacer::kRepeatsBeforeIdle; ++i)
+        EXPECT_TRUE(Frame(24, 1)) << i;
+    EXPECT_FALSE(Frame(24, 1));
+}
+
 TEST_F(IdleFramePacerTest, WithoutASignatureOrAPeriodEveryFrameIsDrawn)
 {
     // Presents 0: the renderer cannot tell what it drew.
