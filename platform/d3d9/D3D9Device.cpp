@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include <boost/container_hash/hash.hpp>
-#include <zlib.h>
 
 #include "d3d9/D3D9Buffers.h"
 #include "d3d9/D3D9Textures.h"
@@ -499,8 +498,21 @@ void Device::Sign(uint64_t value)
 void Device::SignBytes(const void* bytes, std::size_t size)
 {
     Sign(size);
-    if (bytes && size)
-        Sign(crc32_z(0, static_cast<const Bytef*>(bytes), size));
+    if (!bytes)
+        return;
+    // Small blocks (a matrix, a light, a few quads), several a draw: their
+    // words mix in faster than a checksum call is set up.
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (; size >= sizeof(uint64_t); at += sizeof(uint64_t), size -= sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        Sign(word);
+    }
+    if (size) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, size);
+        Sign(word);
+    }
 }
 
 namespace {

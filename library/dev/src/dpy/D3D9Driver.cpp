@@ -40,7 +40,7 @@ bool HasValidScreen()
 
 Storage* Constants()
 {
-    return Storage::GetInstance();
+    return Storage::UseInstance();
 }
 
 void SetVector(uint32_t id, float x, float y, float z, float w)

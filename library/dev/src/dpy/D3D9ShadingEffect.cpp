@@ -112,7 +112,7 @@ bool D3D9ShadingEffectProgrammable::Begin(uint32_t)
     const uint32_t fvf = driver ? driver->GetCurrentVertexFormat() : 0;
     const uint16_t matrices = static_cast<uint16_t>(GetBlendMatrixCount(fvf));
     const uint32_t variant = GetVariantForVertexFormat(fvf);
-    if (float* const bones = DPY_ShaderGlobalConstantStorage::GetInstance()->GetData(
+    if (float* const bones = DPY_ShaderGlobalConstantStorage::UseInstance()->GetData(
             DPY_ShaderGlobalConstantStorage::eNumBones)) {
         bones[0] = static_cast<float>(matrices);
         bones[1] = bones[2] = bones[3] = 0.0f;
@@ -120,7 +120,7 @@ bool D3D9ShadingEffectProgrammable::Begin(uint32_t)
     // The object's values are stored before the shaders send their stored
     // values: stored after, they would reach the device one draw late.
     if (const ShaderConstants* const constants = GetCurrentConstants()) {
-        const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::GetInstance();
+        const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::UseInstance();
         for (const auto& entry : constants->GetConstants())
             SetConstant(dictionary.GetName(entry.first), entry.second.data());
     }
@@ -150,7 +150,7 @@ D3D9ShadingEffectFixed::D3D9ShadingEffectFixed()
 uint32_t D3D9ShadingEffectFixed::GetConstColor()
 {
     const float* const colour =
-        DPY_ShaderGlobalConstantStorage::GetInstance()->GetData(DPY_ShaderGlobalConstantStorage::eConstColor);
+        DPY_ShaderGlobalConstantStorage::UseInstance()->GetData(DPY_ShaderGlobalConstantStorage::eConstColor);
     if (!colour)
         return 0xFFFFFFFFu;
     return (PackChannel(colour[3]) << 24) | (PackChannel(colour[0]) << 16) | (PackChannel(colour[1]) << 8)
@@ -172,7 +172,7 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
 
     SPM::Mtx4x3 transform = SPM::Mtx4x3::Identity();
     if (constants) {
-        const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::GetInstance();
+        const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::UseInstance();
         const uint32_t offsetId = static_cast<uint32_t>(dictionary.GetId("vTextureOffset"));
         const uint32_t repeatId = static_cast<uint32_t>(dictionary.GetId("vRepeatUV"));
         if (const ShaderValue* const offset = constants->GetConstant(offsetId))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -20,6 +21,7 @@ public:
             instance = new T;
             // Through the base: the managed class may keep its hooks private.
             static_cast<Singleton*>(instance)->PostInitInstance();
+            published.store(instance, std::memory_order_release);
         } else {
             ++static_cast<Singleton*>(instance)->referenceCount;
         }
@@ -34,16 +36,30 @@ public:
         Singleton* const base = instance;
         if (base->referenceCount-- != 1)
             return;
+        published.store(nullptr, std::memory_order_release);
         base->PreReleaseInstance();
         instance = nullptr;
         delete base;
     }
 
-    // The live instance, or null; takes no reference.
+    // The live instance, or null; takes no reference. Renderers look theirs
+    // up several times a draw: a made instance is read without the lock. One
+    // being made or released is waited for, and its own thread sees it.
     static T* PeekInstance()
     {
+        if (T* const made = published.load(std::memory_order_acquire))
+            return made;
         std::lock_guard<std::recursive_mutex> lock(Mutex());
         return instance;
+    }
+
+    // The live instance, made on first use; takes a reference only when it
+    // makes it (for the per-draw users of an instance held for the process).
+    static T* UseInstance()
+    {
+        if (T* const made = PeekInstance())
+            return made;
+        return GetInstance();
     }
 
     int32_t GetReferenceCount() const { return referenceCount; }
@@ -68,6 +84,8 @@ private:
 
     int32_t referenceCount = 1;
     inline static T* instance = nullptr;
+    // The instance once made and until its release starts.
+    inline static std::atomic<T*> published{nullptr};
 };
 
 } // namespace SYS

@@ -357,6 +357,9 @@ TEST_F(SynchronizerTest, SilentServerGivesUpAndTheEngineOutlivesItsThread)
     EXPECT_TRUE(log.Contains("No reply to sync requests received: server is down or firewall is blocking UDP",
                              "ERROR", "Quarrow.NET.Sync"));
     EXPECT_GE(waited, std::chrono::milliseconds(10000));
+    // The server's thread may count the last request after the client gave up.
+    for (int i = 0; i < 500 && server.CountRequests() < 10; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(server.CountRequests(), 10);
     EXPECT_FALSE(synchronizer->IsSynchronized());
     EXPECT_EQ(synchronizer->GetLastError(),
