@@ -34,7 +34,8 @@
 #   frametime  --nomenu --firstlevel=${Brisk_FRAMETIME_LEVEL:-City}: the
 #           rendered frames' interval and the loop thread's CPU a frame,
 #           mean and worst over ${Brisk_FRAMETIME_SECONDS:-60} s, reported
-#           (GameEngine:GetFrameTimes)
+#           (GameEngine:GetFrameTimes); Brisk_FRAMETIME_ARGS adds client
+#           options (--idle-maxfps=0 draws every due frame)
 #   city    (xdotool) --nomenu --firstlevel=City: the avatar's shirt at its
 #           point projected through the city's following camera; the Up key
 #           held walks it forward: its world position and the camera's
@@ -950,7 +951,8 @@ Check.Run(function(ticks)
   end
 end)
 EOF
-  start_client "$out/check.lua" --nomenu --firstlevel="$level"
+  # The extra options are split into words on purpose.
+  start_client "$out/check.lua" --nomenu --firstlevel="$level" ${Brisk_FRAMETIME_ARGS:-}
   if wait_for level && wait_for times $((seconds + 120)); then
     echo "frametime $level over $seconds s: $(cat "$out/times")" >>"$out/readings.txt"
   else
