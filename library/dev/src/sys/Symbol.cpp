@@ -163,9 +163,7 @@ void StringIndexer::AssignStrings(const std::vector<std::string>& strings)
 
 SymbolManager& SymbolManager::Get()
 {
-    if (SymbolManager* const instance = PeekInstance())
-        return *instance;
-    return *GetInstance();
+    return *UseInstance();
 }
 
 Symbol Symbol::FromCString(const char* text)
