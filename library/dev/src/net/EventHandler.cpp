@@ -206,6 +206,15 @@ void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
     }
 }
 
+void EventHandler::DropPacketBrokenByLostDatagram(const char* handlerName)
+{
+    if (GetHeld() == 0)
+        return;
+    SYS_LOG_WARN(GetLogger(), handlerName, "A datagram was dropped: the %u bytes of the packet begun before it go too",
+                 GetHeld());
+    EmptyInputBuffer();
+}
+
 void EventHandler::SendMessage(std::uint32_t streamId, Message& message, std::uint32_t peerKey, bool refreshActivity)
 {
     SessionLayer& session = message.GetSessionLayer();
@@ -387,8 +396,10 @@ ACE_HANDLE UnconnectedEventHandler::get_handle() const
 
 void UnconnectedEventHandler::ReceiveDatagram(const char* bytes, std::uint32_t size, const ACE_INET_Addr& sender)
 {
-    if (!ResizeBufferFor(size))
+    if (!ResizeBufferFor(size)) {
+        DropPacketBrokenByLostDatagram("UnconnectedEventHandler");
         return;
+    }
     std::memcpy(GetFreePart(), bytes, size);
     ProcessReceived(size, sender);
 }
@@ -463,6 +474,7 @@ int UnconnectedEventHandler::handle_input(ACE_HANDLE)
         char discard[1];
         ACE_INET_Addr sender;
         socket.recv(discard, sizeof discard, sender);
+        DropPacketBrokenByLostDatagram("UnconnectedEventHandler");
         return 0;
     }
     ACE_INET_Addr sender;

@@ -106,6 +106,9 @@ protected:
     void StopCutting() { cutStopped = true; }
     // One WARN, the input dropped, and the stream marked to end.
     void EndOnBadInput(std::uint32_t read, std::uint32_t held, const ACE_INET_Addr& sender);
+    // A datagram was dropped: the packet begun before it can only be
+    // completed by bytes that never followed it, so it goes too (one WARN).
+    void DropPacketBrokenByLostDatagram(const char* handlerName);
     // The last parse met bytes that end the stream (see EndsStreamOnBadInput).
     bool HadEndingInput() const { return endingInput; }
 

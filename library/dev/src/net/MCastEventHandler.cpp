@@ -147,6 +147,7 @@ int MCastEventHandler::handle_input(ACE_HANDLE)
         // Left in the socket it would be reported readable for ever.
         char discard[1];
         receiveSocket.recv(discard, sizeof discard, sender);
+        DropPacketBrokenByLostDatagram("MCastEventHandler");
         return 0;
     }
     const ssize_t received = receiveSocket.recv(GetFreePart(), GetFree(), sender);
@@ -156,8 +157,10 @@ int MCastEventHandler::handle_input(ACE_HANDLE)
 
 void MCastEventHandler::ReceiveDatagram(const char* bytes, std::uint32_t size, const ACE_INET_Addr& sender)
 {
-    if (!ResizeBufferFor(size))
+    if (!ResizeBufferFor(size)) {
+        DropPacketBrokenByLostDatagram("MCastEventHandler");
         return;
+    }
     std::memcpy(GetFreePart(), bytes, size);
     ProcessReceived(static_cast<ssize_t>(size), sender);
 }

@@ -220,6 +220,20 @@ TEST_F(EventHandlerTest, RefusedSenderLeavesTheBufferUntouched)
     EXPECT_TRUE(owner.read.empty());
 }
 
+// A datagram too large to take breaks the sender's packet in two: its head
+// is not completed by the next datagram's bytes.
+TEST_F(EventHandlerTest, ADroppedDatagramDropsThePacketBegunBeforeIt)
+{
+    TST::LogCapture capture;
+    Feed(Encode("broken").substr(0, 7), peerA);
+    Feed(std::string(70000, 'x'), peerA);
+    EXPECT_TRUE(capture.Contains("A datagram was dropped: the 7 bytes of the packet begun before it go too", "WARN"));
+    EXPECT_EQ(handler.GetHeld(), 0u);
+    Feed(Encode("next"), peerA);
+    ASSERT_EQ(owner.read.size(), 1u);
+    EXPECT_EQ(owner.read[0].second, "next");
+}
+
 TEST_F(EventHandlerTest, LeftoversOfOneSenderNeverCompleteAnothersPacket)
 {
     TST::LogCapture capture;

@@ -211,6 +211,23 @@ TEST_F(MCastEventHandlerTest, ADatagramNoBufferHoldsIsDroppedOnceAndTheReactorGo
     EXPECT_EQ(bodies, std::vector<std::string>{"after"});
 }
 
+TEST_F(MCastEventHandlerTest, ADroppedDatagramDropsThePacketBegunBeforeIt)
+{
+    NET::MCastEventHandler* const handler = Join(8192);
+    TST::LogCapture capture;
+    const ACE_INET_Addr peer(4000, "127.0.0.1");
+    const std::string broken = Frame(protocol, OneMessage(0x41, "broken"));
+    handler->ReceiveDatagram(broken.data(), 7, peer);
+    const std::string huge(20000, 'z');
+    handler->ReceiveDatagram(huge.data(), static_cast<std::uint32_t>(huge.size()), peer);
+    EXPECT_TRUE(capture.Contains("A datagram was dropped: the 7 bytes of the packet begun before it go too", "WARN"));
+    EXPECT_EQ(handler->GetHeld(), 0u);
+    const std::string packet = Frame(protocol, OneMessage(0x41, "after"));
+    handler->ReceiveDatagram(packet.data(), static_cast<std::uint32_t>(packet.size()), peer);
+    Settle();
+    EXPECT_EQ(bodies, std::vector<std::string>{"after"});
+}
+
 TEST_F(MCastEventHandlerTest, AGroupJoinedByAServerIsAStreamThatInactivityNeverCloses)
 {
     NET::ServerNetworkInterface server{&reactor};
