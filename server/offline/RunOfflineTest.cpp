@@ -77,7 +77,8 @@ TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
     // run.sh in the background; its status lands in a file.
     // Its streams are not the test's: CTest would wait for a left-over run.
     const std::string command = "(" + environment + "'" LUMEN_SOURCE_DIR "/run.sh' >'" + output
-                                + "' 2>&1; echo $? >'" + status + "') </dev/null >/dev/null 2>&1 &";
+                                + "' 2>&1; echo $? >'" + status + ".part'; mv '" + status + ".part' '" + status
+                                + "') </dev/null >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::string client;

@@ -102,10 +102,11 @@ bool WaitForCapture(const std::string& window, const std::string& png, Shows sho
 
 // Starts the built client on a sample of `deliverable` with --nomenu in a
 // 640x480 window, its output in dir/client.log and its exit code in
-// dir/status. The sample holds its exit (SampleHoldExit): once its checks are
-// done ("SampleDone") the file dir/court appears, and the run ends once
-// dir/quit does (or after kHeldSampleCeilingSeconds). Answers the pid of the
-// run, 0 when it failed.
+// dir/status (renamed into place, so it is never read half written). The
+// sample holds its exit (SampleHoldExit): once its checks are done
+// ("SampleDone") the file dir/court appears, and the run ends once dir/quit
+// does (or after kHeldSampleCeilingSeconds). Answers the pid of the run, 0
+// when it failed.
 // The wall-clock ceiling on a held sample run, generous for a loaded machine.
 constexpr int kHeldSampleCeilingSeconds = 270;
 
@@ -135,7 +136,8 @@ inline int StartHeldSample(const std::string& deliverable, const std::string& cl
         "' XDG_DATA_HOME='" + dir + "' SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 Brisk_START_GAME=" +
         game + " '" + client + "' '--passphrase=" + passphrase +
         "' --render-api d3d9 --window --width 640 --height 480 --nomenu --run-script-at-start '" + dir +
-        "/check.lua' >'" + dir + "/client.log' 2>&1; echo $? >'" + dir + "/status' ) >/dev/null 2>&1 & echo $!";
+        "/check.lua' >'" + dir + "/client.log' 2>&1; echo $? >'" + dir + "/status.part'; mv '" + dir +
+        "/status.part' '" + dir + "/status' ) >/dev/null 2>&1 & echo $!";
     return std::atoi(RunCommand(command).output.c_str());
 }
 
