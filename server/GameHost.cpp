@@ -107,6 +107,7 @@ void GameHost::Clear()
     lobbyOf.clear();
     rooms.clear();
     roomOf.clear();
+    pastMatchOf.clear();
     nextRoomId = 1;
 }
 
@@ -533,10 +534,13 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
     Room* const room = FindRoom(RoomOf(session.id));
     Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
     if (!player || !room->started || room->ended || player->left || room->sport->matchCode != request.serviceCode) {
-        // A keep-alive answer already on its way when the match ended is
-        // routine; whether one is in flight depends on timing alone.
-        if (player && request.type == C::kKeepAliveMessage && (room->ended || player->left)) {
-            SYS_LOG_DEBUG(GetLogger(), "GameHost", "keep-alive answer from stream %u after the match", session.id);
+        // Messages already on their way when the match ended (a keep-alive
+        // answer, the last actions) are routine; whether any is in flight
+        // depends on timing alone.
+        const auto past = pastMatchOf.find(session.id);
+        if (!player && past != pastMatchOf.end() && past->second == request.serviceCode) {
+            SYS_LOG_DEBUG(GetLogger(), "GameHost", "command %u from stream %u after its match", unsigned(request.type),
+                          session.id);
             return {};
         }
         SYS_LOG_WARN(GetLogger(), "GameHost", "refused from stream %u: not in match", session.id);
@@ -776,8 +780,14 @@ Replies GameHost::EndMatch(Room& room, const NET::Data& result)
                      player.actionsSent);
     SYS_LOG_INFO(GetLogger(), "GameHost", "match %u ended", room.id);
     const std::uint32_t id = room.id;
-    for (auto entry = roomOf.begin(); entry != roomOf.end();)
-        entry = entry->second == id ? roomOf.erase(entry) : std::next(entry);
+    for (auto entry = roomOf.begin(); entry != roomOf.end();) {
+        if (entry->second != id) {
+            ++entry;
+            continue;
+        }
+        pastMatchOf[entry->first] = code;
+        entry = roomOf.erase(entry);
+    }
     rooms.erase(id);
     return replies;
 }
@@ -788,6 +798,7 @@ Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* bo
     self->left = true;
     Replies replies;
     const std::string code = room.sport->matchCode;
+    pastMatchOf[sessionId] = code;
     if (body) {
         replies = ToPlayers(room, sessionId, NFW::Client::kAbortMessage, *body, code);
     } else {
@@ -875,6 +886,7 @@ Replies GameHost::Forget(std::uint32_t sessionId)
     else
         replies = LeaveRoom(sessionId, false);
     lobbyOf.erase(sessionId);
+    pastMatchOf.erase(sessionId);
     // The closed stream gets nothing more.
     replies.erase(std::remove_if(replies.begin(), replies.end(),
                                  [sessionId](const Reply& r) { return r.streamId == sessionId; }),

@@ -129,6 +129,9 @@ private:
     std::map<std::uint32_t, std::string> lobbyOf;
     std::map<std::uint32_t, Room> rooms;
     std::map<std::uint32_t, std::uint32_t> roomOf;
+    // The match code of the match each session was last in, once it ended or
+    // the session left it: what the client had already sent then still comes.
+    std::map<std::uint32_t, std::string> pastMatchOf;
     std::uint32_t nextRoomId = 1;
 };
 

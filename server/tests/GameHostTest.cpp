@@ -527,9 +527,22 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
     EXPECT_TRUE(log.Contains("match 1: avatar 1001 sent 3 actions", "INFO"));
     EXPECT_TRUE(log.Contains("match 1: avatar 1003 sent 1 actions", "INFO"));
     EXPECT_TRUE(log.Contains("match 1 ended", "INFO"));
-    // A second result.
+    // A second result and an action already on their way: dropped quietly,
+    // since whether they come depends on timing alone. Another sport's match
+    // code is still refused aloud.
+    const auto refusals = [&] {
+        std::size_t n = 0;
+        for (const TST::LogEntry& entry : log.Entries())
+            n += entry.level == "WARN" && entry.message.rfind("refused from stream ", 0) == 0;
+        return n;
+    };
+    const std::size_t refusedBefore = refusals();
     EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
+    EXPECT_TRUE(Route(kAda, 65, "MSc", NET::Data()).empty());
     EXPECT_EQ(host->RoomOf(kAda), 0u);
+    EXPECT_EQ(refusals(), refusedBefore);
+    EXPECT_TRUE(Route(kAda, 65, "MSw", NET::Data()).empty());
+    EXPECT_EQ(refusals(), refusedBefore + 1);
 }
 
 // The race sports open rooms too: each player's entry gets its sport's own
