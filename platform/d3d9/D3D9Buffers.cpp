@@ -271,7 +271,8 @@ int32_t Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
     if (!StreamsHoldVertices(records, startVertex, ElementsOfPrimitives(type, primitiveCount)))
         return Result::INVALIDCALL;
     records.primitivesDrawn += primitiveCount;
-    backEnd->DrawPrimitive(records, type, startVertex, primitiveCount);
+    if (!probing)
+        backEnd->DrawPrimitive(records, type, startVertex, primitiveCount);
     Sign(22);
     Sign(type);
     Sign(startVertex);
@@ -305,7 +306,8 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
             return Result::INVALIDCALL;
     }
     records.primitivesDrawn += primitiveCount;
-    backEnd->DrawIndexedPrimitive(records, type, baseVertex, startIndex, primitiveCount);
+    if (!probing)
+        backEnd->DrawIndexedPrimitive(records, type, baseVertex, startIndex, primitiveCount);
     Sign(23);
     Sign(type);
     Sign(uint32_t(baseVertex));

@@ -459,7 +459,20 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
         result = TakeQueued(&AdapterScript::presentResults, lost ? Result::DEVICELOST : Result::OK);
     if (result == Result::DEVICELOST)
         lost = true;
-    if (result == Result::OK) {
+    const bool probe = probing;
+    const bool differs = probeDiffers;
+    probing = probeDiffers = false;
+    if (probe) {
+        probePresented = true;
+        probeRepeated = false;
+    }
+    if (result == Result::OK && probe) {
+        skipRepeatedPresent = false;
+        probeRepeated = !differs && records.presents > 0 && drawing == presentedDrawing;
+        if (probeRepeated)
+            ++records.presents;
+        drawing = 0;
+    } else if (result == Result::OK) {
         const bool repeat = skipRepeatedPresent && records.presents > 0 && drawing == presentedDrawing;
         skipRepeatedPresent = false;
         ++records.presents;
@@ -488,6 +501,29 @@ void Device::SetSkipRepeatedPresent(bool skip)
 {
     Guard guard(*this);
     skipRepeatedPresent = skip;
+}
+
+void Device::BeginProbeFrame()
+{
+    Guard guard(*this);
+    probing = true;
+    probeDiffers = probePresented = probeRepeated = false;
+}
+
+bool Device::EndProbeFrame()
+{
+    Guard guard(*this);
+    if (probePresented) {
+        probePresented = false;
+        return probeRepeated;
+    }
+    if (!probing)
+        return false;
+    // A present still to come stays a probe's, and counts nothing.
+    if (!probeDiffers && records.presents > 0 && drawing == presentedDrawing)
+        return true;
+    probeDiffers = true;
+    return false;
 }
 
 void Device::Sign(uint64_t value)
@@ -573,7 +609,8 @@ int32_t Device::Clear(uint32_t, const Rect*, uint32_t flags, uint32_t colour, fl
     const int32_t result = Enter("Clear");
     if (Failed(result))
         return result;
-    backEnd->Clear(records, renderTargets[0], currentDepth, flags, colour, z, stencil);
+    if (!probing)
+        backEnd->Clear(records, renderTargets[0], currentDepth, flags, colour, z, stencil);
     Sign(1);
     Sign(flags);
     Sign(colour);
@@ -687,6 +724,7 @@ int32_t Device::GetBackBuffer(uint32_t, uint32_t index, uint32_t, Surface** surf
         return result;
     if (index != 0 || !backBuffer)
         return Result::INVALIDCALL;
+    probeDiffers = probeDiffers || probing;
     backEnd->ReadBack(records, backBuffer);
     *surface = backBuffer;
     backBuffer->AddRef();
@@ -909,7 +947,8 @@ int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data,
         return result;
     if (!data || stride == 0 || !records.sceneOpen)
         return Result::INVALIDCALL;
-    backEnd->DrawPrimitiveUP(records, type, count, data, stride);
+    if (!probing)
+        backEnd->DrawPrimitiveUP(records, type, count, data, stride);
     Sign(11);
     Sign(type);
     SignBoundTextures();

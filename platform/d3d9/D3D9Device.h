@@ -595,6 +595,15 @@ public:
     // nothing else (an expose, a resize) can have changed what the window
     // shows since.
     void SetSkipRepeatedPresent(bool skip);
+    // A probe frame: from now until its present, the drawing is digested but
+    // not drawn. EndProbeFrame, once its drawing is done (before or after its
+    // present): true when it repeats the last presented picture, which the
+    // window shows already: its present counts and leaves the window alone.
+    // False when it differs, or read back pixels it did not draw: its present
+    // counts nothing and leaves the window alone, and the caller draws the
+    // next frame for real.
+    void BeginProbeFrame();
+    bool EndProbeFrame();
     // See RenderBackEnd_ABC::LendLastFrame.
     void LendLastFrame();
     bool IsMultithreaded() const { return multithreaded; }
@@ -631,6 +640,13 @@ private:
     uint64_t drawing = 0;
     uint64_t presentedDrawing = 0;
     bool skipRepeatedPresent = false;
+    bool probing = false;
+    // The probe differs, or read back pixels it did not draw: its present
+    // counts nothing.
+    bool probeDiffers = false;
+    // The probe was presented before its end, and whether that counted.
+    bool probePresented = false;
+    bool probeRepeated = false;
     uint64_t resets = 0;
 };
 

@@ -569,6 +569,7 @@ int32_t Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
     renderTarget->GetDesc(&desc);
     if (desc.MultiSampleType != 0)
         return Result::INVALIDCALL;
+    probeDiffers = probeDiffers || probing;
     backEnd->ReadBack(records, renderTarget);
     std::memcpy(destination->GetBytes(), renderTarget->GetBytes(),
                 std::min(destination->GetByteSize(), renderTarget->GetByteSize()));
@@ -601,6 +602,7 @@ int32_t Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     if (!(sameFormat || (Is32BitFormat(source->GetFormat()) && Is32BitFormat(destination->GetFormat()))) ||
         GetFormatBitsPerPixel(destination->GetFormat()) != 32)
         return Result::INVALIDCALL;
+    probeDiffers = probeDiffers || probing;
     backEnd->ReadBack(records, source);
     if (BaseTexture* const container = destination->GetContainer())
         container->MarkChanged();

@@ -128,6 +128,13 @@ public:
     // For the next present only: a frame that repeats the last presented
     // picture leaves the window alone (see D3D9::Device::SetSkipRepeatedPresent).
     virtual void SetSkipRepeatedPresent(bool) {}
+    // A probe frame: drawn only as a digest (see D3D9::Device::BeginProbeFrame).
+    // False when the renderer cannot probe; then the frame is drawn for real.
+    virtual bool BeginProbeFrame() { return false; }
+    // After its drawing: true when it repeats the presented picture; false
+    // when it differs: nothing of it reaches the window, and the next frame
+    // is to be drawn for real.
+    virtual bool EndProbeFrame() { return false; }
     // The drawing thread is about to block for long (a start-up step): until
     // it draws again, a present from the window thread (on an expose or a
     // resize) shows the last presented frame again.

@@ -152,8 +152,39 @@ bool CountingRenderer::TryRestoreDevice()
     return canRender;
 }
 
+bool CountingRenderer::BeginProbeFrame()
+{
+    probing = true;
+    probePresented = probeRepeated = probeDiffers = false;
+    ++probeCount;
+    return true;
+}
+
+bool CountingRenderer::EndProbeFrame()
+{
+    if (probePresented) {
+        probePresented = false;
+        return probeRepeated;
+    }
+    if (!probing)
+        return false;
+    if (presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest)
+        return true;
+    probeDiffers = true;
+    return false;
+}
+
 bool CountingRenderer::PresentImpl()
 {
+    if (probing) {
+        probing = false;
+        probePresented = true;
+        probeRepeated = !probeDiffers && presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
+        if (probeRepeated)
+            ++presentCount;
+        skipRepeatedPresent = false;
+        return false;
+    }
     const bool repeat =
         skipRepeatedPresent && presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
     skipRepeatedPresent = false;
@@ -229,7 +260,7 @@ bool CountingRenderTarget::StretchFrom(const RenderTargetRect*, const AbstractRe
 
 void CountingRenderer::ResetCounts()
 {
-    clearCount = beginCount = endCount = presentCount = windowPresentCount = lendCount = applyCount = restoreCount = drawCount = 0;
+    clearCount = beginCount = endCount = presentCount = windowPresentCount = probeCount = lendCount = applyCount = restoreCount = drawCount = 0;
     streamSourceCount = 0;
 }
 

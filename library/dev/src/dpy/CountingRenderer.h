@@ -230,6 +230,10 @@ public:
     // presented right after SetSkipRepeatedPresent(true).
     uint32_t GetWindowPresentCount() const { return windowPresentCount; }
     void SetSkipRepeatedPresent(bool skip) override { skipRepeatedPresent = skip; }
+    bool BeginProbeFrame() override;
+    bool EndProbeFrame() override;
+    // The probe frames begun.
+    uint32_t GetProbeCount() const { return probeCount; }
     uint32_t GetLendCount() const { return lendCount; }
     // What the frames draw, as a drawing device would digest it; 0: no
     // signature at all (as a renderer that cannot tell).
@@ -300,6 +304,11 @@ private:
     uint32_t presentCount = 0;
     uint32_t windowPresentCount = 0;
     bool skipRepeatedPresent = false;
+    bool probing = false;
+    bool probePresented = false;
+    bool probeRepeated = false;
+    bool probeDiffers = false;
+    uint32_t probeCount = 0;
     uint64_t presentedDigest = 0;
     uint32_t lendCount = 0;
     uint64_t drawingDigest = 0;

@@ -288,6 +288,21 @@ void D3D9Renderer::SetSkipRepeatedPresent(bool skip)
         device->SetSkipRepeatedPresent(skip);
 }
 
+bool D3D9Renderer::BeginProbeFrame()
+{
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    if (!device)
+        return false;
+    device->BeginProbeFrame();
+    return true;
+}
+
+bool D3D9Renderer::EndProbeFrame()
+{
+    D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
+    return device && device->EndProbeFrame();
+}
+
 void D3D9Renderer::LendLastFrame()
 {
     if (D3D9::Device* const device = D3D9DeviceHandler::GetDevice())

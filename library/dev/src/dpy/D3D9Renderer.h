@@ -51,6 +51,8 @@ public:
     void Clear(uint32_t color, uint32_t mode) override;
     FrameSignature GetPresentedFrameSignature() const override;
     void SetSkipRepeatedPresent(bool skip) override;
+    bool BeginProbeFrame() override;
+    bool EndProbeFrame() override;
     void LendLastFrame() override;
     // The format follows the extension (png, jpg, bmp, tga, dds).
     bool SaveScreenshot(const std::string& path) override;

@@ -182,6 +182,8 @@ protected:
     int64_t lastRenderTime = 0;
     // Due frames whose picture would repeat the last one wait (see the pacer).
     SYS::IdleFramePacer idleFrames;
+    // The last frame was a probe that found the picture changed.
+    bool drawAfterProbe = false;
     uint64_t currentTime = 0;
     LuaPlus::LuaObject luaTable;
     LoadingScreen* loadingScreen = nullptr;

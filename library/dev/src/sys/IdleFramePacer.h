@@ -36,6 +36,10 @@ public:
     {
         return idlePeriod != 0 && lastPresents != 0 && messages == lastMessages;
     }
+    // Whether the next frame is expected to repeat the last drawn picture: it
+    // repeated at least once and no message came since. Such a frame can be
+    // digested first and drawn only if it turns out to differ.
+    bool ExpectsRepeat(uint64_t messages) const { return KeepsTheWindow(messages) && repeats >= 1; }
     // While idle, the time the picture is drawn again without a message.
     uint64_t GetNextIdleDrawTime() const { return lastDrawTime + idlePeriod; }
 

@@ -315,6 +315,73 @@ TEST_F(D3D9RendererTest, ARepeatedPictureLeavesTheWindowAloneOnlyWhenAsked)
     EXPECT_EQ(RecordingBackEnd::Presents() - before, 1);
 }
 
+// A probe frame only digests: none of its drawing reaches the back end, and
+// its present counts only for the picture the window shows already.
+TEST_F(D3D9RendererTest, AProbeFrameDrawsNothingAndCountsOnlyARepeat)
+{
+    RecordingBackEnd::Presents() = 0;
+    RecordingBackEnd::Draws().clear();
+    Script().backEndFactory = [] { return std::make_unique<RecordingBackEnd>(); };
+    MakeRenderer();
+    // The probe's end before its present (a present the caller makes later)
+    // or after it.
+    const auto frame = [&](float offset, bool probe, bool readBack = false, bool endFirst = false,
+                           bool repeats = false) {
+        if (probe)
+            ASSERT_TRUE(renderer->BeginProbeFrame());
+        ASSERT_TRUE(renderer->BeginRender());
+        renderer->RenderScreenAlignedQuad(offset, offset);
+        if (readBack) {
+            D3D9::Surface* backBuffer = nullptr;
+            ASSERT_EQ(Device()->GetBackBuffer(0, 0, 0, &backBuffer), D3D9::Result::OK);
+            backBuffer->Release();
+        }
+        renderer->EndRender();
+        if (probe && endFirst)
+            EXPECT_EQ(renderer->EndProbeFrame(), repeats);
+        EXPECT_FALSE(renderer->Present(true));
+        if (probe && !endFirst)
+            EXPECT_EQ(renderer->EndProbeFrame(), repeats);
+    };
+    // The first frame sets the states; the second is the steady picture.
+    frame(0.0f, false);
+    frame(0.0f, false);
+    struct Row
+    {
+        const char* what;
+        float offset;
+        bool probe, readBack;
+        int draws, presents, reachesTheWindow;
+    };
+    const Row rows[] = {
+        {"a probe of the same picture", 0.0f, true, false, 0, 1, 0},
+        {"a probe of another picture", 0.5f, true, false, 0, 0, 0},
+        {"that picture drawn", 0.5f, false, false, 1, 1, 1},
+        {"a probe of it", 0.5f, true, false, 0, 1, 0},
+        {"a probe reading back what it drew", 0.5f, true, true, 0, 0, 0},
+        {"a frame drawn for real", 0.5f, false, false, 1, 1, 1},
+    };
+    for (const bool endFirst : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (endFirst ? ", ended before its present" : ""));
+            const std::size_t draws = RecordingBackEnd::Draws().size();
+            const int windowPresents = RecordingBackEnd::Presents();
+            const uint64_t presents = renderer->GetPresentedFrameSignature().presents;
+            frame(row.offset, row.probe, row.readBack, endFirst, row.presents == 1);
+            EXPECT_EQ(RecordingBackEnd::Draws().size() - draws, std::size_t(row.draws));
+            EXPECT_EQ(renderer->GetPresentedFrameSignature().presents - presents, uint64_t(row.presents));
+            EXPECT_EQ(RecordingBackEnd::Presents() - windowPresents, row.reachesTheWindow);
+        }
+        frame(0.0f, false);
+        frame(0.0f, false);
+    }
+    // Once ended, a probe is over: the next frame draws.
+    EXPECT_FALSE(renderer->EndProbeFrame());
+    const std::size_t draws = RecordingBackEnd::Draws().size();
+    frame(0.0f, false);
+    EXPECT_EQ(RecordingBackEnd::Draws().size() - draws, 1u);
+}
+
 TEST_F(D3D9RendererTest, ALossInsideAFrameIsOnlyRecordedAndTheResetWaitsForPresent)
 {
     MakeRenderer();

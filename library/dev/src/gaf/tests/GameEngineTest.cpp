@@ -297,6 +297,66 @@ TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
     SYS::LoopHandler::Instance().IdleUntil(0);
 }
 
+// A frame expected to repeat the picture is probed first (digested, not
+// drawn); one found changed is drawn by the next frame.
+TEST_F(EngineTest, AnExpectedRepeatIsProbedAndDrawnOnlyWhenItChanged)
+{
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(4);
+    Renderer().SetDrawingDigest(7);
+    engine->SetLastRenderTime(0);
+    int64_t now = 0;
+    struct Counts
+    {
+        uint32_t presents, window, probes;
+    };
+    const auto counts = [&] {
+        return Counts{Renderer().GetPresentCount(), Renderer().GetWindowPresentCount(), Renderer().GetProbeCount()};
+    };
+    // The first frame is drawn; so is its first repeat, which shows that it
+    // repeats; the two after it up to idle are probed.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10));
+    Counts c = counts();
+    EXPECT_EQ(c.presents, 4u);
+    EXPECT_EQ(c.window, 1u);
+    EXPECT_EQ(c.probes, 2u);
+    // An idle redraw of the same picture: a probe only.
+    EXPECT_TRUE(engine->TimedRenderAt(now += 250, 10));
+    EXPECT_EQ(counts().probes, c.probes + 1);
+    EXPECT_EQ(counts().presents, c.presents + 1);
+    EXPECT_EQ(counts().window, c.window);
+    // One that finds a change counts nothing; the next frame draws it.
+    c = counts();
+    Renderer().SetDrawingDigest(8);
+    EXPECT_TRUE(engine->TimedRenderAt(now += 250, 10));
+    EXPECT_EQ(counts().probes, c.probes + 1);
+    EXPECT_EQ(counts().presents, c.presents);
+    EXPECT_EQ(counts().window, c.window);
+    EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10));
+    EXPECT_EQ(counts().probes, c.probes + 1);
+    EXPECT_EQ(counts().presents, c.presents + 1);
+    EXPECT_EQ(counts().window, c.window + 1);
+    // Its confirming frame is a probe, and drawing waits again.
+    EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10));
+    EXPECT_EQ(counts().probes, c.probes + 2);
+    EXPECT_EQ(counts().window, c.window + 1);
+    EXPECT_FALSE(engine->TimedRenderAt(now += 10, 10));
+    // A changing picture is probed only at the idle redraw that finds it:
+    // following the change before, it is taken for an animation at once.
+    c = counts();
+    uint64_t digest = 8;
+    Renderer().SetDrawingDigest(++digest);
+    EXPECT_TRUE(engine->TimedRenderAt(now += 250, 10));
+    for (int i = 0; i < 10; ++i) {
+        Renderer().SetDrawingDigest(++digest);
+        EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10)) << i;
+    }
+    EXPECT_EQ(counts().probes, c.probes + 1);
+    EXPECT_EQ(counts().window, c.window + 10);
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(0);
+    SYS::LoopHandler::Instance().IdleUntil(0);
+}
+
 TEST_F(EngineTest, FailedBeginSkipsTheRenderAndThePresent)
 {
     Renderer().SetCanRender(false);
