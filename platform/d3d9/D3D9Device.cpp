@@ -459,21 +459,20 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
         result = TakeQueued(&AdapterScript::presentResults, lost ? Result::DEVICELOST : Result::OK);
     if (result == Result::DEVICELOST)
         lost = true;
-    const bool probe = probing;
-    const bool differs = probeDiffers;
-    probing = probeDiffers = false;
-    if (probe) {
+    if (probing) {
+        // Nothing of a probe reaches the window; its present counts only as
+        // a repeat.
         probePresented = true;
-        probeRepeated = false;
-    }
-    if (result == Result::OK && probe) {
-        skipRepeatedPresent = false;
-        probeRepeated = !differs && records.presents > 0 && drawing == presentedDrawing;
-        if (probeRepeated)
-            ++records.presents;
-        drawing = 0;
+        probeRepeated = result == Result::OK && !probeDiffers && RepeatsPresented();
+        probing = probeDiffers = false;
+        if (result == Result::OK) {
+            skipRepeatedPresent = false;
+            if (probeRepeated)
+                ++records.presents;
+            drawing = 0;
+        }
     } else if (result == Result::OK) {
-        const bool repeat = skipRepeatedPresent && records.presents > 0 && drawing == presentedDrawing;
+        const bool repeat = skipRepeatedPresent && RepeatsPresented();
         skipRepeatedPresent = false;
         ++records.presents;
         // A repeated picture costs its drawing but not the copy to the window.
@@ -520,10 +519,22 @@ bool Device::EndProbeFrame()
     if (!probing)
         return false;
     // A present still to come stays a probe's, and counts nothing.
-    if (!probeDiffers && records.presents > 0 && drawing == presentedDrawing)
+    if (!probeDiffers && RepeatsPresented())
         return true;
     probeDiffers = true;
     return false;
+}
+
+bool Device::RepeatsPresented() const
+{
+    return records.presents > 0 && drawing == presentedDrawing;
+}
+
+void Device::ReadBack(Surface* surface)
+{
+    // A probe drew none of the pixels read: it can no longer count.
+    probeDiffers = probeDiffers || probing;
+    backEnd->ReadBack(records, surface);
 }
 
 void Device::Sign(uint64_t value)
@@ -724,8 +735,7 @@ int32_t Device::GetBackBuffer(uint32_t, uint32_t index, uint32_t, Surface** surf
         return result;
     if (index != 0 || !backBuffer)
         return Result::INVALIDCALL;
-    probeDiffers = probeDiffers || probing;
-    backEnd->ReadBack(records, backBuffer);
+    ReadBack(backBuffer);
     *surface = backBuffer;
     backBuffer->AddRef();
     return Result::OK;

@@ -620,6 +620,10 @@ private:
     void ReleaseBuffers();
     int32_t SetShaderConstants(const char* call, ShaderConstantRecords DeviceRecords::*kind, char set, uint32_t start,
                                const void* data, uint32_t count);
+    // Whether the frame drawn so far repeats the last presented one.
+    bool RepeatsPresented() const;
+    // Brings the surface's memory pixels up to what the back end drew.
+    void ReadBack(Surface* surface);
     // Mix into the digest of the frame being drawn (see FrameSignature).
     void Sign(uint64_t value);
     void SignBytes(const void* bytes, std::size_t size);

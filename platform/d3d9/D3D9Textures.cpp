@@ -569,8 +569,7 @@ int32_t Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
     renderTarget->GetDesc(&desc);
     if (desc.MultiSampleType != 0)
         return Result::INVALIDCALL;
-    probeDiffers = probeDiffers || probing;
-    backEnd->ReadBack(records, renderTarget);
+    ReadBack(renderTarget);
     std::memcpy(destination->GetBytes(), renderTarget->GetBytes(),
                 std::min(destination->GetByteSize(), renderTarget->GetByteSize()));
     return Result::OK;
@@ -602,8 +601,7 @@ int32_t Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     if (!(sameFormat || (Is32BitFormat(source->GetFormat()) && Is32BitFormat(destination->GetFormat()))) ||
         GetFormatBitsPerPixel(destination->GetFormat()) != 32)
         return Result::INVALIDCALL;
-    probeDiffers = probeDiffers || probing;
-    backEnd->ReadBack(records, source);
+    ReadBack(source);
     if (BaseTexture* const container = destination->GetContainer())
         container->MarkChanged();
     Sign(26);

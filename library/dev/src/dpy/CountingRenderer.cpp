@@ -168,10 +168,15 @@ bool CountingRenderer::EndProbeFrame()
     }
     if (!probing)
         return false;
-    if (presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest)
+    if (RepeatsPresented())
         return true;
     probeDiffers = true;
     return false;
+}
+
+bool CountingRenderer::RepeatsPresented() const
+{
+    return presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
 }
 
 bool CountingRenderer::PresentImpl()
@@ -179,14 +184,13 @@ bool CountingRenderer::PresentImpl()
     if (probing) {
         probing = false;
         probePresented = true;
-        probeRepeated = !probeDiffers && presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
+        probeRepeated = !probeDiffers && RepeatsPresented();
         if (probeRepeated)
             ++presentCount;
         skipRepeatedPresent = false;
         return false;
     }
-    const bool repeat =
-        skipRepeatedPresent && presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
+    const bool repeat = skipRepeatedPresent && RepeatsPresented();
     skipRepeatedPresent = false;
     ++presentCount;
     if (!repeat)

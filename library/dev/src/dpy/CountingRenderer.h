@@ -304,6 +304,8 @@ private:
     uint32_t presentCount = 0;
     uint32_t windowPresentCount = 0;
     bool skipRepeatedPresent = false;
+    // The frame drawn repeats the last presented digest.
+    bool RepeatsPresented() const;
     bool probing = false;
     bool probePresented = false;
     bool probeRepeated = false;

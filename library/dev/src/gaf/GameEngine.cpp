@@ -210,22 +210,22 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     // frame for a window that shows it already. One found changed is drawn by
     // the next frame (drawing it again in this one would find the frame's
     // render lists spent), which is due as if this one had not run.
-    if (renderer && !drawAfterProbe && idleFrames.ExpectsRepeat(messages) && renderer->BeginProbeFrame()) {
+    const bool probe =
+        renderer && !drawAfterProbe && idleFrames.ExpectsRepeat(messages) && renderer->BeginProbeFrame();
+    drawAfterProbe = false;
+    if (probe) {
         RenderFrame();
         if (!renderer->EndProbeFrame()) {
             drawAfterProbe = true;
             return true;
         }
-        const DPY::AbstractRenderer::FrameSignature probed = renderer->GetPresentedFrameSignature();
-        idleFrames.Drawn(static_cast<uint64_t>(now), messages, probed.presents, probed.drawing);
-        return true;
+    } else {
+        // With no message since the last drawn frame nothing but the drawing
+        // can change what the window shows: a repeated picture need not reach it.
+        if (renderer)
+            renderer->SetSkipRepeatedPresent(idleFrames.KeepsTheWindow(messages));
+        RenderFrame();
     }
-    drawAfterProbe = false;
-    // With no message since the last drawn frame nothing but the drawing can
-    // change what the window shows: a repeated picture need not reach it.
-    if (renderer)
-        renderer->SetSkipRepeatedPresent(idleFrames.KeepsTheWindow(messages));
-    RenderFrame();
     DPY::AbstractRenderer::FrameSignature signature;
     if (renderer)
         signature = renderer->GetPresentedFrameSignature();
