@@ -113,24 +113,28 @@ TEST(GarbageCollectorTest, UnreferencedGcObjectIsFinalised)
 }
 
 namespace {
-Tracked* heldByStaticData = nullptr;
+Tracked* heldByStaticData[kObjects] = {};
 }
 
 // The program's own static data is scanned, that of the system's libraries
-// is not: an object the program's globals alone hold stays, and goes once
-// they let go.
+// is not: objects the program's globals alone hold stay, and go once they
+// let go (all but a stale word's few: one object alone was kept by one in a
+// run out of five).
 TEST(GarbageCollectorTest, ObjectsHeldByTheProgramsStaticDataLive)
 {
     if (!SYS::GarbageCollector::IsBuiltIn())
         GTEST_SKIP() << "built without the collector";
     const Counter destroyed = NewCounter();
-    OnOtherThread([&] { heldByStaticData = new Tracked(destroyed); });
+    OnOtherThread([&] {
+        for (Tracked*& held : heldByStaticData)
+            held = new Tracked(destroyed);
+    });
     for (int i = 0; i < 5; ++i)
         GarbageCollector::FullCollect();
     EXPECT_EQ(destroyed->load(), 0);
-    OnOtherThread([] { heldByStaticData = nullptr; });
-    CollectUntil([&] { return destroyed->load() == 1; });
-    EXPECT_EQ(destroyed->load(), 1);
+    OnOtherThread([] { std::fill(std::begin(heldByStaticData), std::end(heldByStaticData), nullptr); });
+    CollectUntil([&] { return *destroyed >= kObjects - kConservativeSlack; });
+    EXPECT_GE(destroyed->load(), kObjects - kConservativeSlack);
 }
 
 TEST(GarbageCollectorTest, ExplicitDeleteOfGcObjectRunsDestructorOnce)
