@@ -66,6 +66,7 @@ const uint32_t LINEAR = 2;
 } // namespace Filter
 
 namespace Primitive {
+const uint32_t TRIANGLELIST = 4;
 const uint32_t TRIANGLESTRIP = 5;
 } // namespace Primitive
 

@@ -343,6 +343,7 @@ public:
         kProjectionMemo,
         kModelViewMemo,
         kLightingMemo,
+        kMaterialMemo,
         kFogMemo,
         kStageMemo,
         kMemoSlots = kStageMemo + DeviceRecords::kStages
@@ -408,8 +409,9 @@ public:
     void SetCap(GLenum cap, bool on);
     void UseUnit(uint32_t unit);
     void UseClientUnit(uint32_t unit);
-    // Binds on the active unit.
-    void BindTexture(GLenum target, GLuint name);
+    // Binds on `unit`, made active only when the binding changes (a switch
+    // of unit alone costs the driver a revalidation); kUnknown: the active one.
+    void BindTexture(GLenum target, GLuint name, uint32_t unit = kUnknown);
     void EnableUnitTarget(uint32_t unit, GLenum target);
     void BindBuffer(GLenum target, GLuint name);
     // An array read by the next draw (with `at` within `buffer`), or not read.
@@ -439,8 +441,10 @@ public:
     // The copy a render target without a texture is drawn into.
     TextureCopy* SurfaceTargetFor(Surface* surface);
     void Upload(BaseTexture* texture, TextureCopy& copy);
-    void ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width, uint32_t height);
-    void ApplyLighting(DeviceRecords& records);
+    // `colourMaterial`: the vertex colours give the material's ambient and diffuse.
+    void ApplyStates(DeviceRecords& records, bool pretransformed, bool colourMaterial, uint32_t width,
+                     uint32_t height);
+    void ApplyLighting(DeviceRecords& records, bool colourMaterial);
     void ApplyStages(DeviceRecords& records);
     // A stream with a buffer object in `objects` reads from it at its
     // offset in `offsets`; indices with indexObject from that one.
@@ -553,16 +557,17 @@ void OpenGLRenderBackEnd::Impl::UseClientUnit(uint32_t unit)
     clientUnit = unit;
 }
 
-void OpenGLRenderBackEnd::Impl::BindTexture(GLenum target, GLuint name)
+void OpenGLRenderBackEnd::Impl::BindTexture(GLenum target, GLuint name, uint32_t unit)
 {
+    if (unit == kUnknown)
+        unit = activeUnit < DeviceRecords::kStages ? activeUnit : 0;
     const int which = target == GL_TEXTURE_2D ? 0 : target == GL_TEXTURE_CUBE_MAP ? 1 : 2;
-    if (activeUnit < DeviceRecords::kStages) {
-        GLuint& was = bound[activeUnit][which];
-        if (was == name)
-            return;
-        was = name;
-    }
+    GLuint& was = bound[unit][which];
+    if (was == name)
+        return;
+    UseUnit(unit);
     glBindTexture(target, name);
+    was = name;
 }
 
 void OpenGLRenderBackEnd::Impl::EnableUnitTarget(uint32_t unit, GLenum target)
@@ -919,17 +924,41 @@ void PushWords(std::vector<uint32_t>& words, const void* data, std::size_t bytes
 
 } // namespace
 
-void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
+void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colourMaterial)
 {
     const auto& rs = records.renderStates;
     const bool specular = RenderStateOf(rs, kRsSpecularEnable) != 0;
     const auto view = records.transforms.find(Transform::VIEW);
     const Matrix viewMatrix = view == records.transforms.end() ? Matrix::Identity() : view->second;
+    // The material has a memo of its own: vertex colours take its ambient
+    // and diffuse from one draw to the next, and each light call would have
+    // the driver rebuild its lighting.
+    const Material& material = records.material;
+    words.assign({specular, colourMaterial});
+    PushWords(words, &material, sizeof(Material));
+    if (colourMaterial) {
+        // Ambient and diffuse follow the vertex colours: neither sent nor compared.
+        const std::size_t skipped = (offsetof(Material, Specular) - offsetof(Material, Diffuse)) / 4;
+        std::fill_n(words.begin() + 2 + long(offsetof(Material, Diffuse) / 4), skipped, 0u);
+    }
+    GLfloat colour[4];
+    if (Changed(kMaterialMemo)) {
+        if (!colourMaterial) {
+            ColourOf(material.Ambient, colour);
+            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
+            ColourOf(material.Diffuse, colour);
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+        }
+        ColourOf(specular ? material.Specular : ColorValue{}, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
+        ColourOf(material.Emissive, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
+    }
     words.clear();
     words.push_back(RenderStateOf(rs, RenderState::AMBIENT));
     words.push_back(RenderStateOf(rs, kRsLocalViewer));
     words.push_back(specular);
-    PushWords(words, &records.material, sizeof(Material));
     PushWords(words, &viewMatrix, sizeof(Matrix));
     for (const auto& entry : records.lightsEnabled) {
         if (!entry.second)
@@ -940,20 +969,9 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records)
     }
     if (!Changed(kLightingMemo))
         return;
-    GLfloat colour[4];
     ColourOf(RenderStateOf(rs, RenderState::AMBIENT), colour);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, RenderStateOf(rs, kRsLocalViewer) ? GL_TRUE : GL_FALSE);
-    const Material& material = records.material;
-    ColourOf(material.Ambient, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
-    ColourOf(material.Diffuse, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-    ColourOf(specular ? material.Specular : ColorValue{}, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
-    ColourOf(material.Emissive, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
     // Light positions are given in eye space: the view alone is loaded.
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -1014,7 +1032,6 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
             EnableUnitTarget(stage, 0);
             continue;
         }
-        UseUnit(stage);
         TextureCopy* const copy = TextureFor(records.textures[stage]);
         const uint32_t alphaOp = StateOr(ts, TextureStage::ALPHAOP, stage == 0 ? TextureOp::SELECTARG1 : 1);
         const uint32_t arguments[4] = {StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
@@ -1033,16 +1050,16 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
             if (!whiteName) {
                 const uint32_t white = 0xFFFFFFFFu;
                 glGenTextures(1, &whiteName);
-                BindTexture(GL_TEXTURE_2D, whiteName);
+                BindTexture(GL_TEXTURE_2D, whiteName, stage);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             }
             EnableUnitTarget(stage, GL_TEXTURE_2D);
-            BindTexture(GL_TEXTURE_2D, whiteName);
+            BindTexture(GL_TEXTURE_2D, whiteName, stage);
         } else {
             EnableUnitTarget(stage, copy->target);
-            BindTexture(copy->target, copy->name);
+            BindTexture(copy->target, copy->name, stage);
             // Sampler states live in the texture object: set when they differ.
             const auto& ss = records.samplerStates[stage];
             const uint32_t mag = StateOr(ss, SamplerState::MAGFILTER, Filter::POINT);
@@ -1064,6 +1081,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
                                 0};
             std::memcpy(&sampler[5], &anisotropyLevel, 4);
             if (!copy->sampled || std::memcmp(sampler, copy->sampler, sizeof(sampler)) != 0) {
+                UseUnit(stage);
                 glTexParameteri(copy->target, GL_TEXTURE_MIN_FILTER, sampler[0]);
                 glTexParameteri(copy->target, GL_TEXTURE_MAG_FILTER, sampler[1]);
                 glTexParameteri(copy->target, GL_TEXTURE_WRAP_S, sampler[2]);
@@ -1087,6 +1105,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
             PushWords(words, &matrix->second, sizeof(Matrix));
         if (!Changed(MemoSlot(kStageMemo + stage)))
             continue;
+        UseUnit(stage);
         GLfloat factor[4];
         ColourOf(factorColour, factor);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
@@ -1155,8 +1174,8 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
     }
 }
 
-void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretransformed, uint32_t width,
-                                            uint32_t height)
+void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretransformed, bool colourMaterial,
+                                            uint32_t width, uint32_t height)
 {
     const auto& rs = records.renderStates;
     const bool hasDepth = depth != nullptr;
@@ -1286,7 +1305,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
         const bool lighting = RenderStateOf(rs, RenderState::LIGHTING) != 0;
         SetCap(GL_LIGHTING, lighting);
         if (lighting)
-            ApplyLighting(records);
+            ApplyLighting(records, colourMaterial);
         SetCap(GL_NORMALIZE, RenderStateOf(rs, kRsNormalizeNormals) != 0);
         const uint32_t fogMode = RenderStateOf(rs, RenderState::FOGVERTEXMODE);
         const uint32_t tableMode = RenderStateOf(rs, RenderState::FOGTABLEMODE);
@@ -1307,6 +1326,10 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
             }
         }
     }
+    // GL takes the vertex colours into the material lit or not; only a lit
+    // draw remembered that.
+    if (colourMaterial && (pretransformed || RenderStateOf(rs, RenderState::LIGHTING) == 0))
+        memos[kMaterialMemo].known = false;
     ApplyStages(records);
 }
 
@@ -1375,7 +1398,7 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
     // Off before the material is sent, so that it is not taken from the colour.
     if (!colourMaterial)
         SetCap(GL_COLOR_MATERIAL, false);
-    ApplyStates(records, pretransformed, width, height);
+    ApplyStates(records, pretransformed, colourMaterial, width, height);
     for (uint32_t slot = 0; slot < kArraySlots; ++slot) {
         const Wanted& w = wanted[slot];
         if (w.on)
@@ -1393,8 +1416,6 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
             colourMaterialSet = true;
         }
         SetCap(GL_COLOR_MATERIAL, true);
-        // The material follows the vertex colours now: sent again next time.
-        memos[kLightingMemo].known = false;
     }
     if (indices || indexObject) {
         BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexObject);

@@ -490,6 +490,84 @@ TEST_F(GlSceneTest, StatesChangedBetweenDrawsHoldUntilChangedAgain)
     EXPECT_TRUE(Near(At(second, 80, 30) & 0x00FFFFFFu, 0x00FFFFFFu)) << Hex(At(second, 80, 30));
 }
 
+// Lit draws, a plain material and vertex colours in turn: the colours take
+// the material's ambient and diffuse while they are drawn (GL leaves the
+// material undefined after them), and the material in force must come back
+// whole for the next draw without them, lit or unlit between.
+TEST_F(GlSceneTest, AMaterialHoldsAfterVertexColoursTookItsPlace)
+{
+    struct Plain
+    {
+        float x, y, z, nx, ny, nz;
+    };
+    struct Coloured
+    {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    namespace RS = D3D9::RenderState;
+    // Identity transforms: positions are where they land, x and y -1..1 and
+    // depth 0..1; the normal faces the viewer, the light shines along +z.
+    const auto square = [](float left, float top) {
+        const float l = left / (kWidth / 2.0f) - 1.0f, t = 1.0f - top / (kHeight / 2.0f);
+        const float r = l + 40.0f / (kWidth / 2.0f), b = t - 40.0f / (kHeight / 2.0f);
+        return std::vector<std::pair<float, float>>{{l, t}, {r, t}, {l, b}, {l, b}, {r, t}, {r, b}};
+    };
+    const auto plain = [&](D3D9::Device& device, float left, float top) {
+        std::vector<Plain> vertices;
+        for (const auto& [x, y] : square(left, top))
+            vertices.push_back({x, y, 0.5f, 0, 0, -1});
+        device.SetFVF(D3D9::Fvf::XYZ | D3D9::Fvf::NORMAL);
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLELIST, 2, vertices.data(), sizeof(Plain));
+    };
+    const auto coloured = [&](D3D9::Device& device, float left, float top, uint32_t colour) {
+        std::vector<Coloured> vertices;
+        for (const auto& [x, y] : square(left, top))
+            vertices.push_back({x, y, 0.5f, 0, 0, -1, colour});
+        device.SetFVF(D3D9::Fvf::XYZ | D3D9::Fvf::NORMAL | D3D9::Fvf::DIFFUSE);
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLELIST, 2, vertices.data(), sizeof(Coloured));
+    };
+    const auto pixels = Frame(0xFF000000u, [&](D3D9::Device& device) {
+        const D3D9::Matrix identity = D3D9::Matrix::Identity();
+        for (const uint32_t transform : {D3D9::Transform::WORLD, D3D9::Transform::VIEW, D3D9::Transform::PROJECTION})
+            device.SetTransform(transform, &identity);
+        D3D9::Light light;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Direction = {0, 0, 1};
+        device.SetLight(0, &light);
+        device.LightEnable(0, true);
+        D3D9::Material red;
+        red.Diffuse = {1, 0, 0, 1};
+        device.SetMaterial(&red);
+        device.SetRenderState(RS::AMBIENT, 0);
+        device.SetRenderState(RS::LIGHTING, 1);
+        plain(device, 10, 10);
+        coloured(device, 60, 10, 0xFF00FF00u);
+        // A material changed while colours are drawn shows at the next plain draw.
+        D3D9::Material blue;
+        blue.Diffuse = {0, 0, 1, 1};
+        device.SetMaterial(&blue);
+        coloured(device, 110, 10, 0xFFFFFF00u);
+        plain(device, 160, 10);
+        coloured(device, 210, 10, 0xFF00FF00u);
+        // Unlit, the colours go into the material all the same.
+        device.SetRenderState(RS::LIGHTING, 0);
+        coloured(device, 10, 60, 0xFFFFFF00u);
+        device.SetRenderState(RS::LIGHTING, 1);
+        device.SetMaterial(&red);
+        plain(device, 60, 60);
+        device.SetRenderState(RS::LIGHTING, 0);
+    });
+    const struct
+    {
+        int x, y;
+        uint32_t colour;
+    } expected[] = {{30, 30, 0xFFFF0000u}, {80, 30, 0xFF00FF00u}, {130, 30, 0xFFFFFF00u}, {180, 30, 0xFF0000FFu},
+                    {230, 30, 0xFF00FF00u}, {30, 80, 0xFFFFFF00u}, {80, 80, 0xFFFF0000u}};
+    for (const auto& e : expected)
+        EXPECT_TRUE(Near(At(pixels, e.x, e.y) | 0xFF000000u, e.colour)) << e.x << "," << e.y;
+}
+
 TEST_F(GlSceneTest, ATextureDrawsItsTexelsInTheirByteOrder)
 {
     // A 2 x 2 checker sampled at its texel centres.
