@@ -935,12 +935,15 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colou
     // the driver rebuild its lighting.
     const Material& material = records.material;
     words.assign({specular, colourMaterial});
-    PushWords(words, &material, sizeof(Material));
-    if (colourMaterial) {
-        // Ambient and diffuse follow the vertex colours: neither sent nor compared.
-        const std::size_t skipped = (offsetof(Material, Specular) - offsetof(Material, Diffuse)) / 4;
-        std::fill_n(words.begin() + 2 + long(offsetof(Material, Diffuse) / 4), skipped, 0u);
+    // Under colour material ambient and diffuse follow the vertex colours:
+    // neither sent nor compared.
+    if (!colourMaterial) {
+        PushWords(words, &material.Ambient, sizeof(ColorValue));
+        PushWords(words, &material.Diffuse, sizeof(ColorValue));
     }
+    PushWords(words, &material.Specular, sizeof(ColorValue));
+    PushWords(words, &material.Emissive, sizeof(ColorValue));
+    PushWords(words, &material.Power, sizeof(float));
     GLfloat colour[4];
     if (Changed(kMaterialMemo)) {
         if (!colourMaterial) {
@@ -1260,6 +1263,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
         const auto found = records.transforms.find(which);
         return found == records.transforms.end() ? Matrix::Identity() : found->second;
     };
+    bool lit = false;
     if (pretransformed) {
         words.assign({1u, width, height});
         if (Changed(kProjectionMemo)) {
@@ -1302,9 +1306,9 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
             glLoadMatrixf(&view.m[0][0]);
             glMultMatrixf(&world.m[0][0]);
         }
-        const bool lighting = RenderStateOf(rs, RenderState::LIGHTING) != 0;
-        SetCap(GL_LIGHTING, lighting);
-        if (lighting)
+        lit = RenderStateOf(rs, RenderState::LIGHTING) != 0;
+        SetCap(GL_LIGHTING, lit);
+        if (lit)
             ApplyLighting(records, colourMaterial);
         SetCap(GL_NORMALIZE, RenderStateOf(rs, kRsNormalizeNormals) != 0);
         const uint32_t fogMode = RenderStateOf(rs, RenderState::FOGVERTEXMODE);
@@ -1328,7 +1332,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     }
     // GL takes the vertex colours into the material lit or not; only a lit
     // draw remembered that.
-    if (colourMaterial && (pretransformed || RenderStateOf(rs, RenderState::LIGHTING) == 0))
+    if (colourMaterial && !lit)
         memos[kMaterialMemo].known = false;
     ApplyStages(records);
 }
