@@ -10,6 +10,37 @@
 
 namespace CosPlay {
 
+namespace {
+
+// Where the doll's boxes stand: the centre of the root model's world volume,
+// the half height of that volume and its axes. Any kind of volume will do:
+// the city's models carry spheres, whose axes are the world's.
+struct RootPlacement
+{
+    SPM::V3d centre;
+    float halfHeight = 0.0f;
+    SPM::Mtx3 orientation = SPM::Mtx3::Identity();
+};
+
+bool PlacementOf(const CLN::Volume_ABC* volume, RootPlacement& placement)
+{
+    if (!volume)
+        return false;
+    placement.centre = volume->GetCenter();
+    if (const auto* const box = dynamic_cast<const CLN::OBox*>(volume)) {
+        placement.halfHeight = box->GetHalfSize().y;
+        placement.orientation = box->GetOrientation();
+    } else {
+        SPM::V3d min, max;
+        volume->GetAABB(min, max);
+        placement.halfHeight = (max.y - min.y) * 0.5f;
+        placement.orientation = SPM::Mtx3::Identity();
+    }
+    return true;
+}
+
+} // namespace
+
 // Notifiers
 
 DollSlotModelChangeNotifier::~DollSlotModelChangeNotifier()
@@ -215,8 +246,9 @@ void Doll::UpdateCollisionVolume()
         return;
     rootModel->SetVolumeDirty();
     rootModel->UpdateWorldBoundingVolume();
-    const auto* const root = dynamic_cast<const CLN::OBox*>(rootModel->GetWorldBoundingVolume());
-    if (!root)
+    const CLN::Volume_ABC* const root = rootModel->GetWorldBoundingVolume();
+    RootPlacement placement;
+    if (!PlacementOf(root, placement))
         return;
     const float big = std::numeric_limits<float>::max();
     SPM::V3d lo(big, big, big);
@@ -237,12 +269,12 @@ void Doll::UpdateCollisionVolume()
         hi.Maximize(max);
         found = true;
     }
-    const SPM::V3d centre = root->GetCenter();
+    const SPM::V3d& centre = placement.centre;
     SPM::V3d middle = (lo + hi) * 0.5f;
     SPM::V3d size = hi - lo;
     if (found) {
-        middle.y = centre.y - root->GetHalfSize().y + size.y * 0.5f;
-        slotsBox->SetFromSizeOrientationAndCenter(size, root->GetOrientation(), middle);
+        middle.y = centre.y - placement.halfHeight + size.y * 0.5f;
+        slotsBox->SetFromSizeOrientationAndCenter(size, placement.orientation, middle);
     }
     SPM::V3d min, max;
     root->GetAABB(min, max);
@@ -251,23 +283,22 @@ void Doll::UpdateCollisionVolume()
     size = hi - lo;
     if (!found)
         middle = SPM::V3d(0.0f, 0.0f, 0.0f); // no slot extent to centre on
-    middle.y = centre.y - root->GetHalfSize().y + size.y * 0.5f;
-    boundingBox->SetFromSizeOrientationAndCenter(size, root->GetOrientation(), middle);
+    middle.y = centre.y - placement.halfHeight + size.y * 0.5f;
+    boundingBox->SetFromSizeOrientationAndCenter(size, placement.orientation, middle);
 }
 
 void Doll::PlaceBox(CLN::OBox& box)
 {
     if (!rootModel)
         return;
-    rootModel->UpdateWorldBoundingVolume();
-    const auto* const root = dynamic_cast<const CLN::OBox*>(rootModel->GetWorldBoundingVolume());
-    if (!root)
+    RootPlacement placement;
+    if (!PlacementOf(rootModel->GetWorldBoundingVolume(), placement))
         return;
-    const SPM::V3d centre = root->GetCenter();
+    const SPM::V3d& centre = placement.centre;
     const SPM::V3d size = box.GetHalfSize() * 2.0f;
     box.SetFromSizeOrientationAndCenter(
-        size, root->GetOrientation(),
-        SPM::V3d(centre.x, centre.y - root->GetHalfSize().y + box.GetHalfSize().y, centre.z));
+        size, placement.orientation,
+        SPM::V3d(centre.x, centre.y - placement.halfHeight + box.GetHalfSize().y, centre.z));
 }
 
 const CLN::OBox* Doll::GetBoundingVolume()

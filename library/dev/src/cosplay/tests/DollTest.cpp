@@ -140,3 +140,33 @@ TEST_F(DollTest, LoadedModelsCompleteAtOnce)
     EXPECT_NE(doll->GetBoundingVolume(), nullptr);
     doll->DrawDebug(); // no flag set: only the models' own drawing
 }
+
+// The city's models are bounded by spheres: the doll's culling box must
+// still take their size and follow the root wherever the avatar walks.
+TEST_F(DollTest, TheBoxesFollowARootBoundedByASphere)
+{
+    ASSERT_TRUE(TST::WriteSphereModel(root.Join("bin/legs.mdx"), "legs", 50.0f, 50.0f));
+    ASSERT_TRUE(TST::WriteSphereModel(root.Join("bin/head.mdx"), "head", 150.0f, 20.0f));
+    CosPlay::DollDef walker;
+    walker.SetRootModel(Sym("legs"));
+    walker.GetSlots()[Sym("Head")] = CosPlay::DollDef::SlotEntry{Sym("head"), Sym("Opaque")};
+    manager->SetSynchronousLoading(true);
+    doll.reset(CosPlay::DollDef::CreateDoll(walker, true));
+    ASSERT_NE(doll->GetSlotModel(Sym("Head")), nullptr);
+
+    for (const SPM::V3d& place : {SPM::V3d(0, 0, 0), SPM::V3d(300, 0, 0), SPM::V3d(-1200, 40, 2500)}) {
+        SCOPED_TRACE(testing::Message() << place.x << " " << place.y << " " << place.z);
+        doll->GetRootModel()->GetRootNode().SetLocalPosition(place);
+        const CLN::OBox* const box = doll->GetBoundingVolume();
+        ASSERT_NE(box, nullptr);
+        // Legs from the ground to 100, the head up to 170: the box stands on the ground.
+        EXPECT_NEAR(box->GetHalfSize().y, 85.0f, 0.01f);
+        EXPECT_NEAR(box->GetHalfSize().x, 50.0f, 0.01f);
+        EXPECT_NEAR(box->GetCenter().x, place.x, 0.01f);
+        EXPECT_NEAR(box->GetCenter().y, place.y + 85.0f, 0.01f);
+        EXPECT_NEAR(box->GetCenter().z, place.z, 0.01f);
+        const CLN::OBox* const slots = doll->GetSlotsVolume();
+        EXPECT_NEAR(slots->GetHalfSize().y, 20.0f, 0.01f);
+        EXPECT_NEAR(slots->GetCenter().x, place.x, 0.01f);
+    }
+}

@@ -1,5 +1,6 @@
 #include "DollFixture.h"
 
+#include "cln/Sphere.h"
 #include "dpy/Core.h"
 #include "dpy/NullRenderer.h"
 #include "dpy/Screen.h"
@@ -26,6 +27,23 @@ bool WriteEmptyModel(const std::string& path, const std::string& name)
     MDL::DataArchive archive;
     MDL::ModelDef* const model = new MDL::ModelDef;
     model->SetKey(SYS::Symbol::FromString(name));
+    archive.Insert(model);
+    const bool written = archive.SaveArchive(path, true, false);
+    delete model;
+    return written;
+}
+
+bool WriteSphereModel(const std::string& path, const std::string& name, float height, float radius)
+{
+    MDL::DataArchive archive;
+    MDL::Geometry* const geometry = new MDL::Geometry;
+    geometry->SetKey(SYS::Symbol::FromString(name + "Geometry"));
+    geometry->SetBoundingVolume(new CLN::Sphere(SPM::V3d(0.0f, height, 0.0f), radius));
+    MDL::ModelDef* const model = new MDL::ModelDef;
+    model->SetKey(SYS::Symbol::FromString(name));
+    model->GetGeometries()[SYS::Symbol::FromCString("main")] = geometry;
+    model->SetDefaultGeometry(SYS::Symbol::FromCString("main"));
+    archive.Insert(geometry);
     archive.Insert(model);
     const bool written = archive.SaveArchive(path, true, false);
     delete model;

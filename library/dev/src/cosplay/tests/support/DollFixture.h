@@ -17,4 +17,8 @@ public:
 // Writes, as XML, a model file holding only an empty definition of that name.
 bool WriteEmptyModel(const std::string& path, const std::string& name);
 
+// Writes, as XML, a model of that name whose only geometry is bounded by a
+// sphere of `radius` around (0, height, 0), as the sample city's models are.
+bool WriteSphereModel(const std::string& path, const std::string& name, float height, float radius);
+
 } // namespace TST
