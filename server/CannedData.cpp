@@ -706,6 +706,8 @@ bool ParseLobby(const std::string& text, LobbySettings& out, std::string& reason
                 static_cast<std::uint32_t>(ReadUnsigned(*lag, "maxAuthorizedPingMs", 60000, lobby.maxAuthorizedPingMs));
             lobby.lagReportPeriodMs =
                 static_cast<std::uint32_t>(ReadUnsigned(*lag, "reportPeriodMs", 600000, lobby.lagReportPeriodMs));
+            lobby.finishMarginMs =
+                static_cast<std::uint32_t>(ReadUnsigned(*lag, "finishMarginMs", 60000, lobby.finishMarginMs));
         }
         out = lobby;
     });

@@ -148,6 +148,11 @@ struct LobbySettings
     // much lag; every match's lags are reported once a period.
     std::uint32_t maxAuthorizedPingMs = 400;
     std::uint32_t lagReportPeriodMs = 5000;
+    // How far a race's claimed finish time may stray from the time its
+    // result took to come after the start (less the racer's lag, at most
+    // maxAuthorizedPingMs) before the host's measure replaces it: a frame's
+    // step and the clocks' agreement.
+    std::uint32_t finishMarginMs = 500;
 
     const LobbySport* FindByCode(const std::string& code) const;
     const LobbySport* FindByMatchCode(const std::string& code) const;
@@ -192,7 +197,8 @@ struct CannedData
 // (syntax, missing key, wrong type, out of range); `out` is then unchanged.
 bool ParseServerSettings(const std::string& text, ServerSettings& out, std::string& reason);
 // lobby.json: {"sports": [{"name", "code", "match", "writer"}], "roomsPerSport",
-// "roomsPerSession", "startDelayMs", "startingStatusMarginMs", "keepAlivePeriodMs"}.
+// "roomsPerSession", "startDelayMs", "startingStatusMarginMs", "keepAlivePeriodMs", "lagManager":
+// {"maxAuthorizedPingMs", "reportPeriodMs", "finishMarginMs"}}.
 bool ParseLobby(const std::string& text, LobbySettings& out, std::string& reason);
 // match/tennis.json: {"rules": {...}, "dictionaryVersion", "aiList", "healthSteps"}.
 bool ParseTennisMatch(const std::string& text, TennisMatchData& out, std::string& reason);

@@ -720,13 +720,48 @@ Replies GameHost::RaceResult(Session& session, Room& room, const Request& reques
                      room.id);
         return {};
     }
-    self.raceSeconds = finish.seconds;
+    const std::uint64_t sinceStart = now - room.startDate;
     SYS_LOG_INFO(GetLogger(), "GameHost", "match %u result from avatar %u: finish in %.6f s, %llu ms after the start",
-                 room.id, session.avatar, finish.seconds, static_cast<unsigned long long>(now - room.startDate));
-    Replies replies = ToPlayers(room, session.id, NFW::Client::kResultMessage, request.body, request.serviceCode);
+                 room.id, session.avatar, finish.seconds, static_cast<unsigned long long>(sinceStart));
+    self.raceSeconds = JudgeFinish(room, self, finish.seconds, sinceStart);
+    NET::Data relayed = request.body;
+    std::uint32_t except = session.id;
+    if (self.raceSeconds != finish.seconds) {
+        // The others rank by the judged time, and the racer learns it too.
+        except = 0;
+        if (!RewriteRaceFinish(room.sport->writer, request.body, self.raceSeconds, relayed, error))
+            SYS_LOG_ERROR(GetLogger(), "GameHost", "judged result of avatar %u in match %u not written: %s",
+                          session.avatar, room.id, error.c_str());
+    }
+    Replies replies = ToPlayers(room, except, NFW::Client::kResultMessage, relayed, request.serviceCode);
     const Replies end = EndRaceIfAllFinished(room);
     replies.insert(replies.end(), end.begin(), end.end());
     return replies;
+}
+
+double GameHost::JudgeFinish(const Room& room, const Player& racer, double claimed, std::uint64_t sinceStartMs) const
+{
+    // The result left the racer about its lag before it came. A lag above
+    // the authorised ping is not credited: a racer that slows its keep-alive
+    // answers must not make room for a shorter time.
+    const std::uint64_t credited = std::min<std::uint64_t>(racer.lag, data.lobby.maxAuthorizedPingMs);
+    const double measured = sinceStartMs > credited ? double(sinceStartMs - credited) / 1000.0 : 0.0;
+    const double margin = data.lobby.finishMarginMs / 1000.0;
+    const char* why = nullptr;
+    if (claimed < measured - margin)
+        why = "shorter than";
+    else if (claimed > double(sinceStartMs) / 1000.0 + margin)
+        why = "longer than";
+    if (!why)
+        return claimed;
+    // Corrected, not refused: a refused racer would hold the race open
+    // until it left.
+    SYS_LOG_WARN(GetLogger(), "GameHost",
+                 "match %u: finish of avatar %u claimed in %.6f s, %s its result allows (%llu ms after the start, lag "
+                 "%llu ms): judged %.6f s",
+                 room.id, racer.info.id, claimed, why, static_cast<unsigned long long>(sinceStartMs),
+                 static_cast<unsigned long long>(credited), measured);
+    return measured;
 }
 
 Replies GameHost::EndRaceIfAllFinished(Room& room)

@@ -17,9 +17,10 @@ class SessionTable;
 
 // The game servers' lobbies and the matches they start: waiting rooms of a
 // sport, their players and, once started, the match host that relays what
-// the players send. The stand-in checks nothing of the game itself; a match
-// ends when a player reports its result after the start date, or all have
-// left.
+// the players send. The stand-in checks nothing of the game itself but a
+// race's finish times, which it holds against its own clock; a match ends
+// when a player reports its result after the start date (a race: every
+// racer), or all have left.
 class GameHost
 {
 public:
@@ -63,7 +64,8 @@ private:
         // Above the lobby's authorised ping at its last answer.
         bool lagging = false;
         std::uint32_t actionsSent = 0;
-        // A race's finish time once its result came; negative before.
+        // A race's finish time as the host judged it once its result came;
+        // negative before.
         double raceSeconds = -1.0;
     };
     struct Room
@@ -106,6 +108,10 @@ private:
     Replies RaceResult(Session& session, Room& room, const Request& request);
     // The ranking and the end once every racer still in has finished; nothing before.
     Replies EndRaceIfAllFinished(Room& room);
+    // The time a race's result claims, against the time its result took
+    // from the start date to come (`sinceStartMs`) less the racer's lag: the
+    // claim when it could be true, else the host's own measure.
+    double JudgeFinish(const Room& room, const Player& racer, double claimed, std::uint64_t sinceStartMs) const;
     void NoteLag(const Room& room, Player& player);
     void ReportLags(const Room& room) const;
     Replies EndMatch(Room& room, const NET::Data& result);

@@ -200,4 +200,34 @@ bool ReadRaceFinish(const std::string& writer, const NET::Data& body, RaceFinish
     return true;
 }
 
+bool RewriteRaceFinish(const std::string& writer, const NET::Data& body, double seconds, NET::Data& out,
+                       std::string& error)
+{
+    RaceFinish finish;
+    if (!ReadRaceFinish(writer, body, finish, error))
+        return false;
+    if (!std::isfinite(seconds) || seconds < 0.0) {
+        error = "the new time is no time";
+        return false;
+    }
+    NET::Serializer::IArchive in(body, NET::Serializer::Borrowed());
+    RaceResultPrefix prefix;
+    NET::Serializer::ReadVersion(in);
+    prefix.serialize(in, in.version);
+    const std::size_t read = body.GetSize() - in.GetBytesLeft();
+    prefix.seconds = seconds;
+    // The prefix keeps its length, so the rest keeps its alignment.
+    NET::Serializer::OArchive ar;
+    NET::Serializer::WriteVersion(in.version, ar);
+    prefix.serialize(ar, ar.version);
+    const std::size_t rest = body.GetSize() - read;
+    if (rest != 0 &&
+        !ar.write_octet_array(reinterpret_cast<const ACE_CDR::Octet*>(body.GetBytes()) + read, ACE_CDR::ULong(rest))) {
+        error = "the rest cannot be written";
+        return false;
+    }
+    NET::Serializer::GetData(ar, out);
+    return true;
+}
+
 } // namespace BriskServer

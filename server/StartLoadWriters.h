@@ -40,6 +40,10 @@ struct RaceFinish
 // that is no race, or a body that does not read (then `error` says why).
 // A time that is not finite reads as a body that does not.
 bool ReadRaceFinish(const std::string& writer, const NET::Data& body, RaceFinish& finish, std::string& error);
+// The same body with another time, the sport's own fields after it kept as
+// they came; false (and why) for a body ReadRaceFinish refuses.
+bool RewriteRaceFinish(const std::string& writer, const NET::Data& body, double seconds, NET::Data& out,
+                       std::string& error);
 bool IsRaceWriter(const std::string& writer);
 
 } // namespace BriskServer

@@ -1,9 +1,11 @@
 // The lobby and the match host through the router, with the shipped canned
 // data: request bodies written as the client's lobby and match clients write
 // them, replies decoded with the client's own records.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -24,6 +26,7 @@
 #include "gameserver/RequestBody.h"
 #include "msg/chat/Client.h"
 #include "net/ClockSource.h"
+#include "net/testing/ManualClockSource.h"
 #include "net/Serializer.h"
 #include "nfw/AfterMatchRecords.h"
 #include "nfw/KeepAliveMessages.h"
@@ -614,13 +617,77 @@ struct SkiFinish
     }
 };
 
+// A bobsleigh run's result: the avatar, the time and the pilot.
+struct SledFinish
+{
+    std::uint32_t avatarId = 0;
+    double endTime = 0.0;
+    std::uint32_t pilotId = 0;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & avatarId & endTime & pilotId;
+    }
+};
+
+NET::Data SkiBody(std::uint32_t avatar, double seconds)
+{
+    NET::Data body;
+    NET::Serializer::ToData(SkiFinish{avatar, seconds, 2, 0}, body);
+    return body;
+}
+
+std::string BytesOf(const NET::Data& body)
+{
+    return std::string(body.GetBytes(), body.GetSize());
+}
+
+// The races on a clock of the test's own: a result comes as many
+// milliseconds after the start as the case says.
+class RaceHostTest : public GameHostTest
+{
+protected:
+    // Both in room `room` of the race's lobby, entered and ready; the clock
+    // at the start date.
+    void StartedRace(const std::string& lobby, const std::string& match, std::uint32_t room)
+    {
+        StartedMatch(lobby, room);
+        Route(kAda, 69, match, Entry(1001, 101));
+        Route(kBea, 69, match, Entry(1003, 102));
+        Route(kAda, 89, match, NFW::Common::WriteReady(1001));
+        const Replies started = Route(kBea, 89, match, NFW::Common::WriteReady(1003));
+        ASSERT_EQ(To(started, kAda, 83).size(), 1u);
+        std::uint32_t avatar = 0;
+        std::uint64_t startDate = 0;
+        ReadRequestBody(To(started, kAda, 83)[0].body, avatar, startDate);
+        ASSERT_GE(startDate, host->ServerClock());
+        clock.Advance(startDate - host->ServerClock());
+    }
+    // A keep-alive of the host answered by `stream` after `roundTripMs`.
+    void Answered(std::uint32_t stream, const std::string& match, std::uint64_t roundTripMs)
+    {
+        ASSERT_FALSE(host->Tick(NET::GetTime() + data.lobby.keepAlivePeriodMs).empty());
+        clock.Advance(roundTripMs);
+        Route(stream, 16, match, NFW::Common::WriteKeepAlive(NFW::Common::KeepAliveMessage()));
+    }
+    // The time of a race result body the host sent.
+    static double SecondsOf(const Reply& reply)
+    {
+        BriskServer::RaceFinish finish;
+        std::string error;
+        EXPECT_TRUE(BriskServer::ReadRaceFinish("ski", reply.body, finish, error)) << error;
+        return finish.seconds;
+    }
+
+    NETTEST::ManualClockSource clock;
+};
+
 // A race ends when every racer has finished: each finish goes to the
 // others as it comes, the host ranks the times, and a result that is not
 // its sender's, comes twice or holds no time is refused.
-TEST_F(GameHostTest, ARaceEndsOnceEveryRacerHasFinished)
+TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
 {
     TST::LogCapture log;
-    data.lobby.startDelayMs = 100;
     const struct
     {
         const char* lobby;
@@ -638,61 +705,40 @@ TEST_F(GameHostTest, ARaceEndsOnceEveryRacerHasFinished)
                 NET::Serializer::ToData(Strida::Common::GameResult(avatar, seconds), body);
             return body;
         };
-        StartedMatch(race.lobby, room);
-        Route(kAda, 69, race.match, Entry(1001, 101));
-        Route(kBea, 69, race.match, Entry(1003, 102));
-        Route(kAda, 89, race.match, NFW::Common::WriteReady(1001));
-        const Replies started = Route(kBea, 89, race.match, NFW::Common::WriteReady(1003));
-        ASSERT_EQ(To(started, kAda, 83).size(), 1u);
-        std::uint32_t avatar = 0;
-        std::uint64_t startDate = 0;
-        ReadRequestBody(To(started, kAda, 83)[0].body, avatar, startDate);
-        const auto waitFrom = std::chrono::steady_clock::now();
-        while (host->ServerClock() < startDate) {
-            ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the race start date";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        StartedRace(race.lobby, race.match, room);
         EXPECT_TRUE(Route(kAda, 21, race.match, finish(1003, 9.0)).empty());
         EXPECT_TRUE(Route(kAda, 21, race.match, finish(1001, std::nan(""))).empty());
         EXPECT_TRUE(Route(kAda, 21, race.match, NET::Data()).empty());
-        // Ada's finish goes to Bea only; the race goes on.
+        // Ada's finish goes to Bea only, as it came; the race goes on.
+        clock.Advance(12300);
         const NET::Data ada = finish(1001, 12.25);
         Replies replies = Route(kAda, 21, race.match, ada);
         EXPECT_TRUE(TypesTo(replies, kAda).empty());
         ASSERT_EQ(TypesTo(replies, kBea), (std::vector<std::uint8_t>{21}));
-        EXPECT_EQ(std::string(To(replies, kBea, 21)[0].body.GetBytes(), To(replies, kBea, 21)[0].body.GetSize()),
-                  std::string(ada.GetBytes(), ada.GetSize()));
+        EXPECT_EQ(BytesOf(To(replies, kBea, 21)[0].body), BytesOf(ada));
         EXPECT_EQ(host->RoomOf(kAda), room);
         EXPECT_TRUE(Route(kAda, 21, race.match, finish(1001, 11.0)).empty());
         EXPECT_TRUE(log.Contains("second result of avatar 1001 in match " + std::to_string(room) + " refused", "WARN"));
-        // Bea's, faster, ends it: Ada gets it before the end.
+        // Bea's, faster though it came later, ends it: Ada gets it before the end.
+        clock.Advance(100);
         replies = Route(kBea, 21, race.match, finish(1003, 12.125));
         EXPECT_EQ(TypesTo(replies, kAda), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
         EXPECT_EQ(TypesTo(replies, kBea), (std::vector<std::uint8_t>{33, 212, 217, 130}));
         const std::string id = std::to_string(room);
-        EXPECT_TRUE(HasLineStarting(log, "match " + id + " result from avatar 1001: finish in 12.250000 s", "INFO"));
+        EXPECT_TRUE(log.Contains("match " + id + " result from avatar 1001: finish in 12.250000 s, 12300 ms after the start",
+                                 "INFO"));
         EXPECT_TRUE(log.Contains("match " + id + " rank 1: avatar 1003 in 12.125000 s", "INFO"));
         EXPECT_TRUE(log.Contains("match " + id + " rank 2: avatar 1001 in 12.250000 s", "INFO"));
         EXPECT_TRUE(log.Contains("match " + id + " ended", "INFO"));
         EXPECT_EQ(host->RoomOf(kAda), 0u);
         ++room;
     }
+    EXPECT_FALSE(HasLineStarting(log, "match 1: finish of avatar", "WARN"));
 
     // Bea leaves after Ada has finished: Ada is the only racer left, and
     // done, so the race ends with her exit's news.
-    StartedMatch("SSl", room);
-    Route(kAda, 69, "MSl", Entry(1001, 101));
-    Route(kBea, 69, "MSl", Entry(1003, 102));
-    Route(kAda, 89, "MSl", NFW::Common::WriteReady(1001));
-    const Replies started = Route(kBea, 89, "MSl", NFW::Common::WriteReady(1003));
-    std::uint32_t avatar = 0;
-    std::uint64_t startDate = 0;
-    ReadRequestBody(To(started, kAda, 83).at(0).body, avatar, startDate);
-    const auto waitFrom = std::chrono::steady_clock::now();
-    while (host->ServerClock() < startDate) {
-        ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the race start date";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    StartedRace("SSl", "MSl", room);
+    clock.Advance(9500);
     NET::Data body;
     NET::Serializer::ToData(Strida::Common::GameResult(1001, 9.5), body);
     EXPECT_EQ(TypesTo(Route(kAda, 21, "MSl", body), kBea), (std::vector<std::uint8_t>{21}));
@@ -703,6 +749,134 @@ TEST_F(GameHostTest, ARaceEndsOnceEveryRacerHasFinished)
     EXPECT_EQ(TypesTo(replies, kAda), (std::vector<std::uint8_t>{219, 33, 212, 217, 130}));
     EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"));
     EXPECT_EQ(host->RoomOf(kAda), 0u);
+}
+
+// A claimed time is held against the time its result took to come after the
+// start, less the racer's lag as the keep-alives measured it (at most the
+// authorised ping, 400 ms), with the margin (500 ms) either way: a claim
+// outside is replaced by that measure, named in a warning, and the judged
+// result goes to both racers; one inside stands and goes to the other only.
+TEST_F(RaceHostTest, AClaimedTimeIsJudgedByWhenItsResultCame)
+{
+    TST::LogCapture log;
+    const struct Case
+    {
+        const char* what;
+        std::uint64_t roundTripMs;
+        std::uint64_t cameMs;
+        double claimed;
+        double judged;
+        const char* warning;
+    } cases[] = {
+        {"honest, a frame late", 0, 3499, 3.433, 3.433, nullptr},
+        {"stalled 1.6 s", 0, 5039, 3.433, 5.039, "shorter than"},
+        {"at the margin below", 0, 3000, 2.5, 2.5, nullptr},
+        {"just past the margin below", 0, 3000, 2.499, 3.0, "shorter than"},
+        {"at the margin below its lag", 600, 5039, 4.239, 4.239, nullptr},
+        {"shorter than its lag allows", 600, 5039, 3.9, 4.739, "shorter than"},
+        {"a slow answer credited no more than the authorised ping", 2000, 5039, 4.0, 4.639, "shorter than"},
+        {"at the margin above", 0, 2000, 2.5, 2.5, nullptr},
+        {"longer than the race has lasted", 0, 2000, 9.0, 2.0, "longer than"},
+        {"longer than the race, its lag credited", 600, 600, 1.5, 0.3, "longer than"},
+    };
+    std::uint32_t room = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::to_string(room);
+        StartedRace("SSw", "MSw", room);
+        if (c.roundTripMs != 0)
+            Answered(kAda, "MSw", c.roundTripMs);
+        clock.Advance(c.cameMs - c.roundTripMs);
+        const NET::Data claim = SkiBody(1001, c.claimed);
+        const Replies replies = Route(kAda, 21, "MSw", claim);
+        ASSERT_EQ(To(replies, kBea, 21).size(), 1u);
+        EXPECT_DOUBLE_EQ(SecondsOf(To(replies, kBea, 21)[0]), c.judged);
+        const std::string prefix = "match " + id + ": finish of avatar 1001 claimed in ";
+        if (c.warning) {
+            char warning[256];
+            std::snprintf(warning, sizeof(warning),
+                          "%s%.6f s, %s its result allows (%llu ms after the start, lag %llu ms): judged %.6f s",
+                          prefix.c_str(), c.claimed, c.warning, static_cast<unsigned long long>(c.cameMs),
+                          static_cast<unsigned long long>(std::min<std::uint64_t>(c.roundTripMs / 2, 400)), c.judged);
+            EXPECT_TRUE(log.Contains(warning, "WARN")) << warning << "\n" << log.Dump();
+            ASSERT_EQ(To(replies, kAda, 21).size(), 1u);
+            EXPECT_DOUBLE_EQ(SecondsOf(To(replies, kAda, 21)[0]), c.judged);
+        } else {
+            EXPECT_FALSE(HasLineStarting(log, prefix, "WARN"));
+            EXPECT_TRUE(To(replies, kAda, 21).empty());
+            EXPECT_EQ(BytesOf(To(replies, kBea, 21)[0].body), BytesOf(claim));
+        }
+        // Bea's, 10 s later, ends the race; the ranking holds Ada's judged time.
+        char rank[64];
+        std::snprintf(rank, sizeof(rank), "avatar 1001 in %.6f s", c.judged);
+        clock.Advance(10000);
+        Route(kBea, 21, "MSw", SkiBody(1003, (c.cameMs + 10000) / 1000.0));
+        EXPECT_TRUE(HasLineStarting(log, "match " + id + " rank 1: " + rank, "INFO")) << rank;
+        EXPECT_EQ(host->RoomOf(kAda), 0u);
+        ++room;
+    }
+}
+
+// The stall of the report: Bea crossed first, 3499 ms after the start; Ada,
+// stopped for 2 s after the start, came 5039 ms after it claiming the same
+// 3.433 s, which on a tie would rank her first (her lane). She is second,
+// on the host's ranking and in the results both clients get.
+TEST_F(RaceHostTest, AStalledRacerRanksAfterTheOneWhoCrossedFirst)
+{
+    TST::LogCapture log;
+    StartedRace("SSw", "MSw", 1);
+    clock.Advance(3499);
+    const Replies bea = Route(kBea, 21, "MSw", SkiBody(1003, 3.433));
+    ASSERT_EQ(To(bea, kAda, 21).size(), 1u);
+    EXPECT_DOUBLE_EQ(SecondsOf(To(bea, kAda, 21)[0]), 3.433);
+    clock.Advance(5039 - 3499);
+    const Replies ada = Route(kAda, 21, "MSw", SkiBody(1001, 3.433));
+    for (const std::uint32_t stream : {kAda, kBea}) {
+        ASSERT_EQ(To(ada, stream, 21).size(), 1u) << stream;
+        EXPECT_DOUBLE_EQ(SecondsOf(To(ada, stream, 21)[0]), 5.039) << stream;
+        EXPECT_EQ(To(ada, stream, 33).size(), 1u) << stream;
+    }
+    EXPECT_TRUE(log.Contains("match 1: finish of avatar 1001 claimed in 3.433000 s, shorter than its result allows "
+                             "(5039 ms after the start, lag 0 ms): judged 5.039000 s",
+                             "WARN"));
+    EXPECT_TRUE(log.Contains("match 1 rank 1: avatar 1003 in 3.433000 s", "INFO"));
+    EXPECT_TRUE(log.Contains("match 1 rank 2: avatar 1001 in 5.039000 s", "INFO"));
+}
+
+// A judged result keeps what each race's record holds after the time.
+TEST(RaceFinishTest, ARewrittenResultKeepsTheSportsOwnFields)
+{
+    auto body = [](const auto& value) {
+        NET::Data data;
+        NET::Serializer::ToData(value, data);
+        return data;
+    };
+    NET::Data out;
+    std::string error;
+    ASSERT_TRUE(BriskServer::RewriteRaceFinish("ski", body(SkiFinish{1001, 3.433, 7, 9}), 5.039, out, error)) << error;
+    SkiFinish ski;
+    NET::Serializer::FromData(out, ski);
+    EXPECT_EQ(ski.avatarId, 1001u);
+    EXPECT_EQ(ski.timeInSecs, 5.039);
+    EXPECT_EQ(ski.nbGatesPassed, 7u);
+    EXPECT_EQ(ski.finishExtra, 9u);
+    ASSERT_TRUE(BriskServer::RewriteRaceFinish("bobsleigh", body(SledFinish{1003, 1.0, 1003}), 2.0, out, error));
+    SledFinish sled;
+    NET::Serializer::FromData(out, sled);
+    EXPECT_EQ(sled.avatarId, 1003u);
+    EXPECT_EQ(sled.endTime, 2.0);
+    EXPECT_EQ(sled.pilotId, 1003u);
+    ASSERT_TRUE(BriskServer::RewriteRaceFinish("athletics", body(Strida::Common::GameResult(1003, 9.0)), 9.5, out, error));
+    Strida::Common::GameResult run;
+    NET::Serializer::FromData(out, run);
+    EXPECT_EQ(run.GetAvatarId(), 1003u);
+    EXPECT_EQ(run.GetResult(), 9.5);
+    EXPECT_EQ(out.GetSize(), body(Strida::Common::GameResult(1003, 9.0)).GetSize());
+    // What does not read, or no new time, writes nothing.
+    const std::string cut = BytesOf(SkiBody(1001, 3.0)).substr(0, 10);
+    EXPECT_FALSE(BriskServer::RewriteRaceFinish("ski", NET::Data(unsigned(cut.size()), cut.data()), 1.0, out, error));
+    EXPECT_FALSE(BriskServer::RewriteRaceFinish("ski", SkiBody(1001, 3.0), std::nan(""), out, error));
+    EXPECT_FALSE(BriskServer::RewriteRaceFinish("tennis", SkiBody(1001, 3.0), 1.0, out, error));
 }
 
 TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)
@@ -782,12 +956,14 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
     EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": []})", lobby, reason)) << reason;
     EXPECT_EQ(lobby.startDelayMs, 3000u);
     EXPECT_EQ(lobby.maxAuthorizedPingMs, 400u);
+    EXPECT_EQ(lobby.finishMarginMs, 500u);
     EXPECT_TRUE(BriskServer::ParseLobby(R"({"sports": [{"name": "T", "code": "SSc", "match": "MSc", "writer": "tennis"}],
-        "lagManager": {"maxAuthorizedPingMs": 250, "reportPeriodMs": 1000}})",
+        "lagManager": {"maxAuthorizedPingMs": 250, "reportPeriodMs": 1000, "finishMarginMs": 200}})",
                            lobby, reason))
         << reason;
     EXPECT_EQ(lobby.maxAuthorizedPingMs, 250u);
     EXPECT_EQ(lobby.lagReportPeriodMs, 1000u);
+    EXPECT_EQ(lobby.finishMarginMs, 200u);
     EXPECT_NE(BriskServer::FindStartLoadWriter(lobby.FindByCode("SSc")->writer), nullptr);
     struct Case
     {
@@ -804,6 +980,7 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
              Case{R"({})", "sports"},
              Case{R"({"sports": [], "lagManager": 3})", "lagManager"},
              Case{R"({"sports": [], "lagManager": {"maxAuthorizedPingMs": -5}})", "maxAuthorizedPingMs"},
+             Case{R"({"sports": [], "lagManager": {"finishMarginMs": 60001}})", "finishMarginMs"},
          }) {
         reason.clear();
         EXPECT_FALSE(BriskServer::ParseLobby(c.text, lobby, reason)) << c.text;
