@@ -6,10 +6,6 @@
 
 #include "sys/GarbageCollector.h"
 
-#if LUMEN_USE_GC
-#include <gc/gc.h>
-#endif
-
 namespace XML {
 namespace Memory {
 
@@ -25,8 +21,21 @@ void* CheckAllocation(void* block)
 
 } // namespace
 
+// Blocks this large come from the C library. Each entity reference costs the
+// parser a reader of some 160 KB, made and freed at once; from the collector,
+// 50000 of them (the expansion limit) counted as 8 GB allocated, and under
+// incremental collection began a collection every few readers, each stopping
+// every thread and protecting the heap again: 14000 collections and 4 to 7 s
+// for one refused document, against 0.2 s. Nothing the collector could free
+// is ever pointed at only from such a block: what the parser and the
+// transformer keep comes from this manager, uncollectable, and the
+// program's handlers and streams are held elsewhere too.
+constexpr XMLSize_t kPlainBlockSize = 64 * 1024;
+
 void* GCMemoryManager::allocate(XMLSize_t size)
 {
+    if (size >= kPlainBlockSize)
+        return CheckAllocation(std::malloc(size));
     return CheckAllocation(SYS::GarbageCollector::AllocateUncollectable(size));
 }
 
@@ -37,12 +46,8 @@ void GCMemoryManager::deallocate(void* p)
 
 void* GCAtomicMemoryManager::allocate(XMLSize_t size)
 {
-#if LUMEN_USE_GC
-    SYS::GarbageCollector::RegisterCurrentThread();
-    return CheckAllocation(GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1));
-#else
-    return CheckAllocation(std::malloc(size ? size : 1));
-#endif
+    // Large texts from the C library too, as for any pointer-free block.
+    return CheckAllocation(SYS::GarbageCollector::AllocatePointerFree(size));
 }
 
 void GCAtomicMemoryManager::deallocate(void* p)

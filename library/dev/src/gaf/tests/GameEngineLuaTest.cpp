@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <regex>
 #include <string>
 #include <thread>
@@ -11,6 +13,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 
 #include "dpy/CountingRenderer.h"
 #include "dpy/Core.h"
@@ -31,9 +37,11 @@
 #include "sys/Time.h"
 #include "sys/Timer.h"
 #include "sys/Date.h"
+#include "sys/GarbageCollector.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "xml/Parser.h"
+#include "xml/tests/support/NestedEntities.h"
 
 namespace {
 
@@ -67,6 +75,42 @@ public:
     bool hasPause = false;
     GAF::PauseState pause;
 };
+
+// The C library's heap, as a program of its own gives the parser.
+class PlainHeap : public XERCES_CPP_NAMESPACE::MemoryManager
+{
+public:
+    void* allocate(XMLSize_t size) override
+    {
+        void* const block = std::malloc(size ? size : 1);
+        if (!block)
+            throw std::bad_alloc();
+        return block;
+    }
+    void deallocate(void* block) override { std::free(block); }
+    XERCES_CPP_NAMESPACE::MemoryManager* getExceptionMemoryManager() override { return this; }
+};
+
+// Seconds the same parser takes to refuse a file in a plain program: its own
+// heap and its default expansion limit, no collector.
+double PlainRefusalSeconds(const std::string& path)
+{
+    PlainHeap heap;
+    XERCES_CPP_NAMESPACE::SecurityManager security;
+    XERCES_CPP_NAMESPACE::XercesDOMParser parser(nullptr, &heap);
+    parser.setSecurityManager(&security);
+    XERCES_CPP_NAMESPACE::HandlerBase fatalThrows;
+    parser.setErrorHandler(&fatalThrows);
+    const auto start = std::chrono::steady_clock::now();
+    bool refused = false;
+    try {
+        parser.parse(path.c_str());
+    } catch (...) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 class NoInitializerFactory : public GAF::InitializerFactory
 {
@@ -418,6 +462,31 @@ TEST_F(GameEngineLuaTest, StyleSheetResultIsTheRootText)
         "missing = GameEngine:InterpretXMLWithExternalStyleSheet('" + temp.Join("none.xml") + "', '" + xsl + "')");
     EXPECT_EQ(Text("text"), "Hello lumen");
     EXPECT_TRUE(Global("missing").IsNil());
+}
+
+// Under incremental collection, as the client runs, a document of nested
+// entities costs a script what it costs a plain program of the same parser:
+// refused at the expansion limit (it took 20 times as long, the collector
+// busy with the parser's large blocks).
+TEST_F(GameEngineLuaTest, NestedEntitiesCostAScriptNoMoreThanAPlainParse)
+{
+    const std::string xml = temp.WriteFile("lolz.xml", XMLTEST::NestedEntityDeclarations("lolz") + "]>\n<lolz>&lol9;</lolz>\n");
+    const std::string xsl = temp.WriteFile(
+        "copy.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:template match=\"/\"><xsl:copy-of select=\".\"/></xsl:template></xsl:stylesheet>");
+    const double plain = PlainRefusalSeconds(xml);
+    SYS::GarbageCollector::EnableIncremental();
+    TST::LogCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    Run("laughs = GameEngine:InterpretXMLWithExternalStyleSheet('" + xml + "', '" + xsl + "')");
+    const double script = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(Global("laughs").IsNil());
+    bool limited = false;
+    for (const TST::LogEntry& entry : capture.Entries())
+        limited = limited || (entry.level == "FATAL" && entry.message.find("entity expansions") != std::string::npos);
+    EXPECT_TRUE(limited) << capture.Dump();
+    // Loosely: a busy machine slows both alike.
+    EXPECT_LT(script, 3 * plain + 0.5) << "plain parse " << plain << " s";
 }
 
 // The browser must only ever get web addresses: a file or a program named by a
