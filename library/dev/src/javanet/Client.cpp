@@ -4,6 +4,7 @@
 
 #include "javanet/ClientBaseImpl.h"
 #include "javanet/ClientNewImpl.h"
+#include "javanet/ErrorMessageHandler.h"
 #include "javanet/JavaNETLog.h"
 
 namespace JavaNET {
@@ -16,6 +17,8 @@ Client::Client(ResponseHandler* listener_, const std::string& serviceCode_, ACE_
     , serviceCode(serviceCode_)
     , listener(listener_)
 {
+    // The service's own handlers take their commands over from it.
+    networkInterface.SetDefaultMessageHandler(new UnhandledReplyHandler(&networkInterface, listener, &requestManager));
     implementation = new ClientNewImpl(*this);
 }
 

@@ -33,4 +33,23 @@ void ErrorMessageHandler::HandleMessage(unsigned int, const NET::RefCountedMessa
     }
 }
 
+UnhandledReplyHandler::UnhandledReplyHandler(NET::NetworkInterface* owner, ResponseHandler* listener_,
+                                             RequestManager* requestManager_)
+    : NET::MessageHandler(owner, 0, 0, false)
+    , listener(listener_)
+    , requestManager(requestManager_)
+{
+}
+
+void UnhandledReplyHandler::HandleMessage(unsigned int, const NET::RefCountedMessage& message)
+{
+    const NET::ApplicationLayer::Entry* const entry = message.GetEntry();
+    if (!entry)
+        return;
+    const std::uint32_t correlator = message.GetSessionLayer().GetCorrelator();
+    const int command = entry->first;
+    if (requestManager->AcceptUnhandledReply(correlator, command) && listener)
+        listener->HandleError(correlator, 0, 2, RequestManager::UnhandledCommandText(command));
+}
+
 } // namespace JavaNET

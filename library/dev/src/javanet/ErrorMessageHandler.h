@@ -46,4 +46,20 @@ private:
     RequestManager* requestManager;
 };
 
+// Every command of a service that has no handler of its own (the client's
+// default handler): a reply to a request in flight fails that call once,
+// through HandleError(c, 0, 2, text), with a logged reason, instead of being
+// dropped and leaving the call to its time-out. Unasked replies are dropped.
+class UnhandledReplyHandler : public NET::MessageHandler
+{
+public:
+    UnhandledReplyHandler(NET::NetworkInterface* owner, ResponseHandler* listener, RequestManager* requestManager);
+
+    void HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message) override;
+
+private:
+    ResponseHandler* listener;
+    RequestManager* requestManager;
+};
+
 } // namespace JavaNET

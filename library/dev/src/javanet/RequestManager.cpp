@@ -89,6 +89,16 @@ bool RequestManager::MayLogDropped()
     return true;
 }
 
+void RequestManager::LogUnasked(std::uint32_t correlator, int command)
+{
+    if (!MayLogDropped())
+        return;
+    SYS_LOG_ERROR(GetLogger(), "RequestManager",
+                  "response received to unregistered correlator: %u (command %d, dropped; %u more not logged)",
+                  correlator, command, droppedUnlogged);
+    droppedUnlogged = 0;
+}
+
 std::string RequestManager::WrongCommandText(int command, int asked)
 {
     return "Reply of command " + std::to_string(command) + " to a request of command " + std::to_string(asked);
@@ -98,12 +108,7 @@ RequestManager::ReplyCheck RequestManager::AcceptReply(std::uint32_t correlator,
 {
     const ReplyCheck check = CheckReply(correlator, command);
     if (check == ReplyCheck::Unasked) {
-        if (MayLogDropped()) {
-            SYS_LOG_ERROR(GetLogger(), "RequestManager",
-                          "response received to unregistered correlator: %u (command %d, dropped; %u more not logged)",
-                          correlator, command, droppedUnlogged);
-            droppedUnlogged = 0;
-        }
+        LogUnasked(correlator, command);
         return check;
     }
     if (check == ReplyCheck::WrongCommand && MayLogDropped()) {
@@ -114,6 +119,27 @@ RequestManager::ReplyCheck RequestManager::AcceptReply(std::uint32_t correlator,
     }
     RegisterResponse(correlator);
     return check;
+}
+
+std::string RequestManager::UnhandledCommandText(int command)
+{
+    return "Reply of command " + std::to_string(command) + ", which the service does not handle";
+}
+
+bool RequestManager::AcceptUnhandledReply(std::uint32_t correlator, int command)
+{
+    if (CheckReply(correlator, command) == ReplyCheck::Unasked) {
+        LogUnasked(correlator, command);
+        return false;
+    }
+    if (MayLogDropped()) {
+        SYS_LOG_ERROR(GetLogger(), "RequestManager", "[%s] Correlator [%u]: %s, the call fails (%u more not logged)",
+                      client->GetServiceCode().c_str(), correlator, UnhandledCommandText(command).c_str(),
+                      droppedUnlogged);
+        droppedUnlogged = 0;
+    }
+    RegisterResponse(correlator);
+    return true;
 }
 
 int RequestManager::GetCommand(std::uint32_t correlator) const

@@ -69,6 +69,12 @@ public:
     // result; an unasked one is logged and dropped, nothing else happens.
     ReplyCheck AcceptReply(std::uint32_t correlator, int command);
     static std::string WrongCommandText(int command, int asked);
+    // Before a reply under a command the service has no handler for: one
+    // that answers a request in flight is logged and settled, and its caller
+    // tells the listener HandleError(c, 0, 2, UnhandledCommandText(command))
+    // (true); an unasked one is logged and dropped (false).
+    bool AcceptUnhandledReply(std::uint32_t correlator, int command);
+    static std::string UnhandledCommandText(int command);
     // Before a reply is decoded; an unknown correlator is logged only.
     void RegisterResponse(std::uint32_t correlator);
     void HandleScheduledEvent(std::uint32_t timerId) override;
@@ -95,6 +101,7 @@ private:
     void EraseStreamTimer(std::uint32_t streamId, std::uint32_t timerId);
     // At most kDroppedLinesPerWindow lines a second about dropped replies.
     bool MayLogDropped();
+    void LogUnasked(std::uint32_t correlator, int command);
 
     static constexpr std::uint32_t kDroppedLinesPerWindow = 10;
     static constexpr std::uint64_t kDroppedWindow = 1000;

@@ -18,6 +18,13 @@ void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t cor
     client.GetNetworkInterface().GetPacketQueue()->Push(streamId, NET::RefCountedMessage(message, 0), 0);
 }
 
+NET::MessageHandler* OwnHandler(JavaNET::Client& client, std::uint8_t command)
+{
+    NET::ClientNetworkInterface& network = client.GetNetworkInterface();
+    NET::MessageHandler* const handler = network.GetMessageHandler(command);
+    return handler != network.GetDefaultMessageHandler() ? handler : nullptr;
+}
+
 unsigned int RecordAsSent(JavaNET::Client& client, unsigned int correlator)
 {
     client.GetRequestManager().RegisterRequest(correlator, 0, client.GetRequestTimeout());

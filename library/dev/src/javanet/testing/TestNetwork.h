@@ -11,12 +11,20 @@ namespace JavaNET {
 class Client;
 }
 
+namespace NET {
+class MessageHandler;
+}
+
 namespace JAVANETTEST {
 
 // A reply as a transport hands it on: one entry of that command under the
 // correlator, queued on the client's interface for its next Update.
 void QueueReply(JavaNET::Client& client, std::uint8_t command, std::uint32_t correlator, const NET::Data& body,
                 unsigned int streamId = 0);
+
+// The handler a client has of its own for a command; null where only the
+// default one of commands without a handler sits.
+NET::MessageHandler* OwnHandler(JavaNET::Client& client, std::uint8_t command);
 
 // An unconnected transport keeps its requests queued: records the request as
 // if sent on stream 0 with the client's time-out, so that it can time out.

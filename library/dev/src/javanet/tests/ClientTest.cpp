@@ -129,6 +129,34 @@ TEST_F(ClientTest, EmptyMessageHasNoBytesAndRequestsGetTheirOwnCorrelators)
                                                         "HandleError 1 0 2 Reply of command 1 to a request of command 5"}));
 }
 
+// A command the service has no handler for: a reply to a request in flight
+// fails it once; a second one, or one to nothing asked, is dropped.
+TEST_F(ClientTest, AReplyUnderACommandWithoutAHandlerFailsItsCallOnce)
+{
+    const unsigned int asked = proxy.QueueEmptyMessage(77);
+    Sent(asked);
+    const unsigned int other = proxy.Ping();
+    Sent(other);
+    QueueReply(proxy, 77, asked, NET::Data());
+    QueueReply(proxy, 77, asked, NET::Data());
+    QueueReply(proxy, 200, other, NET::Data());
+    QueueReply(proxy, 78, 4242, NET::Data());
+    proxy.Update();
+    EXPECT_EQ(listener.calls,
+              (std::vector<std::string>{"HandleError 1 0 2 Reply of command 77, which the service does not handle",
+                                        "HandleError 2 0 2 Reply of command 200, which the service does not handle"}));
+    EXPECT_EQ(proxy.GetRequestManager().CountRequests(), 0u);
+    EXPECT_EQ(proxy.GetRequestManager().CountTimers(), 0u);
+    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 1 (command 77, dropped; 0 more not logged)",
+                                 "ERROR"));
+    EXPECT_TRUE(capture.Contains("response received to unregistered correlator: 4242 (command 78, dropped; 0 more not "
+                                 "logged)",
+                                 "ERROR"));
+    // Settled: its time-out never comes.
+    clock.RunFor(46000, 1000);
+    EXPECT_EQ(listener.calls.size(), 2u);
+}
+
 TEST_F(ClientTest, ConnectionParametersReachTheTransportInItsOrder)
 {
     const ACE_INET_Addr proxyAddress(static_cast<u_short>(3128), "127.0.0.1");

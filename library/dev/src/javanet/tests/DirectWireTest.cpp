@@ -138,4 +138,22 @@ TEST_F(DirectWireTest, ANonOkAnswerIsDiscarded)
     EXPECT_FALSE(Pump([&] { return !listener.calls.empty(); }, 200));
 }
 
+// The back end answers under the request's own command, which the service
+// has no handler for: the call fails at the reply, not at its time-out.
+TEST_F(DirectWireTest, AReplyUnderACommandWithoutAHandlerFailsItsCallAtOnce)
+{
+    tst.SetRequestTimeout(600000);
+    const unsigned int correlator = tst.QueueEmptyMessage(77);
+    ASSERT_TRUE(Pump([&] { return !listener.calls.empty(); }));
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"HandleError " + std::to_string(correlator) +
+                                                       " 0 2 Reply of command 77, which the service does not handle"});
+    EXPECT_TRUE(capture.Contains("[TST] Correlator [" + std::to_string(correlator) +
+                                     "]: Reply of command 77, which the service does not handle, the call fails (0 "
+                                     "more not logged)",
+                                 "ERROR", "Quarrow.JavaNET"))
+        << capture.Dump();
+    EXPECT_FALSE(tst.GetRequestManager().IsRegistered(correlator));
+    EXPECT_EQ(tst.GetRequestManager().CountTimers(), 0u);
+}
+
 } // namespace

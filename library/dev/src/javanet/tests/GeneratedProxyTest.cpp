@@ -48,8 +48,8 @@ TEST_F(GeneratedProxyTest, HandlersSitExactlyAtTheCallIdsAndTheErrorId)
     for (int id = 0; id < 256; ++id) {
         SCOPED_TRACE(id);
         const std::uint8_t type = static_cast<std::uint8_t>(id);
-        NET::MessageHandler* const handler = proxy.GetNetworkInterface().GetMessageHandler(type);
-        const bool builtIn = bare.GetNetworkInterface().GetMessageHandler(type) != nullptr;
+        NET::MessageHandler* const handler = JAVANETTEST::OwnHandler(proxy, type);
+        const bool builtIn = JAVANETTEST::OwnHandler(bare, type) != nullptr;
         EXPECT_FALSE(builtIn && expected.count(id));
         EXPECT_EQ(handler != nullptr, expected.count(id) == 1 || builtIn);
         if (handler && !builtIn) {
@@ -58,6 +58,8 @@ TEST_F(GeneratedProxyTest, HandlersSitExactlyAtTheCallIdsAndTheErrorId)
         }
     }
     EXPECT_NE(dynamic_cast<JavaNET::ErrorMessageHandler*>(proxy.GetNetworkInterface().GetMessageHandler(255)), nullptr);
+    // The other commands fail the call they answer.
+    EXPECT_NE(dynamic_cast<JavaNET::UnhandledReplyHandler*>(proxy.GetNetworkInterface().GetMessageHandler(3)), nullptr);
     EXPECT_NE(dynamic_cast<JavaNET::TestService::Echo2Handler*>(proxy.GetNetworkInterface().GetMessageHandler(2)),
               nullptr);
     EXPECT_EQ(TestService::GetCommandIds(), (std::vector<std::uint8_t>{1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13}));

@@ -117,15 +117,15 @@ TEST_F(GoodsAndAvatarReplies, AvatarHealth) { RunTable("AvatarHealthReplies.txt"
 
 TEST_F(GoodsAndAvatarReplies, HandlersSitOnTheCommandIdsOnly)
 {
-    NET::ClientNetworkInterface& postal = Proxy("PST").GetNetworkInterface();
-    EXPECT_EQ(postal.GetMessageHandler(9), nullptr);
-    EXPECT_NE(postal.GetMessageHandler(19), nullptr);
-    NET::ClientNetworkInterface& inventory = Proxy("INV").GetNetworkInterface();
+    JavaNET::Client& postal = Proxy("PST");
+    EXPECT_EQ(JAVANETTEST::OwnHandler(postal, 9), nullptr);
+    EXPECT_NE(JAVANETTEST::OwnHandler(postal, 19), nullptr);
+    JavaNET::Client& inventory = Proxy("INV");
     for (std::uint8_t id : {8, 16, 18, 19, 20, 23, 24})
-        EXPECT_EQ(inventory.GetMessageHandler(id), nullptr) << int(id);
-    NET::ClientNetworkInterface& avatar = Proxy("AVA").GetNetworkInterface();
+        EXPECT_EQ(JAVANETTEST::OwnHandler(inventory, id), nullptr) << int(id);
+    JavaNET::Client& avatar = Proxy("AVA");
     for (std::uint8_t id : {7, 26})
-        EXPECT_EQ(avatar.GetMessageHandler(id), nullptr) << int(id);
+        EXPECT_EQ(JAVANETTEST::OwnHandler(avatar, id), nullptr) << int(id);
 }
 
 // A listener that overrides nothing takes every avatar reply without a word.

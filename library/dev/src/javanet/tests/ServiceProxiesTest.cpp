@@ -101,11 +101,11 @@ void CheckService(const std::string& code, std::size_t calls, const std::string&
     std::size_t handlers = 0;
     for (int id = 0; id < 256; ++id) {
         const std::uint8_t type = static_cast<std::uint8_t>(id);
-        if (bare.GetNetworkInterface().GetMessageHandler(type)) {
+        if (JAVANETTEST::OwnHandler(bare, type)) {
             EXPECT_EQ(ids.count(id), 0u) << id;
             continue;
         }
-        const bool present = stub.proxy.GetNetworkInterface().GetMessageHandler(type) != nullptr;
+        const bool present = JAVANETTEST::OwnHandler(stub.proxy, type) != nullptr;
         EXPECT_EQ(present, ids.count(id) == 1 || id == 255) << "command " << id;
         handlers += present ? 1 : 0;
     }
