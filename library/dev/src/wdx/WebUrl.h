@@ -45,19 +45,23 @@ std::string StripUserInfo(const std::string& url);
 bool IsSiteEntry(const std::string& pattern);
 
 // Whether one whitelist pattern accepts the page on its own. The pattern is
-// searched in the address without query, fragment and user-info; an empty
-// pattern accepts nothing. In an address with an authority (http, https...)
-// only a site pattern can accept, and only with a match that starts in the
-// scheme and covers the whole host ("^http://www\\.mysite\\.com" accepts no
-// "www.mysite.com.evil.net"); other addresses (vfs:/, about:) accept any
-// pattern found in them.
+// tested on the address without query, fragment and user-info; an empty
+// pattern accepts nothing. Each top-level alternative ("a|b") counts as an
+// entry of its own. In an address with an authority (http, https...) only a
+// site alternative can accept: the part before its first "/" after "://"
+// must match the whole scheme and host (port and root "/" allowed, nothing
+// further: "^http://.*\\.mysite\\.com" admits no "evil.net/x.mysite.com"),
+// and the rest, if any, must be found at the start of the path. A host with
+// an escape or a port that is not digits is accepted by none. Other
+// addresses (vfs:/, about:) accept any pattern found in them.
 bool IsAcceptedByWhitelistEntry(const std::string& url, const std::string& pattern);
 
-// Whether a site pattern admits the page's host, whatever the path.
+// Whether a site alternative of the pattern admits the page's host, whatever the path.
 bool IsAdmittedSite(const std::string& url, const std::string& pattern);
 
 // Whether the whitelist accepts the page: some entry accepts it, or a
-// path-only entry is found in the path of a page whose host a site entry admits.
+// path-only entry (or alternative) is found in the path of a page whose host
+// a site entry admits.
 bool IsAcceptedByWhitelist(const std::string& url, const std::vector<std::string>& entries);
 
 } // namespace WDX

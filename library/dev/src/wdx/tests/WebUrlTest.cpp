@@ -65,6 +65,16 @@ TEST(WebUrlTest, SiteEntriesMatchTheWholeHost)
         {"vfs:/Interface/page.html", "^vfs:/", true},
         {"vfs:/Interface/shop.html", "shop\\.html", true},
         {"vfs:/Interface/page.html?x=mysite", "mysite", false},
+        // Each top-level alternative is an entry of its own.
+        {"http://a.com/x", "^http://a\\.com|^https://b\\.com/news/", true},
+        {"https://b.com/news/today", "^http://a\\.com|^https://b\\.com/news/", true},
+        {"https://b.com/other", "^http://a\\.com|^https://b\\.com/news/", false},
+        {"http://evil.net/^https://b.com/news/", "^http://a\\.com|^https://b\\.com/news/", false},
+        // A "/" inside a group is the host's end or the root.
+        {"https://mysite.com/a", "^https?://(www\\.)?mysite\\.com(/|$)", true},
+        {"https://www.mysite.com", "^https?://(www\\.)?mysite\\.com(/|$)", true},
+        {"https://mysite.com.evil.net/", "^https?://(www\\.)?mysite\\.com(/|$)", false},
+        {"http://any.host/page", "^http://.*", true},
         {"http://www.mysite.com/", "[invalid", false},
         {"http://www.mysite.com/", "", false},
         // Path-only entries open no site by themselves.
@@ -77,6 +87,46 @@ TEST(WebUrlTest, SiteEntriesMatchTheWholeHost)
         EXPECT_EQ(WDX::IsAcceptedByWhitelistEntry(row.url, row.entry), row.accepted);
         EXPECT_EQ(WDX::IsAcceptedByWhitelist(row.url, {row.entry}), row.accepted);
     }
+}
+
+// A wildcard stands for part of a host only: it admits no other host by a
+// path that ends like one of its hosts, so the path-only entry beside it
+// opens no other host's pages either.
+TEST(WebUrlTest, AWildcardEntryAdmitsOnlyItsHosts)
+{
+    const std::vector<std::string> whitelist = {"^http://.*\\.mysite\\.com", "shop\\.html", "^https?://.*\\.mysite\\.com/pay/"};
+    const struct {
+        const char* url;
+        bool accepted;
+    } rows[] = {
+        {"http://evil.net/x.mysite.com", false},
+        {"http://evil.net/shop.html", false},
+        {"http://evil.net/x.mysite.com/shop.html", false},
+        {"https://evil.net/x.mysite.com/pay/", false},
+        {"http://evil.net\\x.mysite.com", false},
+        {"http://evil.net#.mysite.com", false},
+        {"http://evil.net?.mysite.com", false},
+        {"http://x.mysite.com@evil.net/shop.html", false},
+        {"http://evil.net:.mysite.com/shop.html", false},
+        {"http://evil.net%2f.mysite.com/shop.html", false},
+        {"http://a.mysite.com.evil.net/shop.html", false},
+        {"http://mysite.com/", false},
+        {"ftp://a.mysite.com/shop.html", false},
+        // The https host is admitted by the last entry's site.
+        {"https://a.mysite.com/shop.html", true},
+        {"http://a.mysite.com", true},
+        {"http://a.mysite.com/other.html", true},
+        {"http://a.b.mysite.com/shop.html", true},
+        {"http://a.mysite.com:8080/shop.html", true},
+        {"https://a.mysite.com/pay/now", true},
+        {"https://a.mysite.com/pay", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(WDX::IsAcceptedByWhitelist(row.url, whitelist), row.accepted);
+    }
+    EXPECT_FALSE(WDX::IsAdmittedSite("http://evil.net/x.mysite.com", whitelist[0]));
+    EXPECT_TRUE(WDX::IsAdmittedSite("https://a.mysite.com/", whitelist[2]));
 }
 
 TEST(WebUrlTest, PathOnlyEntriesApplyToAdmittedSitesAndTheDataDirectory)
