@@ -184,8 +184,8 @@ void GameEngine::SendMove(std::uint8_t inputs)
     move.SetAvatarId(avatarId);
     move.SetDate(GetTimeInMs());
     move.pos = sled->GetPhysicPos();
-    if (auto* const agent = dynamic_cast<LSD::Agent*>(sled))
-        move.speed = agent->GetVelocity();
+    // The speed the sled physics writes; an agent's own velocity is its walk.
+    move.speed = sled->GetPhysicSpeed();
     move.dirUp = sled->GetPhysicAxisY();
     move.dirAt = sled->GetPhysicAxisZ();
     move.inputs = inputs;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "client/Agent.h"
+#include "client/LocatorsManager.h"
 #include "client/LuaInterface.h"
 #include "client/SledPhysics.h"
 #include "client/GameEngineGameState.h"
@@ -391,6 +392,79 @@ TEST_F(SledraHandlerTest, ARecordedRaceReplaysItsGhostAtTheRecordedPositions)
     network.SetConnection(nullptr, 0);
     manager.Clear(false);
     manager.SetReplaying(false);
+    recording.reset();
+}
+
+// A sent move carries the speed the sled physics gives the element, so that
+// the other pilots' copies of the sled move on between its moves.
+TEST_F(SledraHandlerTest, ASentMoveCarriesTheSledsSpeedAndTheOtherSideFollowsIt)
+{
+    Sledra::GameEngine& engine = Start();
+    // A straight track along +z; a copy within 10 m of a move is pulled, not teleported.
+    EXPECT_EQ("", Run("GameDesigners.MaxDistanceBeforeTeleportInMeters = 10 GameDesigners.InterpolationTimeMs = 200\n"
+                      "function RetrieveTrackInfo() return { locators = { { pos = { 0, 1000, -1000 } },"
+                      " { pos = { 0, 1000, 1000 } }, { pos = { 0, 1000, 3000 } } } } end"));
+    Sledra::LuaInterface::PeekInstance()->LoadFromLua(&engine, LUA::GetGlobalState());
+    ASSERT_NE(Sledra::LocatorsManager::PeekInstance(), nullptr);
+    Sledra::LocatorsManager::PeekInstance()->RetrieveTrackInfo(LUA::GetGlobalState(), "Track");
+    recording = std::make_unique<NETTEST::RecordingClientInterface>();
+    Sledra::Network& network = engine.GetNetwork();
+    network.SetConnection(recording.get(), 1);
+    recording->AddStream(1, NETTEST::LoopbackAddress(9));
+    network.SetAvatarId(42);
+    engine.RegisterPilotLUA(42);
+    SledraTest::SledPhysicsWorld world;
+    LSD::Object* const local = world.MakeSled(SPM::V3d(0, 1000, 0));
+    local->SetElementName("Sled_42");
+    auto owned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), true, local, false);
+    Sledra::SledPhysics& sled = *owned;
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromCString("Sled_42"), std::move(owned), true);
+    // Launched down the track, then a few steps of its own physics.
+    sled.ForcePhysic(SPM::V3d(0, 1000, 0), SPM::V3d(0, 0, 1), SPM::V3d(0, 1, 0), SPM::V3d(0, 0, 1500), 0);
+    engine.GetPhysicsManager().ResumeComputing();
+    engine.GetPhysicsManager().Update(0.1f);
+    const SPM::V3d moving = sled.GetVelocity() * 100.0f;
+    ASSERT_GT(moving.GetLength(), 100.0f);
+
+    engine.SendMove(1);
+    std::string sent;
+    for (const NETTEST::SentPacket& packet : recording->GetSent())
+        for (const auto& message : packet.messages)
+            if (message.first == NFW::Client::kActionMessage && !message.second.empty() &&
+                message.second[0] == Sledra::Common::kMoveAction)
+                sent = message.second;
+    ASSERT_FALSE(sent.empty());
+    Sledra::Common::MoveAction move;
+    NET::Serializer::FromData(NET::Data(static_cast<unsigned>(sent.size() - 1), sent.data() + 1), move);
+    EXPECT_EQ(move.speed.x, moving.x);
+    EXPECT_EQ(move.speed.y, moving.y);
+    EXPECT_EQ(move.speed.z, moving.z);
+
+    // The other client's copy, where the sled was a moment ago: pulled on by
+    // the move's speed, not teleported, and moving on between moves.
+    Sledra::ActionHandler handler(network, &engine);
+    engine.RegisterPilotLUA(43);
+    LSD::Object* const remoteElement = world.MakeSled(SPM::V3d(0, 1000, 0));
+    remoteElement->SetElementName("Sled_43");
+    LUA::GetGlobalState()->GetGlobals().SetObject("remoteTable", remoteElement->GetLuaObject(LUA::GetGlobalState()));
+    EXPECT_EQ("", Run("SledElements = { [43] = remoteTable }"));
+    auto remoteOwned = std::make_unique<Sledra::SledPhysics>(LuaPlus::LuaObject(), false, remoteElement, false);
+    Sledra::SledPhysics& remote = *remoteOwned;
+    engine.GetPhysicsManager().AddSled(SYS::Symbol::FromCString("Sled_43"), std::move(remoteOwned), false);
+    remote.ForcePhysic(move.pos - SPM::V3d(0, 0, 100), SPM::V3d(0, 0, 1), SPM::V3d(0, 1, 0), SPM::V3d(0, 0, 100), 0);
+    remote.SetInterpolationEnabled(true);
+    log.Clear();
+    move.SetAvatarId(43);
+    handler.HandlePlayerAction(Sledra::Common::kMoveAction, Body(move), 5);
+    EXPECT_FALSE(log.Contains("Teleport!")) << log.Dump();
+    EXPECT_GT(remote.GetTargetSpeed(), 10.0f);
+    const float before = remote.GetPosition().z;
+    engine.GetPhysicsManager().Update(0.1f);
+    EXPECT_GT(remote.GetPosition().z, before + 0.5f);
+
+    engine.GetPhysicsManager().ClearAllSleds();
+    Sledra::LocatorsManager::PeekInstance()->Clear();
+    network.SetConnection(nullptr, 0);
     recording.reset();
 }
 
