@@ -12,6 +12,7 @@
 #include "common/AlpenaLog.h"
 #include "common/IngameStatus.h"
 #include "common/StartLoad.h"
+#include "ghostandreplay/client/MotionFault.h"
 #include "gaf/GameEngine.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/PhysicElement.h"
@@ -28,6 +29,11 @@
 namespace Alpena {
 
 namespace {
+
+const char* MotionFault(const Common::PhysicAction& action)
+{
+    return GhostAndReplay::Client::MotionFault(action.position, action.velocity, action.up, action.forward);
+}
 
 // Bit n of the flags as the integer 0 or 1.
 int FlagBit(std::uint8_t flags, int bit)
@@ -157,6 +163,11 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     if (replayed)
         Translate(move);
     const std::uint32_t avatarId = move.GetAvatarId();
+    // A live or a replayed move that is no state reaches neither a skier nor the scripts.
+    if (const char* const fault = MotionFault(move)) {
+        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Move of avatar %u dropped: %s", avatarId, fault);
+        return;
+    }
     LSD::Element* element = nullptr;
     Physics* const physics = RemoteSkier(avatarId, &element);
     if (auto* const skier = dynamic_cast<LSD::PhysicElement*>(element)) {
@@ -181,14 +192,8 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     LuaPlus::LuaState* const state = networkClient.GetLuaState();
     if (!state)
         return;
-    // A race script that shows the remote skier itself gets his state; one
-    // that is no state (a component not finite) is dropped.
-    const bool finite = std::isfinite(move.position.x) && std::isfinite(move.position.y) &&
-                        std::isfinite(move.position.z) && std::isfinite(move.velocity.x) &&
-                        std::isfinite(move.velocity.y) && std::isfinite(move.velocity.z);
-    if (!finite) {
-        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Move of avatar %u dropped: a component is not finite", avatarId);
-    } else {
+    // For a race script that shows the remote skier itself.
+    {
         LuaPlus::LuaObject table;
         table.AssignNewTable(state);
         table.SetNumber("avatarId", avatarId);
@@ -230,6 +235,10 @@ void ActionHandler::HandlePlayerFallAction(const NET::Data& body, bool replayed)
     NET::Serializer::FromData(body, fall);
     if (replayed)
         Translate(fall);
+    if (const char* const fault = MotionFault(fall)) {
+        SYS_LOG_WARN(GetLogger(), "ActionHandler", "Fall of avatar %u dropped: %s", fall.GetAvatarId(), fault);
+        return;
+    }
     LSD::Element* element = nullptr;
     Physics* const physics = RemoteSkier(fall.GetAvatarId(), &element);
     if (!element)
@@ -298,6 +307,15 @@ void ActionHandler::HandleIngameStatus(const NET::Data& body)
     } catch (const std::exception& exception) {
         SYS_LOG_ERROR(GetLogger(), "ActionHandler", "Exception [%s]", exception.what());
         return;
+    }
+    for (const auto& [id, avatar] : status.GetAvatars()) {
+        if (!avatar)
+            continue;
+        if (const char* const fault =
+                GhostAndReplay::Client::MotionFault(avatar->pos, avatar->speed, avatar->dirUp, avatar->dirAt)) {
+            SYS_LOG_WARN(GetLogger(), "ActionHandler", "In-game status dropped: avatar %u: %s", id, fault);
+            return;
+        }
     }
     CallWithRecord("OnIngameStatus", status);
 }

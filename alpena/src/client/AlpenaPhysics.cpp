@@ -18,6 +18,7 @@
 #include "client/SkiBlade.h"
 #include "common/Actions.h"
 #include "common/AlpenaLog.h"
+#include "ghostandreplay/client/MotionFault.h"
 #include "lsd/LevelEngine.h"
 #include "mdl/AbstractClip.h"
 #include "mdl/AnimationMixer.h"
@@ -1360,9 +1361,9 @@ void Physics::OnPhysicStatusReceived(std::uint32_t lagInMs, const SPM::V3d& rece
                                      const SPM::V3d& receivedForward, const SPM::V3d& receivedUp,
                                      const SPM::V3d& receivedVelocity, bool)
 {
-    if (!Finite(receivedPosition) || !Finite(receivedForward) || !Finite(receivedUp) || !Finite(receivedVelocity)) {
-        SYS_LOG_WARN(GetLogger(), "Physics", "State of skier %s dropped: a component is not finite",
-                     elementName.c_str());
+    if (const char* const fault =
+            GhostAndReplay::Client::MotionFault(receivedPosition, receivedVelocity, receivedUp, receivedForward)) {
+        SYS_LOG_WARN(GetLogger(), "Physics", "State of skier %s dropped: %s", elementName.c_str(), fault);
         return;
     }
     const std::uint32_t tolerated = design ? static_cast<std::uint32_t>(std::max(design->maxToleratedLagInMs, 0)) : 0;

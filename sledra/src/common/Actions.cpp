@@ -14,27 +14,7 @@ bool SameFloats(const float* a, const float* b, std::size_t count)
     return std::memcmp(a, b, count * sizeof(float)) == 0;
 }
 
-bool InRange(const SPM::V3d& v)
-{
-    for (const float c : {v.x, v.y, v.z})
-        if (!(std::fabs(c) <= kMaxMotionValue))
-            return false;
-    return true;
-}
-
 } // namespace
-
-const char* MotionFault(const SPM::V3d& pos, const SPM::V3d& speed, const SPM::V3d& dirUp, const SPM::V3d& dirAt)
-{
-    for (const SPM::V3d* v : {&pos, &speed, &dirUp, &dirAt})
-        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
-            return "a component is not finite";
-    if (!InRange(pos) || !InRange(speed) || !InRange(dirUp) || !InRange(dirAt))
-        return "a component is out of range";
-    if (dirUp.GetSquaredLength() == 0.0f || dirAt.GetSquaredLength() == 0.0f)
-        return "an axis is zero";
-    return nullptr;
-}
 
 MoveAction::MoveAction() = default;
 MoveAction::~MoveAction() = default;

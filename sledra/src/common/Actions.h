@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ghostandreplay/client/MotionFault.h"
 #include "ghostandreplay/client/ReplayableActionBase.h"
 #include "spm/V3d.h"
 
@@ -16,13 +17,7 @@ enum ActionType : NFW::Common::ActionBase::Type
     kControlAbilityAction = 4,
 };
 
-// The largest coordinate a track, a speed or an axis can have, centimetres
-// (100 km): beyond it a received value is garbage, and its square overflows.
-constexpr float kMaxMotionValue = 1.0e7f;
-
-// Null when a sled's received position, speed and axes are usable; else the
-// first fault, for the log.
-const char* MotionFault(const SPM::V3d& pos, const SPM::V3d& speed, const SPM::V3d& dirUp, const SPM::V3d& dirAt);
+using GhostAndReplay::Client::MotionFault;
 
 // A sled's position update, in centimetres and centimetres per second.
 class MoveAction : public GhostAndReplay::Client::ReplayableActionBase

@@ -342,24 +342,81 @@ TEST_F(AlpenaNetworkTest, LiveMessagesMoveTheRemoteSkierAndReachTheScripts)
 
 // A race script that shows the remote skier itself gets each move's state;
 // a move with a component that is not finite is dropped with a warning.
-TEST_F(AlpenaNetworkTest, MovesReachTheRaceScriptUnlessNotFinite)
+// A racer's state that is no state (not finite, or beyond any slope, as a
+// lying peer or a forged ghost can send) moves no skier and reaches no
+// script, live or replayed; a usable one does both.
+TEST_F(AlpenaNetworkTest, MovesFallsAndStatusesWithUnusableValuesAreDropped)
 {
     Start();
     MakeLevel();
     ConnectToStub();
     Events("function GameEngine.Network:OnMoveReceived(t) events = events .. 'move:' .. t.avatarId .. ',' .."
-           " table.concat(t.position, ',') .. ',' .. table.concat(t.velocity, ',') .. ';' end");
+           " table.concat(t.position, ',') .. ',' .. table.concat(t.velocity, ',') .. ';' end\n"
+           "function GameEngine.Network:OnReplayedMove(t) events = events .. 'replayed:' .. t.avatarId .. ';' end");
+    auto* const manager = GhostAndReplay::GhostAndReplayManager::PeekInstance();
+    ASSERT_NE(manager, nullptr);
     const std::uint32_t stream = engine->GetNetworkClient().GetStreamId();
-    engine->GetActionHandler()->HandlePlayerAction(Alpena::Common::kMoveAction, Body(Move(40, 1000, 0)), stream);
+    Alpena::Client::ActionHandler& handler = *engine->GetActionHandler();
+    handler.SetReplayTranslation([](std::uint32_t id) { return id == 12 ? 40u : id; }, 0);
+    handler.HandlePlayerAction(Alpena::Common::kMoveAction, Body(Move(40, 1000, 0)), stream);
     EXPECT_EQ(Events(), "move:40,100,200,300,10,0,0;state:40,0,0,0,0,0,0,0;");
-    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
-        Events("events = ''");
-        Alpena::Common::MoveAction move = Move(40, 1000, 0);
-        move.velocity.y = bad;
-        engine->GetActionHandler()->HandlePlayerAction(Alpena::Common::kMoveAction, Body(move), stream);
-        EXPECT_EQ(Events(), "state:40,0,0,0,0,0,0,0;");
+    EXPECT_EQ(physics->GetPosition().y, 200.0f);
+
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        SPM::V3d position, velocity, up, forward;
+        const char* fault;
+    };
+    const SPM::V3d at(100, 200, 300), still, up(0, 1, 0), ahead(1, 0, 0);
+    const Row rows[] = {
+        {"NaN velocity", at, SPM::V3d(0, nan, 0), up, ahead, "a component is not finite"},
+        {"infinite position", SPM::V3d(inf, 0, 0), still, up, ahead, "a component is not finite"},
+        {"NaN axis", at, still, SPM::V3d(nan, 1, 0), ahead, "a component is not finite"},
+        {"3e38 position", SPM::V3d(3e38f, 3e38f, 3e38f), still, up, ahead, "a component is out of range"},
+        {"3e38 velocity", at, SPM::V3d(0, 0, -3e38f), up, ahead, "a component is out of range"},
+        {"zero forward axis", at, still, up, still, "an axis is zero"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool replayed : {false, true}) {
+            SCOPED_TRACE(replayed ? "replayed" : "live");
+            log.Clear();
+            Events("events = ''");
+            manager->SetReplaying(replayed);
+            // A ghost's recorded avatar 12 races as 40.
+            const Alpena::Common::MoveAction move(replayed ? 12 : 40, 1000, row.position, row.velocity, row.up,
+                                                  row.forward, 0, 0, 0);
+            handler.HandlePlayerAction(Alpena::Common::kMoveAction, Body(move), replayed ? 0 : stream);
+            EXPECT_EQ(Events(), "");
+            EXPECT_EQ(log.Count(std::string("Move of avatar 40 dropped: ") + row.fault, "WARN"), 1) << log.Dump();
+            EXPECT_EQ(physics->GetPosition().y, 200.0f);
+            manager->SetReplaying(false);
+        }
+        log.Clear();
+        const Alpena::Common::FallAction fall(40, 5, row.position, row.velocity, row.up, row.forward, 2.0f);
+        handler.HandlePlayerAction(Alpena::Common::kFallAction, Body(fall), stream);
+        EXPECT_EQ(log.Count(std::string("Fall of avatar 40 dropped: ") + row.fault, "WARN"), 1) << log.Dump();
+        EXPECT_FALSE(physics->IsFalling());
+        // Handed to the physics directly, the state is dropped there too.
+        physics->OnPhysicStatusReceived(0, row.position, row.forward, row.up, row.velocity, false);
+        EXPECT_TRUE(Logged(std::string("State of skier Remote_40 dropped: ") + row.fault, "WARN"));
+        EXPECT_EQ(physics->GetPosition().y, 200.0f);
+
+        Alpena::Common::IngameStatus status;
+        status.AddAvatar(40);
+        status.UpdatePhysic(40, 5, row.position, row.velocity, row.up, row.forward);
+        handler.HandleIngameStatus(Body(status));
+        EXPECT_TRUE(Logged(std::string("In-game status dropped: avatar 40: ") + row.fault, "WARN"));
+        EXPECT_EQ(Events(), "");
     }
-    EXPECT_EQ(log.Count("Move of avatar 40 dropped: a component is not finite", "WARN"), 2);
+    // A usable replayed move tells the scripts where the ghost is.
+    manager->SetReplaying(true);
+    handler.HandlePlayerAction(Alpena::Common::kMoveAction, Body(Move(12, 1000, 0)), 0);
+    manager->SetReplaying(false);
+    EXPECT_EQ(Events().rfind("replayed:40;move:40,", 0), 0u) << Events();
 }
 
 TEST_F(AlpenaNetworkTest, ReplayedMessagesGetTheGhostsIdsAndDates)
