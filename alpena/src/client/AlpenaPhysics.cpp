@@ -231,6 +231,9 @@ bool Physics::InTutorialWithoutFalls() const
 
 void Physics::SetPhysicsToStartingState()
 {
+    // A schuss running at the reset counts up to it; the next one starts afresh.
+    EndstateSchuss();
+    schussStart = 0;
     preStart = true;
     startPending = starting = landing = turning = schuss = slowDown = deadening = won = lost = false;
     flying = polePush = gateMissed = falling = nearMissLeft = nearMissRight = raising = false;
@@ -254,6 +257,13 @@ void Physics::SetPhysicsToStartingState()
     up = groundNormal = previousGroundNormal = SPM::V3d(0.0f, 1.0f, 0.0f);
     velocity = acceleration = correctionOffset = correctionVelocity = SPM::V3d();
     position = displacement = SPM::V3d();
+    // What a race leaves in the model besides its flags and timers: a second
+    // race with the same inputs must be the first one again.
+    side = direction = turnOutDirection = brakeDirection = SPM::V3d();
+    speed = lateralRatio = lean = recovery = 0.0f;
+    wallCount = groundCount = 0;
+    pendingContacts = SkierContacts();
+    skipBladeUpdate = false;
     trickFactor = 1.0f;
     superStartActive = false;
     crashProjectionPending = false;

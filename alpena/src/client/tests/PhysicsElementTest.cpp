@@ -601,6 +601,13 @@ struct ReplayedRace
     // the world in another order and elsewhere on the heap.
     static States Run(const std::function<float()>& nextFrameMs, bool reordered)
     {
+        return RunSession(nextFrameMs, reordered, 1).front();
+    }
+
+    // That many races of one skier in one world, each from the reset.
+    static std::vector<States> RunSession(const std::function<float()>& nextFrameMs, bool reordered, int races)
+    {
+        std::vector<States> runs;
         std::vector<std::unique_ptr<char[]>> padding;
         if (reordered)
             for (int i = 1; i <= 64; ++i)
@@ -611,7 +618,6 @@ struct ReplayedRace
                                    "function GetTurnSpeed() return 1.5 end"));
         Alpena::AlpenaLuaAccessor design;
         design.Load(lua);
-        States states;
         {
             SkierWorld world;
             std::vector<std::function<void()>> builders = {
@@ -639,6 +645,22 @@ struct ReplayedRace
             skier.SetElement(element);
             skier.Initialize(design, lua);
             EXPECT_TRUE(skier.IsInitialized());
+            for (int race = 0; race < races; ++race) {
+                // Each race of the session from the start, as the race scripts reset it.
+                if (race > 0)
+                    skier.SetPhysicsToStartingState();
+                runs.push_back(Race(skier, element, nextFrameMs));
+            }
+        }
+        LuaPlus::LuaState::Destroy(lua);
+        return runs;
+    }
+
+    // One race of the skier from where the reset put him.
+    static States Race(Alpena::Physics& skier, LSD::Object* element, const std::function<float()>& nextFrameMs)
+    {
+        States states;
+        {
             skier.CancelStartingStates();
             element->SetPhysicSpeed(SPM::V3d(0, 0, 100));
 
@@ -682,7 +704,6 @@ struct ReplayedRace
                 skier.UpdateFrame(static_cast<std::uint32_t>(steps));
             }
         }
-        LuaPlus::LuaState::Destroy(lua);
         return states;
     }
 
@@ -743,6 +764,27 @@ TEST(SkiDeterminismTest, OneRaceReplayedAtAnyFrameRateAndAllocationGivesBitIdent
     std::printf("ski race states hash %016llx, end (%g, %g, %g) cm\n",
                 static_cast<unsigned long long>(ReplayedRace::Hash(reference)), static_cast<double>(last[0]),
                 static_cast<double>(last[1]), static_cast<double>(last[2]));
+}
+
+// The race scripts run a session's races on one skier, resetting him to
+// the start between them: with the same inputs each race is the first one
+// again, bit for bit, whatever the race before left (a lean, a turn, the
+// finish braking's directions).
+TEST(SkiDeterminismTest, RacesOfOneSessionFromTheResetAreBitIdentical)
+{
+    TST::LogCapture log;
+    const std::vector<ReplayedRace::States> races =
+        ReplayedRace::RunSession([] { return 1000.0f / 60.0f; }, false, 3);
+    ASSERT_EQ(races.size(), 3u);
+    ASSERT_EQ(races[0].size(), static_cast<std::size_t>(ReplayedRace::kSteps));
+    for (std::size_t race = 1; race < races.size(); ++race) {
+        SCOPED_TRACE("race " + std::to_string(race + 1));
+        ASSERT_EQ(races[race].size(), races[0].size());
+        for (std::size_t i = 0; i < races[0].size(); ++i)
+            ASSERT_EQ(0, std::memcmp(races[race][i].data(), races[0][i].data(), sizeof races[0][i]))
+                << "states differ at step " << i << ": x " << races[race][i][0] << " against " << races[0][i][0]
+                << ", z " << races[race][i][2] << " against " << races[0][i][2];
+    }
 }
 
 } // namespace
