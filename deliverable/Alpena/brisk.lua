@@ -30,6 +30,8 @@ GameDesigners = {
   },
   Locators = { BranchingZoneSize = 3 },
   Network = { MaxToleratedLagInMs = 500, MaxToleratedDistanceInMeters = 5 },
+  -- Where the drawn slope ends (centimetres): its edges turn the skier back.
+  Course = { MinX = -1060, MaxX = 1060, MinZ = -480, MaxZ = 480 },
   MotionBlur = {
     MinimumBlur = 0, MaxSpeedInducedBlur = 0.6, BoostBlurAddition = 0.2, MinBlurSpeedKMH = 40,
     MaxBlurSpeedKMH = 120, BlurLossPerSecond = 0.5,

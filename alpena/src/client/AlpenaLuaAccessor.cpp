@@ -158,6 +158,31 @@ bool ToBoolean(const LuaPlus::LuaObject& value)
 
 } // namespace
 
+void AlpenaLuaAccessor::ReadCourse(const LuaPlus::LuaObject& designers)
+{
+    hasCourse = false;
+    const LuaPlus::LuaObject table = designers.IsTable() ? designers.GetByName("Course") : LuaPlus::LuaObject();
+    if (table.IsNil())
+        return;
+    float* const edges[] = {&course.minX, &course.maxX, &course.minZ, &course.maxZ};
+    const char* const names[] = {"MinX", "MaxX", "MinZ", "MaxZ"};
+    for (int i = 0; i < 4; ++i) {
+        const LuaPlus::LuaObject value = table.IsTable() ? table.GetByName(names[i]) : LuaPlus::LuaObject();
+        const float edge = ToFloat(value);
+        if (!value.IsNumber() || !std::isfinite(edge)) {
+            SYS_LOG_WARN(GetLogger(), "AlpenaLuaAccessor", "GameDesigners.Course.%s is not a number: the course has no edges",
+                         names[i]);
+            return;
+        }
+        *edges[i] = edge;
+    }
+    if (course.minX >= course.maxX || course.minZ >= course.maxZ) {
+        SYS_LOG_WARN(GetLogger(), "AlpenaLuaAccessor", "GameDesigners.Course encloses nothing: the course has no edges");
+        return;
+    }
+    hasCourse = true;
+}
+
 AlpenaLuaAccessor::AlpenaLuaAccessor() = default;
 
 AlpenaLuaAccessor::~AlpenaLuaAccessor()
@@ -178,6 +203,7 @@ void AlpenaLuaAccessor::Load(LuaPlus::LuaState* state)
         this->*source.value = ToInteger(reader.Read(root + source.path));
     for (const BooleanSource& source : kBooleanSources)
         this->*source.value = ToBoolean(reader.Read(root + source.path));
+    ReadCourse(reader.Read("GameDesigners"));
     maximumBounceSpeedSquared = maximumBounceSpeed * maximumBounceSpeed;
     physicsStep = kPhysicsStep;
     for (std::size_t i = 0; i < ReferenceCount; ++i)

@@ -89,8 +89,18 @@ public:
     float minBlurSpeedKMH = 0;
     float maxBlurSpeedKMH = 0;
     float blurLossPerSecond = 0;
+    // The course's edges in world centimetres, where the drawn slope ends
+    // ("Course": MinX, MaxX, MinZ, MaxZ); without that table the slope has none.
+    struct Course
+    {
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    };
+    bool hasCourse = false;
+    Course course;
 
 private:
+    void ReadCourse(const LuaPlus::LuaObject& designers);
+
     std::array<LuaPlus::LuaObject, ReferenceCount> references;
     bool loaded = false;
 };

@@ -309,6 +309,7 @@ void Physics::Step()
         element->Collide();
         pendingContacts = GatherContacts();
     }
+    AddCourseEdges(pendingContacts);
     // The body: metres inside the step.
     position = position * 0.01f;
     velocity = velocity * 0.01f;
@@ -500,6 +501,26 @@ SkierContacts Physics::GatherContacts() const
     }
     OrderContacts(contacts);
     return contacts;
+}
+
+void Physics::AddCourseEdges(SkierContacts& contacts) const
+{
+    // Past an edge of the course the edge is a barrier, its normal inwards:
+    // the wall rule turns the skier back onto the drawn slope.
+    if (!design || !design->hasCourse)
+        return;
+    const AlpenaLuaAccessor::Course& course = design->course;
+    const std::size_t before = contacts.walls.size();
+    if (position.x < course.minX)
+        contacts.walls.emplace_back(1.0f, 0.0f, 0.0f);
+    if (position.x > course.maxX)
+        contacts.walls.emplace_back(-1.0f, 0.0f, 0.0f);
+    if (position.z < course.minZ)
+        contacts.walls.emplace_back(0.0f, 0.0f, 1.0f);
+    if (position.z > course.maxZ)
+        contacts.walls.emplace_back(0.0f, 0.0f, -1.0f);
+    if (contacts.walls.size() != before)
+        OrderContacts(contacts);
 }
 
 void OrderContacts(SkierContacts& contacts)

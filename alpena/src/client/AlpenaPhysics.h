@@ -181,6 +181,7 @@ private:
     void ReadBody();
     SkierContacts GatherContacts() const;
     void AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContacts& contacts) const;
+    void AddCourseEdges(SkierContacts& contacts) const;
     void WriteBody();
     void EnableBoxes(bool sliding, bool resting, bool fallen);
     void SweepAndEnableBoxes();

@@ -488,6 +488,60 @@ TEST_F(PhysicsElementTest, TheMixersClipLengthsTimeTheStartAndTheLanding)
     EXPECT_NEAR(0.3f / kDt - 0.5f, static_cast<float>(landingSteps), 1.0f);
 }
 
+// The course's edges where the drawn slope ends: a skier heading off the
+// side is turned back like at a barrier (the local one falls there); on a
+// slope without edges he leaves it.
+TEST_F(PhysicsElementTest, TheCourseEdgeTurnsTheSkierBackOntoTheSlope)
+{
+    struct Row
+    {
+        const char* name;
+        const char* skier;
+        bool edges;
+        bool staysOn;
+        bool falls;
+    };
+    const Row rows[] = {
+        {"remote skier at the edge", "Remote_5", true, true, false},
+        {"local skier at the edge", "Player", true, true, true},
+        {"no edges", "Remote_5", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(0, lua->DoString(row.edges ? "GameDesigners.Course = { MinX = -500, MaxX = 500, MinZ = -300, MaxZ = 300 }"
+                                             : "GameDesigners.Course = nil"));
+        design.Load(lua);
+        Make(SPM::V3d(), nullptr, row.skier);
+        // On the snow 50 cm short of the edge, heading for it at 8 m/s.
+        element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay, 250)));
+        skier->CancelStartingStates();
+        element->SetPhysicSpeed(SPM::V3d(0, 0, 800));
+        // A step's travel past an edge at most, before the edge turns him.
+        const float margin = 2.0f * 800.0f * Alpena::AlpenaLuaAccessor::kPhysicsStep;
+        float nearest = 0.0f, farthest = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            CollideAndStep();
+            nearest = std::min(nearest, element->GetPhysicPos().z);
+            farthest = std::max(farthest, element->GetPhysicPos().z);
+        }
+        if (row.staysOn) {
+            EXPECT_LT(farthest, 300.0f + margin);
+            EXPECT_GT(nearest, -300.0f - margin);
+        } else {
+            EXPECT_GT(farthest, 500.0f);
+        }
+        EXPECT_EQ(row.falls, skier->GetFallCount() > 0);
+        EXPECT_EQ(row.falls, AlpenaTest::Logged(log, " Skier fell !! ", "INFO"));
+        log.Clear();
+        skier.reset();
+    }
+    // A course that encloses nothing is no course.
+    ASSERT_EQ(0, lua->DoString("GameDesigners.Course = { MinX = 5, MaxX = -5, MinZ = -300, MaxZ = 300 }"));
+    design.Load(lua);
+    EXPECT_FALSE(design.hasCourse);
+    EXPECT_TRUE(AlpenaTest::Logged(log, "GameDesigners.Course encloses nothing: the course has no edges", "WARN"));
+}
+
 TEST_F(PhysicsElementTest, ATurnYawsTheBodyByTheTurnAmount)
 {
     ASSERT_EQ(0, lua->DoString("function GetTurnSpeed() return 1 end"));
