@@ -222,8 +222,9 @@ SkiRace.online = {
   result = "OnResultReceived",
   ReadResult = function(t) return t.avatarId, t.timeInSecs end,
   move = "OnMoveReceived",
-  -- A move carries the body; the remote skier is shown on the snow below it.
-  ReadMove = function(t) return t.avatarId, t.position and OnSnow(t.position) end,
+  -- A move carries the body; the remote skier is shown on the snow below it,
+  -- carried on by the move's velocity from its date.
+  ReadMove = function(t) return t.avatarId, t.position and OnSnow(t.position), t.velocity, t.date end,
   Connect = function() Alpena:InitNetworkClient() end,
   Prepare = function(race)
     -- The engine sends the moves of the level's player agent.

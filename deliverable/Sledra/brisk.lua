@@ -173,6 +173,8 @@ SledRace.online = {
         local l = math.sqrt(1 + 0.15 * 0.15)
         c.table.Physics:ForcePhysic({ kStartX, -0.15 * kStartX, 0 }, { 1 / l, -0.15 / l, 0 },
                                     { 0.15 / l, 1 / l, 0 }, { 0, 0, 0 }, 0)
+        -- Pulled along the track by the other pilot's moves, not teleported.
+        c.table.Physics:SetInterpolationEnabled(true)
       end
     end
     -- The race's own steps drive the sleds: in the countdown the frames'
@@ -182,6 +184,16 @@ SledRace.online = {
 }
 function SledRace.SendMove(c)
   Sledra:SendMove(1)
+end
+-- After the pilot's finish, while the other sled still races: his sled
+-- stays at the line, the physics moves the other on.
+function SledRace.StepWorld(race)
+  for _, c in ipairs(race.competitors) do
+    if c.finishStep and c.table and c.table.Physics and c.driver ~= "remote" and not c.replayed then
+      c.table.Physics:Stop()
+    end
+  end
+  Sledra.PhysicsManager:Step()
 end
 function SledRace.SendFinish(c, seconds)
   Sledra:SendFinish(seconds, RaceSample.online.me)

@@ -91,7 +91,7 @@ Sprint.online = {
   result = "OnGameResult",
   ReadResult = function(id, seconds) return id, seconds end,
   move = "OnPlayerMoveAction",
-  ReadMove = function(id, position) return id, position end,
+  ReadMove = function(id, position, speed) return id, position, speed end,
   Connect = function() GameEngine.Network:Connect() end,
 }
 function Sprint.SendMove(c)

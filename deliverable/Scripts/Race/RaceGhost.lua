@@ -6,7 +6,11 @@
 -- file, and the client replays its moves under the ghost's avatar id at the
 -- times they were recorded, shifted to the trial's start; each replayed move
 -- tells GameEngine.Network:OnReplayedMove where the ghost now is, and that is
--- checked against the states the race recorded. Lines it logs begin "race: ".
+-- checked against the states the race recorded. The ghost's time is that of
+-- its replayed run: the step of the first replayed state past the finish
+-- (its moves are one a step), never its header's text, which any file may
+-- fill; a ghost whose moves never reach the finish has none. Lines it logs
+-- begin "race: ".
 RaceGhost = RaceGhost or {}
 local G = RaceGhost
 
@@ -158,31 +162,34 @@ function G.OnFinish(race, c, stepMs, hash)
   end
 end
 
--- The time trial: the saved ghost loaded from its file and replayed on the
--- competitor `c`. Returns the ghost's finish step, or nil without a ghost.
+-- A replay that stops this many steps short of the finish has ended.
+G.kStalledSteps = 120
+
+-- The time trial: the saved ghost (or the file SampleGhostFile names)
+-- loaded and replayed on the competitor `c`. True once it is loaded.
 function G.LoadForTrial(c, stepMs)
-  if not (G.active and G.file) then
-    return nil
+  local file = rawget(_G, "SampleGhostFile") or os.getenv("Brisk_SAMPLE_GHOST") or G.file
+  if not (G.active and file) then
+    return false
   end
   local manager = Manager()
   manager:Clear(false)
-  local header = manager:LoadGhostHeaderFromFile(G.file)
-  if not (header and manager:LoadGhostFromFile(G.file)) then
-    Log("error: the ghost could not be loaded from " .. G.file)
-    return nil
+  local header = manager:LoadGhostHeaderFromFile(file)
+  if not (header and manager:LoadGhostFromFile(file)) then
+    Log("error: the ghost could not be loaded from " .. file)
+    return false
   end
-  local info = header.AdditionalInfos or ""
-  G.expected = tonumber(info:match("steps (%d+)")) or 0
-  local finish = tonumber(info:match("finish (%d+)")) or math.floor(header.PerformanceInMs / stepMs + 0.5)
-  Log(string.format("ghost loaded from %s: %s, %s, %d ms, %d moves", G.file, header.Sport, header.GameMap,
-                    header.PerformanceInMs, G.expected))
+  -- The header's words, for the log only.
+  Log(string.format("ghost loaded from %s: %s, %s, %d ms, \"%s\"", file, header.Sport, header.GameMap,
+                    header.PerformanceInMs, tostring(header.AdditionalInfos or "")))
   G.ghost = c
   G.ghostId = G.kFirstGhostId
   G.replayed, G.differ = {}, 0
+  G.finishStep, G.lastMoveStep = nil, 0
   if G.sport.Attach then
     G.sport.Attach(c, G.ghostId)
   end
-  return finish
+  return true
 end
 
 -- The element a replayed avatar id moves (GetSledFromId asks).
@@ -207,6 +214,12 @@ function G.OnReplayedMove(t)
   local k = #G.replayed + 1
   G.replayed[k] = { p[1], p[2], p[3] }
   c.x, c.y, c.z = p[1], p[2], p[3]
+  -- The k-th move is the ghost's state at the k-th step of its run.
+  local race = RaceSample and RaceSample.race
+  G.lastMoveStep = race and race.step or 0
+  if not G.finishStep and RaceSample.sport.Finished(c) then
+    G.finishStep = k
+  end
   -- The client replays after the frame's race steps: the state a check
   -- reads follows the ghost to where it is drawn.
   if RaceSample and RaceSample.WriteState and RaceSample.race then
@@ -222,20 +235,18 @@ function G.OnReplayedMove(t)
   end
 end
 
--- Whether the ghost has run its race: every recorded move replayed and its
--- time reached (a replay that stalls ends a while after that time).
-function G.GhostFinished(race, c)
-  if race.step < c.ghostFinish then
-    return false
+-- The ghost's finish step once its run is over: the step its replayed
+-- states reached the finish (shown once the race gets there), or math.huge
+-- for a run whose moves stopped short of it; nil while it runs.
+function G.GhostFinish(race, c)
+  if G.finishStep then
+    return race.step >= G.finishStep and G.finishStep or nil
   end
-  if #G.replayed >= G.expected then
-    return true
+  if race.step - G.lastMoveStep >= G.kStalledSteps then
+    Log(string.format("ghost run ended short of the finish after %d moves", #G.replayed))
+    return math.huge
   end
-  if race.step >= c.ghostFinish + 500 then
-    Log(string.format("error: ghost replay incomplete: %d of %d moves", #G.replayed, G.expected))
-    return true
-  end
-  return false
+  return nil
 end
 
 -- The replayed states: count, differences, and the replayed list.

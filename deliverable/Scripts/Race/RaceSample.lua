@@ -14,13 +14,23 @@
 --     time trial against the ghost that race recorded, saved and loaded back
 --     (Scripts/Race/RaceGhost.lua; the automatic driver then drives
 --     otherwise, so that the two part);
+--   SampleRaces (or Brisk_SAMPLE_RACES=N): N races one after the other in
+--     the session (no time trial), each from the same start, each time and
+--     hash logged ("race: race K of N: ...");
+--   SampleGhostFile (or Brisk_SAMPLE_GHOST=FILE): the time trial races the
+--     ghost of that file instead of the one the race recorded;
 --   SampleHoldExit: a check that looks at the window ends the run itself;
 --   RaceSample.online (set before the module starts, with the avatar ids
 --     of this client and of the other racer, "me" and "other", and their
 --     "names"): the race through the match host. Each client races its own
 --     competitor and sees the other's as the moves it sends; the race goes
 --     at the host's start date and ends once both finish times are known
---     (the other's from its result); then RaceSample.onFinished(race).
+--     (the other's from its result); then RaceSample.onFinished(race). Its
+--     clock is the host's shared one: the steps follow the time since the
+--     start date, a stalled client catches up instead of dropping the time,
+--     and no finish is claimed shorter than the time since the start. The
+--     other racer is shown moving between his moves: from the last one's
+--     position and speed, on from its date, its step to a new move smoothed.
 RaceSample = RaceSample or {}
 local R = RaceSample
 
@@ -28,9 +38,13 @@ dofile("../Scripts/Race/RaceGhost.lua")
 
 R.stepMs = 10
 R.countdownSteps = 300
--- A long stall (a load, a dragged window) is not a long race: at most this
--- many steps a frame.
+-- Offline, a long stall (a load, a dragged window) is not a long race: at
+-- most this many steps a frame. Online the shared clock times the race.
 R.maxStepsPerFrame = 25
+-- A remote racer is carried on from his last move this long at most, and
+-- a new move's correction is worked off over this long (milliseconds).
+R.extrapolateMs = 500
+R.blendMs = 150
 R.held = R.held or {}
 R.pressed = R.pressed or {}
 
@@ -89,6 +103,9 @@ local function AttachHud()
 end
 
 local function FormatTime(steps)
+  if steps == math.huge then
+    return "DNF"
+  end
   return string.format("%.3f", steps * R.stepMs / 1000)
 end
 R.FormatTime = FormatTime
@@ -175,7 +192,8 @@ local function ShowResult(race)
   Log(R.sport.name .. " " .. race.mode .. ": result")
   local lines = {}
   for rank, c in ipairs(order) do
-    local line = string.format("%d. %s %s s", rank, c.label, FormatTime(c.finishStep))
+    local time = FormatTime(c.finishStep)
+    local line = string.format("%d. %s %s", rank, c.label, c.finishStep == math.huge and time or time .. " s")
     Log(line)
     lines[#lines + 1] = line
   end
@@ -222,10 +240,10 @@ local function Step(race)
   for _, c in ipairs(race.competitors) do
     if not c.finishStep then
       if c.driver == "remote" then
-        -- Where its last move put it (the script's or the engine's); its
-        -- time comes with its result.
+        -- Where its moves carry it (the script's or the engine's); its time
+        -- comes with its result.
         if R.sport.online.move then
-          Place(c)
+          R.ShowRemote(c)
         elseif c.element then
           local p = c.element:GetPos()
           c.x, c.y, c.z = p[1], p[2], p[3]
@@ -235,9 +253,14 @@ local function Step(race)
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
         end
       elseif c.replayed then
-        -- The client's replay moves the ghost; its run ends at its time.
-        if RaceGhost.GhostFinished(race, c) then
-          c.finishStep = c.ghostFinish
+        -- The client's replay moves the ghost; its run ends at the time of
+        -- its replayed states.
+        local finish = RaceGhost.GhostFinish(race, c)
+        if finish == math.huge then
+          c.finishStep = finish
+          Log(c.label .. " did not finish")
+        elseif finish then
+          c.finishStep = finish
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
         end
       else
@@ -262,8 +285,9 @@ local function Step(race)
           R.sport.SendMove(c)
         end
         if R.sport.Finished(c) then
-          -- Missed gates cost their penalty steps.
-          c.finishStep = race.step + (c.penaltySteps or 0)
+          -- Missed gates cost their penalty steps. Online the race's time is
+          -- the shared clock's since the start, whatever this client missed.
+          c.finishStep = math.max(race.step, R.SharedStep()) + (c.penaltySteps or 0)
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
           if R.online then
             R.sport.SendMove(c)
@@ -279,6 +303,16 @@ local function Step(race)
     end
     if not c.finishStep then
       running = running + 1
+    end
+  end
+  -- Once this client's racers are through, the engine still moves the others.
+  if running > 0 and R.sport.StepWorld then
+    local stepped = false
+    for _, c in ipairs(race.competitors) do
+      stepped = stepped or (c.finishStep == nil and c.driver ~= "remote" and not c.replayed)
+    end
+    if not stepped then
+      R.sport.StepWorld(race)
     end
   end
   R.pressed = {}
@@ -316,6 +350,21 @@ end
 
 local function NextRace()
   local sport, race = R.sport, R.race
+  if race.mode == "race" and R.races > 1 then
+    local mine
+    for _, c in ipairs(race.competitors) do
+      if c.name == sport.player.name then
+        mine = c
+      end
+    end
+    R.raceNumber = R.raceNumber + 1
+    Log(string.format("race %d of %d: %d steps, %s s, hash %s", R.raceNumber, R.races, #race.record,
+                      FormatTime(mine.finishStep), R.Hash(race.record)))
+    if R.raceNumber < R.races then
+      R.race = NewRace(sport, R.entrants, "race")
+      return
+    end
+  end
   if race.mode == "race" and R.timeTrial then
     -- The player's states of the race just run: the ghost of the time trial.
     local ghost = race.record
@@ -334,9 +383,7 @@ local function NextRace()
     local entrants = { player, { name = sport.ghostName, label = "Ghost", class = sport.ghostClass, lane = 1,
                               replayed = true } }
     local trial = NewRace(sport, entrants, "time trial")
-    local finish = RaceGhost.LoadForTrial(trial.competitors[2], R.stepMs)
-    if finish then
-      trial.competitors[2].ghostFinish = finish
+    if RaceGhost.LoadForTrial(trial.competitors[2], R.stepMs) then
       R.race = trial
       return
     end
@@ -362,11 +409,14 @@ function R.Frame()
     return
   end
   local steps = math.floor((now - R.last) / R.stepMs)
-  if steps <= 0 then
+  if steps <= 0 and not (R.online and race.state == "Racing") then
     return
   end
-  R.last = R.last + steps * R.stepMs
-  if steps > R.maxStepsPerFrame then
+  R.last = R.last + math.max(steps, 0) * R.stepMs
+  if R.online and race.state == "Racing" then
+    -- The steps the shared clock has gone through since the start date.
+    steps = R.SharedStep() - race.step
+  elseif steps > R.maxStepsPerFrame then
     steps = R.maxStepsPerFrame
     R.last = now
   end
@@ -380,7 +430,12 @@ function R.Frame()
     end
   end
   if race.state == "Racing" then
-    -- What this frame will draw.
+    -- What this frame will draw: a remote racer where he is now.
+    for _, c in ipairs(race.competitors) do
+      if c.driver == "remote" and not c.finishStep and R.sport.online.move then
+        R.ShowRemote(c)
+      end
+    end
     WriteState(race)
   end
   if race.state == "Result" then
@@ -412,16 +467,20 @@ function WriteState(race)
   end
   local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
   local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
+  -- Headless there is no camera: the points are then -1 -1, the positions stay.
   local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
-  if not camera then
-    return
+  local function Projected(p)
+    if camera then
+      return Project(camera, p, w, h)
+    end
+    return -1, -1
   end
   local lines = { "mode " .. race.mode, "state " .. race.state, "step " .. race.step,
-                  "camera " .. tostring(camera:GetName()) }
+                  "camera " .. (camera and tostring(camera:GetName()) or "none") }
   local t = R.sport.trackPoint
   local tx, ty = 0, 0
   if t then
-    tx, ty = Project(camera, t, w, h)
+    tx, ty = Projected(t)
   end
   -- This write's points on one line too, after those of the writes before
   -- it: a capture shows one of the last frames, whichever the load allowed.
@@ -430,8 +489,11 @@ function WriteState(race)
   for _, c in ipairs(race.competitors) do
     -- The body's middle, a unit above the element's origin times the height.
     local p = c.element and c.element:GetPos() or { c.x, c.y, c.z }
-    local px, py = Project(camera, { p[1], p[2] + (R.sport.bodyHeight or 100), p[3] }, w, h)
-    current[#current + 1] = string.format("competitor %s %d %d %.3f %.3f %.3f", c.name, px, py, p[1], p[2], p[3])
+    local px, py = Projected({ p[1], p[2] + (R.sport.bodyHeight or 100), p[3] })
+    -- A finished racer's line ends with the step of his finish.
+    current[#current + 1] = string.format("competitor %s %d %d %.3f %.3f %.3f%s", c.name, px, py, p[1], p[2], p[3],
+                                          c.finishStep and c.finishStep ~= math.huge and
+                                          " finished " .. c.finishStep or "")
     frame[#frame + 1] = string.format("%s %d %d %.3f", c.name, px, py, p[1])
   end
   R.frames = R.frames or {}
@@ -477,6 +539,63 @@ local function Remote()
   end
 end
 
+-- The steps of the shared clock since the host's start date; 0 offline.
+function R.SharedStep()
+  if not (R.online and R.startDate) then
+    return 0
+  end
+  return math.max(math.floor((GameEngine.Network:GetTime() - R.startDate) / R.stepMs), 0)
+end
+
+-- Where the remote racer `c` is at the shared time `now`: his last move's
+-- position carried on by its speed (units a second) from its date, for
+-- R.extrapolateMs at most, plus what is left of the correction his new
+-- move brought (worked off over R.blendMs).
+local function RemoteAt(c, now)
+  local m = c.lastMove
+  local dt = math.min(math.max(now - m.at, 0), R.extrapolateMs) / 1000
+  local left = c.blend and math.max(1 - (now - c.blend.since) / R.blendMs, 0) or 0
+  local p = {}
+  for i = 1, 3 do
+    p[i] = m.p[i] + m.v[i] * dt + (left > 0 and c.blend.offset[i] * left or 0)
+  end
+  return p
+end
+
+-- A move of the remote racer: position, speed (units a second, or nil) and
+-- date on the shared clock (or nil: it is dated when it arrives).
+function R.OnRemoteMove(c, p, v, date)
+  local now = GameEngine.Network:GetTime()
+  -- A date off the shared clock (another clock's) counts as its arrival.
+  local at = (date and math.abs(date - now) < 1000) and date or now
+  if not v and c.lastMove and at > c.lastMove.at then
+    local k = 1000 / (at - c.lastMove.at)
+    v = { (p[1] - c.lastMove.p[1]) * k, (p[2] - c.lastMove.p[2]) * k, (p[3] - c.lastMove.p[3]) * k }
+  end
+  local move = { p = { p[1], p[2], p[3] }, v = v and { v[1], v[2], v[3] } or { 0, 0, 0 }, at = at }
+  if c.lastMove then
+    -- Shown where he was: the new track takes over smoothly.
+    local was = RemoteAt(c, now)
+    c.lastMove = move
+    local will = RemoteAt({ lastMove = move }, now)
+    c.blend = { since = now, offset = { was[1] - will[1], was[2] - will[2], was[3] - will[3] } }
+  else
+    c.lastMove = move
+  end
+  c.moves = (c.moves or 0) + 1
+end
+
+-- Puts the remote racer where his moves carry him now.
+function R.ShowRemote(c)
+  if not c.lastMove then
+    Place(c)
+    return
+  end
+  local p = RemoteAt(c, GameEngine.Network:GetTime())
+  c.x, c.y, c.z = p[1], p[2], p[3]
+  Place(c)
+end
+
 function R.StartOnline(sport)
   local net = GameEngine.Network
   local hooks = sport.online
@@ -502,11 +621,10 @@ function R.StartOnline(sport)
   end
   if hooks.move then
     net[hooks.move] = function(_, ...)
-      local id, p = hooks.ReadMove(...)
+      local id, p, v, date = hooks.ReadMove(...)
       local c = Remote()
-      if c and id == c.avatarId and p then
-        c.x, c.y, c.z = p[1], p[2], p[3]
-        c.moves = (c.moves or 0) + 1
+      if c and id == c.avatarId and p and not c.finishStep then
+        R.OnRemoteMove(c, p, v, date)
       end
     end
   end
@@ -539,6 +657,11 @@ function R.Run(sport)
   R.countdownSteps = math.floor(3000 / R.stepMs + 0.5)
   R.auto = Option("SampleAutoRace", "Brisk_SAMPLE_AUTORACE")
   R.timeTrial = Option("SampleTimeTrial", "Brisk_SAMPLE_TIMETRIAL")
+  R.races = math.max(math.floor(tonumber(rawget(_G, "SampleRaces") or os.getenv("Brisk_SAMPLE_RACES") or "") or 1), 1)
+  R.raceNumber = 0
+  if R.races > 1 then
+    R.timeTrial = false
+  end
   R.finished = false
   R.last = nil
   AttachHud()
@@ -566,6 +689,7 @@ function R.Run(sport)
       entrants[#entrants + 1] = other
     end
   end
+  R.entrants = entrants
   R.race = NewRace(sport, entrants, "race")
   if R.timeTrial and not RaceGhost.Begin(sport, R.race) then
     R.timeTrial = false
