@@ -547,6 +547,16 @@ function R.SharedStep()
   return math.max(math.floor((GameEngine.Network:GetTime() - R.startDate) / R.stepMs), 0)
 end
 
+-- The race's time on the shared clock: that of its current step once it
+-- runs, so that each step shows the remote racer where he is at that step.
+function R.GameNow()
+  local race = R.race
+  if R.startDate and race and race.state == "Racing" then
+    return R.startDate + race.step * R.stepMs
+  end
+  return GameEngine.Network:GetTime()
+end
+
 -- Where the remote racer `c` is at the shared time `now`: his last move's
 -- position carried on by its speed (units a second) from its date, for
 -- R.extrapolateMs at most, plus what is left of the correction his new
@@ -565,7 +575,7 @@ end
 -- A move of the remote racer: position, speed (units a second, or nil) and
 -- date on the shared clock (or nil: it is dated when it arrives).
 function R.OnRemoteMove(c, p, v, date)
-  local now = GameEngine.Network:GetTime()
+  local now = R.GameNow()
   -- A date off the shared clock (another clock's) counts as its arrival.
   local at = (date and math.abs(date - now) < 1000) and date or now
   if not v and c.lastMove and at > c.lastMove.at then
@@ -591,7 +601,7 @@ function R.ShowRemote(c)
     Place(c)
     return
   end
-  local p = RemoteAt(c, GameEngine.Network:GetTime())
+  local p = RemoteAt(c, R.GameNow())
   c.x, c.y, c.z = p[1], p[2], p[3]
   Place(c)
 end

@@ -43,11 +43,10 @@ elseif flow.current == "match" and races[sport] then
   SampleAutoRace = true
   RaceSample = RaceSample or {}
   RaceSample.online = {me = avatarId, other = otherId, names = names}
-  -- In a window (race-flow.sh ... gl): the race's projected points for the
-  -- check that looks at it.
-  if os.getenv("LUMEN_FLOW_GL") == "1" then
-    RaceSample.statePath = run .. "/state"
-  end
+  -- The race's states (and in a window, race-flow.sh ... gl, its projected
+  -- points) for the checks that look at it.
+  RaceSample.statePath = run .. "/state"
+
   RaceSample.onFinished = function(race)
     flow:Guarded("race end", function()
       local order = {}

@@ -213,6 +213,37 @@ look_at_race() {
   done
 }
 
+# remote_motion ROLE: the remote racer in the states the client ROLE wrote,
+# its last frames (a frame apart in game time when their steps differ):
+# while he races (moved 20 units or more from where he stood, his finish
+# step not reached) he is at another place in each frame than in the one
+# before, also once the client's own racer has finished. Prints
+# "moving FRAMES AFTER STILL [FIRST]": the frames judged, those after the own
+# finish that showed him moving, those that showed him standing (a racer
+# whose moves stopped coming, as under a heavy load, stops after a while)
+# and the first of these.
+remote_motion() {
+  awk -v own="$own" -v remote="$remote" '
+    $1 == "competitor" && $2 == own && $(NF - 1) == "finished" { ownEnd = $NF }
+    $1 == "competitor" && $2 == remote { if ($(NF - 1) == "finished") remoteEnd = $NF }
+    $1 == "frame" {
+      n++; step[n] = $2
+      for (i = 6; i + 3 <= NF; i += 4) if ($i == remote) x[n] = $(i + 3)
+    }
+    END {
+      start = x[1]
+      for (f = 2; f <= n; f++) {
+        if (step[f] == step[f - 1] || !(f in x) || !((f - 1) in x)) continue
+        if (remoteEnd != "" && step[f] >= remoteEnd) continue
+        d = x[f - 1] - start; if (d < 20 && d > -20) continue
+        judged++
+        if (x[f] == x[f - 1]) { still++; if (!first) first = "step " step[f] ": x " x[f] }
+        else if (ownEnd != "" && step[f] > ownEnd) after++
+      }
+      printf "moving %d %d %d %s\n", judged, after, still, first
+    }' "$run/$1/state" 2>/dev/null
+}
+
 # The run: the stand-in, both clients through the lobby to the race (Ada's
 # window looked at while they race, with gl), their results and back.
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-race-XXXXXX")
@@ -285,6 +316,30 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     elif ! awk -v x="$seen" 'BEGIN { exit !(x > 0) }'; then
       fail "remote: client $role saw ${racer[$other]} last at x $seen, not down the track"
     fi
+  done
+  # Each client showed the other racer moving from frame to frame, not only
+  # at his moves, and the one whose own racer finished first saw him go on.
+  went_on=0
+  for role in A B; do
+    motion=$(remote_motion "$role")
+    echo "race-flow: $sport: client $role, the remote racer $remote in its last frames: ${motion:-no states}"
+    case "$motion" in
+      "moving "*)
+        read -r _ judged after still first <<<"$motion"
+        [ "$judged" -ge 2 ] || fail "remote: client $role's last frames do not show $remote racing (see $run/$role/state)"
+        # Shown only at his moves he would stand in most frames.
+        [ $((still * 10)) -le "$judged" ] ||
+          fail "remote: client $role showed $remote standing in $still of $judged frames, first at $first (see $run/$role/state)"
+        [ "$after" -ge 1 ] && went_on=1
+        ;;
+      *) fail "remote: client $role wrote no race states (see $run/$role/state)" ;;
+    esac
+  done
+  [ "$went_on" = 1 ] || fail "remote: no client showed the other racer moving on after its own racer finished"
+  # The other sled is pulled along by its moves, never put there.
+  [ "$module" = Sledra ] && for role in A B; do
+    teleports=$(grep -c "Teleport!" "$run/$role/client.log")
+    [ "$teleports" = 0 ] || fail "remote: client $role teleported the other sled $teleports times"
   done
   check_server_errors "$s"
 else
