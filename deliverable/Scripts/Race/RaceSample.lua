@@ -627,6 +627,8 @@ function R.StartOnline(sport)
     if c and id == c.avatarId and not c.resultSeconds then
       Log(string.format("result of avatar %d: %.6f s", id, seconds))
       c.resultSeconds = seconds
+    elseif id == R.online.me then
+      R.OnOwnResultJudged(seconds)
     end
   end
   if hooks.move then
@@ -640,6 +642,31 @@ function R.StartOnline(sport)
   end
   if hooks.Prepare then
     hooks.Prepare(R.race)
+  end
+end
+
+-- The host sends a racer its own result back only when it judged the claim
+-- otherwise (the claim left out a stall): its time is the race's, here too.
+function R.OnOwnResultJudged(seconds)
+  local race = R.race
+  local me = nil
+  for _, c in ipairs(race and race.competitors or {}) do
+    if c.avatarId == R.online.me then
+      me = c
+    end
+  end
+  if not (me and me.finishStep and seconds == seconds and seconds >= 0 and seconds < 1e6) then
+    return
+  end
+  local step = math.floor(seconds * 1000 / R.stepMs + 0.5)
+  if step == me.finishStep then
+    return
+  end
+  Log(string.format("%s's time judged by the host: %s s (claimed %s s)", me.label, FormatTime(step),
+                    FormatTime(me.finishStep)))
+  me.finishStep = step
+  if race.order then
+    ShowResult(race)
   end
 end
 

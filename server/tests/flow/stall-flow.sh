@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A race of two headless clients, Ada's and Bea's, through the lobby as
 # race-flow.sh runs it (ball-flow.lua), where Ada's client is stopped
-# (SIGSTOP) for 2 s as soon as its log says the race went, then continued.
-# Bea crosses first; Ada, whose client may claim the time of a race without
-# the stall, must not rank before her: the stand-in's ranking and Bea's result
-# put Ada second, with the time the stand-in judged by when her result came,
-# and the stand-in sent Ada that judged time too.
+# (SIGSTOP) for 2 s from a little before her racer would cross the line, then
+# continued. Ada's client catches up with the race's clock and claims the time
+# of a race without the stall; Bea crosses first meanwhile, and Ada must not
+# rank before her: the stand-in's ranking and both clients' results put Ada
+# second, with the time the stand-in judged by when her result came, which it
+# sent Ada's client too.
 #   stall-flow.sh SOURCE_DIR BUILD_DIR [Ski|Bobsleigh|Athletics]
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named. The claims, the judged time and both results are printed.
@@ -15,9 +16,9 @@ build=$(cd "$2" && pwd)
 sport=${3:-Ski}
 here="$src/server/tests/flow"
 case "$sport" in
-  Ski) module=Alpena ;;
-  Bobsleigh) module=Sledra ;;
-  Athletics) module=Strida ;;
+  Ski) module=Alpena stall_after=2.8 ;;
+  Bobsleigh) module=Sledra stall_after=2.6 ;;
+  Athletics) module=Strida stall_after=4.6 ;;
   *)
     echo "stall-flow: FAIL start: unknown sport \"$sport\" (Ski, Bobsleigh or Athletics)" >&2
     exit 1
@@ -32,9 +33,10 @@ flow_name=stall-flow
 source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
 
-# stall_at_go: once client A's log says its race went, the client is stopped
-# for $stall_seconds, then continued (stopped, stop_all's SIGKILL still ends it).
-stall_at_go() {
+# stall_before_finish: $stall_after s after client A's log says its race
+# went (half a second before Ada's racer crosses), the client is stopped for
+# $stall_seconds, then continued (stopped, stop_all's SIGKILL still ends it).
+stall_before_finish() {
   local log="$run/A/client.log"
   until grep -a -q -F "race: $module race: go" "$log" 2>/dev/null; do
     if ! in_time || ! kill -0 "${client[A]}" 2>/dev/null || grep -q -x failed "$run/A/step" 2>/dev/null; then
@@ -43,12 +45,13 @@ stall_at_go() {
     fi
     sleep 0.02
   done
+  # The wait before the stall and the stall itself: fixed lengths of the race's own clock.
+  sleep "$stall_after"
   kill -STOP "${client[A]}"
   stalled_from=$(date +%s%N)
-  # The stall itself: the one wait of a fixed length.
   sleep "$stall_seconds"
   kill -CONT "${client[A]}"
-  echo "$flow_name: $sport: client A stopped at its go for $((($(date +%s%N) - stalled_from) / 1000000)) ms"
+  echo "$flow_name: $sport: client A stopped $stall_after s after its go for $((($(date +%s%N) - stalled_from) / 1000000)) ms"
 }
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-stall-XXXXXX")
@@ -58,7 +61,7 @@ if ! start_server "$run"; then
   exit 1
 fi
 start_two_clients "$run" ball-flow.lua "" LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0
-stall_at_go
+stall_before_finish
 finish_two_clients "$run" 10
 stop_server
 
@@ -119,13 +122,14 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   want=1
   [ -n "$judged" ] && want=2
   [ "$reads" -ge "$want" ] || fail "result: client A read $reads race results from the stand-in, not $want"
-  case "$(printf '%s\n' "$result_a" | head -n 1)" in
-    "1. Bea Strand "*) ;;
-    *) echo "$flow_name: note: client A ranks its own racer by its own clock, not by the judged time it was sent" ;;
-  esac
+  # Ada's own client shows the ranking the stand-in judged.
+  [ "$(printf '%s\n' "$result_a" | head -n 1 | sed -E 's/^1\. (.*) [0-9.]+ s$/\1/')" = "Bea Strand" ] ||
+    fail "result: client A does not rank Bea first"
+  [ "$(printf '%s\n' "$result_a" | sed -n 2p | sed -E 's/^2\. (.*) [0-9.]+ s$/\1/')" = "Ada Quill" ] ||
+    fail "result: client A does not rank Ada second"
   check_server_errors "$s"
 else
   fail "logs: a client wrote no client.log in $run"
 fi
 
-end_run "passed ($sport, client A stopped ${stall_seconds} s after its go)"
+end_run "passed ($sport, client A stopped ${stall_seconds} s from $stall_after s after its go)"
