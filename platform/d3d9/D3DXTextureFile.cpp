@@ -233,6 +233,189 @@ bool IsTgaData(const uint8_t* bytes, std::size_t size)
     return knownType && knownDepth && (bytes[12] | bytes[13]) && (bytes[14] | bytes[15]);
 }
 
+struct TgaHeader
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    unsigned pixelBytes = 0;
+    bool mapped = false;
+    bool runLength = false;
+    // Colour map: the index of its first entry, its length and entry size.
+    unsigned firstEntry = 0;
+    unsigned entries = 0;
+    unsigned entryBits = 0;
+    std::size_t mapOffset = 0;
+    std::size_t dataOffset = 0;
+    unsigned alphaBits = 0;
+    bool rightToLeft = false;
+};
+
+unsigned ReadLe16(const uint8_t* bytes)
+{
+    return unsigned(bytes[0]) | unsigned(bytes[1]) << 8;
+}
+
+// False when the identification field or colour map runs past the file.
+bool ReadTgaHeader(const uint8_t* bytes, std::size_t size, TgaHeader& header)
+{
+    header.width = ReadLe16(bytes + 12);
+    header.height = ReadLe16(bytes + 14);
+    header.pixelBytes = (bytes[16] + 7u) / 8u;
+    header.mapped = bytes[2] == 1 || bytes[2] == 9;
+    header.runLength = bytes[2] >= 9;
+    header.alphaBits = bytes[17] & 0x0Fu;
+    header.rightToLeft = (bytes[17] & 0x10u) != 0;
+    header.mapOffset = 18 + std::size_t(bytes[0]);
+    if (bytes[1] == 1) {
+        header.firstEntry = ReadLe16(bytes + 3);
+        header.entries = ReadLe16(bytes + 5);
+        header.entryBits = bytes[7];
+    }
+    if (header.mapped && (header.entries == 0 || bytes[16] != 8 ||
+                          (header.entryBits != 15 && header.entryBits != 16 && header.entryBits != 24 &&
+                           header.entryBits != 32)))
+        return false;
+    header.dataOffset = header.mapOffset + std::size_t(header.entries) * ((header.entryBits + 7u) / 8u);
+    return header.dataOffset <= size;
+}
+
+// Whether the pixel data holds every pixel the header claims: exactly
+// width x height pixels uncompressed; run-length packets walked to the last
+// pixel (a packet holds up to 128), without decoding them. SDL_image reads
+// a cut file as far as it goes and leaves the rest black.
+bool TgaDataCanHold(const uint8_t* bytes, std::size_t size, const TgaHeader& header)
+{
+    const uint64_t pixels = uint64_t(header.width) * header.height;
+    const uint64_t data = size - header.dataOffset;
+    if (!header.runLength)
+        return pixels * header.pixelBytes <= data;
+    if (pixels > data / (1 + header.pixelBytes) * 128)
+        return false;
+    uint64_t found = 0;
+    for (std::size_t at = header.dataOffset; found < pixels;) {
+        if (at >= size)
+            return false;
+        const uint8_t packet = bytes[at++];
+        const uint64_t count = (packet & 0x7Fu) + 1u;
+        const uint64_t packetBytes = (packet & 0x80u) ? header.pixelBytes : count * header.pixelBytes;
+        if (packetBytes > size - at)
+            return false;
+        at += std::size_t(packetBytes);
+        found += count;
+    }
+    return true;
+}
+
+// The 8-bit values SDL_image decoded, through the file's colour map read
+// here (SDL_image turns a 32-bit entry's alpha into a colour key for one
+// entry), or as grey levels. False for an index with no entry.
+bool ExpandTgaIndices(const TgaHeader& header, const uint8_t* bytes, const SDL_Surface& indexed, uint32_t* target)
+{
+    uint32_t colours[256];
+    bool known[256] = {};
+    for (unsigned index = 0; index < 256 && !header.mapped; ++index) {
+        colours[index] = 0xFF000000u | index * 0x010101u;
+        known[index] = true;
+    }
+    for (unsigned index = header.firstEntry; header.mapped && index < 256 && index - header.firstEntry < header.entries;
+         ++index) {
+        const unsigned entry = index - header.firstEntry;
+        const uint8_t* const at = bytes + header.mapOffset + std::size_t(entry) * ((header.entryBits + 7u) / 8u);
+        uint32_t r = 0, g = 0, b = 0, a = 0xFF;
+        if (header.entryBits >= 24) {
+            b = at[0];
+            g = at[1];
+            r = at[2];
+            if (header.entryBits == 32)
+                a = at[3];
+        } else {
+            const unsigned value = ReadLe16(at);
+            r = (value >> 10 & 0x1F) * 255u / 31u;
+            g = (value >> 5 & 0x1F) * 255u / 31u;
+            b = (value & 0x1F) * 255u / 31u;
+        }
+        colours[index] = a << 24 | r << 16 | g << 8 | b;
+        known[index] = true;
+    }
+    for (int y = 0; y < indexed.h; ++y) {
+        const uint8_t* const row = static_cast<const uint8_t*>(indexed.pixels) + std::size_t(y) * indexed.pitch;
+        uint32_t* const into = target + std::size_t(y) * std::size_t(indexed.w);
+        for (int x = 0; x < indexed.w; ++x) {
+            if (!known[row[x]])
+                return false;
+            into[x] = colours[row[x]];
+        }
+    }
+    return true;
+}
+
+// TGA through SDL_image, with what it leaves out: the header is checked
+// against the data before anything is decoded, a cut file is refused, a
+// colour map's alpha and a 16-bit pixel's alpha bit are kept, and a
+// right-hand origin (which SDL_image refuses) is read as a left-hand one
+// and mirrored.
+bool DecodeTga(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, DecodedImage& out)
+{
+    TgaHeader header;
+    if (!ReadTgaHeader(bytes, size, header) || header.width > maxDimension || header.height > maxDimension ||
+        size > 0x7FFFFFFF || !TgaDataCanHold(bytes, size, header))
+        return false;
+    const uint8_t* source = bytes;
+    PixelBlock leftHanded;
+    if (header.rightToLeft) {
+        leftHanded = PixelBlock(size);
+        if (!leftHanded.Data())
+            return false;
+        std::memcpy(leftHanded.Data(), bytes, size);
+        leftHanded.Data()[17] &= 0xEF;
+        source = leftHanded.Data();
+    }
+    SDL_RWops* const stream = SDL_RWFromConstMem(source, int(size));
+    if (!stream)
+        return false;
+    SDL_Surface* const decoded = IMG_LoadTyped_RW(stream, 1, "TGA");
+    if (!decoded)
+        return false;
+    const std::size_t width = header.width, height = header.height;
+    out.pixels = PixelBlock(width * height * 4);
+    uint32_t* const target = reinterpret_cast<uint32_t*>(out.pixels.Data());
+    bool read = target && std::size_t(decoded->w) == width && std::size_t(decoded->h) == height &&
+                SDL_LockSurface(decoded) == 0;
+    if (read) {
+        if (decoded->format->palette) {
+            read = ExpandTgaIndices(header, bytes, *decoded, target);
+        } else {
+            uint32_t format = decoded->format->format;
+            // SDL_image reads the bit as padding: it is alpha when the header says so.
+            if (header.pixelBytes == 2 && header.alphaBits != 0)
+                format = SDL_PIXELFORMAT_ARGB1555;
+            read = SDL_ConvertPixels(int(width), int(height), format, decoded->pixels, decoded->pitch,
+                                     SDL_PIXELFORMAT_ARGB8888, target, int(width * 4)) == 0;
+            if (read && !SDL_ISPIXELFORMAT_ALPHA(format))
+                for (std::size_t i = 0; i < width * height; ++i)
+                    target[i] |= 0xFF000000u;
+        }
+        SDL_UnlockSurface(decoded);
+    }
+    SDL_FreeSurface(decoded);
+    if (!read) {
+        out.pixels = PixelBlock();
+        return false;
+    }
+    out.hasAlpha = false;
+    for (std::size_t y = 0; y < height; ++y) {
+        uint32_t* const row = target + y * width;
+        if (header.rightToLeft)
+            std::reverse(row, row + width);
+        for (std::size_t x = 0; x < width; ++x)
+            out.hasAlpha = out.hasAlpha || row[x] >> 24 != 0xFF;
+    }
+    out.width = header.width;
+    out.height = header.height;
+    out.fileFormat = ImageFileFormat::TGA;
+    return true;
+}
+
 // Binary PPM ("P6"): a whitespace-separated header of width, height and
 // maximum value.
 bool IsPpmData(const uint8_t* bytes, std::size_t size)
@@ -263,19 +446,14 @@ bool ReadPpmSides(const uint8_t* bytes, std::size_t size, int64_t& width, int64_
     return true;
 }
 
-// TGA (raw, run-length, colour-mapped), BMP (every version, alpha kept)
-// and PPM through SDL_image; libgd writes them.
+// BMP (every version, alpha kept) and PPM through SDL_image; libgd writes them.
 bool DecodeWithSdlImage(const uint8_t* bytes, std::size_t size, uint32_t maxDimension, uint32_t fileFormat,
                         DecodedImage& out)
 {
     // The header's size is checked before the reader allocates for it.
     int64_t width = 0, height = 0;
     const char* type = "BMP";
-    if (fileFormat == ImageFileFormat::TGA) {
-        width = bytes[12] | bytes[13] << 8;
-        height = bytes[14] | bytes[15] << 8;
-        type = "TGA";
-    } else if (fileFormat == ImageFileFormat::PPM) {
+    if (fileFormat == ImageFileFormat::PPM) {
         if (!ReadPpmSides(bytes, size, width, height))
             return false;
         type = "PNM";
@@ -292,8 +470,7 @@ bool DecodeWithSdlImage(const uint8_t* bytes, std::size_t size, uint32_t maxDime
     SDL_Surface* const decoded = IMG_LoadTyped_RW(stream, 1, type);
     if (!decoded)
         return false;
-    // The file says whether it has alpha: a BMP's alpha mask, a TGA's
-    // attribute bits, a colour key of a mapped picture.
+    // The file says whether it has alpha: a BMP's alpha mask, a colour key.
     const bool fileAlpha = decoded->format->Amask != 0 || SDL_HasColorKey(decoded);
     SDL_Surface* const argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
@@ -687,7 +864,10 @@ bool CompressedDataCanHoldImage(const void* data, std::size_t size)
         return PngDataCanHold(bytes, size);
     if (IsJpegData(bytes, size))
         return JpegHeaderCanBeHeld(bytes, size);
-    return true;
+    TgaHeader header;
+    if (IsBmpData(bytes, size) || IsPpmData(bytes, size) || IsDdsData(data, size) || !IsTgaData(bytes, size))
+        return true;
+    return ReadTgaHeader(bytes, size, header) && TgaDataCanHold(bytes, size, header);
 }
 
 bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image)
@@ -705,7 +885,7 @@ bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, 
     if (IsPpmData(bytes, size))
         return DecodeWithSdlImage(bytes, size, maxDimension, ImageFileFormat::PPM, image);
     if (!IsDdsData(data, size))
-        return IsTgaData(bytes, size) && DecodeWithSdlImage(bytes, size, maxDimension, ImageFileFormat::TGA, image);
+        return IsTgaData(bytes, size) && DecodeTga(bytes, size, maxDimension, image);
     DdsImage dds;
     std::string error;
     if (!ParseDds(data, size, maxDimension, dds, error) || dds.cube || dds.volume)

@@ -52,16 +52,17 @@ struct DecodedImage
     const uint32_t* Pixels() const { return reinterpret_cast<const uint32_t*>(pixels.Data()); }
 };
 
-// PNG, JPEG, BMP, TGA, binary PPM, or level 0 of a 2D DDS; false (X_INVALIDDATA's
-// cases) for anything else, a lying header, damaged or cut JPEG data, or a
-// side above maxDimension.
+// PNG, JPEG, BMP, TGA (any of its four origins), binary PPM, or level 0 of a
+// 2D DDS; false (X_INVALIDDATA's cases) for anything else, a lying header,
+// damaged or cut JPEG or TGA data, or a side above maxDimension.
 bool DecodeImageFile(const void* data, std::size_t size, uint32_t maxDimension, DecodedImage& image);
 
-// Whether the compressed data of a PNG or JPEG file can hold the pixels its
+// Whether the data of a PNG, JPEG or TGA file can hold the pixels its
 // header claims (deflate packs a byte into at most 1032, a Huffman-coded
-// JPEG block takes at least a bit); true for other files. DecodeImageFile
-// checks it before it makes any pixel buffer, so that a lying header costs
-// no full-size buffer.
+// JPEG block takes at least a bit, a TGA holds every pixel, raw or in
+// run-length packets); true for other files. DecodeImageFile checks it
+// before it makes any pixel buffer, so that a lying header costs no
+// full-size buffer.
 bool CompressedDataCanHoldImage(const void* data, std::size_t size);
 
 int32_t D3DXGetImageInfoFromFileInMemory(const void* data, uint32_t size, ImageInfo* info);

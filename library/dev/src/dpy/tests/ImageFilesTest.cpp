@@ -1,6 +1,7 @@
 // Texture files written by ImageMagick, read by the helper library and
 // compared pixel by pixel with ImageMagick's own decode: 16-bit PNG, TGA,
-// BMP, PPM, 24-bit DDS, and JPEG files cut short or lying about their size.
+// BMP, PPM, 24-bit DDS, and JPEG and TGA files cut short or lying about
+// their size.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -99,7 +100,9 @@ TEST_F(ImageFilesTest, SixteenBitPngsMatchImageMagick)
 }
 
 // What ImageMagick and paint programs write: TGA raw, run-length and
-// colour-mapped, with and without alpha, bottom or top origin; BMP version
+// colour-mapped, grey, 16-bit with its alpha bit, with and without alpha,
+// from each of the four corners (SDL_image refuses the right-hand ones,
+// and drops the 16-bit alpha bit); BMP version
 // 3, its default and 32-bit with alpha, palette BMP; 8-bit binary PPM. Each equals
 // ImageMagick's own decode exactly.
 TEST_F(ImageFilesTest, TgaBmpAndPpmFilesAreRead)
@@ -122,6 +125,18 @@ TEST_F(ImageFilesTest, TgaBmpAndPpmFilesAreRead)
         {"mapped-rle.tga", "source.png -alpha off -colors 16 -type Palette -compress RLE mapped-rle.tga",
          D3D9::ImageFileFormat::TGA, false, 0},
         {"top.tga", "source.png -alpha off -orient TopLeft top.tga", D3D9::ImageFileFormat::TGA, false, 0},
+        {"top-right.tga", "source.png -orient TopRight top-right.tga", D3D9::ImageFileFormat::TGA, true, 0},
+        {"bottom-right.tga", "source.png -compress RLE -orient BottomRight bottom-right.tga",
+         D3D9::ImageFileFormat::TGA, true, 0},
+        {"mapped-right.tga", "source.png -alpha off -colors 16 -type Palette -compress RLE -orient TopRight "
+                             "mapped-right.tga",
+         D3D9::ImageFileFormat::TGA, false, 0},
+        {"grey.tga", "source.png -colorspace Gray -alpha off -orient BottomRight grey.tga",
+         D3D9::ImageFileFormat::TGA, false, 0},
+        // 5 bits a channel and one of alpha.
+        {"alpha16.tga", "source.png -depth 5 alpha16.tga", D3D9::ImageFileFormat::TGA, true, 0},
+        {"alpha16-rle.tga", "source.png -depth 5 -compress RLE -orient TopRight alpha16-rle.tga",
+         D3D9::ImageFileFormat::TGA, true, 0},
         {"v3.bmp", "source.png -alpha off bmp3:v3.bmp", D3D9::ImageFileFormat::BMP, false, 0},
         {"default.bmp", "source.png -alpha off default.bmp", D3D9::ImageFileFormat::BMP, false, 0},
         {"alpha.bmp", "source.png -define bmp:format=bmp4 alpha.bmp", D3D9::ImageFileFormat::BMP, true, 0},
@@ -143,6 +158,115 @@ TEST_F(ImageFilesTest, TgaBmpAndPpmFilesAreRead)
         const std::vector<uint32_t> reference = Reference(row.name);
         ASSERT_EQ(reference.size(), std::size_t(29 * 17));
         EXPECT_LE(MaxChannelDifference(image, reference), row.tolerance);
+    }
+}
+
+// An 18-byte TGA header: type, colour map (first entry, length, entry
+// bits), sides, pixel depth and descriptor (alpha bits, origin).
+std::vector<uint8_t> TgaHeader(uint8_t type, unsigned firstEntry, unsigned entries, uint8_t entryBits, unsigned width,
+                               unsigned height, uint8_t depth, uint8_t descriptor)
+{
+    const auto le = [](unsigned value) { return std::vector<uint8_t>{uint8_t(value), uint8_t(value >> 8)}; };
+    std::vector<uint8_t> header{0, uint8_t(entries != 0), type};
+    for (const unsigned value : {firstEntry, entries})
+        for (const uint8_t byte : le(value))
+            header.push_back(byte);
+    header.push_back(entryBits);
+    for (const unsigned value : {0u, 0u, width, height})
+        for (const uint8_t byte : le(value))
+            header.push_back(byte);
+    header.push_back(depth);
+    header.push_back(descriptor);
+    return header;
+}
+
+// Colour maps ImageMagick does not write but reads: 32-bit entries keep
+// their alpha, not only 0 and 255 (SDL_image made the most transparent
+// entry a colour key and every other one opaque), a map may start at an
+// index above 0, and 16-bit entries are opaque. Each equals ImageMagick's
+// decode.
+TEST_F(ImageFilesTest, ColourMappedTgaFilesKeepTheirMapsAlpha)
+{
+    // Entries B, G, R, A: four alphas.
+    const std::vector<uint8_t> map32{0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 64, 10, 20, 30, 0};
+    const std::vector<uint8_t> map16{0x00, 0xFC, 0xE0, 0x03, 0x1F, 0x80, 0x34, 0x12};
+    const struct
+    {
+        const char* name;
+        unsigned firstEntry;
+        uint8_t entryBits;
+        uint8_t descriptor;
+        const std::vector<uint8_t>& map;
+        std::vector<uint8_t> indices;
+        bool alpha;
+    } rows[] = {
+        {"map32.tga", 0, 32, 0x08, map32, {0, 1, 2, 3, 3, 2, 1, 0}, true},
+        {"map32-top-right.tga", 0, 32, 0x38, map32, {0, 1, 2, 3, 2, 2, 0, 0}, true},
+        {"map32-from-5.tga", 5, 32, 0x08, map32, {5, 6, 7, 8, 8, 7, 6, 5}, true},
+        {"map16.tga", 0, 16, 0x01, map16, {0, 1, 2, 3, 3, 2, 1, 0}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = TgaHeader(1, row.firstEntry, 4, row.entryBits, 4, 2, 8, row.descriptor);
+        bytes.insert(bytes.end(), row.map.begin(), row.map.end());
+        bytes.insert(bytes.end(), row.indices.begin(), row.indices.end());
+        dir.WriteFile(row.name, std::string(bytes.begin(), bytes.end()));
+        D3D9::DecodedImage image;
+        ASSERT_TRUE(D3D9::DecodeImageFile(bytes.data(), bytes.size(), 4096, image));
+        EXPECT_EQ(image.hasAlpha, row.alpha);
+        const std::vector<uint32_t> reference = Reference(row.name);
+        ASSERT_EQ(reference.size(), 8u);
+        EXPECT_EQ(MaxChannelDifference(image, reference), 0);
+    }
+}
+
+// A TGA header claiming more pixels than its data holds is refused before
+// any pixel buffer is made (20 bytes claiming 4096 x 4096 cost 145 MB), and
+// a cut file is refused rather than read with its missing pixels black;
+// the texture's ERROR names the file.
+TEST_F(ImageFilesTest, LyingAndCutTgaFilesAreRefusedWithTheFilesName)
+{
+    Convert("-size 29x17 plasma:fractal -seed 7 -compress RLE rle.tga");
+    Convert("-size 29x17 plasma:fractal -seed 7 raw.tga");
+    Convert("-size 29x17 plasma:fractal -seed 7 -colors 16 -type Palette mapped.tga");
+    const std::vector<uint8_t> rle = Bytes("rle.tga"), raw = Bytes("raw.tga"), mapped = Bytes("mapped.tga");
+    D3D9::DecodedImage image;
+    for (const auto* whole : {&rle, &raw, &mapped})
+        ASSERT_TRUE(D3D9::DecodeImageFile(whole->data(), whole->size(), 4096, image));
+
+    std::vector<uint8_t> lying = TgaHeader(2, 0, 0, 0, 4096, 4096, 32, 0x08);
+    lying.insert(lying.end(), 2, 0);
+    // Full packets of 128 pixels, for 1/16 of the pixels claimed.
+    std::vector<uint8_t> lyingRle = TgaHeader(10, 0, 0, 0, 4096, 4096, 24, 0);
+    for (int i = 0; i < 4096 * 4096 / 128 / 16; ++i)
+        lyingRle.insert(lyingRle.end(), {0xFF, 1, 2, 3});
+    const auto cut = [](const std::vector<uint8_t>& whole, std::size_t size) {
+        return std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+    };
+    // The header's map holds 16 entries of 3 bytes.
+    ASSERT_EQ(mapped[5] | mapped[6] << 8, 16);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"lying", lying},
+        {"lying run-length", lyingRle},
+        {"cut run-length", cut(rle, rle.size() * 2 / 3)},
+        {"run-length cut in its last packet", cut(rle, rle.size() - 1)},
+        {"cut raw", cut(raw, raw.size() - 1)},
+        {"cut colour map", cut(mapped, 18 + 16 * 3 - 1)},
+    };
+    MakeRenderer();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(D3D9::CompressedDataCanHoldImage(row.bytes.data(), row.bytes.size()));
+        EXPECT_FALSE(D3D9::DecodeImageFile(row.bytes.data(), row.bytes.size(), 0x4000, image));
+        TST::LogCapture capture;
+        DPY::D3D9Texture texture("bad");
+        texture.SetFilePath("textures/bad.tga");
+        EXPECT_FALSE(texture.LoadFromFileInMemory(row.bytes.data(), row.bytes.size(), false));
+        EXPECT_TRUE(capture.Contains("Could not load texture file textures/bad.tga", "ERROR")) << capture.Dump();
     }
 }
 
