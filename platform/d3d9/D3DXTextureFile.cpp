@@ -423,11 +423,14 @@ bool IsPpmData(const uint8_t* bytes, std::size_t size)
     return size >= 7 && bytes[0] == 'P' && bytes[1] == '6' && std::isspace(bytes[2]);
 }
 
-// The sides a PPM header claims, or false for a header that is not one.
+// The sides a PPM header claims, or false for a header that is not one or
+// whose pixel data is shorter than they need. Read as SDL_image reads it:
+// the character ending a number is taken with it (a '#' right after a
+// digit starts no comment).
 bool ReadPpmSides(const uint8_t* bytes, std::size_t size, int64_t& width, int64_t& height)
 {
     std::size_t at = 2;
-    int64_t values[2] = {0, 0};
+    int64_t values[3] = {0, 0, 0};
     for (int64_t& value : values) {
         while (at < size && (std::isspace(bytes[at]) || bytes[at] == '#')) {
             if (bytes[at] == '#')
@@ -440,10 +443,13 @@ bool ReadPpmSides(const uint8_t* bytes, std::size_t size, int64_t& width, int64_
             return false;
         for (; at < size && std::isdigit(bytes[at]) && value <= 0x7FFFFFFF; ++at)
             value = value * 10 + (bytes[at] - '0');
+        ++at;
     }
     width = values[0];
     height = values[1];
-    return true;
+    const int64_t sampleBytes = values[2] < 256 ? 1 : 2;
+    return at <= size && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF &&
+           uint64_t(width) * uint64_t(height) * 3 * sampleBytes <= size - at;
 }
 
 // BMP (every version, alpha kept) and PPM through SDL_image; libgd writes them.
