@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,25 +14,34 @@
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServerParams.h>
 
+#include "server/ServerLog.h"
+#include "sys/GarbageCollector.h"
+
 namespace BriskServer {
 
-// HTTP on 127.0.0.1 served by a fixed set of threads. Every descriptor is
-// closed on exec (the listener, the accepted connections, the waits use
-// poll), and a request must arrive whole, headers and body, within the
-// request time limit of the moment its connection waits for it: a peer that
-// sends half a request and stalls loses its connection instead of holding a
-// thread for the socket's time-out.
+// HTTP on 127.0.0.1 served by a fixed set of threads. One thread accepts
+// and watches the connections until a whole request (headers and body) has
+// arrived; only then does a serving thread take it, and a kept-alive
+// connection goes back to the watch between requests. A request must have
+// arrived whole within the request time limit of its connection's accept
+// (or, kept alive, of its first byte), however many connections wait: a
+// peer that sends half a request and stalls holds no thread and loses its
+// connection at that time. A request declaring a body larger than the watch
+// looks at (64 KiB) is handed over with its headers, its body read under
+// the same clock. Every descriptor is closed on exec.
 class HttpListener
 {
 public:
     struct Limits
     {
         int threads = 8;
-        // Accepted connections waiting for a thread; further ones are closed.
-        std::size_t queued = 64;
+        // Connections open at once; at the limit the one waiting longest
+        // for its request is closed for a newcomer, else the newcomer is.
+        std::size_t connections = 512;
         std::chrono::milliseconds requestTime{5000};
-        // A single read or write; the wait for a kept-alive connection's next request.
+        // A single read or write of a serving thread.
         std::chrono::milliseconds ioTime{10000};
+        // A kept-alive connection's wait for its next request.
         std::chrono::milliseconds keepAlive{5000};
     };
 
@@ -53,28 +63,56 @@ public:
     struct Connection;
 
 private:
-    void Accept();
-    void Work();
+    struct Waiting
+    {
+        std::chrono::steady_clock::time_point deadline;
+        // Kept alive and nothing sent yet: closed quietly at its deadline.
+        bool idle = false;
+        bool continued = false;
+    };
+    struct Ready
+    {
+        int descriptor = -1;
+        std::chrono::steady_clock::time_point deadline;
+        std::size_t length = 0;
+    };
+
     void Watch();
-    void Serve(int descriptor);
-    void Arm(Connection& connection, std::chrono::milliseconds limit);
+    void Work();
+    void AcceptAll(std::chrono::steady_clock::time_point now);
+    // New bytes (or the end) on a waiting connection.
+    void Look(int descriptor, bool peerDone, std::chrono::steady_clock::time_point now);
+    void Expire(std::chrono::steady_clock::time_point now);
+    // Under the lock: forgets and closes a waiting connection.
+    void CloseWaiting(int descriptor);
+    void Serve(const Ready& ready);
+    // Back to the watch, kept alive (the descriptor is a copy the serving thread made).
+    void KeepAlive(int descriptor);
+    void Arm(Connection& connection, std::chrono::steady_clock::time_point deadline);
+    void WarnNotReceived(std::chrono::steady_clock::time_point now);
 
     Poco::Net::HTTPRequestHandlerFactory::Ptr factory;
     Poco::Net::HTTPServerParams::Ptr params;
     Limits limits;
     std::uint16_t port = 0;
     int listening = -1;
+    int events = -1;
     int wake[2] = {-1, -1};
 
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
-    std::deque<int> waiting;
-    // The connections being served, by descriptor: the watcher shuts down
+    // Connections whose request has not arrived whole, watched for bytes.
+    std::map<int, Waiting> waiting;
+    // Whole requests for a thread.
+    std::deque<Ready> ready;
+    // The connections being served, by descriptor: the watch shuts down
     // those past their time; each leaves the map before its descriptor closes.
     std::map<int, Connection*> served;
-    std::chrono::steady_clock::time_point lastWarning;
-    unsigned suppressedWarnings = 0;
+    // What the watch looks at of a connection's bytes, left in its socket.
+    SYS::PointerFreeVector<char> look;
+    WarningLimit notReceived;
+    WarningLimit crowded;
     std::vector<std::thread> threads;
 };
 

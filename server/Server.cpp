@@ -166,21 +166,24 @@ bool Server::ListenOn(std::uint16_t wanted)
     return true;
 }
 
+bool Server::RefuseStream()
+{
+    if (refusals.Admit(WarningLimit::Clock::now()))
+        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
+    return false;
+}
+
 bool Server::AdmitStream()
 {
-    if (sessions.IsFull()) {
-        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
-        return false;
-    }
+    if (sessions.IsFull())
+        return RefuseStream();
     if (!sessions.IsWaitingFull())
         return true;
     const std::uint64_t now = NET::GetTime();
     const std::uint64_t deadline = data.server.loginDeadlineMs;
     Session* const overdue = now >= deadline ? sessions.FindOldestWaitingSince(now - deadline) : nullptr;
-    if (!overdue) {
-        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached");
-        return false;
-    }
+    if (!overdue)
+        return RefuseStream();
     SYS_LOG_WARN(GetLogger(), "Server", "session %u closed: not logged in within %u ms", overdue->id,
                  data.server.loginDeadlineMs);
     overdue->evicted = true;
@@ -271,6 +274,8 @@ void Server::RunOnce(std::uint32_t maxWaitMs)
     if (proxy)
         for (const ProxyService::Due& due : proxy->TakeDue(NET::GetTime()))
             sender->Send(due.streamId, due.request, {due.reply});
+    if (const unsigned held = refusals.TakeHeldBack(WarningLimit::Clock::now()))
+        SYS_LOG_WARN(GetLogger(), "Server", "session limit reached: %u more streams refused since the last line", held);
     const Replies keepAlives = games.Tick(NET::GetTime());
     if (!keepAlives.empty())
         sender->Send(0, Request(), keepAlives);

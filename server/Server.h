@@ -18,6 +18,7 @@
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"
 #include "server/ServerOptions.h"
+#include "server/ServerLog.h"
 #include "server/Session.h"
 #include "server/ZoneServices.h"
 
@@ -112,6 +113,8 @@ private:
     // At accept: true when the stream may open a session, giving it the
     // place of a stream overdue for its login when needed.
     bool AdmitStream();
+    // Closes the stream at accept; a flood of them writes one line a second.
+    bool RefuseStream();
 
     ServerOptions options;
     CannedData data;
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<HttpBackEnd> http;
     ProxyService* proxy = nullptr;
     LaunchSite site;
+    WarningLimit refusals;
     std::uint16_t port = 0;
     bool stopped = false;
 };

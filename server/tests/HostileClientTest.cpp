@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -117,6 +119,29 @@ protected:
         return count;
     }
 
+    // What a rate-limited warning told in all: one for each line written
+    // as `line`, and the count of each summary line `line` + ": N more ...".
+    int CountTold(const std::string& line) const
+    {
+        int told = 0;
+        for (const TST::LogEntry& entry : log.Entries()) {
+            if (entry.level != "WARN")
+                continue;
+            if (entry.message == line)
+                ++told;
+            else if (entry.message.rfind(line + ": ", 0) == 0)
+                told += std::atoi(entry.message.c_str() + line.size() + 2);
+        }
+        return told;
+    }
+    int CountLines(const std::string& line) const
+    {
+        int lines = 0;
+        for (const TST::LogEntry& entry : log.Entries())
+            lines += entry.level == "WARN" && entry.message.rfind(line, 0) == 0;
+        return lines;
+    }
+
     TST::LogCapture log;
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
     NET::ClientNetworkInterface client{&reactor};
@@ -173,6 +198,115 @@ TEST_F(HostileClientTest, HalfSentHttpRequestsDoNotBlockTheListener)
     EXPECT_TRUE(PumpUntil([&] { return CountContaining("http request not received within 5000 ms", "WARN") > 0; }, 5000))
         << log.Dump();
     EXPECT_EQ(CountContaining("http 405", "WARN"), 0) << "no half request reached a handler";
+}
+
+// A flood of streams beyond the limits is refused with one line a second:
+// the summaries that follow count every refused stream.
+TEST_F(HostileClientTest, RefusedStreamsAreWarnedOfOnceASecond)
+{
+    StartServer(1, 600000);
+    RawSocket first(server->GetPort());
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("session 1 connected"); }, 10000)) << log.Dump();
+    const Clock::time_point start = Clock::now();
+    const int refused = 150;
+    for (int i = 0; i < refused; ++i) {
+        RawSocket newcomer(server->GetPort());
+        ASSERT_TRUE(newcomer.IsConnected());
+        std::string nothing;
+        ASSERT_TRUE(newcomer.ReadUntilClosed(nothing, 10000)) << "stream " << i << " was not refused";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return CountTold("session limit reached") == refused; }, 10000)) << log.Dump();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    EXPECT_LE(CountLines("session limit reached"), 2 + seconds) << log.Dump();
+    EXPECT_FALSE(log.Contains("session 2 connected"));
+}
+
+// A hundred connections sitting on half a request hold no serving thread:
+// a whole request is answered at once, each half one is closed unanswered
+// at the request time limit of its accept, not after its turn in a queue,
+// and the warnings are a few lines that count all of them.
+TEST_F(HostileClientTest, AHundredHalfSentRequestsDoNotDelayAWholeOne)
+{
+    StartServer();
+    const std::uint16_t port = server->GetServer().GetHttpPort();
+    const Clock::time_point start = Clock::now();
+    std::vector<std::unique_ptr<RawSocket>> stalled;
+    for (int i = 0; i < 100; ++i) {
+        stalled.push_back(std::make_unique<RawSocket>(port));
+        ASSERT_TRUE(stalled.back()->IsConnected());
+        ASSERT_TRUE(stalled.back()->Send(i % 2 == 0 ? "GET /launcher/launcher.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                    : "POST /services/net/perform HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                      "Content-Length: 100\r\n\r\nhalf a body"));
+    }
+    const Clock::time_point asked = Clock::now();
+    RawSocket whole(port);
+    ASSERT_TRUE(whole.Send("GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    std::string answer;
+    ASSERT_TRUE(whole.ReadUntilClosed(answer, 30000));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count(), 5000);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << answer;
+
+    // 5 s after the accepts, with room for a busy machine.
+    const Clock::time_point limit = start + std::chrono::seconds(15);
+    for (const auto& socket : stalled) {
+        std::string nothing;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+        EXPECT_TRUE(socket->ReadUntilClosed(nothing, static_cast<int>(std::max<long long>(left, 0))));
+        EXPECT_EQ(nothing, "") << "a cut-off request is not answered";
+    }
+    const std::string line = "http request not received within 5000 ms";
+    EXPECT_TRUE(PumpUntil([&] { return CountTold(line + ": connection closed") + CountTold(line) == 100; }, 10000))
+        << log.Dump();
+    EXPECT_LE(CountLines(line), 4) << log.Dump();
+    EXPECT_EQ(CountContaining("http 4", "WARN") + CountContaining("http 200", "INFO"), 0)
+        << "no half request reached a handler";
+}
+
+// Between requests a kept-alive connection waits without a thread: twenty
+// idle ones delay no newcomer, each still takes its next request, and two
+// requests sent in one go are both answered.
+TEST_F(HostileClientTest, KeptAliveConnectionsWaitWithoutAThread)
+{
+    StartServer();
+    const std::uint16_t port = server->GetServer().GetHttpPort();
+    const std::string request = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const auto answers = [](const RawSocket& socket, std::size_t count) {
+        std::string got;
+        char buffer[4096];
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+        std::size_t found = 0;
+        while (found < count && Clock::now() < end) {
+            pollfd wanted{socket.Get(), POLLIN, 0};
+            if (::poll(&wanted, 1, 100) <= 0)
+                continue;
+            const ssize_t read = ::recv(socket.Get(), buffer, sizeof buffer, 0);
+            if (read <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(read));
+            found = 0;
+            for (std::size_t at = got.find("HTTP/1.1 404"); at != std::string::npos;
+                 at = got.find("HTTP/1.1 404", at + 1))
+                ++found;
+        }
+        return found;
+    };
+    // Each answered in turn while the ones before it stay open, idle: a
+    // thread held by each would make the ninth wait for the first's time-out.
+    const Clock::time_point start = Clock::now();
+    std::vector<std::unique_ptr<RawSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<RawSocket>(port));
+        ASSERT_TRUE(idle.back()->Send(request));
+        ASSERT_EQ(answers(*idle.back(), 1), 1u) << "connection " << i;
+    }
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 4000)
+        << "a connection waited for a thread";
+
+    // Well within their keep-alive time.
+    ASSERT_TRUE(idle[19]->Send(request));
+    EXPECT_EQ(answers(*idle[19], 1), 1u) << "a kept-alive connection takes its next request";
+    ASSERT_TRUE(idle[18]->Send(request + request));
+    EXPECT_EQ(answers(*idle[18], 2), 2u) << "both requests of one send are answered";
 }
 
 std::string LagProbePacket(std::size_t bodySize)
