@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <istream>
 #include <map>
 #include <set>
@@ -29,12 +30,13 @@
 #include "gaf/FileDownloaderWatcherComponent.h"
 #include "gaf/GafLog.h"
 #include "gaf/UrlToDownload.h"
-#include "sys/CloseOnExec.h"
 #include "sys/HttpProxy.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
 #include "sys/Time.h"
 #include "sys/TlsClientContext.h"
+#include "sys/TransferWatch.h"
+#include "sys/WatchedSocket.h"
 
 namespace GAF {
 
@@ -47,10 +49,12 @@ public:
     virtual Poco::Net::HTTPClientSession& Http() = 0;
     // Bytes the server sent beyond the announced length.
     virtual bool HasUnreadBytes() = 0;
+    using Append = std::function<void(const char* data, std::size_t size)>;
     // A chunked body read straight from the session: POCO's chunked reader
     // takes a connection cut inside a chunk, or a size that is no number, for
-    // the end of the body.
-    virtual void ReadChunkedBody(SYS::ByteBuffer& bytes, std::size_t maximum) = 0;
+    // the end of the body. The bytes go to append as they come, so that a
+    // chunk's announced size claims no memory.
+    virtual void ReadChunkedBody(const Append& append) = 0;
 };
 
 namespace {
@@ -75,8 +79,9 @@ public:
         }
     }
 
-    void ReadChunkedBody(SYS::ByteBuffer& bytes, std::size_t maximum) override
+    void ReadChunkedBody(const Append& append) override
     {
+        char block[kChunkBlock];
         for (;;) {
             std::string line = ReadLine();
             line = line.substr(0, line.find(';'));
@@ -87,16 +92,12 @@ public:
             const std::size_t size = std::stoul(line, nullptr, 16);
             if (size == 0)
                 break;
-            if (size > maximum - bytes.size())
-                throw Poco::Net::MessageException("Body larger than " + std::to_string(maximum) + " bytes");
-            const std::size_t start = bytes.size();
-            bytes.resize(start + size);
             std::size_t received = 0;
             while (received < size) {
-                const int n = this->read(reinterpret_cast<char*>(bytes.data() + start + received),
-                                         static_cast<std::streamsize>(size - received));
+                const int n = this->read(block, static_cast<std::streamsize>(std::min(size - received, sizeof block)));
                 if (n <= 0)
                     throw Poco::Net::MessageException("Truncated chunked body");
+                append(block, static_cast<std::size_t>(n));
                 received += static_cast<std::size_t>(n);
             }
             if (!ReadLine().empty())
@@ -130,43 +131,33 @@ private:
     }
 
     static const std::size_t kMaxChunkLine = 4096;
+    static const std::size_t kChunkBlock = 8192;
 };
 
-std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri)
+std::string PeerOf(const Poco::URI& uri)
 {
+    const std::string& host = uri.getHost();
+    const std::string port = std::to_string(uri.getPort());
+    return host.find(':') == std::string::npos ? host + ":" + port : "[" + host + "]:" + port;
+}
+
+// A session whose socket the watch shuts down when the download is stopped.
+std::unique_ptr<DownloadSession> OpenDownloadSession(const Poco::URI& uri,
+                                                     const std::shared_ptr<SYS::TransferWatch>& watch)
+{
+    watch->SetPeer(PeerOf(uri));
+    std::unique_ptr<DownloadSession> session;
     if (uri.getScheme() == "https")
-        return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPSClientSession>>>(
-            uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost()));
-    return std::make_unique<FramedSession<SYS::CloseOnExecSession<Poco::Net::HTTPClientSession>>>(uri.getHost(),
-                                                                                                   uri.getPort());
+        session = std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(
+            SYS::MakeWatchedSecureSocket(watch, SYS::TlsClientContext(uri.getHost())));
+    else
+        session = std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(SYS::MakeWatchedSocket(watch));
+    session->Http().setHost(uri.getHost());
+    session->Http().setPort(uri.getPort());
+    return session;
 }
 
 } // namespace
-
-// Registers the session that waits on the network for the time of a scope.
-class FileDownloader::ActiveSession
-{
-public:
-    ActiveSession(FileDownloader& downloader, Poco::Net::HTTPClientSession& session)
-        : downloader(downloader)
-        , session(&session)
-    {
-        std::lock_guard<std::mutex> lock(downloader.sessionMutex);
-        downloader.activeSessions.push_back(&session);
-    }
-    ~ActiveSession()
-    {
-        std::lock_guard<std::mutex> lock(downloader.sessionMutex);
-        auto& sessions = downloader.activeSessions;
-        sessions.erase(std::find(sessions.begin(), sessions.end(), session));
-    }
-    ActiveSession(const ActiveSession&) = delete;
-    ActiveSession& operator=(const ActiveSession&) = delete;
-
-private:
-    FileDownloader& downloader;
-    Poco::Net::HTTPClientSession* const session;
-};
 
 // A further download thread, serving the queue beside the downloader's own.
 class FileDownloader::Worker : public SYS::Thread
@@ -181,6 +172,57 @@ protected:
 private:
     FileDownloader& owner;
     Slot& slot;
+};
+
+// The body of one answer, its memory taken from the downloader's budget as
+// the buffer grows.
+class FileDownloader::BodySink
+{
+public:
+    BodySink(FileDownloader& downloader, const std::string& url) : downloader(downloader), url(url) {}
+    ~BodySink() { Release(); }
+    BodySink(const BodySink&) = delete;
+    BodySink& operator=(const BodySink&) = delete;
+
+    void Append(const char* data, std::size_t size)
+    {
+        if (size > kMaxBodyBytes - bytes.size())
+            throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", url);
+        Reserve(bytes.size() + size);
+        bytes.insert(bytes.end(), data, data + size);
+    }
+    std::size_t Size() const { return bytes.size(); }
+    SYS::ByteBuffer Take() { return std::move(bytes); }
+    // The bytes are with their result now.
+    void Release()
+    {
+        downloader.GiveBudget(reserved);
+        reserved = 0;
+    }
+
+private:
+    void Reserve(std::size_t needed)
+    {
+        if (needed <= reserved)
+            return;
+        // Doubling, as the buffer would, or what is left of the budget.
+        const std::size_t wanted = std::max(std::min(std::max(2 * reserved, kFirstReservation), kMaxBodyBytes), needed);
+        const std::size_t taken = downloader.TakeBudget(needed - reserved, wanted - reserved);
+        if (taken == 0)
+            throw Poco::Net::MessageException("Download memory budget of " +
+                                                  std::to_string(downloader.memoryBudget.load()) +
+                                                  " bytes used up by the downloads under way",
+                                              url);
+        reserved += taken;
+        bytes.reserve(reserved);
+    }
+
+    static const std::size_t kFirstReservation = 64 * 1024;
+
+    FileDownloader& downloader;
+    const std::string url;
+    SYS::ByteBuffer bytes;
+    std::size_t reserved = 0;
 };
 
 namespace {
@@ -280,27 +322,22 @@ FileDownloader::~FileDownloader()
         std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         stop = true;
-        for (const std::unique_ptr<Slot>& slot : slots)
+        for (const std::unique_ptr<Slot>& slot : slots) {
             slot->cancel = true;
+            // Ends the downloads' waits on the network at once.
+            if (slot->watch)
+                slot->watch->Stop("the downloader ends");
+        }
         dropped.assign(queue.begin(), queue.end());
         queue.clear();
         queueCondition.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(sessionMutex);
-        for (Poco::Net::HTTPClientSession* const session : activeSessions) {
-            try {
-                session->socket().shutdown();
-            } catch (const Poco::Exception&) {
-                // Not connected yet: the connect fails or times out by itself.
-            }
-        }
     }
     Join();
     workers.clear();
     for (UrlToDownload* request : dropped)
         request->RemoveReference();
     for (FinishedDownload* record : finished) {
+        GiveBudget(HeldBy(record));
         record->Discard();
         delete record;
     }
@@ -392,6 +429,7 @@ void FileDownloader::CancelOwnerDownloads(const DownloadOwner* owner)
     for (UrlToDownload* request : dropped)
         request->RemoveReference();
     for (FinishedDownload* record : droppedFinished) {
+        GiveBudget(HeldBy(record));
         record->Discard();
         delete record;
     }
@@ -413,6 +451,7 @@ void FileDownloader::DeliverFinishedDownloads(const DownloadOwner* owner)
     }
     for (FinishedDownload* record : mine) {
         const std::unique_ptr<FinishedDownload> owned(record);
+        GiveBudget(HeldBy(record));
         try {
             owned->Deliver();
         } catch (const std::exception& e) {
@@ -473,6 +512,7 @@ void FileDownloader::WaitEnd(UrlToDownload* request)
     }
     if (record) {
         const std::unique_ptr<FinishedDownload> owned(record);
+        GiveBudget(HeldBy(record));
         owned->Deliver();
     }
 }
@@ -521,6 +561,66 @@ std::string FileDownloader::GetAcceptLanguage()
 {
     std::lock_guard<std::mutex> lock(settingsMutex);
     return acceptLanguage;
+}
+
+void FileDownloader::SetDeadline(std::chrono::milliseconds value)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    deadline = value;
+}
+
+void FileDownloader::SetMinimumRate(uint32_t bytesPerSecond, std::chrono::milliseconds window)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    minimumRate = bytesPerSecond;
+    rateWindow = window;
+}
+
+void FileDownloader::SetMemoryBudget(std::size_t bytes)
+{
+    memoryBudget = bytes;
+}
+
+std::shared_ptr<SYS::TransferWatch> FileDownloader::StartWatch()
+{
+    SYS::TransferLimits limits;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        limits.deadline = deadline;
+        limits.minimumRate = minimumRate;
+        limits.rateWindow = rateWindow;
+    }
+    return std::make_shared<SYS::TransferWatch>(limits);
+}
+
+std::size_t FileDownloader::TakeBudget(std::size_t least, std::size_t most)
+{
+    const std::size_t budget = memoryBudget.load();
+    std::size_t held = heldBytes.load();
+    std::size_t taken = most;
+    do {
+        if (budget != 0) {
+            const std::size_t left = held < budget ? budget - held : 0;
+            if (left < least)
+                return 0;
+            taken = std::min(most, left);
+        }
+    } while (!heldBytes.compare_exchange_weak(held, held + taken));
+    return taken;
+}
+
+void FileDownloader::GiveBudget(std::size_t bytes)
+{
+    heldBytes.fetch_sub(bytes);
+}
+
+std::size_t FileDownloader::HeldBy(const FinishedDownload* record)
+{
+    const DownloadResult* const result = record->GetResult();
+    // A cache's results are the cache's memory.
+    if (!result || result->IsFromCache() || result->IsContentInFile())
+        return 0;
+    return static_cast<std::size_t>(std::max<int32_t>(result->GetContentLength(), 0));
 }
 
 void FileDownloader::SetWatcher(FileDownloaderWatcherComponent* value)
@@ -590,6 +690,7 @@ UrlToDownload* FileDownloader::TakeNextRequest(Slot& slot)
         busyServers.insert(slot.server);
         slot.cancel = false;
         slot.reported = false;
+        slot.watch = StartWatch();
         return slot.request;
     }
 }
@@ -605,6 +706,7 @@ void FileDownloader::WorkLoop(Slot& slot)
         DownloadCurrentUrl(request->GetUrl(), 0);
         std::lock_guard<std::recursive_mutex> currentLock(currentMutex);
         slot.request = nullptr;
+        slot.watch.reset();
         request->RemoveReference();
         {
             // The next request of this server may go now.
@@ -637,6 +739,11 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
 {
     SYS::RealTimeStopWatch watch;
     DownloadResult* cached = nullptr;
+    std::shared_ptr<SYS::TransferWatch> transfer;
+    {
+        std::lock_guard<std::recursive_mutex> lock(currentMutex);
+        transfer = OwnSlot()->watch;
+    }
     try {
         const Poco::URI uri = ParseHttpUri(url);
         DownloadCache* const cache = GetCache();
@@ -656,10 +763,15 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
             timeOut = OwnSlot()->request->GetTimeOut();
             cookies = OwnSlot()->request->GetCookies();
         }
-        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
+        SYS::ThrowIfStopped(*transfer);
+        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri, transfer);
         Poco::Net::HTTPClientSession& session = framed->Http();
         ApplyProxy(session);
-        session.setTimeout(Poco::Timespan(static_cast<long>(timeOut), 0));
+        // The watch ends the waits on a connected socket; a connection not
+        // made yet ends by its own time-out, no later than the deadline.
+        const Poco::Timespan perRead(static_cast<long>(timeOut), 0);
+        const long remainingMs = static_cast<long>(std::max<int64_t>(transfer->GetRemaining().count(), 1));
+        session.setTimeout(std::min(perRead, Poco::Timespan(remainingMs * 1000)), perRead, perRead);
 
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, PathAndQuery(uri),
                                        Poco::Net::HTTPMessage::HTTP_1_1);
@@ -683,7 +795,6 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         NotifyStarted(url);
         SYS_LOG_DEBUG(logger, "FileDownloader", "Starting %s download", url.c_str());
         watch.Start();
-        const ActiveSession active(*this, session);
         session.sendRequest(request);
         Poco::Net::HTTPResponse response;
         std::istream& body = session.receiveResponse(response);
@@ -721,8 +832,11 @@ void FileDownloader::DownloadCurrentUrl(const std::string& url, unsigned redirec
         }
     } catch (const std::exception& e) {
         DropResult(cached);
+        // A stopped transfer fails with whatever its cut socket raised: the
+        // watch says why.
+        const std::string text = transfer && transfer->Check() ? transfer->GetFailure() : ExceptionText(e);
         SYS_LOG_ERROR(logger, "FileDownloader", "Exception trying to download %s: %s in %fms", url.c_str(),
-                      ExceptionText(e).c_str(), watch.IsStarted() ? watch.GetElapsed() : 0.0);
+                      text.c_str(), watch.IsStarted() ? watch.GetElapsed() : 0.0);
         NotifyAnswered(url);
         // A handler that threw after its report must not get a failure too.
         bool reported = false;
@@ -750,9 +864,9 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
         if (response.getContentLength64() > static_cast<Poco::Int64>(kMaxBodyBytes))
             throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", length);
     }
-    SYS::ByteBuffer bytes;
+    BodySink sink(*this, url);
     if (response.getChunkedTransferEncoding()) {
-        session.ReadChunkedBody(bytes, kMaxBodyBytes);
+        session.ReadChunkedBody([&sink](const char* data, std::size_t size) { sink.Append(data, size); });
     } else {
         // A failure inside the stream comes out as the exception that caused it.
         body.exceptions(std::ios::badbit);
@@ -760,15 +874,13 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
         while (body) {
             body.read(block, sizeof block);
             const std::streamsize count = body.gcount();
-            if (count > 0 && static_cast<std::size_t>(count) > kMaxBodyBytes - bytes.size())
-                throw Poco::Net::MessageException("Body larger than " + std::to_string(kMaxBodyBytes) + " bytes", url);
             if (count > 0)
-                bytes.insert(bytes.end(), block, block + count);
+                sink.Append(block, static_cast<std::size_t>(count));
         }
     }
     if (response.hasContentLength() && !response.getChunkedTransferEncoding()) {
         const std::streamsize announced = response.getContentLength64();
-        if (static_cast<std::streamsize>(bytes.size()) < announced)
+        if (static_cast<std::streamsize>(sink.Size()) < announced)
             throw Poco::Net::MessageException("Truncated body", url);
         // The fixed-length reader stops at the announced length; more bytes
         // mean a broken or hostile answer.
@@ -777,16 +889,20 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
     }
 
     const double t = watch.GetElapsed();
+    const std::size_t size = sink.Size();
     SYS_LOG_DEBUG(logger, "FileDownloader", "Downloaded %s in %fms, at %f bps", url.c_str(), t,
-                  t > 0.0 ? static_cast<double>(bytes.size()) / t / 1000.0 : 0.0);
-    const double m = static_cast<double>(bytes.size()) / static_cast<double>(maximumRate) * 1000.0;
-    if (m > t)
-        SYS::Thread::Sleep(static_cast<uint32_t>(m - t));
+                  t > 0.0 ? static_cast<double>(size) / t / 1000.0 : 0.0);
 
     DownloadResult* const result = new DownloadResult;
     result->SetUrl(url);
     result->SetContentType(response.getContentType());
-    result->SetContent(std::move(bytes));
+    result->SetContent(sink.Take());
+    // From here the body is the result's; a finished download that waits for
+    // its owner takes it back into the budget.
+    sink.Release();
+    const double m = static_cast<double>(size) / static_cast<double>(maximumRate) * 1000.0;
+    if (m > t)
+        SYS::Thread::Sleep(static_cast<uint32_t>(m - t));
     if (response.has("Last-Modified"))
         result->SetLastModified(response.get("Last-Modified"));
     else
@@ -857,6 +973,7 @@ void FileDownloader::Report(const DownloadResult* result)
         current->FireSignals(result);
     } else {
         FinishedDownload* const record = new FinishedDownload(current, result);
+        ForceBudget(HeldBy(record));
         {
             std::lock_guard<std::mutex> finishedLock(finishedMutex);
             finished.push_back(record);
@@ -872,7 +989,8 @@ bool FileDownloader::CanKeepInCache(const std::string& url)
 {
     try {
         const Poco::URI uri = ParseHttpUri(url);
-        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri);
+        const std::shared_ptr<SYS::TransferWatch> transfer = StartWatch();
+        const std::unique_ptr<DownloadSession> framed = OpenDownloadSession(uri, transfer);
         Poco::Net::HTTPClientSession& session = framed->Http();
         ApplyProxy(session);
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_HEAD, PathAndQuery(uri),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,7 +19,10 @@ class HTTPClientSession;
 class HTTPResponse;
 } } // namespace Poco::Net
 
-namespace SYS { class RealTimeStopWatch; }
+namespace SYS {
+class RealTimeStopWatch;
+class TransferWatch;
+} // namespace SYS
 
 namespace GAF {
 
@@ -52,6 +56,14 @@ public:
     // that stalled servers hold up only their own downloads.
     static const unsigned kInitialDownloadThreads = 4;
     static const unsigned kMaxDownloadThreads = 16;
+    // Whatever the servers send, no download outlasts its deadline, none
+    // goes on below the minimum rate over a window once bytes flow, and
+    // the bodies held in memory by all downloads (being received, or waiting
+    // for their owner) stay within the budget.
+    static constexpr uint32_t kDefaultDeadlineSeconds = 300;
+    static constexpr uint32_t kDefaultMinimumRate = 1024;
+    static constexpr uint32_t kDefaultRateWindowSeconds = 30;
+    static constexpr std::size_t kDefaultMemoryBudget = 128 * 1024 * 1024;
 
     ~FileDownloader() override;
 
@@ -84,6 +96,12 @@ public:
     bool GetIgnoreHttpProxy();
     void SetAcceptLanguage(const std::string& value);
     std::string GetAcceptLanguage();
+    // Zero turns a bound off; they apply to the downloads started afterwards.
+    void SetDeadline(std::chrono::milliseconds value);
+    void SetMinimumRate(uint32_t bytesPerSecond, std::chrono::milliseconds window);
+    void SetMemoryBudget(std::size_t bytes);
+    // Bytes of bodies held now, under the budget.
+    std::size_t GetHeldBytes() const { return heldBytes.load(); }
     const std::string& GetProxyHost() const { return proxyHost; }
     uint16_t GetProxyPort() const { return proxyPort; }
 
@@ -99,7 +117,6 @@ protected:
 
 private:
     friend class SYS::Singleton<FileDownloader>;
-    class ActiveSession;
     class Worker;
 
     // What one download thread is doing.
@@ -110,7 +127,10 @@ private:
         // The request got its success or failure report.
         bool reported = false;
         std::string server;
+        // The clock of the whole download, redirects included.
+        std::shared_ptr<SYS::TransferWatch> watch;
     };
+    class BodySink;
 
     FileDownloader();
 
@@ -137,6 +157,15 @@ private:
     void ApplyProxy(Poco::Net::HTTPClientSession& session);
     void NotifyStarted(const std::string& url);
     void NotifyAnswered(const std::string& url);
+    std::shared_ptr<SYS::TransferWatch> StartWatch();
+    // Takes as much of the budget as is left up to most; none, and zero
+    // returned, when less than least is left.
+    std::size_t TakeBudget(std::size_t least, std::size_t most);
+    // Bytes that exist already: taken whatever is left.
+    void ForceBudget(std::size_t bytes) { heldBytes.fetch_add(bytes); }
+    void GiveBudget(std::size_t bytes);
+    // What a finished download holds against the budget until delivered.
+    static std::size_t HeldBy(const FinishedDownload* record);
 
     std::string proxyHost;
     uint16_t proxyPort = 0;
@@ -160,6 +189,11 @@ private:
     std::string acceptLanguage;
     DownloadCache* cache = nullptr;
     bool ignoreProxy = false;
+    std::chrono::milliseconds deadline{kDefaultDeadlineSeconds * 1000};
+    uint32_t minimumRate = kDefaultMinimumRate;
+    std::chrono::milliseconds rateWindow{kDefaultRateWindowSeconds * 1000};
+    std::atomic<std::size_t> memoryBudget{kDefaultMemoryBudget};
+    std::atomic<std::size_t> heldBytes{0};
 
     std::mutex finishedMutex;
     std::condition_variable finishedCondition;
@@ -172,11 +206,6 @@ private:
 
     FileDownloaderWatcherComponent* watcher = nullptr;
     std::mutex watcherMutex;
-
-    // The sessions waiting on the network, shut down by the destructor so
-    // that it need not wait for a time-out.
-    std::mutex sessionMutex;
-    std::vector<Poco::Net::HTTPClientSession*> activeSessions;
 };
 
 } // namespace GAF

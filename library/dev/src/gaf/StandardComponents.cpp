@@ -1,6 +1,7 @@
 #include "gaf/StandardComponents.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/replace.hpp>
@@ -127,7 +128,16 @@ void FileDownloaderInitializer::DeclareCommandLineOptions(po::options_descriptio
         ("disable-download-cache", "disable the download cache")
         ("download-delay", po::value<uint32_t>()->default_value(defaultDelay),
          "download delay (% of download duration)")
-        ("ignore-http-proxy", "ignore the HTTP proxy (only for the downloadable content)");
+        ("ignore-http-proxy", "ignore the HTTP proxy (only for the downloadable content)")
+        ("download-deadline", po::value<uint32_t>()->default_value(FileDownloader::kDefaultDeadlineSeconds),
+         "seconds a download may last, redirects included (0: no deadline)")
+        ("download-minimum-rate", po::value<uint32_t>()->default_value(FileDownloader::kDefaultMinimumRate),
+         "bytes per second a download must bring over each rate window once its answer comes (0: no minimum)")
+        ("download-rate-window", po::value<uint32_t>()->default_value(FileDownloader::kDefaultRateWindowSeconds),
+         "seconds of the windows the minimum rate is measured over")
+        ("download-memory-budget",
+         po::value<uint32_t>()->default_value(static_cast<uint32_t>(FileDownloader::kDefaultMemoryBudget >> 20)),
+         "MiB that the bodies of all downloads may hold in memory together (0: no budget)");
 }
 
 void FileDownloaderInitializer::ReadCommandLineOptions(const po::variables_map& variables)
@@ -138,6 +148,19 @@ void FileDownloaderInitializer::ReadCommandLineOptions(const po::variables_map& 
         FileDownloader::Get().SetDownloadDelay(variables["download-delay"].as<uint32_t>());
     if (variables.count("ignore-http-proxy"))
         FileDownloader::Get().SetIgnoreHttpProxy(true);
+    if (variables.count("download-deadline"))
+        FileDownloader::Get().SetDeadline(std::chrono::seconds(variables["download-deadline"].as<uint32_t>()));
+    if (variables.count("download-minimum-rate") || variables.count("download-rate-window")) {
+        const uint32_t rate = variables.count("download-minimum-rate")
+                                  ? variables["download-minimum-rate"].as<uint32_t>()
+                                  : FileDownloader::kDefaultMinimumRate;
+        const uint32_t window = variables.count("download-rate-window")
+                                    ? variables["download-rate-window"].as<uint32_t>()
+                                    : FileDownloader::kDefaultRateWindowSeconds;
+        FileDownloader::Get().SetMinimumRate(rate, std::chrono::seconds(window));
+    }
+    if (variables.count("download-memory-budget"))
+        FileDownloader::Get().SetMemoryBudget(std::size_t(variables["download-memory-budget"].as<uint32_t>()) << 20);
 }
 
 bool FileDownloaderInitializer::Initialize(GameInitializer& initializer)

@@ -27,6 +27,7 @@
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "sys/SystemInit.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "vfx/EffectDefinitionHandler.h"
 
@@ -145,6 +146,23 @@ TEST_F(StandardComponentsTest, WithoutTheCacheDownloadsCarryNoLanguage)
     EXPECT_EQ(outcome->content, "page");
     EXPECT_FALSE(outcome->fromCache);
     EXPECT_EQ(server.Requests().at(0).Header("Accept-Language"), "");
+    GAFTest::ReleaseDownloader();
+}
+
+TEST_F(StandardComponentsTest, TheDownloadsBoundsComeFromTheOptions)
+{
+    GAFTest::FreshDownloader();
+    GAFTest::LoopbackHttpServer server;
+    server.Route("/large", GAFTest::LoopbackHttpServer::Body(std::string(3u << 20, 'l')));
+    GAFTest::TrickleHttpServer trickle(50);
+    Start("", {"brisk", "--disable-download-cache", "--download-deadline=1", "--download-memory-budget=2"},
+          [](TestInitializer& self) { self.RegisterComponent(new GAF::FileDownloaderInitializer); });
+    TST::LogCapture capture;
+    EXPECT_EQ(Download(server.Url("/large"))->failures, 1);
+    EXPECT_EQ(Download(trickle.Url("/slow"))->failures, 1);
+    const std::string lines = capture.Dump();
+    EXPECT_NE(lines.find("Download memory budget of 2097152 bytes used up"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("stopped at its deadline of 1 s"), std::string::npos) << lines;
     GAFTest::ReleaseDownloader();
 }
 

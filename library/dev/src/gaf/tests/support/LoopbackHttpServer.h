@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Poco/Net/HTTPCookie.h>
@@ -250,6 +251,94 @@ private:
     Poco::Net::ServerSocket socket;
     std::string answer;
     std::atomic<bool> stopping{false};
+};
+
+
+// Answers every connection with a status line and headers announcing a body,
+// then sends the body one byte every interval, for as long as the client
+// reads: the server that never ends a download. Connections are served side
+// by side.
+class TrickleHttpServer : public SYS::Thread
+{
+public:
+    explicit TrickleHttpServer(unsigned intervalMs, bool trickleHeaders = false)
+        : SYS::Thread("TrickleHttpServer"), socket(Poco::Net::SocketAddress("127.0.0.1", 0), 64),
+          intervalMs(intervalMs), trickleHeaders(trickleHeaders)
+    {
+        Start();
+    }
+    ~TrickleHttpServer() override
+    {
+        stopping = true;
+        Join();
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended.swap(connections);
+        }
+        for (std::thread& connection : ended)
+            connection.join();
+    }
+
+    uint16_t Port() const { return socket.address().port(); }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port()) + path; }
+    int Accepted() const { return accepted; }
+
+protected:
+    void MainLoop() override
+    {
+        while (!stopping) {
+            if (!socket.poll(Poco::Timespan(0, 20000), Poco::Net::Socket::SELECT_READ))
+                continue;
+            try {
+                Poco::Net::StreamSocket connection = socket.acceptConnection();
+                ++accepted;
+                std::lock_guard<std::mutex> lock(mutex);
+                connections.emplace_back([this, connection]() mutable { Serve(connection); });
+            } catch (const Poco::Exception&) {
+            }
+        }
+    }
+
+private:
+    void Serve(Poco::Net::StreamSocket& connection)
+    {
+        try {
+            connection.setReceiveTimeout(Poco::Timespan(2, 0));
+            std::string received;
+            char buffer[1024];
+            while (received.find("\r\n\r\n") == std::string::npos) {
+                const int n = connection.receiveBytes(buffer, sizeof buffer);
+                if (n <= 0)
+                    return;
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
+            std::size_t sent = 0;
+            if (!trickleHeaders) {
+                connection.sendBytes(head.data(), static_cast<int>(head.size()));
+                sent = head.size();
+            }
+            while (!stopping) {
+                const char byte = sent < head.size() ? head[sent] : 't';
+                if (connection.sendBytes(&byte, 1) != 1)
+                    return;
+                ++sent;
+                for (unsigned waited = 0; waited < intervalMs && !stopping; waited += 5)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } catch (const Poco::Exception&) {
+            // The client gave up.
+        }
+    }
+
+    Poco::Net::ServerSocket socket;
+    const unsigned intervalMs;
+    const bool trickleHeaders;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> accepted{0};
+    std::mutex mutex;
+    std::vector<std::thread> connections;
 };
 
 } // namespace GAFTest
