@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -17,13 +19,17 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLException.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
 #include "src/LauncherLog.h"
+#include "src/Settings.h"
 #include "sys/GarbageCollector.h"
 #include "sys/HttpProxy.h"
 #include "sys/TlsClientContext.h"
+#include "sys/TransferWatch.h"
+#include "sys/WatchedSocket.h"
 
 namespace Launcher {
 
@@ -32,6 +38,7 @@ namespace {
 constexpr int kMaxRedirects = 5;
 
 thread_local uint32_t lastDownloadError = kDownloadOk;
+thread_local DownloadFailure lastDownloadFailure;
 std::atomic<int> demoNumber{0};
 std::atomic<int> downloadTimeoutMs{30000};
 
@@ -109,26 +116,78 @@ bool ProxyFor(const Poco::URI& uri, std::string& host, uint16_t& port)
     return false;
 }
 
-std::unique_ptr<Poco::Net::HTTPClientSession> OpenSession(const Poco::URI& uri, int timeoutMs)
+std::string PeerOf(const Poco::URI& uri)
 {
+    const std::string& host = uri.getHost();
+    const std::string port = std::to_string(uri.getPort());
+    return host.find(':') == std::string::npos ? host + ":" + port : "[" + host + "]:" + port;
+}
+
+int SettingOrDefault(const char* key, int fallback)
+{
+    const int value = Settings::GetInt(key, fallback);
+    return value < 0 ? fallback : value;
+}
+
+SYS::TransferLimits LimitsFor(bool package)
+{
+    SYS::TransferLimits limits;
+    limits.deadline = std::chrono::seconds(package ? SettingOrDefault("PackageDeadline", kDefaultPackageDeadline)
+                                                   : SettingOrDefault("DownloadDeadline", kDefaultDownloadDeadline));
+    limits.minimumRate = static_cast<uint32_t>(SettingOrDefault("DownloadMinimumRate", kDefaultDownloadMinimumRate));
+    limits.rateWindow = std::chrono::seconds(SettingOrDefault("DownloadRateWindow", kDefaultDownloadRateWindow));
+    return limits;
+}
+
+// A session whose socket the watch shuts down past its bounds.
+std::unique_ptr<Poco::Net::HTTPClientSession> OpenSession(const Poco::URI& uri, int timeoutMs,
+                                                          const std::shared_ptr<SYS::TransferWatch>& watch)
+{
+    watch->SetPeer(PeerOf(uri));
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     if (uri.getScheme() == "https") {
         // The system's certificate authorities, the name checked in the handshake.
-        session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), SYS::TlsClientContext(uri.getHost())));
+        session.reset(new Poco::Net::HTTPSClientSession(
+            SYS::MakeWatchedSecureSocket(watch, SYS::TlsClientContext(uri.getHost()))));
     } else {
-        session.reset(new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
+        session.reset(new Poco::Net::HTTPClientSession(SYS::MakeWatchedSocket(watch)));
     }
+    session->setHost(uri.getHost());
+    session->setPort(uri.getPort());
     std::string proxyHost;
     uint16_t proxyPort = 0;
     if (ProxyFor(uri, proxyHost, proxyPort))
         session->setProxy(proxyHost, proxyPort);
+    // The watch ends the waits on a connected socket; a connection not made
+    // yet ends by its own time-out, no later than the deadline.
     const Poco::Timespan timeout(static_cast<long>(timeoutMs) * 1000);
-    session->setTimeout(timeout, timeout, timeout);
+    const long remainingMs = static_cast<long>(std::max<int64_t>(watch->GetRemaining().count(), 1));
+    session->setTimeout(std::min(timeout, Poco::Timespan(remainingMs * 1000)), timeout, timeout);
     return session;
 }
 
-uint32_t CodeOf(const Poco::Exception& e)
+// The code of a failed exchange, logged with its reason when the launcher
+// knows more than the code says.
+bool Stopped(const Poco::URI& uri, SYS::TransferWatch& watch)
 {
+    if (!watch.Check())
+        return false;
+    Log("Download of %s stopped: %s\n", uri.toString().c_str(), watch.GetFailure().c_str());
+    return true;
+}
+
+uint32_t CodeOf(const Poco::Exception& e, const Poco::URI& uri, SYS::TransferWatch& watch)
+{
+    if (Stopped(uri, watch))
+        return kDownloadTimeout;
+    const std::string certificate = SYS::TakeCertificateError();
+    if (!certificate.empty()) {
+        lastDownloadFailure = DownloadFailure{uri.getHost(), certificate};
+        Log("Certificate of %s refused: %s\n", PeerOf(uri).c_str(), certificate.c_str());
+        return kDownloadBadCertificate;
+    }
+    if (dynamic_cast<const Poco::Net::SSLException*>(&e))
+        Log("Secure connection to %s failed: %s\n", PeerOf(uri).c_str(), e.displayText().c_str());
     if (dynamic_cast<const Poco::TimeoutException*>(&e))
         return kDownloadTimeout;
     return kDownloadNoHost;
@@ -169,9 +228,12 @@ void FetchInto(const std::string& address, const std::string& part, IDownloadMon
                int64_t maxBytes)
 {
     Poco::URI uri = ParseWebUri(address);
+    // One clock for the attempt, redirects included.
+    const auto watch = std::make_shared<SYS::TransferWatch>(LimitsFor(monitor != nullptr));
     for (int redirects = 0;; ++redirects) {
         try {
-            std::unique_ptr<Poco::Net::HTTPClientSession> session = OpenSession(uri, downloadTimeoutMs);
+            SYS::ThrowIfStopped(*watch);
+            std::unique_ptr<Poco::Net::HTTPClientSession> session = OpenSession(uri, downloadTimeoutMs, watch);
             Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, PathAndQuery(uri),
                                            Poco::Net::HTTPMessage::HTTP_1_1);
             if (bypassCache) {
@@ -223,13 +285,22 @@ void FetchInto(const std::string& address, const std::string& part, IDownloadMon
                 if (monitor && !monitor->OnDownloadProgress(received, announced))
                     throw FetchFailure{kDownloadAborted};
             }
+            // An unframed body ends at the connection's end, which a stopped
+            // transfer reaches early.
+            if (watch->HasFailed())
+                throw FetchFailure{kDownloadTimeout};
             if (announced >= 0 && received != announced)
                 throw FetchFailure{kDownloadBadLength};
             if (!out.flush())
                 throw FetchFailure{kDownloadFailed};
             return;
         } catch (const Poco::Exception& e) {
-            throw FetchFailure{CodeOf(e)};
+            throw FetchFailure{CodeOf(e, uri, *watch)};
+        } catch (const FetchFailure&) {
+            // A stopped transfer's body ends early: it is the deadline's failure.
+            if (Stopped(uri, *watch))
+                throw FetchFailure{kDownloadTimeout};
+            throw;
         }
     }
 }
@@ -287,6 +358,8 @@ uint32_t Attempt(const std::string& address, const std::string& destination, IDo
     uint32_t code = kDownloadOk;
     try {
         SetLastDownloadError(kDownloadOk);
+        lastDownloadFailure = DownloadFailure();
+        SYS::TakeCertificateError();
         FetchInto(address, part, monitor, bypassCache, maxBytes);
     } catch (const FetchFailure& failure) {
         code = failure.code;
@@ -322,6 +395,7 @@ std::string DownloadErrorText(uint32_t code)
     case kDownloadNoHost: return "The system cannot locate the resource specified.";
     case kDownloadBadStatus: return "No data is available for the requested resource.";
     case kDownloadTimeout: return "The operation timed out.";
+    case kDownloadBadCertificate: return "Security certificate required to access this resource is invalid.";
     default: return std::string();
     }
 }
@@ -334,6 +408,25 @@ uint32_t GetLastDownloadError()
 void SetLastDownloadError(uint32_t code)
 {
     lastDownloadError = code;
+}
+
+const DownloadFailure& GetLastDownloadFailure()
+{
+    return lastDownloadFailure;
+}
+
+void SetLastDownloadFailure(const DownloadFailure& failure)
+{
+    lastDownloadFailure = failure;
+}
+
+void RemoveRefusedFile(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::remove(path, error))
+        Log("Refused file \"%s\" removed\n", path.c_str());
+    else if (error)
+        Log("Refused file \"%s\" not removed: %s\n", path.c_str(), error.message().c_str());
 }
 
 void SetDemoNumber(int number)
@@ -384,7 +477,10 @@ bool RequestOnce(const std::string& address, int timeoutMs)
 {
     try {
         const Poco::URI uri = ParseWebUri(address);
-        std::unique_ptr<Poco::Net::HTTPClientSession> session = OpenSession(uri, timeoutMs);
+        SYS::TransferLimits limits;
+        limits.deadline = std::chrono::milliseconds(timeoutMs);
+        const auto watch = std::make_shared<SYS::TransferWatch>(limits);
+        std::unique_ptr<Poco::Net::HTTPClientSession> session = OpenSession(uri, timeoutMs, watch);
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, PathAndQuery(uri),
                                        Poco::Net::HTTPMessage::HTTP_1_1);
         session->sendRequest(request);

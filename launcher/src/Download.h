@@ -12,7 +12,8 @@ constexpr uint32_t kDownloadFailed = 0x80004005;    // the file could not be wri
 constexpr uint32_t kDownloadBadLength = 0x80090004; // not the announced length
 constexpr uint32_t kDownloadNoHost = 0x800C0005;    // no such host, no connection, bad address
 constexpr uint32_t kDownloadBadStatus = 0x800C0007; // an HTTP status other than 200
-constexpr uint32_t kDownloadTimeout = 0x800C000B;
+constexpr uint32_t kDownloadTimeout = 0x800C000B;      // a read time-out, the deadline, or too slow
+constexpr uint32_t kDownloadBadCertificate = 0x800C0019; // the server's certificate was refused
 
 // The English text of a code; empty for codes the system has none for.
 std::string DownloadErrorText(uint32_t code);
@@ -30,6 +31,15 @@ public:
 // The calling thread's last download result (kDownloadOk after a success).
 uint32_t GetLastDownloadError();
 void SetLastDownloadError(uint32_t code);
+// What the calling thread's last failed download said beyond its code: for a
+// refused certificate, the host and the reason ("self-signed certificate").
+struct DownloadFailure
+{
+    std::string host;
+    std::string reason;
+};
+const DownloadFailure& GetLastDownloadFailure();
+void SetLastDownloadFailure(const DownloadFailure& failure);
 
 // The demonstration mode of the /DEMO<n> option (0: none).
 void SetDemoNumber(int number);
@@ -37,6 +47,17 @@ int GetDemoNumber();
 
 // Time-out of a connection and of each read, in milliseconds.
 void SetDownloadTimeout(int milliseconds);
+
+// Bounds of each download attempt, from the settings: "DownloadDeadline"
+// (seconds, 120) for the launcher's own files, "PackageDeadline" (seconds,
+// 21600) for downloads with a monitor (packages), and for both
+// "DownloadMinimumRate" (bytes a second, 1024) over each "DownloadRateWindow"
+// (seconds, 30) once the answer comes; 0 turns a bound off. Past one the
+// download fails with kDownloadTimeout and a log line naming the host.
+constexpr int kDefaultDownloadDeadline = 120;
+constexpr int kDefaultPackageDeadline = 21600;
+constexpr int kDefaultDownloadMinimumRate = 1024;
+constexpr int kDefaultDownloadRateWindow = 30;
 
 // Largest bodies accepted: the launcher's own files (interface file, feed,
 // skin images), a package's signature, and an update package.
@@ -58,6 +79,10 @@ bool RequestOnce(const std::string& address, int timeoutMs);
 
 // True for an address whose host is this machine (127.0.0.0/8, ::1, localhost).
 bool IsLoopbackAddress(const std::string& address);
+
+// A downloaded file that was refused (not a document, a document type, not a
+// picture) is removed, so that nothing reads it later.
+void RemoveRefusedFile(const std::string& path);
 
 // The file name of an address: after its last "/", without query or fragment.
 std::string FileNameOfUrl(const std::string& address);

@@ -187,6 +187,8 @@ void CDownloadThread::ReportFailure(const UpdatePackage& package, uint32_t code)
     std::string system = DownloadErrorText(code);
     while (!system.empty() && (system.back() == '\r' || system.back() == '\n'))
         system.pop_back();
+    if (code == kDownloadBadCertificate && !GetLastDownloadFailure().reason.empty())
+        system += " (" + GetLastDownloadFailure().reason + ")";
     std::string text = FormatMessageTemplate(LoadText(103), {package.name}) + "\r\n";
     text += system.empty() ? std::string(codeText) : system + " " + codeText;
     text += "\r\n\r\n";

@@ -363,9 +363,11 @@ bool CLauncherApp::FetchInterface(const std::string& interfaceFile)
     std::atomic<bool> done{false};
     bool fetched = false;
     uint32_t code = kDownloadOk;
+    DownloadFailure failure;
     std::thread fetcher([&] {
         fetched = DownloadFile(launchAddress, interfaceFile);
         code = GetLastDownloadError();
+        failure = GetLastDownloadFailure();
         done.store(true);
     });
     while (!done.load()) {
@@ -374,6 +376,7 @@ bool CLauncherApp::FetchInterface(const std::string& interfaceFile)
     }
     fetcher.join();
     SetLastDownloadError(code);
+    SetLastDownloadFailure(failure);
     return fetched;
 }
 
@@ -418,7 +421,12 @@ int CLauncherApp::InitInstance()
     const std::string interfaceFile = dataFolder + "Launcher.xml";
     if (!FetchInterface(interfaceFile)) {
         Log("Error fetching Launcher.xml!\n");
-        if (!RequestOnce(Settings::GetString("ReferenceSite", kDefaultReferenceSite), 1000))
+        // Not the connection's fault: say what was refused, and why.
+        if (GetLastDownloadError() == kDownloadBadCertificate)
+            ShowFailure(LoadText(101) + "\r\n" +
+                        FormatMessageTemplate(LoadText(123), {GetLastDownloadFailure().host,
+                                                              GetLastDownloadFailure().reason}));
+        else if (!RequestOnce(Settings::GetString("ReferenceSite", kDefaultReferenceSite), 1000))
             ShowFailure(LoadText(105));
         else
             ShowFailure(JoinTexts({101, 515, 517}));
@@ -434,6 +442,7 @@ int CLauncherApp::InitInstance()
         Log("Launcher.xml: %s\n", document.GetError().c_str());
     }
     if (!interfaceNode || !serverList) {
+        RemoveRefusedFile(interfaceFile);
         ShowFailure(JoinTexts({101, 516, 517, 513}));
         return 0;
     }

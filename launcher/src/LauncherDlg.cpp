@@ -123,6 +123,9 @@ bool CLauncherDlg::BuildSkin()
     }
     if (!skin.LoadSkin(files[0], files[1], error)) {
         Log("Skin: %s\n", error.c_str());
+        for (const std::string& file : files)
+            if (!file.empty())
+                RemoveRefusedFile(file);
         return false;
     }
     return true;

@@ -31,6 +31,8 @@ const std::map<int, std::string>& EnglishTexts()
         {115, "Update '%1' could not be applied successfully !\r\nPlease report this problem (#%2!d!)"},
         {122, "Update '%1' could not be applied successfully !\r\nDetails can be found in file \"%2\"\r\nPlease report "
               "this problem"},
+        {123, "The secure server '%1' could not be trusted: %2.\r\nMake sure your computer's date and time are right "
+              "and that no program intercepts secure connections."},
         {512, "An unexpected error has occured! (#%c%d)"},
         {513, "Please try again later..."},
         {514, "In some cases, it might be necessary to close the Windows session\r\nor restart the computer to fix the "

@@ -215,6 +215,7 @@ void CWorkerThread::Check()
     XmlDocument document;
     if (!document.LoadFile(file) || !document.SelectSingleNode("/rss/channel")) {
         Log("Server.xml: %s\n", document.GetError().c_str());
+        RemoveRefusedFile(file);
         window.ShowMessage(JoinTexts({102, 516, 517, 513}), MessageIcon::Error, false);
         return;
     }

@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,6 +176,85 @@ TEST_F(DownloadTest, HttpsChecksTheCertificatesNameEvenWhenSignalsInterruptTheHa
         EXPECT_EQ(dir.ReadFile("right"), "ok");
     }
     EXPECT_EQ(right.Handshakes(), 10);
+}
+
+// A server that sends a byte every 50 ms outlasts any per-read time-out: the
+// settings' deadline or minimum rate ends the download and the log names the
+// host. Packages have a deadline of their own.
+TEST_F(DownloadTest, ATricklingServerIsStoppedByTheSettingsBounds)
+{
+    struct Row
+    {
+        const char* settings;
+        bool package;
+        std::string reason;
+        int attempts;
+    };
+    const Row rows[] = {
+        {"DownloadDeadline=1\nPackageDeadline=600\nDownloadMinimumRate=0\n", false, " stopped at its deadline of 1 s",
+         1},
+        {"DownloadDeadline=600\nPackageDeadline=1\nDownloadMinimumRate=0\n", true, " stopped at its deadline of 1 s", 2},
+        {"DownloadDeadline=0\nDownloadMinimumRate=200\nDownloadRateWindow=1\n", false,
+         " bytes in the last 1 s, below the minimum rate of 200 bytes/s", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.settings);
+        user.WriteSettings(row.settings);
+        GAFTest::TrickleHttpServer trickle(50);
+        CountingMonitor monitor;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(DownloadFile(trickle.Url("/Launcher.xml"), Destination("slow"), row.package ? &monitor : nullptr));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadTimeout);
+        EXPECT_FALSE(Exists("slow"));
+        EXPECT_FALSE(Exists("slow.part"));
+        int stopped = 0;
+        const std::string begin = "Download of " + trickle.Url("/Launcher.xml") + " stopped: download from 127.0.0.1:" +
+                                  std::to_string(trickle.Port());
+        for (const std::string& line : log.Lines())
+            stopped += line.compare(0, begin.size(), begin) == 0 && line.find(row.reason) != std::string::npos;
+        EXPECT_EQ(stopped, row.attempts);
+        EXPECT_EQ(trickle.Accepted(), row.attempts);
+    }
+}
+
+// A refused certificate is told apart from an unreachable host: its own code,
+// and OpenSSL's reason in the log and for the message.
+TEST_F(DownloadTest, ARefusedCertificateIsNamedWithItsReason)
+{
+    TST::TempDir certificates;
+    GAFTest::TestAuthority authority(certificates);
+    ASSERT_TRUE(authority.IsMade());
+    GAFTest::ThreadSignaller signaller(static_cast<pid_t>(syscall(SYS_gettid)));
+    GAFTest::SlowHandshakeServer wrong(authority.Path("wrong.key"), authority.Path("wrong.pem"), signaller);
+    GAFTest::SlowHandshakeServer right(authority.Path("right.key"), authority.Path("right.pem"), signaller);
+    struct Row
+    {
+        const char* name;
+        std::string trusted;
+        uint16_t port;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"another host's", authority.Path("ca.pem"), wrong.Port(), "IP address mismatch (certificate of other.example)"},
+        {"an unknown authority's", certificates.Join("none.pem"), right.Port(),
+         "unable to get local issuer certificate (certificate of localhost)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TST::ScopedEnv trusted("SSL_CERT_FILE", row.trusted.c_str());
+        const std::string peer = "127.0.0.1:" + std::to_string(row.port);
+        EXPECT_FALSE(DownloadFile("https://" + peer + "/Launcher.xml", Destination("refused")));
+        EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadBadCertificate);
+        EXPECT_EQ(Launcher::GetLastDownloadFailure().host, "127.0.0.1");
+        EXPECT_EQ(Launcher::GetLastDownloadFailure().reason, row.reason);
+        EXPECT_TRUE(log.Has("Certificate of " + peer + " refused: " + row.reason + "\n"));
+        EXPECT_FALSE(Exists("refused"));
+    }
+    // Any other failure forgets the reason.
+    EXPECT_FALSE(DownloadFile(LauncherTest::DeadUrl("/x"), Destination("dead")));
+    EXPECT_EQ(GetLastDownloadError(), Launcher::kDownloadNoHost);
+    EXPECT_EQ(Launcher::GetLastDownloadFailure().reason, "");
 }
 
 TEST_F(DownloadTest, AMonitorThatAbortsEndsAtOnce)

@@ -1,6 +1,7 @@
 #include "src/LauncherApp.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gaf/tests/support/TlsTestSupport.h"
 #include "shell/Shell.h"
 #include "src/Download.h"
 #include "src/LauncherDlg.h"
@@ -152,7 +154,53 @@ TEST_F(LauncherAppTest, AnInterfaceFileWithEntitiesIsRefusedAsInvalid)
     EXPECT_EQ(messages[0], "Error while connecting to Game Launch server.\r\nThe server is experiencing some "
                            "technical problem.\r\nWe are sorry for the inconvenience.\r\nPlease try again later...");
     EXPECT_TRUE(log.Has("Launcher.xml: document type declaration refused"));
+    EXPECT_FALSE(std::filesystem::exists(user.DataFolder() + "Launcher.xml")) << "a refused file stays on disk";
+    EXPECT_TRUE(log.Has("Refused file \"" + user.DataFolder() + "Launcher.xml\" removed"));
     EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
+// A launch server whose certificate is refused is not "a misconfigured
+// connection": the message and the log name the host and the reason.
+TEST_F(LauncherAppTest, ARefusedCertificateIsNamedAsSuch)
+{
+    TST::TempDir certificates;
+    GAFTest::TestAuthority authority(certificates);
+    ASSERT_TRUE(authority.IsMade());
+    const TST::ScopedEnv untrusted("SSL_CERT_FILE", certificates.Join("none.pem").c_str());
+    GAFTest::ThreadSignaller signaller(static_cast<pid_t>(syscall(SYS_gettid)));
+    GAFTest::SlowHandshakeServer secure(authority.Path("right.key"), authority.Path("right.pem"), signaller);
+    const std::string peer = "127.0.0.1:" + std::to_string(secure.Port());
+    program.WriteFile("brisk.cfg", "[Server]\nLauncherURL=https://" + peer + "/launcher.php\n");
+    Run();
+    const auto messages = view.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error while connecting to Game Launch server.\r\nThe secure server '127.0.0.1' could not "
+                           "be trusted: unable to get local issuer certificate (certificate of localhost).\r\nMake "
+                           "sure your computer's date and time are right and that no program intercepts secure "
+                           "connections.");
+    EXPECT_TRUE(log.Has("Certificate of " + peer +
+                        " refused: unable to get local issuer certificate (certificate of localhost)"));
+    EXPECT_TRUE(log.Has("Error fetching Launcher.xml!"));
+    EXPECT_FALSE(std::filesystem::exists(StartedFile()));
+}
+
+// A launch server that sends a byte now and then holds the launcher on its
+// splash until the deadline of its settings, not for ever.
+TEST_F(LauncherAppTest, ATricklingLaunchServerEndsAtTheDeadline)
+{
+    GAFTest::TrickleHttpServer trickle(50);
+    user.WriteSettings("UpdateHost=127.0.0.1:" + Port() + "\nReferenceSite=" + server.Url("/reference") +
+                       "\nDownloadDeadline=1\n");
+    program.WriteFile("brisk.cfg", "[Server]\nLauncherURL=" + trickle.Url("/launcher.php") + "\n");
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    const auto messages = view.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error while connecting to Game Launch server.\r\nThe server might be temporarily down for "
+                           "maintenance.\r\nWe are sorry for the inconvenience.");
+    EXPECT_TRUE(log.Has("Download of " + trickle.Url("/launcher.php") + " stopped: download from 127.0.0.1:" +
+                        std::to_string(trickle.Port()) + " stopped at its deadline of 1 s"));
 }
 
 TEST_F(LauncherAppTest, UnreachableOrBrokenLaunchServers)

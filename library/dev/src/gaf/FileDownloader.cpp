@@ -878,6 +878,12 @@ void FileDownloader::HandleDownloadOk(const std::string& url, DownloadSession& s
                 sink.Append(block, static_cast<std::size_t>(count));
         }
     }
+    {
+        // An unframed body ends at the connection's end, which a stopped
+        // transfer reaches early.
+        std::lock_guard<std::recursive_mutex> lock(currentMutex);
+        SYS::ThrowIfStopped(*OwnSlot()->watch);
+    }
     if (response.hasContentLength() && !response.getChunkedTransferEncoding()) {
         const std::streamsize announced = response.getContentLength64();
         if (static_cast<std::streamsize>(sink.Size()) < announced)

@@ -5,12 +5,50 @@
 
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <Poco/Crypto/X509Certificate.h>
 #include <Poco/Net/Context.h>
-#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/InvalidCertificateHandler.h>
 #include <Poco/Net/SSLException.h>
 #include <Poco/Net/SSLManager.h>
+#include <Poco/Net/VerificationErrorArgs.h>
 
 namespace SYS {
+
+namespace Detail {
+inline std::string& LastCertificateError()
+{
+    thread_local std::string text;
+    return text;
+}
+
+// Refuses every certificate that fails verification, and keeps OpenSSL's
+// reason for the thread whose handshake it was: the TLS exception itself
+// says only that the handshake failed.
+class RefusingCertificateHandler : public Poco::Net::InvalidCertificateHandler
+{
+public:
+    RefusingCertificateHandler() : InvalidCertificateHandler(false) {}
+    void onInvalidCertificate(const void*, Poco::Net::VerificationErrorArgs& error) override
+    {
+        std::string text = error.errorMessage();
+        const std::string name = error.certificate().commonName();
+        if (!name.empty())
+            text += " (certificate of " + name + ")";
+        LastCertificateError() = text;
+        error.setIgnoreError(false);
+    }
+};
+} // namespace Detail
+
+// Why the last certificate refused on this thread was refused, as OpenSSL
+// words it ("certificate has expired", "self-signed certificate"...); empty
+// when none was since the last call, which clears it.
+inline std::string TakeCertificateError()
+{
+    std::string text;
+    text.swap(Detail::LastCertificateError());
+    return text;
+}
 
 // A TLS client context for one connection to host: the peer's certificate
 // must chain to the system's authorities (read for each context, so
@@ -25,7 +63,7 @@ inline Poco::Net::Context::Ptr TlsClientContext(const std::string& host)
                                                              Poco::Net::Context::VERIFY_RELAXED, 9, true);
     static std::once_flag once;
     std::call_once(once, [&context] {
-        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Poco::Net::RejectCertificateHandler(false);
+        Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject = new Detail::RefusingCertificateHandler;
         Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
     });
     std::string name = host;

@@ -126,23 +126,28 @@ LoopbackHttpServer::Handler EndlessBody()
 // time-out; the deadline or the minimum rate ends it, with the host named.
 TEST_F(FileDownloaderLimitsTest, ATricklingServerIsStoppedByTheDeadlineOrTheMinimumRate)
 {
+    using Trickle = GAFTest::TrickleHttpServer;
     struct Row
     {
         const char* name;
-        bool trickleHeaders;
+        Trickle::Mode mode;
         std::chrono::milliseconds deadline;
         uint32_t rate;
         std::string reason;
     };
     const Row rows[] = {
-        {"deadline, body", false, std::chrono::milliseconds(1500), 0, " stopped at its deadline of 1.5 s"},
-        {"deadline, headers", true, std::chrono::milliseconds(1500), 0, " stopped at its deadline of 1.5 s"},
-        {"rate, body", false, std::chrono::milliseconds(0), 200,
+        {"deadline, body", Trickle::kBody, std::chrono::milliseconds(1500), 0, " stopped at its deadline of 1.5 s"},
+        {"deadline, headers", Trickle::kHeaders, std::chrono::milliseconds(1500), 0,
+         " stopped at its deadline of 1.5 s"},
+        // Cut at the deadline, the body would look whole.
+        {"deadline, unframed body", Trickle::kUnframedBody, std::chrono::milliseconds(1500), 0,
+         " stopped at its deadline of 1.5 s"},
+        {"rate, body", Trickle::kBody, std::chrono::milliseconds(0), 200,
          " stopped: @ bytes in the last 1 s, below the minimum rate of 200 bytes/s"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        GAFTest::TrickleHttpServer trickle(50, row.trickleHeaders);
+        Trickle trickle(50, row.mode);
         downloader->SetDeadline(row.deadline);
         downloader->SetMinimumRate(row.rate, std::chrono::seconds(1));
         TST::LogCapture capture;
@@ -150,6 +155,7 @@ TEST_F(FileDownloaderLimitsTest, ATricklingServerIsStoppedByTheDeadlineOrTheMini
         const auto outcome = Download(trickle.Url("/never-ends"));
         ASSERT_TRUE(outcome->WaitDone(30000)) << "still downloading after 30 s";
         const auto lasted = Clock::now() - start;
+        EXPECT_LT(lasted, std::chrono::seconds(15));
         EXPECT_EQ(outcome->failures, 1);
         EXPECT_GE(lasted, row.deadline);
         const std::string line = FailureLine(capture, trickle.Url("/never-ends"));

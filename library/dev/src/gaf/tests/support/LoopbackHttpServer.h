@@ -254,16 +254,24 @@ private:
 };
 
 
-// Answers every connection with a status line and headers announcing a body,
-// then sends the body one byte every interval, for as long as the client
-// reads: the server that never ends a download. Connections are served side
-// by side.
+// Answers every connection with a status line and headers, then sends the
+// body one byte every interval, for as long as the client reads: the server
+// that never ends a download. Connections are served side by side; each ends
+// after 20 s all the same, so that a client without bounds fails its test
+// instead of hanging it.
 class TrickleHttpServer : public SYS::Thread
 {
 public:
-    explicit TrickleHttpServer(unsigned intervalMs, bool trickleHeaders = false)
+    enum Mode
+    {
+        kBody,         // the headers at once, announcing a length
+        kHeaders,      // the headers too, byte by byte
+        kUnframedBody, // no length: the body ends with the connection
+    };
+
+    explicit TrickleHttpServer(unsigned intervalMs, Mode mode = kBody)
         : SYS::Thread("TrickleHttpServer"), socket(Poco::Net::SocketAddress("127.0.0.1", 0), 64),
-          intervalMs(intervalMs), trickleHeaders(trickleHeaders)
+          intervalMs(intervalMs), mode(mode)
     {
         Start();
     }
@@ -313,13 +321,16 @@ private:
                     return;
                 received.append(buffer, static_cast<std::size_t>(n));
             }
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
+            const std::string head = std::string("HTTP/1.1 200 OK\r\n") +
+                                     (mode == kUnframedBody ? "" : "Content-Length: 100000\r\n") +
+                                     "Connection: close\r\n\r\n";
             std::size_t sent = 0;
-            if (!trickleHeaders) {
+            if (mode != kHeaders) {
                 connection.sendBytes(head.data(), static_cast<int>(head.size()));
                 sent = head.size();
             }
-            while (!stopping) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLifetimeSeconds);
+            while (!stopping && std::chrono::steady_clock::now() < end) {
                 const char byte = sent < head.size() ? head[sent] : 't';
                 if (connection.sendBytes(&byte, 1) != 1)
                     return;
@@ -332,9 +343,11 @@ private:
         }
     }
 
+    static const int kLifetimeSeconds = 20;
+
     Poco::Net::ServerSocket socket;
     const unsigned intervalMs;
-    const bool trickleHeaders;
+    const Mode mode;
     std::atomic<bool> stopping{false};
     std::atomic<int> accepted{0};
     std::mutex mutex;
