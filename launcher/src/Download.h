@@ -52,7 +52,7 @@ void SetDownloadTimeout(int milliseconds);
 // (seconds, 120) for the launcher's own files, "PackageDeadline" (seconds,
 // 21600) for downloads with a monitor (packages), and for both
 // "DownloadMinimumRate" (bytes a second, 1024) over each "DownloadRateWindow"
-// (seconds, 30) once the answer comes; 0 turns a bound off. Past one the
+// (seconds, 30); 0 turns a bound off. Past one the
 // download fails with kDownloadTimeout and a log line naming the host.
 constexpr int kDefaultDownloadDeadline = 120;
 constexpr int kDefaultPackageDeadline = 21600;

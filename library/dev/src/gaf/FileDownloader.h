@@ -57,7 +57,7 @@ public:
     static const unsigned kInitialDownloadThreads = 4;
     static const unsigned kMaxDownloadThreads = 16;
     // Whatever the servers send, no download outlasts its deadline, none
-    // goes on below the minimum rate over a window once bytes flow, and
+    // goes on below the minimum rate over a window, and
     // the bodies held in memory by all downloads (being received, or waiting
     // for their owner) stay within the budget.
     static constexpr uint32_t kDefaultDeadlineSeconds = 300;

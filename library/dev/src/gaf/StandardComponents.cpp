@@ -132,7 +132,7 @@ void FileDownloaderInitializer::DeclareCommandLineOptions(po::options_descriptio
         ("download-deadline", po::value<uint32_t>()->default_value(FileDownloader::kDefaultDeadlineSeconds),
          "seconds a download may last, redirects included (0: no deadline)")
         ("download-minimum-rate", po::value<uint32_t>()->default_value(FileDownloader::kDefaultMinimumRate),
-         "bytes per second a download must bring over each rate window once its answer comes (0: no minimum)")
+         "bytes per second a download must bring over each rate window (0: no minimum)")
         ("download-rate-window", po::value<uint32_t>()->default_value(FileDownloader::kDefaultRateWindowSeconds),
          "seconds of the windows the minimum rate is measured over")
         ("download-memory-budget",

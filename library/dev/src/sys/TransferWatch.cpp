@@ -34,7 +34,6 @@ public:
         changed.notify_one();
     }
     void Remove(TransferWatch* watch) { watches.erase(watch); }
-    void Wake() { changed.notify_one(); }
 
 protected:
     void MainLoop() override
@@ -70,7 +69,12 @@ std::string Seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-TransferWatch::TransferWatch(const TransferLimits& limits) : limits(limits), start(Clock::now()), peer("the server")
+TransferWatch::TransferWatch(const TransferLimits& limits)
+    : limits(limits)
+    , start(Clock::now())
+    , peer("the server")
+    , rateChecked(limits.minimumRate != 0 && limits.rateWindow.count() > 0)
+    , windowEnd(start + limits.rateWindow)
 {
     TransferWatchdog& watchdog = TransferWatchdog::Instance();
     std::lock_guard<std::mutex> lock(watchdog.mutex);
@@ -108,16 +112,7 @@ void TransferWatch::DetachDescriptor(int value)
 
 void TransferWatch::Count(std::size_t bytes)
 {
-    if (bytes == 0 || received.fetch_add(bytes, std::memory_order_relaxed) != 0)
-        return;
-    if (limits.minimumRate == 0 || limits.rateWindow.count() <= 0)
-        return;
-    TransferWatchdog& watchdog = TransferWatchdog::Instance();
-    std::lock_guard<std::mutex> lock(watchdog.mutex);
-    windowStarted = true;
-    windowEnd = Clock::now() + limits.rateWindow;
-    receivedAtWindowStart = 0;
-    watchdog.Wake();
+    received.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 void TransferWatch::Stop(const std::string& reason)
@@ -162,7 +157,7 @@ TransferWatch::Clock::time_point TransferWatch::Examine(Clock::time_point now)
         }
         next = end;
     }
-    if (windowStarted) {
+    if (rateChecked) {
         if (now >= windowEnd) {
             const uint64_t total = received.load(std::memory_order_relaxed);
             const uint64_t got = total - receivedAtWindowStart;

@@ -13,8 +13,8 @@ struct TransferLimits
 {
     // From the start of the transfer to its last byte.
     std::chrono::milliseconds deadline{0};
-    // Once the first byte has come, every window must bring at least
-    // minimumRate bytes a second.
+    // From the start, every window must bring at least minimumRate bytes a
+    // second: a server that answers nothing is slow too.
     uint32_t minimumRate = 0;
     std::chrono::milliseconds rateWindow{0};
 };
@@ -37,7 +37,7 @@ public:
     void SetPeer(const std::string& peer);
     void AttachDescriptor(int descriptor);
     void DetachDescriptor(int descriptor);
-    // Bytes received; the first starts the rate windows.
+    // Bytes received.
     void Count(std::size_t bytes);
 
     // Ends the transfer now, for this reason.
@@ -65,7 +65,7 @@ private:
     std::string peer;
     int descriptor = -1;
     std::atomic<uint64_t> received{0};
-    bool windowStarted = false;
+    const bool rateChecked;
     Clock::time_point windowEnd;
     uint64_t receivedAtWindowStart = 0;
     std::atomic<bool> failed{false};
