@@ -24,6 +24,7 @@
 #include "qal/ApplicationParameters.h"
 #include "qal/QalLog.h"
 #include "sys/DiskFileSystem.h"
+#include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
 #include "sys/StackTrace.h"
@@ -190,6 +191,9 @@ void DumpStackTrace(const void* const* frames, unsigned count)
 
 void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
 {
+    // A store to a page the incremental collector write-protected: its own.
+    if (SYS::GarbageCollector::HandleCollectorFault(signalNumber, info, context))
+        return;
     int result = kContinueSearch;
     MinidumpWriter* const writer = currentWriter.load();
     if (writer)
@@ -271,13 +275,10 @@ void InstallHandlers()
     // The first backtrace loads the unwinder: not inside a crash.
     void* warm[2];
     ::backtrace(warm, 2);
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_sigaction = &CrashSignalHandler;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
+    // Through the collector: incremental mode, enabled later by the game
+    // engine, would otherwise put its own fault handler in front.
     for (const int signalNumber : kCrashSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+        SYS::GarbageCollector::InstallCrashHandler(signalNumber, &CrashSignalHandler);
 }
 
 } // namespace

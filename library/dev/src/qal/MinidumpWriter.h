@@ -36,7 +36,8 @@ CrashHook GetProcessCrashHook();
 
 // The crash handler. Its creation installs handlers for SIGSEGV, SIGBUS,
 // SIGILL, SIGFPE and SIGABRT that run on an alternate stack; they stay for
-// the rest of the process. The dump is a text file (signal, registers,
+// the rest of the process, in front of the incremental collector's own
+// fault handler, to which they pass its write-protection faults. The dump is a text file (signal, registers,
 // native stack) since the platform has no minidump writer.
 class MinidumpWriter : public SYS::Singleton<MinidumpWriter>
 {

@@ -230,6 +230,86 @@ const std::uintptr_t kPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
 
 bool InCollectedHeap(const void* p) { return p && GC_base(const_cast<void*>(p)) != nullptr; }
 
+// The collector's write-protection handler and the crash handler kept in
+// front of it, for SIGSEGV and SIGBUS. The collector's action is stored once,
+// before `collectorKnown` is set, and read by any thread's fault.
+struct FaultChain
+{
+    int signalNumber;
+    std::atomic<GarbageCollector::SignalHandler> crash{nullptr};
+    struct sigaction collector;
+    std::atomic<bool> collectorKnown{false};
+};
+FaultChain faultChains[] = {{SIGSEGV, {}, {}, {}}, {SIGBUS, {}, {}, {}}};
+
+FaultChain* FaultChainOf(int signalNumber)
+{
+    for (FaultChain& chain : faultChains)
+        if (chain.signalNumber == signalNumber)
+            return &chain;
+    return nullptr;
+}
+
+bool IsHandler(const struct sigaction& action)
+{
+    if (action.sa_flags & SA_SIGINFO)
+        return action.sa_sigaction != nullptr;
+    return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+}
+
+bool IsThisHandler(const struct sigaction& action, GarbageCollector::SignalHandler handler)
+{
+    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == handler;
+}
+
+void InstallInFront(int signalNumber, GarbageCollector::SignalHandler handler, struct sigaction* previous)
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // The crash handler's own work (its log lines) writes into the heap:
+    // those stores fault too, and must reach it instead of ending the
+    // process while the signal is blocked.
+    if (FaultChainOf(signalNumber))
+        action.sa_flags |= SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, previous);
+}
+
+// `seen` was in front while incremental mode write-protects the heap: unless
+// it is the crash handler itself, it is the collector's.
+void NoteCollectorHandler(FaultChain& chain, const struct sigaction& seen)
+{
+    const bool protects =
+        GC_is_incremental_mode() && (GC_incremental_protection_needs() & GC_PROTECTS_POINTER_HEAP) != 0;
+    if (chain.collectorKnown.load(std::memory_order_acquire) || !protects || !IsHandler(seen) ||
+        IsThisHandler(seen, chain.crash.load()))
+        return;
+    chain.collector = seen;
+    chain.collectorKnown.store(true, std::memory_order_release);
+}
+
+// After incremental mode installed the collector's handler: the crash handler
+// goes back in front; without one, the collector's at least runs on the
+// alternate stack, so that a stack overflow still reaches its message.
+void RestoreFaultHandlers()
+{
+    for (FaultChain& chain : faultChains) {
+        struct sigaction current;
+        if (::sigaction(chain.signalNumber, nullptr, &current) != 0)
+            continue;
+        NoteCollectorHandler(chain, current);
+        if (const GarbageCollector::SignalHandler crash = chain.crash.load()) {
+            if (!IsThisHandler(current, crash))
+                InstallInFront(chain.signalNumber, crash, nullptr);
+        } else if (IsHandler(current) && !(current.sa_flags & SA_ONSTACK)) {
+            current.sa_flags |= SA_ONSTACK;
+            ::sigaction(chain.signalNumber, &current, nullptr);
+        }
+    }
+}
+
 // A write in user space, which changes nothing, faults into the collector's
 // handler: it unprotects the page and marks it dirty, as for any store.
 void TouchHeapPages(void* start, std::size_t size)
@@ -363,6 +443,36 @@ void GarbageCollector::EnableIncremental()
     GC_enable_incremental();
     if (!GC_is_incremental_mode())
         heapProtected = false;
+    RestoreFaultHandlers();
+}
+
+void GarbageCollector::InstallCrashHandler(int signalNumber, SignalHandler handler)
+{
+    Initialize();
+    FaultChain* const chain = FaultChainOf(signalNumber);
+    if (chain)
+        chain->crash = handler;
+    struct sigaction previous;
+    InstallInFront(signalNumber, handler, &previous);
+    // Incremental mode came first (GC_ENABLE_INCREMENTAL in the environment,
+    // or a caller that enabled it before any crash handler existed).
+    if (chain)
+        NoteCollectorHandler(*chain, previous);
+}
+
+// Async-signal-safe: the heap test reads the collector's block tables
+// without its lock, as the collector's own handler does.
+bool GarbageCollector::HandleCollectorFault(int signalNumber, siginfo_t* info, void* context)
+{
+    FaultChain* const chain = FaultChainOf(signalNumber);
+    if (!chain || !info || !chain->collectorKnown.load(std::memory_order_acquire) || !GC_is_heap_ptr(info->si_addr))
+        return false;
+    const struct sigaction& collector = chain->collector;
+    if (collector.sa_flags & SA_SIGINFO)
+        collector.sa_sigaction(signalNumber, info, context);
+    else
+        collector.sa_handler(signalNumber);
+    return true;
 }
 
 unsigned long GarbageCollector::GetNumFullCollections() { return fullStarts.load(std::memory_order_relaxed); }
@@ -563,6 +673,16 @@ void GarbageCollector::UnregisterCurrentThread() {}
 void GarbageCollector::FullCollect() {}
 void GarbageCollector::EnableIncremental() {}
 bool GarbageCollector::IsIncremental() { return false; }
+void GarbageCollector::InstallCrashHandler(int signalNumber, SignalHandler handler)
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
+}
+bool GarbageCollector::HandleCollectorFault(int, siginfo_t*, void*) { return false; }
 void GarbageCollector::StartFullCollection() {}
 bool GarbageCollector::CollectALittle(double) { return false; }
 unsigned long GarbageCollector::GetNumFullCollections() { return 0; }

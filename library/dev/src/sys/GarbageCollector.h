@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 namespace SYS {
 
 // The process heap. With the collector built in, every global operator new
@@ -51,6 +53,16 @@ public:
     // protected: file and socket data still belongs there.
     static void EnableIncremental();
     static bool IsIncremental();
+    // Incremental mode finds those writes through a SIGSEGV (and SIGBUS)
+    // handler of the collector's own, which it puts in front of any other,
+    // without the alternate stack. A crash handler therefore goes through
+    // here: it is installed (SA_SIGINFO, SA_ONSTACK) now and put back in
+    // front whenever incremental mode is enabled later, and it passes the
+    // collector's faults on by calling HandleCollectorFault first, which
+    // answers true when the fault was the collector's and has been dealt with.
+    using SignalHandler = void (*)(int, siginfo_t*, void*);
+    static void InstallCrashHandler(int signalNumber, SignalHandler handler);
+    static bool HandleCollectorFault(int signalNumber, siginfo_t* info, void* context);
     static constexpr unsigned kStepLimitMs = 1;
     // Marking threads of the client, the first included (the GC_MARKERS
     // variable overrides it): one, since helpers that wait for busy cores

@@ -1,10 +1,13 @@
 #include "sys/Thread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -75,6 +78,26 @@ void PrepareAlternateSignalStack()
     }
     own.memory = memory;
 }
+
+#if LUMEN_USE_GC
+namespace {
+
+struct StartRoutine
+{
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* StartWithAlternateStack(void* data)
+{
+    const StartRoutine start = *static_cast<StartRoutine*>(data);
+    std::free(data);
+    PrepareAlternateSignalStack();
+    return start.routine(start.argument);
+}
+
+} // namespace
+#endif
 
 Thread::Thread() = default;
 
@@ -153,3 +176,29 @@ void SetCurrentThreadSystemName(const std::string& name)
 }
 
 } // namespace SYS
+
+#if LUMEN_USE_GC
+// The collector's header renames the function for its callers; this is the
+// real one.
+#undef pthread_create
+// Every thread of the process, whoever starts it (std::thread, the libraries'
+// own threads), has its alternate stack from its first instruction on: one
+// that overflows before it ever allocates still reaches the crash handler.
+// Not in sanitized builds, whose runtime wraps this function itself.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
+                              void* argument)
+{
+    static const auto next = reinterpret_cast<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>(
+        ::dlsym(RTLD_NEXT, "pthread_create"));
+    if (!next)
+        return EAGAIN;
+    auto* const start = static_cast<SYS::StartRoutine*>(std::malloc(sizeof(SYS::StartRoutine)));
+    if (!start)
+        return EAGAIN;
+    *start = SYS::StartRoutine{routine, argument};
+    const int result = next(thread, attributes, &SYS::StartWithAlternateStack, start);
+    if (result != 0)
+        std::free(start);
+    return result;
+}
+#endif

@@ -1,7 +1,11 @@
 #include "gaf/QalInitializer.h"
+#include "gaf/BaseInitializer.h"
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/filesystem.hpp>
@@ -14,10 +18,12 @@
 #include "qal/ApplicationParameters.h"
 #include "qal/BugzillaHTTPSender.h"
 #include "qal/MinidumpWriter.h"
+#include "sys/GarbageCollector.h"
 #include "support/TestInitializer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
+using GAFTest::TestEngine;
 using GAFTest::TestInitializer;
 
 namespace {
@@ -31,10 +37,13 @@ protected:
             initializer->ReleaseComponents();
     }
 
-    void Start(const std::vector<std::string>& arguments)
+    // withBase: the base component too, which carries the collector's mode.
+    void Start(const std::vector<std::string>& arguments, bool withBase = false)
     {
         initializer = std::make_unique<TestInitializer>(arguments);
-        initializer->registerHook = [](TestInitializer& self) {
+        initializer->registerHook = [withBase](TestInitializer& self) {
+            if (withBase)
+                self.RegisterBase(new GAF::BaseInitializer);
             self.RegisterComponent(new GAF::QalInitializer("Quillon"));
         };
         ASSERT_TRUE(initializer->Start());
@@ -137,6 +146,45 @@ TEST_F(QalInitializerTest, WithoutExitOnCrashTheQuestionIsLoggedAndTheProcessEnd
             *nowhere = 1;
         },
         testing::ExitedWithCode(128 + SIGSEGV), "Open a debugger\\?");
+}
+
+// Each frame keeps a page alive: the stack runs out quickly.
+__attribute__((noinline)) int OverflowTheStack(int depth)
+{
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    if (depth == 0x7FFFFFFF)
+        return page[0];
+    return OverflowTheStack(depth + 1) + page[0];
+}
+
+// The shipped client's order: the crash component starts with the module,
+// then the engine's start turns incremental collection on, whose fault
+// handler used to take the crash handler's place without the alternate
+// stack. A helper thread's stack overflow still leaves its dump.
+TEST_F(QalInitializerTest, AStackOverflowAfterTheEngineStartedLeavesItsDump)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    const std::string chosen = temp.Join("D");
+    EXPECT_EXIT(
+        {
+            LogToStandardError();
+            Start({"brisk", "--passphrase", LUMEN_LAUNCH_PASSPHRASE, "--exit-on-crash", "--crash-dump-dir", chosen},
+                  true);
+            TestEngine engine(*initializer);
+            engine.Start();
+            if (!SYS::GarbageCollector::IsIncremental())
+                std::_Exit(2);
+            std::thread helper([] { OverflowTheStack(1); });
+            helper.join();
+        },
+        testing::ExitedWithCode(126), "Saved dump file to " + chosen + "/crash_");
+    const std::vector<std::string> dumps = Files(chosen);
+    ASSERT_EQ(dumps.size(), 1u);
+    std::ifstream in(chosen + "/" + dumps[0]);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Signal 11 (SEGV)"), std::string::npos) << text;
+    EXPECT_NE(text.find("OverflowTheStack"), std::string::npos) << text;
 }
 
 } // namespace

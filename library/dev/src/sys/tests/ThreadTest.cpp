@@ -201,17 +201,15 @@ bool HasAlternateStack()
 }
 
 // The crash handler needs an alternate stack after a stack overflow: the
-// first thread and threads the project does not start through SYS::Thread
-// get theirs with their first allocation.
+// first thread gets its own with its first allocation, and threads the
+// project does not start through SYS::Thread have theirs from their start,
+// before they allocate anything.
 TEST(AlternateSignalStackTest, TheFirstThreadAndAStdThreadHaveOne)
 {
 #if LUMEN_USE_GC
     EXPECT_TRUE(HasAlternateStack());
     bool helperHasOne = false;
-    std::thread helper([&] {
-        const std::string work(64, 'w');
-        helperHasOne = !work.empty() && HasAlternateStack();
-    });
+    std::thread helper([&] { helperHasOne = HasAlternateStack(); });
     helper.join();
     EXPECT_TRUE(helperHasOne);
 #else
