@@ -1,8 +1,10 @@
 #include "window/CommandChannel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -51,42 +53,233 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
-// A folder only this user can enter: owned by the user, no access for others,
-// not a symbolic link.
-bool IsPrivateFolder(const std::string& path)
+bool MakeAddress(const std::string& path, sockaddr_un& address);
+
+// Private folders of the channel: short, so that any socket address holds
+// them, and named at random, so that nobody can make one first.
+const char kPrivateFolderPattern[] = "/tmp/Brisk-dde-XXXXXX";
+// The file naming this host's private folder, in the runtime folder (or the
+// user's cache folder when there is none).
+const char kRecordPrefix[] = "Brisk-command-folder-";
+
+std::string DescribeOwner(const struct stat& st)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "owner %u, mode %04o%s", static_cast<unsigned>(st.st_uid),
+                  static_cast<unsigned>(st.st_mode & 07777), S_ISDIR(st.st_mode) ? "" : ", not a folder");
+    return text;
+}
+
+enum class FolderCheck
+{
+    Private, // owned by the user, no access for others, not a symbolic link
+    Missing,
+    Refused,
+};
+
+// Whether only this user can have made `path` and what lies in it. A folder
+// of another owner, or one that others may enter, is refused with an ERROR
+// naming it when `report`.
+FolderCheck CheckFolder(const std::string& path, const char* what, bool report)
 {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-// "/tmp/Brisk-dde-<uid>", or, standing for a runtime folder too deep for a
-// socket address, one named after that folder: processes sharing a runtime
-// folder (one session) meet there, and other sessions of the user do not.
-std::string FallbackFolder(const std::string& runtimeFolder = std::string())
-{
-    std::string fallback = "/tmp/Brisk-dde-" + std::to_string(::getuid());
-    if (!runtimeFolder.empty()) {
-        // FNV-1a: the same name in every process and build.
-        std::uint32_t hash = 2166136261u;
-        for (const unsigned char c : runtimeFolder)
-            hash = (hash ^ c) * 16777619u;
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(hash));
-        fallback += suffix;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return FolderCheck::Missing;
+        if (report)
+            Report(3, std::string(what) + " " + path + ": " + Errno());
+        return FolderCheck::Refused;
     }
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    return IsPrivateFolder(fallback) ? fallback : std::string();
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+        return FolderCheck::Private;
+    if (report)
+        Report(3, std::string(what) + " " + path + " is not private to user " + std::to_string(::getuid()) + " (" +
+                      DescribeOwner(st) + "): refused");
+    return FolderCheck::Refused;
 }
 
-std::string CommandFolder()
+// $XDG_RUNTIME_DIR when it is set and private.
+std::string RuntimeFolder(bool report)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
-        return runtime;
-    return FallbackFolder();
+    const char* const runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        return std::string();
+    return CheckFolder(runtime, "Runtime folder", report) == FolderCheck::Private ? runtime : std::string();
+}
+
+// "Brisk" in the user's cache folder, where the private folder is recorded
+// when there is no runtime folder. Its parents are the user's home.
+std::string CacheFolder(bool create, bool report)
+{
+    std::string base;
+    if (const char* const cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+        base = cache;
+    else if (const char* const home = std::getenv("HOME"); home && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    if (base.empty()) {
+        if (report)
+            Report(3, "No runtime, cache or home folder for the command channel");
+        return std::string();
+    }
+    const std::string folder = base + "/Brisk";
+    if (create) {
+        ::mkdir(base.c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+    }
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (report)
+            Report(3, "Cache folder " + folder + ": " + Errno());
+        return std::string();
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 022) != 0) {
+        if (report)
+            Report(3, "Cache folder " + folder + " is not the user's own (" + DescribeOwner(st) + "): refused");
+        return std::string();
+    }
+    return folder;
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return "localhost";
+    for (char* c = name; *c; ++c)
+        if (*c == '/')
+            *c = '_';
+    return name;
+}
+
+// The record of a private folder, locked while open: a server holds it from
+// finding the folder until its socket is bound, and again while it removes
+// the folder, so that no start meets a folder going away.
+struct Record
+{
+    int fd = -1;
+    Record() = default;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record() { CloseFd(fd); }
+
+    bool Open(const std::string& recordFolder, bool create, bool report)
+    {
+        const std::string path = recordFolder + "/" + kRecordPrefix + HostName();
+        fd = ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (report && errno != ENOENT)
+                Report(3, "Command folder record " + path + ": " + Errno());
+            return false;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            if (report)
+                Report(3, "Command folder record " + path + " is not the user's own: refused");
+            CloseFd(fd);
+            return false;
+        }
+        while (::flock(fd, create ? LOCK_EX : LOCK_SH) != 0)
+            if (errno != EINTR) {
+                CloseFd(fd);
+                return false;
+            }
+        return true;
+    }
+
+    std::string Read() const
+    {
+        char text[128];
+        const ssize_t n = ::pread(fd, text, sizeof text, 0);
+        std::string folder(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (!folder.empty() && folder.back() == '\n')
+            folder.pop_back();
+        return folder;
+    }
+
+    bool Write(const std::string& folder) const
+    {
+        const std::string text = folder.empty() ? std::string() : folder + "\n";
+        return ::ftruncate(fd, 0) == 0 &&
+               (text.empty() || ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
+    }
+};
+
+bool IsPrivateFolderName(const std::string& folder)
+{
+    const std::size_t stem = sizeof(kPrivateFolderPattern) - 1 - 6;
+    return folder.size() == stem + 6 && folder.compare(0, stem, kPrivateFolderPattern, stem) == 0 &&
+           folder.find('/', stem) == std::string::npos;
+}
+
+// The private folder `record` names. With `create`, one is made and recorded
+// when none is named, the named one is gone, or it is not private (refused
+// and reported): the user's own channel goes on in a fresh folder.
+std::string RecordedFolder(const Record& record, bool create, bool report)
+{
+    const std::string named = record.Read();
+    if (!named.empty()) {
+        const FolderCheck check = IsPrivateFolderName(named) ? CheckFolder(named, "Command folder", report)
+                                                            : FolderCheck::Refused;
+        if (check == FolderCheck::Private)
+            return named;
+        if (check == FolderCheck::Refused && report && !IsPrivateFolderName(named))
+            Report(3, "Command folder record names " + named + ": refused");
+    }
+    if (!create)
+        return std::string();
+    char folder[sizeof kPrivateFolderPattern];
+    std::memcpy(folder, kPrivateFolderPattern, sizeof folder);
+    if (!::mkdtemp(folder)) {
+        if (report)
+            Report(3, std::string("Command folder ") + kPrivateFolderPattern + ": " + Errno());
+        return std::string();
+    }
+    if (!record.Write(folder)) {
+        if (report)
+            Report(3, std::string("Command folder ") + folder + " cannot be recorded: " + Errno());
+        ::rmdir(folder);
+        return std::string();
+    }
+    return folder;
+}
+
+// Sockets nobody answers on any more: left by instances that ended without
+// cleaning up.
+void RemoveStaleSockets(const std::string& folder)
+{
+    DIR* const directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    while (const dirent* const entry = ::readdir(directory)) {
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st;
+        sockaddr_un address;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || !MakeAddress(path, address))
+            continue;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno == ECONNREFUSED)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(directory);
+}
+
+// Removes a private folder once no live socket is left in it, under the
+// record's lock; the last server of the folder does it.
+void RemovePrivateFolder(const Record& record, const std::string& folder)
+{
+    RemoveStaleSockets(folder);
+    if (::rmdir(folder.c_str()) == 0 && record.Read() == folder)
+        record.Write(std::string());
+}
+
+void RemovePrivateFolder(const std::string& recordFolder, const std::string& folder)
+{
+    Record record;
+    if (record.Open(recordFolder, true, false))
+        RemovePrivateFolder(record, folder);
 }
 
 std::string SocketFileName(const std::string& applicationName)
@@ -178,38 +371,71 @@ bool IsServed(const sockaddr_un& address)
     return served;
 }
 
+// Where an application's socket lives. With `create` (a server) the private
+// folder is made when needed, refusals are reported, and `record` is left
+// locked for the bind; without, nothing is made or said.
+struct SocketPlace
+{
+    std::string path;
+    std::string privateFolder; // empty: the runtime folder itself
+    std::string recordFolder;
+};
+
+bool FindSocketPlace(const std::string& applicationName, bool create, Record& record, SocketPlace& place)
+{
+    if (applicationName.empty())
+        return false;
+    const std::string name = SocketFileName(applicationName);
+    sockaddr_un address;
+    const std::string runtime = RuntimeFolder(create);
+    if (!runtime.empty()) {
+        place.path = runtime + "/" + name;
+        if (MakeAddress(place.path, address))
+            return true;
+    }
+    // No runtime folder, or one too deep for a socket address: a short
+    // private folder, recorded where every process of the user (of that
+    // runtime folder) finds it alike.
+    place.recordFolder = runtime.empty() ? CacheFolder(create, create) : runtime;
+    if (place.recordFolder.empty() || !record.Open(place.recordFolder, create, create))
+        return false;
+    place.privateFolder = RecordedFolder(record, create, create);
+    if (place.privateFolder.empty())
+        return false;
+    const std::string deepPath = place.path;
+    place.path = place.privateFolder + "/" + name;
+    if (!MakeAddress(place.path, address))
+        return false;
+    if (create && !runtime.empty())
+        Report(2, "Command socket path " + deepPath + " is longer than " + std::to_string(sizeof(address.sun_path) - 1) +
+                      " bytes: using " + place.path);
+    return true;
+}
+
 } // namespace
 
 std::string GetCommandFolder()
 {
-    return CommandFolder();
+    const std::string runtime = RuntimeFolder(false);
+    if (!runtime.empty())
+        return runtime;
+    const std::string cache = CacheFolder(false, false);
+    Record record;
+    return !cache.empty() && record.Open(cache, false, false) ? RecordedFolder(record, false, false) : std::string();
 }
 
 std::string GetCommandSocketPath(const std::string& applicationName)
 {
-    if (applicationName.empty())
-        return std::string();
-    const std::string folder = CommandFolder();
-    if (folder.empty())
-        return std::string();
-    const std::string path = folder + "/" + SocketFileName(applicationName);
-    sockaddr_un address;
-    if (MakeAddress(path, address))
-        return path;
-    // A runtime folder too deep for a socket address: a short private folder
-    // instead, which every process of that runtime folder finds alike.
-    const std::string fallback = FallbackFolder(folder);
-    const std::string shortPath = fallback + "/" + SocketFileName(applicationName);
-    if (fallback.empty() || fallback == folder || !MakeAddress(shortPath, address))
-        return std::string();
-    Report(2, "Command socket path " + path + " is longer than " + std::to_string(sizeof(address.sun_path) - 1)
-                  + " bytes: using " + shortPath);
-    return shortPath;
+    Record record;
+    SocketPlace place;
+    return FindSocketPlace(applicationName, false, record, place) ? place.path : std::string();
 }
 
 struct CommandServer::State
 {
     std::string path;
+    std::string privateFolder;
+    std::string recordFolder;
     std::string topic;
     WindowHandle target = 0;
     Handler handler;
@@ -267,29 +493,36 @@ bool CommandServer::Start(const std::string& applicationName, const std::string&
 
 bool CommandServer::Open(const std::string& applicationName, const std::string& topic, WindowHandle target)
 {
-    const std::string path = GetCommandSocketPath(applicationName);
+    Record record;
+    SocketPlace place;
     sockaddr_un address;
-    if (!MakeAddress(path, address)) {
+    if (!FindSocketPlace(applicationName, true, record, place) || !MakeAddress(place.path, address)) {
         Report(3, "No command socket for application \"" + applicationName + "\"");
         return false;
     }
+    const std::string& path = place.path;
+    // A private folder made for nothing goes again (unless others use it).
+    const auto fail = [&](int& fd) {
+        CloseFd(fd);
+        if (!place.privateFolder.empty())
+            RemovePrivateFolder(record, place.privateFolder);
+        return false;
+    };
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         Report(3, "Command socket: " + Errno());
-        return false;
+        return fail(fd);
     }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         if (errno != EADDRINUSE || IsServed(address)) {
             Report(2, "Command socket " + path + " not available: " + (errno == EADDRINUSE ? "in use" : Errno()));
-            CloseFd(fd);
-            return false;
+            return fail(fd);
         }
         // Left behind by an instance that ended without cleaning up.
         ::unlink(path.c_str());
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             Report(3, "Command socket " + path + ": " + Errno());
-            CloseFd(fd);
-            return false;
+            return fail(fd);
         }
     }
     struct stat st;
@@ -297,10 +530,11 @@ bool CommandServer::Open(const std::string& applicationName, const std::string& 
         ::pipe2(state->wakeFds, O_CLOEXEC) != 0) {
         Report(3, "Command socket " + path + ": " + Errno());
         ::unlink(path.c_str());
-        CloseFd(fd);
-        return false;
+        return fail(fd);
     }
     state->path = path;
+    state->privateFolder = place.privateFolder;
+    state->recordFolder = place.recordFolder;
     state->topic = topic;
     state->target = target;
     state->listenFd = fd;
@@ -331,7 +565,11 @@ void CommandServer::Stop()
     CloseFd(state->listenFd);
     CloseFd(state->wakeFds[0]);
     CloseFd(state->wakeFds[1]);
+    if (!state->privateFolder.empty())
+        RemovePrivateFolder(state->recordFolder, state->privateFolder);
     state->path.clear();
+    state->privateFolder.clear();
+    state->recordFolder.clear();
 }
 
 void CommandServer::State::Serve()

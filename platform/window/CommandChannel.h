@@ -19,13 +19,20 @@
 
 namespace WND {
 
-// Where the socket of an application lives: $XDG_RUNTIME_DIR, or a private
-// folder "/tmp/Brisk-dde-<uid>" when that is not set, or
-// "/tmp/Brisk-dde-<uid>-<hash of the runtime folder>" when that is too long for
-// a socket address (reported). Empty when the name cannot name a socket (empty, too
-// long) or the folder is not private to the user.
+// Where the socket of an application lives: $XDG_RUNTIME_DIR when it is set
+// and private to the user (owned by the user, no access for others). Without
+// one, or when the path would be too long for a socket address, a private
+// folder "/tmp/Brisk-dde-XXXXXX" of a random name, whose path is recorded in
+// the runtime folder (or, without one, in the user's cache folder "Brisk"),
+// so that every process of the user finds the same. Nobody else can make
+// either first: a runtime or recorded folder of another owner, or one others
+// may enter, is refused with an ERROR naming it, and a server goes on in a
+// fresh private folder. The last server of a private folder removes it.
+// Empty when the name cannot name a socket (empty, too long) or there is no
+// folder yet; finding the path makes nothing.
 std::string GetCommandSocketPath(const std::string& applicationName);
-// That folder; empty when there is no private one.
+// The runtime folder, or the recorded private folder; empty when there is
+// neither.
 std::string GetCommandFolder();
 
 // Accepts connections on its own thread; only peers of the same user are

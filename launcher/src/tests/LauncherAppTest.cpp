@@ -136,6 +136,41 @@ TEST_F(LauncherAppTest, ASecondLauncherActivatesTheFirstAndEnds)
     EXPECT_TRUE(secondView.Messages().empty());
 }
 
+// Another local user made the runtime folder first: it is refused with an
+// ERROR naming it, and the channel moves to a private folder of the user's
+// own, so that a second launcher still finds the first instead of running
+// as another first one.
+TEST_F(LauncherAppTest, ARuntimeFolderOfAnotherOwnerDoesNotDenyTheSingleInstance)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another owner";
+    const std::string foreign = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/foreign";
+    ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    const TST::ScopedEnv runtime("XDG_RUNTIME_DIR", foreign.c_str());
+    const TST::ScopedEnv cache("XDG_CACHE_HOME", program.Join("cache").c_str());
+
+    server.ServeSlowly("/launcher/launcher.php", LauncherXml(), 10, 100);
+    auto first = std::async(std::launch::async, [&] { Run(); });
+    ASSERT_TRUE(WaitUntil([&] { return server.CountFor("/launcher/launcher.php") == 1; }));
+    LauncherTest::RecordingView secondView;
+    {
+        CLauncherApp second(program.Join("Launcher"), {});
+        second.SetView(&secondView);
+        EXPECT_EQ(second.InitInstance(), 0);
+    }
+    EXPECT_TRUE(log.Has("Previous instance of Launcher already running!"));
+    EXPECT_TRUE(log.Has("ERROR: Runtime folder " + foreign + " is not private to user 0 (owner 65534, mode 0700): "
+                        "refused"))
+        << log.Find("ERROR");
+    EXPECT_FALSE(log.Has("No single-instance channel"));
+    EXPECT_TRUE(WaitUntil([&] { return view.Activations() == 1; }));
+    first.get();
+    EXPECT_EQ(server.CountFor("/launcher/launcher.php"), 1u) << "the second one asked nothing";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(foreign, error));
+}
+
 TEST_F(LauncherAppTest, AnInterfaceFileWithEntitiesIsRefusedAsInvalid)
 {
     std::string nested = "<!DOCTYPE launcher [<!ENTITY e0 \"xxxxxxxxxx\">";

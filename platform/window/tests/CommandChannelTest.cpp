@@ -6,13 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,21 +27,59 @@
 namespace {
 
 std::mutex reportsMutex;
-std::vector<std::string> reports;
+std::vector<std::pair<int, std::string>> reports;
 
-void CollectReport(int, const std::string& text)
+void CollectReport(int level, const std::string& text)
 {
     std::lock_guard<std::mutex> lock(reportsMutex);
-    reports.push_back(text);
+    reports.emplace_back(level, text);
 }
 
-bool Reported(const std::string& start)
+// A report beginning so, at `level` (any when negative).
+bool Reported(const std::string& start, int level = -1)
 {
     std::lock_guard<std::mutex> lock(reportsMutex);
-    for (const std::string& r : reports)
-        if (r.compare(0, start.size(), start) == 0)
+    for (const auto& r : reports)
+        if (r.second.compare(0, start.size(), start) == 0 && (level < 0 || r.first == level))
             return true;
     return false;
+}
+
+std::string AllReports()
+{
+    std::lock_guard<std::mutex> lock(reportsMutex);
+    std::string text;
+    for (const auto& r : reports)
+        text += std::to_string(r.first) + ": " + r.second + "\n";
+    return text;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/'));
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string RecordPath(const std::string& folder)
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return folder + "/Brisk-command-folder-" + host;
+}
+
+const char kPrivatePrefix[] = "/tmp/Brisk-dde-";
+
+bool IsPrivateFolderPath(const std::string& folder)
+{
+    struct stat st;
+    return folder.compare(0, sizeof kPrivatePrefix - 1, kPrivatePrefix) == 0 &&
+           folder.size() == sizeof kPrivatePrefix - 1 + 6 && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == getuid() && (st.st_mode & 0777) == 0700;
 }
 
 std::vector<std::string> executed;
@@ -63,6 +105,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtimeDir = pattern;
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        // Where the private folder is recorded without a runtime folder.
+        char cachePattern[] = "/tmp/lumen-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(cachePattern), nullptr);
+        cacheDir = cachePattern;
+        setenv("XDG_CACHE_HOME", cacheDir.c_str(), 1);
         ASSERT_TRUE(WND::Initialize()) << WND::GetLastError();
         WND::SetLogSink(CollectReport);
         target = WND::CreateMessageWindow("commands");
@@ -76,8 +123,9 @@ protected:
     {
         WND::DestroyWindow(target);
         WND::SetLogSink(nullptr);
-        std::system(("rm -rf '" + runtimeDir + "'").c_str());
+        std::system(("rm -rf '" + runtimeDir + "' '" + cacheDir + "'").c_str());
         unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CACHE_HOME");
     }
 
     template <typename T>
@@ -100,6 +148,7 @@ protected:
     }
 
     std::string runtimeDir;
+    std::string cacheDir;
     WND::WindowHandle target = 0;
 };
 
@@ -227,12 +276,180 @@ TEST_F(CommandChannelTest, SocketPathFollowsTheApplicationName)
     EXPECT_EQ(WND::GetCommandSocketPath(".hidden"), runtimeDir + "/_.hidden.dde");
     EXPECT_EQ(WND::GetCommandSocketPath(""), "");
     EXPECT_EQ(WND::GetCommandSocketPath(std::string(200, 'n')), "");
-
-    // A runtime folder others can enter is not used.
-    chmod(runtimeDir.c_str(), 0755);
-    EXPECT_EQ(WND::GetCommandSocketPath("app"), "/tmp/Brisk-dde-" + std::to_string(getuid()) + "/app.dde");
-    chmod(runtimeDir.c_str(), 0700);
 }
+
+// Nobody else can make the channel's folder first: a runtime folder that is
+// not the user's alone is refused with an ERROR naming it, and the server
+// goes on in a private folder of a random name, which senders find alike.
+TEST_F(CommandChannelTest, ARuntimeFolderNotPrivateToTheUserIsRefusedAndAPrivateOneServes)
+{
+    struct Case
+    {
+        const char* name;
+        bool needsRoot;
+        uid_t owner;
+        mode_t mode;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"open to others", false, getuid(), 0755, "mode 0755"},
+        {"of another owner", true, 65534, 0700, "owner 65534, mode 0700"},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(reportsMutex);
+            reports.clear();
+        }
+        ASSERT_EQ(chown(runtimeDir.c_str(), c.owner, 0), 0);
+        ASSERT_EQ(chmod(runtimeDir.c_str(), c.mode), 0);
+
+        WND::CommandServer server;
+        ASSERT_TRUE(server.Start("Vyr-{TEST}", "System", target)) << c.name;
+        const std::string folder = FolderOf(server.GetPath());
+        EXPECT_TRUE(IsPrivateFolderPath(folder)) << c.name << ": " << server.GetPath();
+        EXPECT_TRUE(Reported("Runtime folder " + runtimeDir + " is not private to user " + std::to_string(getuid()),
+                             3))
+            << c.name << "\n" << AllReports();
+        EXPECT_NE(AllReports().find(c.described), std::string::npos) << c.name << "\n" << AllReports();
+        EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{TEST}"), server.GetPath()) << c.name;
+        EXPECT_EQ(Send("Vyr-{TEST}", "System", "[Quit]"), WND::CommandResult::Acknowledged) << c.name;
+        // Nothing went into the refused folder.
+        EXPECT_FALSE(Exists(runtimeDir + "/Vyr-{TEST}.dde")) << c.name;
+
+        server.Stop();
+        EXPECT_FALSE(Exists(folder)) << c.name;
+        ASSERT_EQ(chown(runtimeDir.c_str(), getuid(), 0), 0);
+        ASSERT_EQ(chmod(runtimeDir.c_str(), 0700), 0);
+    }
+}
+
+// A recorded private folder that another user made in its place (after a
+// clean-up of /tmp, say) is refused with an ERROR naming it and left alone;
+// a fresh one serves.
+TEST_F(CommandChannelTest, ARecordedFolderOfAnotherOwnerIsRefusedAndAFreshOneServes)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another owner";
+    unsetenv("XDG_RUNTIME_DIR");
+    char foreign[] = "/tmp/Brisk-dde-XXXXXX";
+    ASSERT_NE(mkdtemp(foreign), nullptr);
+    ASSERT_EQ(chown(foreign, 65534, 65534), 0);
+    ASSERT_EQ(mkdir((cacheDir + "/Brisk").c_str(), 0700), 0);
+    {
+        std::ofstream record(RecordPath(cacheDir + "/Brisk"));
+        record << foreign << "\n";
+    }
+
+    WND::CommandServer server;
+    ASSERT_TRUE(server.Start("Vyr-{TEST}", "System", target));
+    const std::string folder = FolderOf(server.GetPath());
+    EXPECT_NE(folder, foreign);
+    EXPECT_TRUE(IsPrivateFolderPath(folder)) << server.GetPath();
+    EXPECT_TRUE(Reported(std::string("Command folder ") + foreign + " is not private to user 0 (owner 65534, mode 0700)"
+                                                                    ": refused",
+                         3))
+        << AllReports();
+    EXPECT_EQ(Send("Vyr-{TEST}", "System", "[Quit]"), WND::CommandResult::Acknowledged);
+
+    struct stat st;
+    ASSERT_EQ(lstat(foreign, &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_FALSE(Exists(std::string(foreign) + "/Vyr-{TEST}.dde"));
+    server.Stop();
+    EXPECT_FALSE(Exists(folder));
+    rmdir(foreign);
+}
+
+// Without a runtime folder: every start of the user meets the same private
+// folder, an instance that ended without cleaning up leaves no second one,
+// and the last server of the folder removes it: none pile up.
+TEST_F(CommandChannelTest, PrivateFoldersDoNotPileUp)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    const auto handler = [](const std::string&) -> uint16_t { return 0x8000; };
+    // A process that serves `app` and stops, or ends without cleaning up;
+    // the path it served on.
+    const auto runServer = [&handler](const std::string& app, bool crashes) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return std::string();
+        const pid_t child = fork();
+        if (child == 0) {
+            WND::CommandServer server;
+            if (!server.Start(app, "System", handler))
+                _exit(2);
+            const std::string path = server.GetPath();
+            if (write(pipeFds[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
+                _exit(3);
+            if (crashes)
+                _exit(0); // no Stop: the socket file stays behind
+            server.Stop();
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        char path[256] = {};
+        const ssize_t n = read(pipeFds[0], path, sizeof path - 1);
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n > 0 ? std::string(path) : std::string();
+    };
+    std::vector<std::string> seen;
+    // Every other run ends without cleaning up; the last one cleans up.
+    const int kRuns = 13;
+    for (int run = 0; run < kRuns; ++run) {
+        const bool crashes = run % 2 == 1;
+        const std::string path = runServer("Vyr-{RUN}", crashes);
+        ASSERT_FALSE(path.empty()) << "run " << run;
+        const std::string folder = FolderOf(path);
+        EXPECT_EQ(Exists(folder), crashes) << "run " << run << ": " << folder;
+        if (std::find(seen.begin(), seen.end(), folder) == seen.end())
+            seen.push_back(folder);
+    }
+    // Each run after a crash took over the folder left behind.
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRuns + 1) / 2) << AllReports();
+    for (const std::string& folder : seen)
+        EXPECT_FALSE(Exists(folder)) << folder;
+
+    // The socket of an application that ended without cleaning up and did
+    // not come back keeps no folder alive.
+    const std::string gone = runServer("Vyr-{GONE}", true);
+    ASSERT_FALSE(gone.empty());
+
+    // Two applications share the folder: it goes with the last of them.
+    WND::CommandServer first, second;
+    ASSERT_TRUE(first.Start("Vyr-{ONE}", "System", handler));
+    ASSERT_TRUE(second.Start("Vyr-{TWO}", "System", handler));
+    const std::string folder = FolderOf(first.GetPath());
+    EXPECT_EQ(FolderOf(second.GetPath()), folder);
+    EXPECT_EQ(FolderOf(gone), folder);
+    first.Stop();
+    EXPECT_TRUE(Exists(folder));
+    EXPECT_EQ(WND::SendCommand("Vyr-{TWO}", "System", "x", 1000), WND::CommandResult::Acknowledged);
+    second.Stop();
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{TWO}"), "");
+    EXPECT_EQ(WND::SendCommand("Vyr-{TWO}", "System", "x", 1000), WND::CommandResult::NoServer);
+
+    // Servers starting at once meet in one folder: one of them serves.
+    std::vector<std::unique_ptr<WND::CommandServer>> racing;
+    std::vector<std::future<bool>> started;
+    for (int i = 0; i < 4; ++i)
+        racing.emplace_back(new WND::CommandServer);
+    for (auto& server : racing)
+        started.push_back(std::async(std::launch::async, [&server, handler] {
+            return server->Start("Vyr-{RACE}", "System", handler);
+        }));
+    int serving = 0;
+    for (auto& result : started)
+        serving += result.get() ? 1 : 0;
+    EXPECT_EQ(serving, 1);
+    racing.clear();
+    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{RACE}"), "");
+}
+
 
 TEST_F(CommandChannelTest, UnhandledCommandIsClosedWithoutAnswer)
 {
@@ -288,32 +505,40 @@ TEST_F(CommandChannelTest, WindowServerAnswerReadsAsPositiveStatus)
 
 namespace {
 
-// A runtime folder so deep that no socket address holds the path: the
-// short private folder serves instead, and the report says so.
-TEST_F(CommandChannelTest, ADeepRuntimeFolderFallsBackToTheShortOneWithAReport)
+// A runtime folder so deep that no socket address holds the path: a short
+// private folder, recorded in that runtime folder, serves instead, and the
+// report says so. Another runtime folder (session) has another.
+TEST_F(CommandChannelTest, ADeepRuntimeFolderFallsBackToAPrivateOneWithAReport)
 {
     const std::string deep = runtimeDir + "/" + std::string(100, 'd');
     const std::string other = runtimeDir + "/" + std::string(100, 'e');
     ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
-    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
-    const std::string otherPath = WND::GetCommandSocketPath("Vyr-{DEEP}");
     setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-    const std::string expected = WND::GetCommandSocketPath("Vyr-{DEEP}");
-    // Short, private, named after the runtime folder: the same for every
-    // process of that folder, another for another folder (session).
-    const std::string prefix = "/tmp/Brisk-dde-" + std::to_string(getuid()) + "-";
-    ASSERT_EQ(expected.compare(0, prefix.size(), prefix), 0) << expected;
-    EXPECT_EQ(expected.size(), prefix.size() + 8 + std::string("/Vyr-{DEEP}.dde").size()) << expected;
-    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{DEEP}"), expected);
-    EXPECT_NE(otherPath, expected);
-    EXPECT_TRUE(Reported("Command socket path " + deep + "/Vyr-{DEEP}.dde is longer than 107 bytes: using " + expected));
+    // Finding the path makes nothing.
+    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{DEEP}"), "");
 
     WND::CommandServer server;
     ASSERT_TRUE(server.Start("Vyr-{DEEP}", "System", target));
-    EXPECT_EQ(server.GetPath(), expected);
+    const std::string path = server.GetPath();
+    EXPECT_TRUE(IsPrivateFolderPath(FolderOf(path))) << path;
+    EXPECT_EQ(path, FolderOf(path) + "/Vyr-{DEEP}.dde");
+    EXPECT_TRUE(Exists(RecordPath(deep)));
+    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{DEEP}"), path);
+    EXPECT_TRUE(Reported("Command socket path " + deep + "/Vyr-{DEEP}.dde is longer than 107 bytes: using " + path, 2))
+        << AllReports();
     EXPECT_EQ(Send("Vyr-{DEEP}", "System", "[Quit]"), WND::CommandResult::Acknowledged);
     EXPECT_EQ(executed, std::vector<std::string>{"[Quit]"});
+
+    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    EXPECT_EQ(WND::GetCommandSocketPath("Vyr-{DEEP}"), "");
+    WND::CommandServer second;
+    ASSERT_TRUE(second.Start("Vyr-{DEEP}", "System", target));
+    EXPECT_NE(FolderOf(second.GetPath()), FolderOf(path));
+    second.Stop();
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    server.Stop();
+    EXPECT_FALSE(Exists(FolderOf(path)));
 }
 
 } // namespace
