@@ -173,7 +173,7 @@ TEST_F(QalInitializerTest, AStackOverflowAfterTheEngineStartedLeavesItsDump)
                   true);
             TestEngine engine(*initializer);
             engine.Start();
-            if (!SYS::GarbageCollector::IsIncremental())
+            if (SYS::GarbageCollector::IsBuiltIn() && !SYS::GarbageCollector::IsIncremental())
                 std::_Exit(2);
             std::thread helper([] { OverflowTheStack(1); });
             helper.join();
