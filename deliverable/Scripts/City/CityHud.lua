@@ -1,7 +1,8 @@
 -- The city's HUD (Interface/Arbor/CityHud.ui) over the overlay of
 -- IngameElements.ui: the money and the quest the back end answers, the
 -- mission notification, the chat window with its censorship, the minimap
--- behind "Map" and the bag and talents screens. Attached at each city level
+-- behind "Map", the bag and talents screens and the sports with their lobby
+-- (Scripts/City/Lobby.lua). Attached at each city level
 -- load (InitNPCOnMaps in brisk.lua); every piece is skipped with a log line
 -- when what it needs is missing, so a headless run goes on without it.
 CityHud = CityHud or {}
@@ -277,7 +278,11 @@ function Hud.Attach(levelName)
       Hud.noticeTypes = { [types.Missions] = true }
       notice:SetCollapsed(true)
     end
-    Connect("hudRoom", "clicked()", function() Hud.ToggleScreen("WaitingRoomScreen") end)
+    Connect("hudRoom", "clicked()", function()
+      if Lobby then
+        Lobby.ToggleSports()
+      end
+    end)
     if not Inventory then
       local loaded, message = pcall(require, "City.Inventory")
       if not loaded then
@@ -287,6 +292,15 @@ function Hud.Attach(levelName)
     if Inventory and Inventory.Attach then
       Inventory.Attach()
     end
+    for _, module in ipairs({ "City.LobbyHandoff", "City.Lobby" }) do
+      local loaded, message = pcall(require, module)
+      if not loaded then
+        Log("no " .. module .. ": " .. tostring(message))
+      end
+    end
+  end
+  if Lobby and Lobby.Attach then
+    Lobby.Attach(levelName)
   end
   -- A city level shows the city overlay; its "Map" button may come a frame
   -- later, so it is looked for until it is there.
@@ -311,8 +325,13 @@ function Hud.Attach(levelName)
   local width, height = GUI.Main:GetWidth(), GUI.Main:GetHeight()
   Place("CityHudPanel", width - 300 - kMargin, kMargin)
   Place("CityChat", kMargin, height - 150 - kMargin)
-  for _, screen in ipairs({ "BagScreen", "TalentsScreen", "WaitingRoomScreen" }) do
+  for _, screen in ipairs({ "BagScreen", "TalentsScreen" }) do
     Place(screen, math.floor(width / 2) - 180, 120)
+  end
+  -- The sport list beside the HUD, the lobby in the window's middle.
+  Place("CitySports", width - 300 - 160 - 2 * kMargin, kMargin)
+  if Lobby and Lobby.Place then
+    Lobby.Place(width, height)
   end
   local map = Place("CityMinimap", width - 240 - kMargin, 216 + 2 * kMargin)
   if map then

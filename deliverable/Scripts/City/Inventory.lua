@@ -1,5 +1,5 @@
--- The city's inventory, talents and waiting room screens over GameEngine.Bag,
--- GameEngine.TalentsTree and Arbor.Arenex2 (Interface/Arbor/*.ui). A bag item
+-- The city's inventory and talents screens over GameEngine.Bag and
+-- GameEngine.TalentsTree (Interface/Arbor/*.ui). A bag item
 -- dropped on the slots equips it: the slot takes the item's colour and the
 -- player's doll (Models/Dolls/CityAvatar.doll) the item's model in the slot
 -- of that part. Attached by the city HUD.
@@ -19,9 +19,6 @@ local kSlots = {
   slotHead = { part = "Head", typeId = 1, id = 1 },
   slotTorso = { part = "Torso", typeId = 4, id = 4 },
 }
--- The sport the waiting room leads to.
-local kSport = "Tennis"
-
 Inv.equipped = Inv.equipped or {}
 
 local function Log(text)
@@ -115,40 +112,8 @@ local function AttachTalents()
   end
 end
 
--- The waiting room's button enters the sport's lobby.
-local function AttachWaitingRoom()
-  local room = Arbor and Arbor.Arenex2
-  if not (room and Load("Interface/Arbor/Arenex2/WaitingRoomPlayerWidget.ui", { "WaitingRoomScreen" })) then
-    return
-  end
-  room:CreateDragAndDropper(GUI.Main)
-  room:RegisterTeamDropZone(Widget("VS1Panel_TeamBlue_Panel"))
-  room:RegisterTeamDropZone(Widget("VS1Panel_TeamRed_Panel"))
-  local enter = Widget("roomEnter")
-  if enter then
-    enter:ConnectMouseButton("clicked()", function() Inv.EnterLobby() end)
-  end
-end
-
-function Inv.EnterLobby()
-  local lobby = GameEngine and GameEngine.Network and GameEngine.Network.Arenex
-  if not lobby then
-    Log("no lobby")
-    return
-  end
-  local connected = lobby.connected
-  lobby.connected = function(...)
-    Log("lobby of " .. kSport .. " reached")
-    if connected then
-      connected(...)
-    end
-  end
-  lobby:Enter(kSport)
-  Log("entering the lobby of " .. kSport)
-end
-
 function Inv.Attach()
-  for _, attach in ipairs({ AttachBag, AttachTalents, AttachWaitingRoom }) do
+  for _, attach in ipairs({ AttachBag, AttachTalents }) do
     local attached, message = pcall(attach)
     if not attached then
       Log("attach failed: " .. tostring(message))
