@@ -8,7 +8,7 @@
 # capture of B's window shows the room's row in its colour with its text);
 # B joins, both players' pictures show in their teams' panels, B's picture
 # dragged to A's full team is refused; both press Ready and A's client starts
-# the game. Both load the sport's module; in a race both race, the two
+# the game. Both load the sport's module and its level; in a race both race, the two
 # racers learnt from the room (the session the city saved), and a capture of
 # A's window shows the track's colour at the point the race projects it to.
 #   lobby-screen.sh SOURCE_DIR BUILD_DIR Tennis|Basket|Ski|Bobsleigh|Athletics|Soccer
@@ -261,6 +261,10 @@ players_in_room() { [ "$(screen_of "$1" | grep -c '^player ')" = "$2" ]; }
 listed() { screen_of B | grep -q "^room 1 $game "; }
 in_sport() { [ "$(step_of "$run/$1")" = sport ]; }
 racing() { grep -q '^state Racing' "$run/$1/state" 2>/dev/null; }
+# The sport's level loaded after the switch to its module.
+level_loaded() {
+  sed -n "/GAF - Switching initializer ($module)/,\$p" "$run/$1/client.log" 2>/dev/null | grep -q "Ending 'LoadLevel "
+}
 
 steps() {
   until_seen A "the city" in_city A || return
@@ -292,6 +296,9 @@ steps() {
   click A roomReady && click B roomReady || return
   until_seen A "the sport" in_sport A || return
   until_seen B "the sport" in_sport B || return
+  for role in A B; do
+    until_seen "$role" "the sport's level" level_loaded "$role" || return
+  done
   if [ -n "$track_colour" ]; then
     for role in A B; do
       until_seen "$role" "the race" racing "$role" || return
@@ -313,7 +320,7 @@ for role in A B; do
   log="$run/$role/client.log"
   expect lobby "$log" "Lobby: In the $sport lobby"
   expect sport "$log" "Lobby: starting $module for $sport"
-  expect sport "$log" "brisk.lua loaded ("
+  expect sport "$log" "GAF - Switching initializer ($module)"
   if [ -n "$track_colour" ]; then
     # The race of two, its racers from the room.
     other=$([ "$role" = A ] && echo 1003 || echo 1001)
