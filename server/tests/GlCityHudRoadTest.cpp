@@ -3,8 +3,8 @@
 // stand-in's value; "Map" shows the minimap; a chat line typed in one window
 // and sent with "Send" appears, censored, in the other's, and the answer sent
 // there with Return comes back; the bag's item dragged to a slot paints the
-// slot with the item's colour; the talents screen shows; the waiting room's
-// button asks the stand-in's lobby and hears its answer. Each client's start script reports its
+// slot with the item's colour; the talents screen shows; the sports' button
+// shows the sport list, whose "Tennis" enters the stand-in's tennis lobby. Each client's start script reports its
 // widgets' rectangles every 100 ms; the checks read the captures (ImageMagick's
 // import) at points computed from them and drive the windows with xdotool.
 // Without a display the test skips, unless Brisk_REQUIRE_GL=1 makes that a
@@ -48,7 +48,7 @@ const Rgb kMoneyText = {0xff, 0xd0, 0x40};
 const Rgb kEmptySlot = {0x50, 0x50, 0x50};
 const Rgb kRedCap = {0xd0, 0x20, 0x20};
 const Rgb kSprintTalent = {0x40, 0x70, 0xe0};
-const Rgb kRoomEnter = {0x30, 0xb0, 0x40};
+const Rgb kSportButton = {0x30, 0xb0, 0x40};
 const int kCeilingMs = 200000;
 
 struct Rect
@@ -118,7 +118,7 @@ local function Tick()
                (chat and chat:GetText() or ""):gsub("\n", " | ") .. "\n"
   for _, name in ipairs({ "hudMoney", "cityMap", "CityMinimap", "minimapMap", "chatInput", "chatSend", "chatLines", "hudBag",
                           "BagScreen", "bagItemCap", "slotHead", "hudTalents", "TalentsScreen", "talentSprint",
-                          "hudRoom", "WaitingRoomScreen", "roomEnter" }) do
+                          "hudRoom", "CitySports", "sportTennis" }) do
     text = text .. "rect " .. Rect(name)
   end
   local head = Inventory and Inventory.equipped and Inventory.equipped.Head
@@ -402,7 +402,7 @@ int CountIn(const Player& player, const Rect& r, const Rgb* colour, int least)
     return count;
 }
 
-TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndWaitingRoomInTwoClientsAgainstTheStandIn)
+TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndSportLobbyInTwoClientsAgainstTheStandIn)
 {
     if (!std::getenv("DISPLAY") || !HasTool("xdotool") || !HasTool("import")) {
         if (const char* required = std::getenv("Brisk_REQUIRE_GL"); required && std::string(required) == "1")
@@ -496,18 +496,17 @@ TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndWaitingRoomInTwoClientsAgainstT
     ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.Of("TalentsScreen").collapsed; }, a))
         << "timed out waiting for the talents screen to close\n" << ada.Log();
 
-    // The waiting room: its button enters the sport's lobby on the stand-in,
-    // which answers.
+    // The sports: the list's "Tennis" enters the tennis lobby of the
+    // stand-in, which answers.
     ada.Click(a.Of("hudRoom").CentreX(), a.Of("hudRoom").CentreY());
-    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return !r.Of("WaitingRoomScreen").collapsed; }, a))
-        << "timed out waiting for the waiting room\n" << ada.Log();
-    const Rect enter = a.Of("roomEnter");
-    EXPECT_TRUE(ColourAt(ada, enter.x + 4, enter.y + 4, kRoomEnter, seen))
-        << "the waiting room's button shows " << Describe(seen);
-    ada.Click(enter.CentreX(), enter.CentreY());
-    EXPECT_TRUE(ada.WaitForLog("Inventory: entering the lobby of Tennis"))
-        << "the waiting room's button asked no lobby\n" << ada.Log();
-    EXPECT_TRUE(ada.WaitForLog("Inventory: lobby of Tennis reached"))
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return !r.Of("CitySports").collapsed; }, a))
+        << "timed out waiting for the sport list\n" << ada.Log();
+    const Rect tennis = a.Of("sportTennis");
+    EXPECT_TRUE(ColourAt(ada, tennis.x + 4, tennis.y + 4, kSportButton, seen))
+        << "the sport list's first button shows " << Describe(seen);
+    ada.Click(tennis.CentreX(), tennis.CentreY());
+    EXPECT_TRUE(ada.WaitForLog("Lobby: Entering the Tennis lobby")) << "the sport's button asked no lobby\n" << ada.Log();
+    EXPECT_TRUE(ada.WaitForLog("Lobby: In the Tennis lobby"))
         << "timed out waiting for the stand-in's lobby to answer\n" << ada.Log() << server.GetStandardError();
 
     ada.Quit();
