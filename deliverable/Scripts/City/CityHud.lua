@@ -328,8 +328,10 @@ function Hud.Attach(levelName)
   for _, screen in ipairs({ "BagScreen", "TalentsScreen" }) do
     Place(screen, math.floor(width / 2) - 180, 120)
   end
-  -- The sport list beside the HUD, the lobby in the window's middle.
-  Place("CitySports", width - 300 - 160 - 2 * kMargin, kMargin)
+  -- The sport list beside the HUD, under the city overlay's corner (320 by
+  -- 104) when the window is too narrow for both; the lobby in the middle.
+  local sportsX = width - 300 - 160 - 2 * kMargin
+  Place("CitySports", sportsX, sportsX < 320 + kMargin and 104 + kMargin or kMargin)
   if Lobby and Lobby.Place then
     Lobby.Place(width, height)
   end
