@@ -688,6 +688,14 @@ end
 -- Starts the race of `sport` on the loaded level.
 function R.Run(sport)
   R.sport = sport
+  -- A race the city's lobby started: its two racers come through the session.
+  if not R.online then
+    pcall(dofile, "../Scripts/City/LobbyHandoff.lua")
+    R.online = LobbyHandoff and LobbyHandoff.RaceEntrants() or nil
+  end
+  if R.online then
+    Log(string.format("online race of avatar %d against avatar %d", R.online.me, R.online.other))
+  end
   -- A sport stepped by its engine races in the engine's fixed step; the
   -- countdown lasts three seconds whatever the step.
   R.stepMs = sport.stepMs or 10

@@ -46,12 +46,5 @@ else
   if RaceSample then
     RaceSample.statePath = run .. "/state"
     SampleAutoRace = true
-    -- What the race sample takes from the city's lobby itself once it reads
-    -- the session's racers at its start; until then, read here.
-    if not RaceSample.online then
-      dofile("../Scripts/City/LobbyHandoff.lua")
-      RaceSample.online = LobbyHandoff.RaceEntrants()
-    end
-    flow:Note("# race online " .. tostring(RaceSample.online and RaceSample.online.other))
   end
 end

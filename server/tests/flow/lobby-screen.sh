@@ -108,10 +108,15 @@ click() {
     return 1
   fi
   xdotool windowraise "$window" windowfocus --sync "$window" 2>/dev/null
+  # The pointer stays on the widget: a frame that reads the release after a
+  # move away sees it elsewhere. It leaves before a capture (away).
   xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) sleep 0.3 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3
-  # Out of the widgets once the release is read (a frame that reads both
-  # sees the release elsewhere): no hovered colour in the next capture.
-  xdotool mousemove --window "$window" 2 2
+}
+
+# away ROLE: the pointer out of the widgets, so that no hovered colour shows
+# in the next capture.
+away() {
+  find_window "$1" && xdotool mousemove --window "$window" 2 2
 }
 
 # drag ROLE FROM_KEY TO_KEY: pressed on one widget, moved in steps over a few
@@ -128,7 +133,6 @@ drag() {
     xdotool mousemove --window "$window" $((x + (tx - x) * i / 8)) $((y + (ty - y) * i / 8)) sleep 0.25
   done
   xdotool sleep 0.3 mouseup 1 sleep 0.3
-  xdotool mousemove --window "$window" 2 2
 }
 
 # capture ROLE NAME: the window as X shows it, as ImageMagick's text of its
@@ -169,6 +173,7 @@ shows() {
   local role=$1 name=$2 key=$3 colour=$4 least=$5 x y w h c area like text end=$((SECONDS + 60))
   read -r x y w h c <<<"$(rect_of "$role" "$key")"
   area=$(((${w:-0}) * (${h:-0})))
+  away "$role"
   while :; do
     if capture "$role" "$name"; then
       like=$(pixels_like "$role" "$name" "$key" "$colour")
@@ -324,8 +329,8 @@ for role in A B; do
   if [ -n "$track_colour" ]; then
     # The race of two, its racers from the room.
     other=$([ "$role" = A ] && echo 1003 || echo 1001)
-    grep -q "^# race online $other\$" "$run/$role/step" ||
-      fail "race: client $role's race did not learn its rival $other from the room (see $run/$role/step)"
+    grep -a -q "race: online race of avatar [0-9]* against avatar $other\$" "$run/$role/client.log" ||
+      fail "race: client $role's race did not learn its rival $other from the room (see $run/$role/client.log)"
     expect race "$log" "race: start load"
     expect race "$log" "race: start date in"
   fi
