@@ -272,6 +272,14 @@ int SessionIsWelcomePlayerMode(SessionInfo& session, lua_State* L)
     return 1;
 }
 
+// A sport's scripts ask it to know where leaving goes: the city's save
+// before the switch set it.
+int SessionIsBackFromSport(SessionInfo& session, lua_State* L)
+{
+    lua_pushboolean(L, session.IsBackFromSport());
+    return 1;
+}
+
 int SessionGetServerDate(SessionInfo& session, lua_State* L)
 {
     lua_pushnumber(L, session.GetServerDate());
@@ -466,6 +474,7 @@ void SessionInfo::CreateLuaTable(LuaPlus::LuaState* state)
     table.RegisterObjectFunctor("GetReturnPointAngles", this, &SessionGetReturnPointAngles);
     table.RegisterObjectFunctor("SetWelcomePlayerMode", this, &SessionSetWelcomePlayerMode);
     table.RegisterObjectFunctor("IsWelcomePlayerMode", this, &SessionIsWelcomePlayerMode);
+    table.RegisterObjectFunctor("IsBackFromSport", this, &SessionIsBackFromSport);
     table.RegisterObjectFunctor("GetServerDate", this, &SessionGetServerDate);
     table.RegisterObjectFunctor("GetDiffTime", this, &SessionGetDiffTime);
     table.RegisterObjectFunctor("SetLastTournamentRound", this, &SessionSetLastTournamentRound);

@@ -88,7 +88,7 @@ public:
     void SetGhostFile(const std::string& value) { ghostFile = value; }
     const std::string& GetLoadingScreenName() const { return loadingScreenName; }
     void SetLoadingScreenName(const std::string& value) { loadingScreenName = value; }
-    // Set by the sport engine when it hands back to the city.
+    // Set by the city when it saves the session for a sport; never cleared.
     bool IsBackFromSport() const { return backFromSport; }
     void SetBackFromSport(bool value) { backFromSport = value; }
 

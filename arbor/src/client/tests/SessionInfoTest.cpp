@@ -121,6 +121,18 @@ TEST_F(SessionInfoTest, ResetKeepsTheLoginAndClearsTheVisit)
     EXPECT_EQ(session->GetAvatarPreviousLevel(), 0);
 }
 
+// A sport reads where leaving goes: a fresh session (a sport started on its
+// own) does not come back to the city; once the city saved it, it does, and
+// the visit's reset does not lose the way back.
+TEST_F(SessionInfoTest, TheWayBackToTheCityIsSeenByTheSportScripts)
+{
+    EXPECT_EQ(Eval("SessionInfo:IsBackFromSport()"), "false");
+    session->SetBackFromSport(true);
+    EXPECT_EQ(Eval("SessionInfo:IsBackFromSport()"), "true");
+    Run("SessionInfo:Reset()");
+    EXPECT_EQ(Eval("SessionInfo:IsBackFromSport()"), "true");
+}
+
 TEST_F(SessionInfoTest, RestoreFromASavedTable)
 {
     session->SetLoginPartition(7);
