@@ -274,3 +274,6 @@ function Arbor.Compute()
   print("sample: done")
   RaceSample.Run(SkiRace)
 end
+
+-- Escape asks whether to leave (the menu "ConfirmExit" of Interface/Menus.ui).
+dofile("../Scripts/SportExit.lua")

@@ -91,3 +91,6 @@ function Racqel:UpdateGraphics(frameDt, remainder)
     StartGame("Exit")
   end
 end
+
+-- Escape asks whether to leave (the menu "ConfirmExit" of Interface/Menus.ui).
+dofile("../Scripts/SportExit.lua")

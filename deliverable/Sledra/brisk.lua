@@ -249,3 +249,6 @@ function Arbor:Compute()
   print("sample: done")
   RaceSample.Run(SledRace)
 end
+
+-- Escape asks whether to leave (the menu "ConfirmExit" of Interface/Menus.ui).
+dofile("../Scripts/SportExit.lua")

@@ -132,3 +132,6 @@ function Athletics.OnLoadingEnded()
     print("sample: done")
     RaceSample.Run(Sprint)
 end
+
+-- Escape asks whether to leave (the menu "ConfirmExit" of Interface/Menus.ui).
+dofile("../Scripts/SportExit.lua")
