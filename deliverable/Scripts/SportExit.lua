@@ -45,6 +45,12 @@ end
 -- opens the question unless the scripts set the global ToggleExit to false
 -- (a sequence that must not be left).
 function E.Ask()
+  -- A load's screen takes itself off the top of the menus when the load
+  -- ends: the question stays out of its way.
+  local states = GameEngine and GameEngine.States
+  if states and states.Loading and GameEngine:GetCurrentState() == states.Loading then
+    return
+  end
   if Asking() then
     E.Stay()
     return
