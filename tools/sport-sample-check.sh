@@ -61,9 +61,13 @@ else
 fi
 
 runner=
+held=
 cleanup() {
+  # A key held when a step failed would stay down for the display's next user.
+  [ -n "$held" ] && xdotool keyup "$held" 2>/dev/null || true
+  # The run's own process group: run.sh, the client and the stand-in.
   if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
-    kill "$runner" 2>/dev/null || true
+    kill -- "-$runner" 2>/dev/null || true
   fi
   # A run stopped before its end leaves the stand-in to us.
   if [ -f "$out/run/brisk-server.pid" ]; then
@@ -73,10 +77,11 @@ cleanup() {
 trap cleanup EXIT
 
 # ./run.sh on the built tree, the client's home in $out; its output in $log.
+# It leads a process group of its own, which a failed step stops whole.
 start_run() {
   (
     cd "$top"
-    exec env HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_HOME="$out/home/.config" \
+    exec setsid env HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_HOME="$out/home/.config" \
       XDG_DATA_HOME="$out/home/.local/share" SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
       LUMEN_RUN_NO_BUILD=1 LUMEN_BUILD_DIR="$build" LUMEN_RUN_DIR="$out/run" "$@"
   ) >"$log" 2>&1 &
@@ -160,18 +165,23 @@ end
 GameEngine.RealTime:AddLuaCallback(Tick, 100)
 EOF
 
-# A key pressed and released as a hand does, in the focused window.
-press_key() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
+# A key of the focused window held down until the log shows what it did
+# (a slow frame cannot miss it), then released.
+press_until() {
+  local key=$1
+  shift
+  held=$key
+  xdotool keydown "$key"
+  wait_line "$@"
+  xdotool keyup "$key"
+  held=
 }
 
 window_title=$(sed -n 's/^TitleBar *= *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$top/deliverable/$sport/brisk.cfg" | head -1)
 [ -n "$window_title" ] || fail "no [General] TitleBar in deliverable/$sport/brisk.cfg"
 focus_window() {
   local window
-  window=$(xdotool search --name "^$window_title\$" | head -1)
+  window=$(xdotool search --name "^$window_title" | head -1)
   [ -n "$window" ] || fail "xdotool finds no window named $window_title"
   # Without a window manager nothing else gives it the keyboard focus.
   xdotool windowfocus --sync "$window" || fail "xdotool cannot focus the window"
@@ -183,17 +193,13 @@ if [ "$check" = escape ]; then
     ./run.sh --nomenu "${window_options[@]}"
   wait_line "check: playing"
   focus_window
-  press_key Escape
-  wait_line "exit: asked"
-  press_key Escape
-  wait_line "exit: stayed"
+  press_until Escape "exit: asked"
+  press_until Escape "exit: stayed"
   grep -qF 'Popping "ConfirmExit" from root stack' "$log" || fail "the question stayed in the menus"
-  press_key Escape
-  wait_line "exit: asked" 2
-  press_key Return
+  press_until Escape "exit: asked" 2
+  press_until Return "exit: leaving the program"
   wait_end 60
   [ "$status" = 0 ] || fail "exit status $status after Return on \"Leave\""
-  grep -qF "exit: leaving the program" "$log" || fail "no \"exit: leaving the program\""
   echo "$name: ok, Escape asks, Escape stays, Escape and Return end the program with 0"
 else
   start_run env -u Brisk_START_GAME LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
@@ -201,10 +207,8 @@ else
   wait_line "check: to the sport"
   wait_line "check: playing"
   focus_window
-  press_key Escape
-  wait_line "exit: asked"
-  press_key Return
-  wait_line "exit: back to the city"
+  press_until Escape "exit: asked"
+  press_until Return "exit: back to the city"
   wait_line "check: back in the city"
   wait_end 60
   [ "$status" = 0 ] || fail "exit status $status once back in the city"
