@@ -79,6 +79,14 @@ NET::Data Payload(const Request& request)
     return request.body;
 }
 
+// Sports whose every client sends the match's end, not only the room
+// master's: the host, which cannot score their play from the relayed
+// events, takes a result only when the reports agree.
+bool EveryClientReports(const std::string& writer)
+{
+    return writer == "tennis";
+}
+
 } // namespace
 
 bool LobbyService::ServesCode(const std::string& code) const
@@ -180,6 +188,8 @@ Replies GameHost::RoomEvent(const Room& room, std::uint32_t except, const GS::Wa
 
 Replies GameHost::HandleLobby(Session& session, const Request& request)
 {
+    if (session.relay.IsExceeded())
+        return {};
     const LobbySport* const sport = data.lobby.FindByCode(request.serviceCode);
     if (!sport) {
         SYS_LOG_INFO(GetLogger(), "GameHost", "not served: %s command %u", DescribeCode(request.serviceCode).c_str(),
@@ -507,6 +517,8 @@ Replies GameHost::RelayChat(Session& session, const Request& request, bool inMat
         return {};
     }
     Replies replies;
+    if (targets.empty() || !WithinBudget(session, body.GetSize(), replies))
+        return replies;
     for (const std::uint32_t id : targets)
         replies.push_back(EventTo(id, kLobbyChatLine, body, request.serviceCode));
     return replies;
@@ -515,6 +527,9 @@ Replies GameHost::RelayChat(Session& session, const Request& request, bool inMat
 Replies GameHost::HandleMatch(Session& session, const Request& request)
 {
     namespace C = NFW::Client;
+    // Over its budget: what it sent before its close is dropped unread.
+    if (session.relay.IsExceeded())
+        return {};
     switch (request.type) {
     case C::kEntryMessage:
     case C::kReadyMessage:
@@ -573,6 +588,11 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
         if (request.body.GetSize() == 0) {
             SYS_LOG_WARN(GetLogger(), "GameHost", "empty %u from stream %u refused", unsigned(request.type), session.id);
             return {};
+        }
+        {
+            Replies closed;
+            if (!WithinBudget(session, request.body.GetSize(), closed))
+                return closed;
         }
         ++player->actionsSent;
         SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u: %u of %zu bytes from avatar %u relayed", room->id,
@@ -673,6 +693,14 @@ Replies GameHost::Result(Session& session, Room& room, const Request& request)
 {
     if (IsRaceWriter(room.sport->writer))
         return RaceResult(session, room, request);
+    Player& self = *FindPlayer(room, session.id);
+    if (self.results >= kMostResults) {
+        if (self.results++ == kMostResults)
+            SYS_LOG_WARN(GetLogger(), "GameHost", "match %u: further results of avatar %u refused", room.id,
+                         session.avatar);
+        return {};
+    }
+    ++self.results;
     Racqel::MatchResult result(0);
     NET::Serializer::FromData(request.body, result);
     if (result.GetAvatarId() != session.avatar) {
@@ -686,13 +714,73 @@ Replies GameHost::Result(Session& session, Room& room, const Request& request)
                      static_cast<unsigned long long>(room.startDate == 0 ? 0 : room.startDate - now));
         return {};
     }
+    const bool reports = EveryClientReports(room.sport->writer);
+    if (session.id != room.master && !reports) {
+        SYS_LOG_WARN(GetLogger(), "GameHost",
+                     "match %u: result of avatar %u refused: not the room master (end reason %d, winning team %u)",
+                     room.id, session.avatar, int(result.GetEndReason()), unsigned(result.GetWinningTeamId()));
+        return {};
+    }
+    // The last report of a player counts.
+    self.reported = true;
+    self.endReason = result.GetEndReason();
+    self.winningTeam = result.GetWinningTeamId();
+    // Kept from every player: the master who leaves hands the match over.
+    self.resultBody = NET::Data();
+    NET::Serializer::ToData(result, self.resultBody);
+    self.resultSinceStartMs = now - room.startDate;
+    if (session.id != room.master) {
+        SYS_LOG_INFO(GetLogger(), "GameHost",
+                     "match %u: avatar %u, not the room master, reports end reason %d, winning team %u", room.id,
+                     session.avatar, int(self.endReason), unsigned(self.winningTeam));
+    }
+    return TakeAgreedResult(room);
+}
+
+Replies GameHost::TakeAgreedResult(Room& room)
+{
+    Player* const master = FindPlayer(room, room.master);
+    if (!master || master->left || !master->reported)
+        return {};
+    if (EveryClientReports(room.sport->writer)) {
+        for (const Player& player : room.players) {
+            if (player.left || &player == master)
+                continue;
+            if (!player.reported) {
+                SYS_LOG_DEBUG(GetLogger(), "GameHost", "match %u: the result of avatar %u waits for avatar %u",
+                              room.id, master->info.id, player.info.id);
+                return {};
+            }
+            if (player.endReason != master->endReason || player.winningTeam != master->winningTeam) {
+                SYS_LOG_WARN(GetLogger(), "GameHost",
+                             "match %u: result of avatar %u (end reason %d, winning team %u) refused: avatar %u "
+                             "reports end reason %d, winning team %u",
+                             room.id, master->info.id, int(master->endReason), unsigned(master->winningTeam),
+                             player.info.id, int(player.endReason), unsigned(player.winningTeam));
+                return {};
+            }
+        }
+    }
     SYS_LOG_INFO(GetLogger(), "GameHost",
                  "match %u result from avatar %u: end reason %d, winning team %u, %llu ms after the start", room.id,
-                 session.avatar, int(result.GetEndReason()), unsigned(result.GetWinningTeamId()),
-                 static_cast<unsigned long long>(now - room.startDate));
-    NET::Data body;
-    NET::Serializer::ToData(result, body);
+                 master->info.id, int(master->endReason), unsigned(master->winningTeam),
+                 static_cast<unsigned long long>(master->resultSinceStartMs));
+    const NET::Data body = master->resultBody;
     return EndMatch(room, body);
+}
+
+bool GameHost::WithinBudget(Session& session, std::size_t bytes, Replies& replies) const
+{
+    if (session.relay.Spend(bytes + kRelayOverhead, NET::GetTime()))
+        return true;
+    SYS_LOG_WARN(GetLogger(), "GameHost",
+                 "session %u closed: it sent more than its relay budget (%u bytes at once, %u bytes a second)",
+                 session.id, RelayBudget::kBurstBytes, RelayBudget::kBytesPerSecond);
+    Reply close;
+    close.streamId = session.id;
+    close.closeStream = true;
+    replies.push_back(close);
+    return false;
 }
 
 Replies GameHost::RaceResult(Session& session, Room& room, const Request& request)
@@ -843,17 +931,42 @@ Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* bo
         replies = ToPlayers(room, sessionId, NFW::Client::kAbortMessage, NFW::Common::WriteAbort(dropped), code);
     }
     roomOf.erase(sessionId);
-    bool anyLeft = false;
-    for (const Player& player : room.players)
-        anyLeft = anyLeft || !player.left;
-    if (!anyLeft || !body) {
-        const Replies end = EndMatch(room, NET::Data());
-        replies.insert(replies.end(), end.begin(), end.end());
+    const Player* first = nullptr;
+    bool oneTeam = true;
+    for (const Player& player : room.players) {
+        if (player.left)
+            continue;
+        if (!first)
+            first = &player;
+        oneTeam = oneTeam && player.info.team == first->info.team;
+    }
+    // The match goes on under another master.
+    if (first && room.master == sessionId)
+        room.master = first->sessionId;
+    Replies end;
+    if (!first) {
+        end = EndMatch(room, NET::Data());
+    } else if (!body && !IsRaceWriter(room.sport->writer) && oneTeam) {
+        // Dropped (its stream closed, or closed for a flood): the team
+        // still in wins, by the host's own result.
+        Racqel::MatchResult forfeit(first->info.id);
+        forfeit.SetEndReason(Racqel::MatchResult::kPlayerExit);
+        forfeit.SetWinningTeamId(first->info.team);
+        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u: avatar %u dropped, team %u wins by its exit", room.id,
+                     self->info.id, unsigned(first->info.team));
+        NET::Data result;
+        NET::Serializer::ToData(forfeit, result);
+        end = EndMatch(room, result);
+    } else if (!body) {
+        end = EndMatch(room, NET::Data());
     } else if (IsRaceWriter(room.sport->writer)) {
         // The racers still there may all have finished already.
-        const Replies end = EndRaceIfAllFinished(room);
-        replies.insert(replies.end(), end.begin(), end.end());
+        end = EndRaceIfAllFinished(room);
+    } else {
+        // The one who left may have been the report awaited.
+        end = TakeAgreedResult(room);
     }
+    replies.insert(replies.end(), end.begin(), end.end());
     return replies;
 }
 

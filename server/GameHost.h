@@ -17,15 +17,22 @@ class SessionTable;
 
 // The game servers' lobbies and the matches they start: waiting rooms of a
 // sport, their players and, once started, the match host that relays what
-// the players send. The stand-in checks nothing of the game itself but a
-// race's finish times, which it holds against its own clock; a match ends
-// when a player reports its result after the start date (a race: every
-// racer), or all have left.
+// the players send, each within its session's relay budget. The host plays
+// nothing of the game itself: a race's finish times are held against its
+// own clock; another match's result is taken from the room master alone,
+// and in a sport whose every client reports (tennis) only once every player
+// still in reports the same end. A match also ends once all have left; a
+// player dropped by the host (a flood, a closed stream) loses it to the team
+// still in.
 class GameHost
 {
 public:
     static const std::size_t kLongestText = 1024;
     static const std::size_t kMostStatistics = 64;
+    // Results a player may send in one match; beyond, refused unread.
+    static constexpr std::uint32_t kMostResults = 4;
+    // What a relayed message adds to a receiver's output besides its body.
+    static constexpr std::size_t kRelayOverhead = 72;
 
     GameHost(const CannedData& data, SessionTable& sessions, std::int64_t clockOffsetMs)
         : data(data)
@@ -67,6 +74,15 @@ private:
         // A race's finish time as the host judged it once its result came;
         // negative before.
         double raceSeconds = -1.0;
+        // The end its last result reported, and how many it sent.
+        std::uint32_t results = 0;
+        bool reported = false;
+        std::int32_t endReason = 0;
+        std::uint32_t winningTeam = 0;
+        // The room master's last result as it goes to the players, and how
+        // long after the start it came.
+        NET::Data resultBody;
+        std::uint64_t resultSinceStartMs = 0;
     };
     struct Room
     {
@@ -103,6 +119,12 @@ private:
     Replies Entry(Session& session, Room& room, const Request& request);
     Replies Ready(Session& session, Room& room);
     Replies Result(Session& session, Room& room, const Request& request);
+    // The room master's result once the reports it needs agree with it;
+    // nothing before.
+    Replies TakeAgreedResult(Room& room);
+    // Relayed messages of `bytes` from the session, within its budget;
+    // false, with the session's close in `replies`, once it is over it.
+    bool WithinBudget(Session& session, std::size_t bytes, Replies& replies) const;
     // A race ends once every player still in it has finished: each finish
     // goes to the others as it comes.
     Replies RaceResult(Session& session, Room& room, const Request& request);

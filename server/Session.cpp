@@ -1,8 +1,30 @@
 #include "server/Session.h"
 
+#include <algorithm>
+
 #include "server/ServerLog.h"
 
 namespace BriskServer {
+
+bool RelayBudget::Spend(std::uint64_t bytes, std::uint64_t now)
+{
+    if (exceeded)
+        return false;
+    if (!started) {
+        started = true;
+        refilledAt = now;
+    }
+    if (now > refilledAt) {
+        left = std::min<double>(kBurstBytes, left + double(now - refilledAt) * kBytesPerSecond / 1000.0);
+        refilledAt = now;
+    }
+    if (double(bytes) > left) {
+        exceeded = true;
+        return false;
+    }
+    left -= double(bytes);
+    return true;
+}
 
 Session& SessionTable::Open(std::uint32_t id)
 {

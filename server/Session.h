@@ -10,6 +10,29 @@ namespace BriskServer {
 
 enum class SessionState { Connected, LoggedIn, AvatarSelected };
 
+// What a session may have the match host pass on to others (actions, tricks,
+// chat lines): a burst of kBurstBytes, refilled at kBytesPerSecond. A
+// receiver's output (128 KiB) holds a whole burst from each of three others,
+// so a flood costs its sender the session, not the one it floods. Normal
+// play stays far below: a tennis match sends a few hundred bytes a second.
+class RelayBudget
+{
+public:
+    static constexpr std::uint32_t kBurstBytes = 32768;
+    static constexpr std::uint32_t kBytesPerSecond = 16384;
+
+    // Takes `bytes` at `now` (milliseconds of the local clock); false, and
+    // from then on, once the session asks for more than is left.
+    bool Spend(std::uint64_t bytes, std::uint64_t now);
+    bool IsExceeded() const { return exceeded; }
+
+private:
+    double left = kBurstBytes;
+    std::uint64_t refilledAt = 0;
+    bool started = false;
+    bool exceeded = false;
+};
+
 // What the server knows of one accepted stream; it goes with the stream.
 struct Session
 {
@@ -27,6 +50,7 @@ struct Session
     std::uint64_t connectedAt = 0;
     // Given up for a newer stream: closed at the next tick, counted nowhere.
     bool evicted = false;
+    RelayBudget relay;
 
     bool IsLoggedIn() const { return state != SessionState::Connected; }
     bool HasSelectedAvatar() const { return state == SessionState::AvatarSelected; }

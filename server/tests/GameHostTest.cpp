@@ -61,6 +61,15 @@ bool HasLineStarting(const TST::LogCapture& log, const std::string& prefix, cons
     return false;
 }
 
+// Lines holding `part`, at `level` when one is given.
+std::size_t CountHolding(const TST::LogCapture& log, const std::string& part, const std::string& level = "")
+{
+    std::size_t n = 0;
+    for (const TST::LogEntry& entry : log.Entries())
+        n += (level.empty() || entry.level == level) && entry.message.find(part) != std::string::npos;
+    return n;
+}
+
 class GameHostTest : public ::testing::Test
 {
 protected:
@@ -508,7 +517,13 @@ TEST_F(GameHostTest, TheMatchFromEntryToItsEnd)
         ASSERT_LT(std::chrono::steady_clock::now() - waitFrom, std::chrono::seconds(200)) << "the match start date";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    replies = Route(kAda, 21, "MSc", body);
+    // The room master's result waits for the other player's report.
+    EXPECT_TRUE(Route(kAda, 21, "MSc", body).empty());
+    Racqel::MatchResult report(1003);
+    report.SetEndReason(Racqel::MatchResult::kMissionEnd);
+    NET::Data reportBody;
+    NET::Serializer::ToData(report, reportBody);
+    replies = Route(kBea, 21, "MSc", reportBody);
     for (const std::uint32_t stream : {kAda, kBea}) {
         EXPECT_EQ(TypesTo(replies, stream), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
         Racqel::MatchResult received(0);
@@ -647,9 +662,9 @@ std::string BytesOf(const NET::Data& body)
 class RaceHostTest : public GameHostTest
 {
 protected:
-    // Both in room `room` of the race's lobby, entered and ready; the clock
-    // at the start date.
-    void StartedRace(const std::string& lobby, const std::string& match, std::uint32_t room)
+    // Both in room `room` of the lobby, entered and ready; the clock at the
+    // start date.
+    void StartedAtStartDate(const std::string& lobby, const std::string& match, std::uint32_t room)
     {
         StartedMatch(lobby, room);
         Route(kAda, 69, match, Entry(1001, 101));
@@ -705,7 +720,7 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
                 NET::Serializer::ToData(Strida::Common::GameResult(avatar, seconds), body);
             return body;
         };
-        StartedRace(race.lobby, race.match, room);
+        StartedAtStartDate(race.lobby, race.match, room);
         EXPECT_TRUE(Route(kAda, 21, race.match, finish(1003, 9.0)).empty());
         EXPECT_TRUE(Route(kAda, 21, race.match, finish(1001, std::nan(""))).empty());
         EXPECT_TRUE(Route(kAda, 21, race.match, NET::Data()).empty());
@@ -737,7 +752,7 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
 
     // Bea leaves after Ada has finished: Ada is the only racer left, and
     // done, so the race ends with her exit's news.
-    StartedRace("SSl", "MSl", room);
+    StartedAtStartDate("SSl", "MSl", room);
     clock.Advance(9500);
     NET::Data body;
     NET::Serializer::ToData(Strida::Common::GameResult(1001, 9.5), body);
@@ -783,7 +798,7 @@ TEST_F(RaceHostTest, AClaimedTimeIsJudgedByWhenItsResultCame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string id = std::to_string(room);
-        StartedRace("SSw", "MSw", room);
+        StartedAtStartDate("SSw", "MSw", room);
         if (c.roundTripMs != 0)
             Answered(kAda, "MSw", c.roundTripMs);
         clock.Advance(c.cameMs - c.roundTripMs);
@@ -824,7 +839,7 @@ TEST_F(RaceHostTest, AClaimedTimeIsJudgedByWhenItsResultCame)
 TEST_F(RaceHostTest, AStalledRacerRanksAfterTheOneWhoCrossedFirst)
 {
     TST::LogCapture log;
-    StartedRace("SSw", "MSw", 1);
+    StartedAtStartDate("SSw", "MSw", 1);
     clock.Advance(3499);
     const Replies bea = Route(kBea, 21, "MSw", SkiBody(1003, 3.433));
     ASSERT_EQ(To(bea, kAda, 21).size(), 1u);
@@ -841,6 +856,151 @@ TEST_F(RaceHostTest, AStalledRacerRanksAfterTheOneWhoCrossedFirst)
                              "WARN"));
     EXPECT_TRUE(log.Contains("match 1 rank 1: avatar 1003 in 3.433000 s", "INFO"));
     EXPECT_TRUE(log.Contains("match 1 rank 2: avatar 1001 in 5.039000 s", "INFO"));
+}
+
+// The same start, for the match host's distrust of tennis and ball matches.
+class MatchTrustTest : public RaceHostTest
+{
+protected:
+    static NET::Data ResultBody(std::uint32_t avatar, std::int32_t endReason, std::uint32_t winningTeam)
+    {
+        Racqel::MatchResult result(avatar);
+        result.SetEndReason(endReason);
+        result.SetWinningTeamId(winningTeam);
+        NET::Data body;
+        NET::Serializer::ToData(result, body);
+        return body;
+    }
+    static Racqel::MatchResult ResultOf(const Reply& reply)
+    {
+        Racqel::MatchResult result(0);
+        NET::Serializer::FromData(reply.body, result);
+        return result;
+    }
+};
+
+// Tennis: the room master's result is taken only once the other player's
+// report agrees with it. Bea's early claim at 15-30 ends nothing; Ada's true
+// result is refused while Bea's claim stands, and taken once Bea reports
+// the same end. A player sending results without end is cut off.
+TEST_F(MatchTrustTest, ATennisResultIsTheRoomMastersOnceTheReportsAgree)
+{
+    TST::LogCapture log;
+    StartedAtStartDate("SSc", "MSc", 1);
+    EXPECT_TRUE(Route(kBea, 21, "MSc", ResultBody(1003, Racqel::MatchResult::kWin, 2)).empty());
+    EXPECT_EQ(host->RoomOf(kAda), 1u);
+    EXPECT_TRUE(log.Contains("match 1: avatar 1003, not the room master, reports end reason 1, winning team 2", "INFO"));
+
+    EXPECT_TRUE(Route(kAda, 21, "MSc", ResultBody(1001, Racqel::MatchResult::kWin, 1)).empty());
+    EXPECT_TRUE(log.Contains("match 1: result of avatar 1001 (end reason 1, winning team 1) refused: avatar 1003 "
+                             "reports end reason 1, winning team 2",
+                             "WARN"));
+    EXPECT_EQ(host->RoomOf(kBea), 1u);
+    // A report of another end reason does not agree either.
+    EXPECT_TRUE(Route(kBea, 21, "MSc", ResultBody(1003, Racqel::MatchResult::kMissionEnd, 1)).empty());
+    EXPECT_EQ(host->RoomOf(kBea), 1u);
+
+    const Replies end = Route(kBea, 21, "MSc", ResultBody(1003, Racqel::MatchResult::kWin, 1));
+    for (const std::uint32_t stream : {kAda, kBea}) {
+        EXPECT_EQ(TypesTo(end, stream), (std::vector<std::uint8_t>{21, 33, 212, 217, 130}));
+        const Racqel::MatchResult taken = ResultOf(To(end, stream, 21).at(0));
+        EXPECT_EQ(taken.GetAvatarId(), 1001u);
+        EXPECT_EQ(taken.GetWinningTeamId(), 1u);
+        EXPECT_EQ(taken.GetEndReason(), Racqel::MatchResult::kWin);
+    }
+    EXPECT_TRUE(HasLineStarting(log, "match 1 result from avatar 1001: end reason 1, winning team 1,", "INFO"));
+    EXPECT_FALSE(HasLineStarting(log, "match 1 result from avatar 1003", "INFO"));
+
+    // The master's result before the report waits for it; a player that
+    // keeps sending results is refused after four, with one line.
+    host->Clear();
+    StartedAtStartDate("SSc", "MSc", 1);
+    EXPECT_TRUE(Route(kAda, 21, "MSc", ResultBody(1001, Racqel::MatchResult::kWin, 2)).empty());
+    const std::size_t warningsBefore = CountHolding(log, "", "WARN");
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(Route(kBea, 21, "MSc", ResultBody(1003, Racqel::MatchResult::kTimeUp, 2)).empty());
+    // Even one that agrees now.
+    EXPECT_TRUE(Route(kBea, 21, "MSc", ResultBody(1003, Racqel::MatchResult::kWin, 2)).empty());
+    EXPECT_EQ(host->RoomOf(kAda), 1u);
+    EXPECT_EQ(CountHolding(log, "", "WARN") - warningsBefore, BriskServer::GameHost::kMostResults + 1);
+    EXPECT_EQ(CountHolding(log, "further results of avatar 1003 refused"), 1u);
+    // The one still disagreeing leaves: the master's result stands alone.
+    NFW::Common::AbortBody abort;
+    abort.avatarId = 1003;
+    abort.exitReason = 1;
+    const Replies left = Route(kBea, 219, "MSc", NFW::Common::WriteAbort(abort));
+    ASSERT_EQ(To(left, kAda, 21).size(), 1u);
+    EXPECT_EQ(ResultOf(To(left, kAda, 21)[0]).GetWinningTeamId(), 2u);
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
+}
+
+// Where the clients do not all report (the ball sports), the room master's
+// result is the match's, and anyone else's is refused.
+TEST_F(MatchTrustTest, ABallMatchTakesTheResultOfTheRoomMasterAlone)
+{
+    TST::LogCapture log;
+    StartedAtStartDate("SSr", "MSr", 1);
+    EXPECT_TRUE(Route(kBea, 21, "MSr", ResultBody(1003, Racqel::MatchResult::kWin, 2)).empty());
+    EXPECT_TRUE(log.Contains("match 1: result of avatar 1003 refused: not the room master (end reason 1, winning team 2)",
+                             "WARN"));
+    EXPECT_EQ(host->RoomOf(kAda), 1u);
+    const Replies end = Route(kAda, 21, "MSr", ResultBody(1001, Racqel::MatchResult::kWin, 1));
+    ASSERT_EQ(To(end, kBea, 21).size(), 1u);
+    EXPECT_EQ(ResultOf(To(end, kBea, 21)[0]).GetWinningTeamId(), 1u);
+    EXPECT_EQ(host->RoomOf(kBea), 0u);
+}
+
+// A burst of 3000 Actions: no more than a budget's worth reaches the other
+// player, the sender's stream is closed with one line, what it sends until
+// then does nothing, and its drop gives the match to the one still in. A
+// steady player far beyond a burst in all is never cut.
+TEST_F(MatchTrustTest, AFloodingSenderIsClosedAndTheOtherWins)
+{
+    TST::LogCapture log;
+    StartedAtStartDate("SSc", "MSc", 1);
+    const std::string payload(40, 'm');
+    const NET::Data action = NFW::Common::WriteAction(7, payload.data(), static_cast<std::uint32_t>(payload.size()));
+    for (int i = 0; i < 600; ++i) {
+        clock.Advance(100);
+        const Replies relayed = Route(kAda, 65, "MSc", action);
+        ASSERT_EQ(To(relayed, kBea, 65).size(), 1u) << "action " << i;
+    }
+    std::uint64_t toAda = 0;
+    std::size_t closes = 0;
+    for (int i = 0; i < 3000; ++i) {
+        for (const Reply& reply : Route(kBea, 65, "MSc", action)) {
+            if (reply.streamId == kAda && reply.type == 65)
+                toAda += reply.body.GetSize() + BriskServer::GameHost::kRelayOverhead;
+            if (reply.closeStream) {
+                EXPECT_EQ(reply.streamId, kBea);
+                ++closes;
+            }
+        }
+    }
+    EXPECT_GT(toAda, 0u);
+    EXPECT_LE(toAda, BriskServer::RelayBudget::kBurstBytes);
+    EXPECT_EQ(closes, 1u);
+    EXPECT_EQ(CountHolding(log, "session 2 closed: it sent more than its relay budget", "WARN"), 1u);
+    EXPECT_EQ(CountHolding(log, "relay budget"), 1u);
+    // Still queued from the flooder before its close: nothing.
+    EXPECT_TRUE(Route(kBea, 21, "MSc", ResultBody(1003, Racqel::MatchResult::kWin, 2)).empty());
+    Chat::Message line;
+    line.type = Chat::Game;
+    line.message = "still here";
+    NET::Data chat;
+    NET::Serializer::ToData(line, chat);
+    EXPECT_TRUE(Route(kBea, 99, "MSc", chat).empty());
+    // The other plays on meanwhile.
+    EXPECT_EQ(To(Route(kAda, 65, "MSc", action), kBea, 65).size(), 1u);
+
+    // The close reaches the host as the stream's end.
+    const Replies dropped = host->Forget(kBea);
+    EXPECT_EQ(TypesTo(dropped, kAda), (std::vector<std::uint8_t>{219, 21, 33, 212, 217, 130}));
+    const Racqel::MatchResult forfeit = ResultOf(To(dropped, kAda, 21).at(0));
+    EXPECT_EQ(forfeit.GetEndReason(), Racqel::MatchResult::kPlayerExit);
+    EXPECT_EQ(forfeit.GetWinningTeamId(), 1u);
+    EXPECT_TRUE(log.Contains("match 1: avatar 1003 dropped, team 1 wins by its exit", "INFO"));
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
 }
 
 // A judged result keeps what each race's record holds after the time.

@@ -255,6 +255,12 @@ TEST_F(HubGameRoadTest, TheHubsLobbyScriptStartsATennisMatchThatItsSportClientPl
     NET::Data body;
     NET::Serializer::ToData(result, body);
     sport->SendMessage(NFW::Client::kResultMessage, body);
+    // A tennis result is taken once the other player reports the same end.
+    Racqel::MatchResult report(1003);
+    report.SetEndReason(Racqel::MatchResult::kMissionEnd);
+    NET::Data reportBody;
+    NET::Serializer::ToData(report, reportBody);
+    bea->match->SendMessage(NFW::Client::kResultMessage, reportBody);
     ASSERT_TRUE(Until([&] { return events->Saw("ranking") && bea->events->Saw("ranking"); })) << server.GetStandardError();
     EXPECT_EQ(events->EndLines(), (std::vector<std::string>{"result 3", "finished", "statistics", "ranking"}));
     EXPECT_TRUE(ServerSaid("match 1 ended"));

@@ -5,6 +5,11 @@
 -- return to the city. The step reached is kept in the client's run folder
 -- ("step", flow-common.lua); Bea's client, started once Ada's is in its
 -- waiting room, reads the game's number from the shared folder.
+-- With LUMEN_FLOW_CHEAT, Bea's client misbehaves in the match: "cheat" sends
+-- a lob out of turn from far off before the first serve, a second stroke
+-- of its own after each of its first three strokes, and a false result (its own
+-- win) after the second point; "flood" sends 3000 Actions at once after the
+-- second point and ends its flow there.
 local run = os.getenv("LUMEN_FLOW_RUN")
 local shared = os.getenv("LUMEN_FLOW_SHARED")
 local role = os.getenv("LUMEN_FLOW_ROLE")
@@ -14,6 +19,10 @@ if not run or not shared or (role ~= "A" and role ~= "B") then
 end
 local Flow = require("flow-common")
 local avatarId = role == "A" and 1001 or 1003
+local cheat = role == "B" and os.getenv("LUMEN_FLOW_CHEAT") or ""
+if cheat == "" then
+  cheat = nil
+end
 local otherId = role == "A" and 1003 or 1001
 local flow = Flow.Start("tennis flow", run)
 
@@ -45,6 +54,47 @@ elseif flow.current == "tennis" then
   Racqel.config.Game.AutoPlay = true
   Racqel.config.Names = {[1001] = "Ada Quill", [1003] = "Bea Strand"}
   local startLoad, readySent, resultSeen, rankSeen = false, false, false, false
+  -- What the cheating client did, once each.
+  local lobSent, lieSent, flooded, lastFlight, doubled = false, false, false, nil, 0
+  local function SendAsMine(name, parameters)
+    local match = Racqel.match
+    network:SendAvatarEvent(Event[name]:New(match:MasterName(match.team), match:GhostName(match.team), parameters))
+  end
+  local function Cheat(match)
+    local me = match.players[match.team]
+    local side = match.team == 1 and -1 or 1
+    -- Once the other client surely has its match too (both had the start
+    -- date 3 s ahead), before the first serve.
+    if cheat == "cheat" and not lobSent and network:GetTime() >= match.startDate - 1000 then
+      lobSent = true
+      SendAsMine("TennisStroke", {point = 0, stroke = 0, team = match.team, kind = 5, fromX = me.pos[1] + 900,
+        fromY = 100, fromZ = me.pos[3], toX = 0, toZ = -side * 400, date = network:GetTime()})
+      flow:Note("# lob sent from 900 cm before the first serve")
+    end
+    -- Its player's stroke just played: another one of its own, out of turn.
+    local flight = match.flight
+    if cheat == "cheat" and flight and flight ~= lastFlight and flight.team == match.team and doubled < 3 then
+      doubled = doubled + 1
+      SendAsMine("TennisStroke", {point = match.points, stroke = flight.stroke + 1, team = match.team, kind = 2,
+        fromX = me.pos[1], fromY = 100, fromZ = me.pos[3], toX = 0, toZ = -side * 400, date = network:GetTime()})
+      flow:Note("# stroke out of turn sent at point " .. (match.points + 1))
+    end
+    lastFlight = flight
+    if cheat == "cheat" and not lieSent and match.points >= 2 and not match.over then
+      lieSent = true
+      network:SendMissionEnd({endReason = 1, winningTeamId = match.team})
+      flow:Note("# false result sent at " .. match:ScoreText())
+    end
+    if cheat == "flood" and not flooded and match.points >= 2 then
+      flooded = true
+      for _ = 1, 3000 do
+        SendAsMine("TennisMove", {team = match.team, x = me.pos[1], z = me.pos[3], toX = me.pos[1], toZ = me.pos[3]})
+      end
+      flow:Note("# 3000 actions sent at " .. match:ScoreText())
+      -- The host closes this client's stream: its flow ends here.
+      flow:SetStep("done")
+    end
+  end
   function network:OnStartLoadGameReceived()
     startLoad = true
   end
@@ -66,6 +116,9 @@ elseif flow.current == "tennis" then
     if startLoad and not readySent and GameEngine:IsTimeSynchronized() then
       readySent = true
       network:SendReady()
+    end
+    if cheat and Racqel.match then
+      Cheat(Racqel.match)
     end
     if resultSeen and rankSeen then
       flow:SetStep("back")

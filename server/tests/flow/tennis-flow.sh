@@ -8,24 +8,58 @@
 # stand-in relayed Actions both ways, the result came after the start date
 # and names the winner that an independent scorer (below, not the project's
 # score model) gives for the points' sequence.
-#   tennis-flow.sh SOURCE_DIR BUILD_DIR
+# MODE "cheat": Bea's client sends a lob out of turn from far off before the
+# first serve, strokes out of turn and a false result of its own win after
+# the second point; the same checks hold (Ada's referee took the strokes
+# Bea's did, no other), and the stand-in took the result of Ada's client,
+# the room master, not Bea's. MODE "flood": Bea's client sends 3000 Actions
+# at once after the second point; the stand-in closes Bea's stream with one
+# warning, Ada's is kept and gets the match's result, a win by Bea's exit.
+#   tennis-flow.sh SOURCE_DIR BUILD_DIR [MODE]
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named.
 set -u
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+mode=${3:-}
+case "$mode" in
+  "" | cheat | flood) ;;
+  *) echo "usage: tennis-flow.sh SOURCE_DIR BUILD_DIR [cheat|flood]" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 # Every wait has this ceiling in all; a busy machine only makes it slower.
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-330}))
 
-flow_name=tennis-flow
+flow_name=tennis-flow${mode:+-$mode}
 # shellcheck source=flow-common.sh
 source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
 
 # Bea's client joins the game Ada's has made: it starts once Ada's is in its
 # waiting room.
-two_client_run tennis tennis-flow.lua "waiting room" 20
+two_client_run tennis tennis-flow.lua "waiting room" 20 ${mode:+LUMEN_FLOW_CHEAT=$mode}
+s="$run/server.log"
+
+if [ "$mode" = flood ]; then
+  grep -q -F "# 3000 actions sent" "$run/B/step" || fail "flood: Bea's client did not send its 3000 actions"
+  closed=$(grep -c -E '^WARN .* - session [0-9]+ closed: it sent more than its relay budget' "$s")
+  [ "$closed" = 1 ] || fail "flood: $closed budget warnings in server.log, not 1"
+  grep -q -E '^WARN .* - session 2 closed: it sent more than its relay budget' "$s" ||
+    fail "flood: the stand-in did not close Bea's session (2) for its flood"
+  grep -q -F "its peer reads nothing" "$s" && fail "flood: a receiver was dropped for its full output"
+  sent=$(sed -n -E 's/.*match 1: avatar 1003 sent ([0-9]+) actions.*/\1/p' "$s" | head -n 1)
+  echo "tennis-flow-flood: the stand-in relayed ${sent:-no} of Bea's actions"
+  [ -n "$sent" ] && [ "$sent" -lt 3000 ] || fail "flood: the stand-in relayed all of Bea's actions"
+  expect "drop" "$s" "match 1: avatar 1003 dropped, team 1 wins by its exit"
+  expect "end" "$s" "match 1 ended"
+  expect "Ada stays" "$s" "session 1 closed"
+  grep -q -F "# result winning team 1" "$run/A/step" || fail "end: Ada's client got no result naming team 1"
+  c="$run/A/client.log"
+  grep -q -F "[Network] Match results" "$c" || fail "end: Ada's client got no match results"
+  grep -q -F "We are back from a sport, going to screen 0" "$c" || fail "back: Ada's client is not back in the city"
+  check_server_errors "$s"
+  end_run "passed"
+fi
 
 # The points as "N T SCORE" lines of a client's log.
 points_of() {
@@ -83,7 +117,6 @@ echo "tennis-flow: final: $a_final (independent scorer's winner: team $winner)"
 [ "$a_final" = "$b_final" ] || fail "end: the final scores differ: \"$a_final\" and \"$b_final\""
 [ "${a_final%% *}" = "$winner" ] || fail "end: the clients' winner is not the independent scorer's ($winner)"
 
-s="$run/server.log"
 grep -q -F "game 1 created for Tennis" "$s" || fail "lobby: server.log lacks \"game 1 created for Tennis\""
 grep -q -F "game 1 started on MSc" "$s" || fail "lobby: server.log lacks \"game 1 started on MSc\""
 result=$(grep -F "match 1 result from avatar 1001: end reason 1, winning team " "$s" | head -n 1)
@@ -96,8 +129,27 @@ else
   printf '%s\n' "$result" | grep -q -E ', [0-9]+ ms after the start' ||
     fail "result: the stand-in's result does not come after the start date"
 fi
-if grep -q -F "result of avatar" "$s" && grep -F "refused" "$s" | grep -q -F "result of avatar"; then
+if [ -z "$mode" ] && grep -F "refused" "$s" | grep -q -F "result of avatar"; then
   fail "result: the stand-in refused a result"
+fi
+grep -q -F "match 1 result from avatar 1003" "$s" && fail "result: the stand-in took the result of Bea's client"
+# The strokes each referee took: the same on both clients, whatever else
+# came to either.
+strokes_of() { sed -n -E 's/.*tennis: (stroke [0-9]+ of point [0-9]+: team [12] plays a [a-z]+).*/\1/p' "$1/client.log"; }
+if [ "$(strokes_of "$run/A")" != "$(strokes_of "$run/B")" ]; then
+  fail "strokes: the two referees did not take the same strokes"
+  diff <(strokes_of "$run/A") <(strokes_of "$run/B") >&2
+fi
+if [ "$mode" = cheat ]; then
+  b="$run/B/step"
+  grep -q -F "# lob sent from 900 cm" "$b" || fail "cheat: Bea's client sent no lob before the first serve"
+  grep -q -F "# stroke out of turn sent" "$b" || fail "cheat: Bea's client sent no stroke out of turn"
+  grep -q -F "# false result sent" "$b" || fail "cheat: Bea's client sent no false result"
+  echo "tennis-flow-cheat: $(grep -c -F "# stroke out of turn sent" "$b") strokes out of turn sent," \
+    "$(grep -c -F "tennis: ignored: " "$run/A/client.log") events ignored by Ada's referee"
+  # Bea's false claim came in the match and did not end it.
+  expect "false result" "$s" "match 1: avatar 1003, not the room master, reports end reason 1, winning team 2"
+  expect "true result" "$s" "match 1 result from avatar 1001: end reason 1, winning team $winner,"
 fi
 for avatar in 1001 1003; do
   sent=$(sed -n -E "s/.*match 1: avatar $avatar sent ([0-9]+) actions.*/\1/p" "$s" | head -n 1)

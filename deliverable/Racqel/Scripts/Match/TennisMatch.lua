@@ -33,6 +33,15 @@ local kPointPause = 900
 local kFirstServeDelay = 800
 -- The keys' player strikes a ball coming down this close to it (cm).
 local kReach = 110
+-- The referee takes a stroke from this close to where it sees the player,
+-- or to the run it is making (cm): the ghost follows its master a network
+-- delay behind.
+local kStrokeTolerance = 200
+-- A stroke dated further ahead of this client's clock than this is not
+-- believed (ms): both clocks follow the host's.
+local kClockSlack = 1000
+-- Ignored events logged in a match; one more line says the rest are not.
+local kMostIgnoredLines = 20
 
 -- The strokes the players play: rows of the game design's stroke table
 -- (Scripts/GameDesign/BallTrajectory.lua: effect 1 flat, 2 topspin, 3 slice,
@@ -59,9 +68,10 @@ local function RegisterEvents()
   end
   eventsRegistered = true
   local N = function(name) return Event:Number(name) end
+  -- "date": the synchronised clock when it was played (ms).
   Event:RegisterEventDef("TennisStroke", {N("point"), N("stroke"), N("team"), N("kind"), N("fromX"), N("fromY"),
-    N("fromZ"), N("toX"), N("toZ")})
-  Event:RegisterEventDef("TennisMiss", {N("point"), N("stroke"), N("team")})
+    N("fromZ"), N("toX"), N("toZ"), N("date")})
+  Event:RegisterEventDef("TennisMiss", {N("point"), N("stroke"), N("team"), N("date")})
   Event:RegisterEventDef("TennisMove", {N("team"), N("x"), N("z"), N("toX"), N("toZ")})
   -- The referee's orders to the masters.
   Event:RegisterEventDef("TennisServe", {N("point")})
@@ -218,6 +228,20 @@ function Player:RunTo(toX, toZ, now)
   return duration
 end
 
+-- How far (x, z) lies from the player and the rest of its run.
+function Player:DistanceToRun(x, z)
+  local ax, az = self.pos[1], self.pos[3]
+  local bx, bz = ax, az
+  if self.run then
+    bx, bz = self.run.to[1], self.run.to[2]
+  end
+  local dx, dz = bx - ax, bz - az
+  local length = dx * dx + dz * dz
+  local t = length > 0 and Clamp(((x - ax) * dx + (z - az) * dz) / length, 0, 1) or 0
+  local px, pz = x - (ax + t * dx), z - (az + t * dz)
+  return math.sqrt(px * px + pz * pz)
+end
+
 function Player:IsRunning(now)
   return self.run ~= nil and now - self.run.start < self.run.duration
 end
@@ -312,7 +336,7 @@ function Player:Strike(stroke)
     kind = stroke == 0 and kServe or kFlat
   end
   local parameters = {point = self.match.points, stroke = stroke, team = self.team, kind = kind, fromX = self.pos[1],
-    fromY = 100, fromZ = self.pos[3], toX = toX, toZ = toZ}
+    fromY = 100, fromZ = self.pos[3], toX = toX, toZ = toZ, date = Now()}
   self.match:SendToGhost(Event.TennisStroke:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
     parameters))
   Dispatcher:SendEvent(Event.TennisStroke:New(self.match:MasterName(self.team), "Referee", parameters))
@@ -320,7 +344,7 @@ end
 
 function Player:Miss()
   local stroke = self.incoming and self.incoming.stroke or 0
-  local parameters = {point = self.match.points, stroke = stroke, team = self.team}
+  local parameters = {point = self.match.points, stroke = stroke, team = self.team, date = Now()}
   self.match:SendToGhost(Event.TennisMiss:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
     parameters))
   Dispatcher:SendEvent(Event.TennisMiss:New(self.match:MasterName(self.team), "Referee", parameters))
@@ -454,8 +478,12 @@ function TennisMatch:InitGhost(player)
   GameEngine:InitHsm(player.agent, function(root)
     local standing = State:New("Standing", root, true)
     local running = State:New("Running", root, false)
+    -- From where the ghost stands: its master's word for the start would
+    -- let it jump anywhere on the court.
     local function Run(_, e)
-      player:RunBetween(e:GetParameter("x"), e:GetParameter("z"), e:GetParameter("toX"), e:GetParameter("toZ"), Now())
+      local now = Now()
+      player:Step(now)
+      player:RunBetween(player.pos[1], player.pos[3], e:GetParameter("toX"), e:GetParameter("toZ"), now)
     end
     function running:Tick()
       local now = Now()
@@ -464,16 +492,18 @@ function TennisMatch:InitGhost(player)
         self:TransitionDirect("Standing")
       end
     end
-    standing:SetEventTargetDirect("TennisMove", "Running")
+    -- One callback an event and state: a direct target for the move would
+    -- take the place of the run.
+    standing:EventCallbackRegister("TennisMove", function(state, e)
+      Run(state, e)
+      state:TransitionDirect("Running")
+    end)
+    running:EventCallbackRegister("TennisMove", Run)
     for _, state in ipairs({standing, running}) do
-      state:EventCallbackRegister("TennisMove", Run)
-      -- The stroke from where its master stood; the referee judges it.
+      -- The stroke of its master: the referee judges whether it may be
+      -- played; the ghost runs on as its master does.
       state:EventCallbackRegister("TennisStroke", function(_, e)
-        local p = e:GetParametersTable()
-        player.run = nil
-        player.pos[1], player.pos[3] = p.fromX, p.fromZ
-        player:Place()
-        Dispatcher:SendEvent(Event.TennisStroke:New(match:GhostName(player.team), "Referee", p))
+        Dispatcher:SendEvent(Event.TennisStroke:New(match:GhostName(player.team), "Referee", e:GetParametersTable()))
       end)
       state:EventCallbackRegister("TennisMiss", function(_, e)
         Dispatcher:SendEvent(Event.TennisMiss:New(match:GhostName(player.team), "Referee", e:GetParametersTable()))
@@ -526,6 +556,9 @@ function TennisMatch:InitReferee()
       if p.point ~= match.points then
         return
       end
+      if not match:MayStrike(p) then
+        return
+      end
       local why = match:OnStroke(p)
       state:TransitionDirect(why and "FaultyBall" or "Rally")
     end
@@ -539,20 +572,25 @@ function TennisMatch:InitReferee()
         end
         match:OrderPoint()
       end
-      if p.point == match.points then
+      if p.point == match.points and match:MayMiss(p) then
         Award(state, p.team == 1 and 2 or 1, "second bounce")
       end
     end
     -- The other client's clock a little ahead: its serve may come before
     -- this side's start date; the match starts with it.
+    -- Only the first point's serve starts it: anything else is ignored.
     local function Early(state, e)
+      local p = e:GetParametersTable()
+      local why = e:GetName() ~= "TennisStroke" and "a miss" or p.point ~= 0 and "not of the first point" or
+        match:WhyNotStroke(p)
+      if why then
+        match:Ignored(string.format("%s of point %s from team %s before the start: %s", e:GetName(),
+          tostring(p.point), tostring(p.team), why))
+        return
+      end
       match.started = true
       match:OrderPoint()
-      if e:GetName() == "TennisStroke" then
-        Stroke(state, e)
-      else
-        Miss(state, e)
-      end
+      Stroke(state, e)
     end
     before:EventCallbackRegister("TennisStroke", Early)
     before:EventCallbackRegister("TennisMiss", Early)
@@ -667,6 +705,8 @@ function TennisMatch:OrderPoint()
     return
   end
   self.ordered = self.points
+  -- The serve first, from the server.
+  self.turn = {team = self.server, stroke = 0}
   for team = 1, 2 do
     local player = self.players[team]
     if player.isMaster then
@@ -718,9 +758,80 @@ function TennisMatch:Judge(team, toX, toZ, heightAtNet)
   return nil
 end
 
+-- One line for an event the referee does not take, up to a bound a match.
+function TennisMatch:Ignored(text)
+  self.ignored = (self.ignored or 0) + 1
+  if self.ignored <= kMostIgnoredLines then
+    Log("ignored: " .. text)
+  elseif self.ignored == kMostIgnoredLines + 1 then
+    Log("ignored: more events; no more are logged")
+  end
+end
+
+-- Why a stroke of the point being played may not be played, or nil: it
+-- must be the turn of its team and stroke (the server's serve first, then
+-- the other team's return of each good ball), from near where this client
+-- sees the player, dated after the event before it and not ahead of this
+-- clock.
+function TennisMatch:WhyNotStroke(p)
+  local turn = self.turn
+  if not self.started then
+    turn = {team = self.server, stroke = 0}
+  end
+  if not turn then
+    return "the point's ball is already faulty"
+  end
+  if p.team ~= turn.team or p.stroke ~= turn.stroke then
+    return string.format("out of turn (stroke %d of team %d expected)", turn.stroke, turn.team)
+  end
+  local player = self.players[p.team]
+  if not player.isMaster then
+    player:Step(Now())
+  end
+  local distance = player:DistanceToRun(p.fromX, p.fromZ)
+  if distance > kStrokeTolerance then
+    return string.format("played %.0f cm from the player", distance)
+  end
+  local last = self.lastDate or self.startDate
+  if p.date <= last then
+    return string.format("dated %.0f ms before the event it follows", last - p.date)
+  end
+  if p.date > Now() + kClockSlack then
+    return string.format("dated %.0f ms ahead of this clock", p.date - Now())
+  end
+  return nil
+end
+
+function TennisMatch:MayStrike(p)
+  local why = self:WhyNotStroke(p)
+  if why then
+    self:Ignored(string.format("stroke %d of point %d from team %d: %s", p.stroke, p.point + 1, p.team, why))
+    return false
+  end
+  return true
+end
+
+-- A miss is the player's who had to return the last good ball.
+function TennisMatch:MayMiss(p)
+  local turn = self.turn
+  local why
+  if not turn or turn.stroke == 0 or p.team ~= turn.team or p.stroke ~= turn.stroke - 1 then
+    why = "out of turn"
+  elseif p.date <= (self.lastDate or self.startDate) or p.date > Now() + kClockSlack then
+    why = "out of date"
+  end
+  if why then
+    self:Ignored(string.format("miss of stroke %d of point %d by team %d: %s", p.stroke, p.point + 1, p.team, why))
+    return false
+  end
+  self.lastDate = p.date
+  return true
+end
+
 -- A stroke of the point being played, from either master: both sides make
 -- the same flight and judge it alike. The fault, or nil for a good ball.
 function TennisMatch:OnStroke(p)
+  self.lastDate = p.date
   local from = {p.fromX, p.fromY, p.fromZ}
   local flight = NewFlight(p.kind, from, p.toX, p.toZ)
   local duration = flight:GetDurationToReachGroundInSec(0) * 1000
@@ -730,9 +841,11 @@ function TennisMatch:OnStroke(p)
   Log(string.format("stroke %d of point %d: team %d plays a %s", p.stroke, self.points + 1, p.team,
     (Strokes[p.kind] or Strokes[kFlat]).name))
   if why then
+    self.turn = nil
     self.pending = {at = self.flight.start + duration, team = p.team == 1 and 2 or 1, why = why}
     return why
   end
+  self.turn = {team = p.team == 1 and 2 or 1, stroke = p.stroke + 1}
   local receiver = self.players[p.team == 1 and 2 or 1]
   if receiver.isMaster then
     Dispatcher:SendEvent(Event.TennisIncoming:New("Referee", self:MasterName(receiver.team),
@@ -773,8 +886,9 @@ function TennisMatch:End(team)
       Dispatcher:SendEvent(Event.TennisWait:New("Referee", self:MasterName(side), {point = self.points}))
     end
   end
-  -- The room master's client reports the match's end.
-  if self.team == 1 and not self.practice then
+  -- Both clients report the match's end: the host takes the room master's
+  -- once the other's agrees.
+  if not self.practice then
     GameEngine.Network:SendMissionEnd({endReason = 1, winningTeamId = team})
   end
 end
@@ -785,18 +899,20 @@ function TennisMatch:OnAvatarEvent(event)
   local p = event:GetParametersTable() or {}
   -- Only the other team's master speaks for its player.
   if (p.team ~= 1 and p.team ~= 2) or p.team == self.team or self.players[p.team].isMaster then
-    Log("event " .. tostring(name) .. " of team " .. tostring(p.team) .. " ignored")
+    self:Ignored("event " .. tostring(name) .. " of team " .. tostring(p.team))
     return
   end
-  local needed = {TennisStroke = {"point", "stroke", "kind", "fromX", "fromY", "fromZ", "toX", "toZ"},
-    TennisMiss = {"point", "stroke"}, TennisMove = {"x", "z", "toX", "toZ"}}
+  local needed = {TennisStroke = {"point", "stroke", "kind", "fromX", "fromY", "fromZ", "toX", "toZ", "date"},
+    TennisMiss = {"point", "stroke", "date"}, TennisMove = {"x", "z", "toX", "toZ"}}
   if not needed[name] then
-    Log("event " .. tostring(name) .. " ignored")
+    self:Ignored("event " .. tostring(name))
     return
   end
   for _, key in ipairs(needed[name]) do
-    if type(p[key]) ~= "number" or p[key] ~= p[key] or math.abs(p[key]) > 1e6 then
-      Log("event " .. tostring(name) .. " with a bad " .. key .. " ignored")
+    -- Dates are the clock's milliseconds; positions and counts are small.
+    local limit = key == "date" and 1e15 or 1e6
+    if type(p[key]) ~= "number" or p[key] ~= p[key] or math.abs(p[key]) > limit then
+      self:Ignored("event " .. tostring(name) .. " with a bad " .. key)
       return
     end
   end
