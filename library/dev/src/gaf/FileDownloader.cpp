@@ -217,7 +217,7 @@ private:
         bytes.reserve(reserved);
     }
 
-    static const std::size_t kFirstReservation = 64 * 1024;
+    static constexpr std::size_t kFirstReservation = 64 * 1024;
 
     FileDownloader& downloader;
     const std::string url;

@@ -50,7 +50,7 @@ public:
     static const uint32_t kDefaultDownloadDelay = 100;
     static const unsigned kMaxRedirects = 10;
     // Largest body kept, announced or not: bodies are held in memory.
-    static const std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
     // Download threads made at start; more are made, up to the maximum, when
     // a request of an idle server finds every thread on another server, so
     // that stalled servers hold up only their own downloads.

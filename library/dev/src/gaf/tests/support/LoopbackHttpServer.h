@@ -343,7 +343,7 @@ private:
         }
     }
 
-    static const int kLifetimeSeconds = 20;
+    static constexpr int kLifetimeSeconds = 20;
 
     Poco::Net::ServerSocket socket;
     const unsigned intervalMs;
