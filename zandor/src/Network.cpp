@@ -56,7 +56,7 @@ void Network::Connect()
 {
     if (IsConnected())
         return;
-    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    OnlineFramework::OnlineClient* const hub = Acquire();
     hub->Initialize();
     if (!hub->Connect())
         return;

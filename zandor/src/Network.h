@@ -6,6 +6,7 @@
 
 #include "client/SportClient.h"
 #include "hsm/Event.h"
+#include "sys/Singleton.h"
 
 struct lua_State;
 class SYS_Option;
@@ -16,6 +17,7 @@ class EventDefManager;
 }
 namespace NET { class Data; class Synchronizer; }
 namespace NFW::Common { class AbstractIngameStatus; }
+namespace OnlineFramework { class OnlineClient; }
 
 namespace Zandor {
 
@@ -26,8 +28,10 @@ class StartLoadGameHandler;
 
 // The match network client of a ball sport: carries state-machine events
 // between the clients of a match and hands the host's messages to the
-// scripts through "GameEngine.Network".
-class Network : public Arbor::Client::SportClient
+// scripts through "GameEngine.Network". The hub reference Connect takes is
+// the first base: given back only after the match client has left the hub's
+// connection.
+class Network : private SYS::SingletonReference<OnlineFramework::OnlineClient>, public Arbor::Client::SportClient
 {
 public:
     enum ActionType : std::uint8_t

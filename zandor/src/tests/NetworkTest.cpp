@@ -242,6 +242,32 @@ TEST_F(BallNetworkTest, ConnectingABoundClientDoesNothing)
     EXPECT_EQ(network.GetStreamId(), 1u);
 }
 
+// The hub Connect takes is given back with the client, whether the hub could
+// connect or not: a hub kept for the process kept its "Network" thread past
+// the end of main.
+TEST(BallNetworkHubTest, TheHubAConnectTookIsGivenBackWithTheClient)
+{
+    ASSERT_EQ(OnlineFramework::OnlineClient::PeekInstance(), nullptr);
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    {
+        Zandor::Network network("Soccer");
+        network.Connect();
+        network.Connect();
+        EXPECT_EQ(hub->GetReferenceCount(), 2);
+    }
+    EXPECT_EQ(hub->GetReferenceCount(), 1);
+    OnlineFramework::OnlineClient::ReleaseInstance();
+    EXPECT_EQ(OnlineFramework::OnlineClient::PeekInstance(), nullptr);
+
+    // The client's own hub goes with it.
+    {
+        Zandor::Network network("Soccer");
+        network.Connect();
+        EXPECT_NE(OnlineFramework::OnlineClient::PeekInstance(), nullptr);
+    }
+    EXPECT_EQ(OnlineFramework::OnlineClient::PeekInstance(), nullptr);
+}
+
 class CountingStartLoad : public Zandor::StartLoadGameHandler
 {
 public:

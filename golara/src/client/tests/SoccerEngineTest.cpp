@@ -28,6 +28,7 @@
 #include "net/Serializer.h"
 #include "onlineframework/ModuleBehavior.h"
 #include "onlineframework/OnlineClient.h"
+#include "sys/Singleton.h"
 #include "src/ActionHandler.h"
 #include "src/AgentDispatcher.h"
 #include "src/GameEngineGameState.h"
@@ -227,9 +228,10 @@ TEST_F(SoccerEngineTest, EachFrameHandlesTheNetworkThenTheRepulsionThenTheClient
         return 0;
     });
     engine->PostMainThreadTask([](SYS::RealTimeTimer&) { Record("level"); });
-    OnlineFramework::OnlineClient::GetInstance()->SetSpecificBehavior(new RecordingHubBehavior);
+    SYS::SingletonReference<OnlineFramework::OnlineClient> hub;
+    hub.Acquire()->SetSpecificBehavior(new RecordingHubBehavior);
     engine->ComputeFrame();
-    OnlineFramework::OnlineClient::GetInstance()->SetSpecificBehavior(nullptr);
+    hub.Get()->SetSpecificBehavior(nullptr);
     EXPECT_EQ(steps, (std::vector<std::string>{"network", "repulsion", "level", "hub", "compute"}));
     engine->GetMatch()->RemovePlayer(a.ghost->GetHsmHolder());
 }

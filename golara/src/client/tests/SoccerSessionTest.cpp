@@ -24,6 +24,7 @@
 #include "src/GameEngineGameState.h"
 #include "src/Network.h"
 #include "sys/LoopHandler.h"
+#include "sys/Singleton.h"
 #include "sys/Window.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -135,7 +136,9 @@ TEST_F(SoccerSessionTest, LoadingTheGlobalDataTwiceLeavesOneHiddenInterface)
 
 TEST_F(SoccerSessionTest, TheFirstConnectGoesThroughTheHubAndASecondDoesNothing)
 {
-    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    // Given back at the end: the network's own reference keeps it meanwhile.
+    SYS::SingletonReference<OnlineFramework::OnlineClient> hubReference;
+    OnlineFramework::OnlineClient* const hub = hubReference.Acquire();
     hub->SetResolver([](const std::string&, unsigned short port) {
         return std::vector<ACE_INET_Addr>{ACE_INET_Addr(port, "127.0.0.1")};
     });

@@ -15,10 +15,19 @@ const int kThreadPriorityNormal = 0;
 
 TextureLoadingThread::TextureLoadingThread()
     : SYS::Thread("DPY::TextureLoadingThread"), loadingMutex(TextureLoadingMutex::GetInstance())
+    , exitStop(std::make_unique<SYS::ThreadOwnerRegistration>(SYS::ThreadOwnerRank::kTextureLoading,
+                                                              [this] { StopThread(); }))
 {
 }
 
 TextureLoadingThread::~TextureLoadingThread()
+{
+    exitStop.reset();
+    StopThread();
+    TextureLoadingMutex::ReleaseInstance();
+}
+
+void TextureLoadingThread::StopThread()
 {
     {
         std::lock_guard<std::mutex> guard(queueMutex);
@@ -28,7 +37,6 @@ TextureLoadingThread::~TextureLoadingThread()
     queueCondition.notify_all();
     if (started)
         Join();
-    TextureLoadingMutex::ReleaseInstance();
 }
 
 bool TextureLoadingThread::AddTextureToLoad(AsynchronouslyLoadableTexture* texture)

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "sys/Singleton.h"
@@ -25,6 +26,8 @@ public:
 
     // Stops and joins the thread; an idle thread is woken for it.
     ~TextureLoadingThread() override;
+    // The same stop, the object kept (at exit); nothing loads afterwards.
+    void StopThread();
 
     // Loaded at once on this thread when background loading is off or the
     // texture is not asynchronous; otherwise queued (the first one starts
@@ -88,6 +91,7 @@ private:
     Clock::time_point nextHarvestTime{};
     uint32_t harvestPeriod = 60;
     uint32_t deathAge = 45;
+    std::unique_ptr<SYS::ThreadOwnerRegistration> exitStop;
 };
 
 } // namespace DPY

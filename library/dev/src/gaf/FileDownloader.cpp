@@ -313,9 +313,24 @@ FileDownloader::FileDownloader() : SYS::Thread("GAF::FileDownloader")
         workers.push_back(std::make_unique<Worker>(*this, *slots[i]));
         workers.back()->Start();
     }
+    exitStop = std::make_unique<SYS::ThreadOwnerRegistration>(SYS::ThreadOwnerRank::kFileDownloader,
+                                                              [this] { StopThreads(); });
 }
 
 FileDownloader::~FileDownloader()
+{
+    exitStop.reset();
+    StopThreads();
+    for (FinishedDownload* record : finished) {
+        GiveBudget(HeldBy(record));
+        record->Discard();
+        delete record;
+    }
+    finished.clear();
+    finishedCount.store(0, std::memory_order_release);
+}
+
+void FileDownloader::StopThreads()
 {
     std::vector<UrlToDownload*> dropped;
     {
@@ -336,13 +351,6 @@ FileDownloader::~FileDownloader()
     workers.clear();
     for (UrlToDownload* request : dropped)
         request->RemoveReference();
-    for (FinishedDownload* record : finished) {
-        GiveBudget(HeldBy(record));
-        record->Discard();
-        delete record;
-    }
-    finished.clear();
-    finishedCount.store(0, std::memory_order_release);
 }
 
 void FileDownloader::AddDownload(UrlToDownload* request, uint32_t priority)

@@ -66,6 +66,9 @@ public:
     static constexpr std::size_t kDefaultMemoryBudget = 128 * 1024 * 1024;
 
     ~FileDownloader() override;
+    // Ends every download thread, dropping what is queued; what is already
+    // finished waits for its owner. Requests added afterwards are dropped.
+    void StopThreads();
 
     // The instance, created when there is none; takes no reference once it exists.
     static FileDownloader& Get();
@@ -203,6 +206,7 @@ private:
     std::atomic<std::size_t> finishedCount{0};
 
     std::atomic<bool> stop{false};
+    std::unique_ptr<SYS::ThreadOwnerRegistration> exitStop;
 
     FileDownloaderWatcherComponent* watcher = nullptr;
     std::mutex watcherMutex;

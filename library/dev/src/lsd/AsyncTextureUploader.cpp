@@ -7,9 +7,17 @@ namespace LSD {
 AsyncTextureUploader::AsyncTextureUploader() : SYS::Thread(GetThreadName())
 {
     Start();
+    exitStop = std::make_unique<SYS::ThreadOwnerRegistration>(SYS::ThreadOwnerRank::kTextureUpload,
+                                                              [this] { StopThread(); });
 }
 
 AsyncTextureUploader::~AsyncTextureUploader()
+{
+    exitStop.reset();
+    StopThread();
+}
+
+void AsyncTextureUploader::StopThread()
 {
     {
         std::lock_guard<std::recursive_mutex> guard(queueLock);

@@ -25,6 +25,8 @@ public:
     static const char* GetThreadName() { return "TextureUploader"; }
 
     ~AsyncTextureUploader() override;
+    // The same stop, the object kept (at exit).
+    void StopThread();
 
     // Loop thread. False, with an error, for an empty texture name; ignored
     // (false) once stopping.
@@ -47,6 +49,7 @@ private:
     std::condition_variable_any wake;
     // Read by the worker outside the queue lock.
     std::atomic<bool> stopping{false};
+    std::unique_ptr<SYS::ThreadOwnerRegistration> exitStop;
 };
 
 } // namespace LSD

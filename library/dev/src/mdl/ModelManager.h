@@ -83,6 +83,9 @@ private:
     mutable std::recursive_mutex searchPathLock;
     SYS::TimeSource* clock = nullptr;
     bool synchronousLoading = false;
+    // The loading thread ends at exit, the manager kept or not.
+    SYS::ThreadOwnerRegistration exitStop{SYS::ThreadOwnerRank::kModelManager,
+                                          [this] { loadingThread.WantStopModelLoading(); }};
     bool noUnloading = false;
     bool shutDown = false;
 };

@@ -35,8 +35,21 @@ SelectReactorInThread* SelectReactorInThread::Create()
     coroutine->Resume();
     if (!built)
         throw std::runtime_error("The network reactor could not be built");
+    // The process-wide reactor is never deleted before static destruction:
+    // its thread ends at exit, the reactor closed there.
+    coroutine->SetExitStop([built] { built->StopPasses(); });
     built->coroutine = std::move(coroutine);
     return built;
+}
+
+void SelectReactorInThread::StopPasses()
+{
+    std::lock_guard<std::mutex> lock(passMutex);
+    if (stop)
+        return;
+    stop = true;
+    coroutine->Resume();
+    coroutine->Join();
 }
 
 void SelectReactorInThread::RunPasses()
@@ -52,11 +65,7 @@ void SelectReactorInThread::RunPasses()
 
 SelectReactorInThread::~SelectReactorInThread()
 {
-    {
-        std::lock_guard<std::mutex> lock(passMutex);
-        stop = true;
-        coroutine->Resume();
-    }
+    StopPasses();
     coroutine.reset();
 }
 
@@ -86,6 +95,9 @@ int SelectReactorInThread::handle_events(ACE_Time_Value* maxWaitTime)
     if (coroutine->IsCurrentThread())
         return ACE_Select_Reactor::handle_events(maxWaitTime);
     std::lock_guard<std::mutex> lock(passMutex);
+    // Stopped at exit: its thread and its handlers are gone.
+    if (stop)
+        return -1;
     // A frame's pass that may not wait costs a hand-over to the reactor's
     // thread and back; with nothing to do it is not handed over.
     if (maxWaitTime && *maxWaitTime == ACE_Time_Value::zero && WouldFindNothing())

@@ -27,6 +27,10 @@ public:
     // One pass on the reactor's thread, waiting at most `maxWaitTime`.
     int handle_events(ACE_Time_Value* maxWaitTime = nullptr) override;
 
+    // Ends the passes: the handlers are closed on the reactor's thread, which
+    // is joined; later passes do nothing.
+    void StopPasses();
+
     // The system error of a failed initialisation, on the reactor's thread.
     int GetInitializationError() const { return initializationError; }
 

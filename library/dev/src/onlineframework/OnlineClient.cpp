@@ -81,10 +81,13 @@ OnlineClient::OnlineClient()
     locationHandler = std::make_unique<LocationClientHandler>(locationClient);
     friendHandler = std::make_unique<FriendRequestHandler>(this);
     mainConnection.SetPacketQueue(new NET::QuickSortedPacketQueue);
+    exitStop = std::make_unique<SYS::ThreadOwnerRegistration>(SYS::ThreadOwnerRank::kOnlineClient,
+                                                              [this] { mainConnection.Stop(); });
 }
 
 OnlineClient::~OnlineClient()
 {
+    exitStop.reset();
     avatarClient.Unbind();
     missionClient.reset();
     missionRequestHandler.reset();

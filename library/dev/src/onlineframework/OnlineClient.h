@@ -36,6 +36,7 @@
 #include "onlineframework/NotificationHandler.h"
 #include "onlineframework/ModuleBehavior.h"
 #include "sys/Singleton.h"
+#include "sys/Thread.h"
 #include "zonemanagement/Client.h"
 #include "zonemanagement/InstanceSelection.h"
 #include "zonemanagement/StringData.h"
@@ -442,6 +443,8 @@ private:
     // The zone client keeps both; made at the binding of the clients.
     std::unique_ptr<ZMAgentManager> agentManager;
     std::unique_ptr<NetworkEventHandler> networkEventHandler;
+    // Its connection's "Network" thread ends at exit, the hub kept or not.
+    std::unique_ptr<SYS::ThreadOwnerRegistration> exitStop;
 };
 
 } // namespace OnlineFramework

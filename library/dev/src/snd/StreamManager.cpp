@@ -11,10 +11,16 @@ namespace SND {
 // A fixed step: fades move by the same amount whatever the thread's lateness.
 const float StreamManager::kTickMs = 100.0f;
 
-StreamManager::StreamManager() : SYS::Thread("SND::StreamManager") {}
+StreamManager::StreamManager()
+    : SYS::Thread("SND::StreamManager")
+    , exitStop(std::make_unique<SYS::ThreadOwnerRegistration>(SYS::ThreadOwnerRank::kSoundStreaming,
+                                                              [this] { SetRunning(false); }))
+{
+}
 
 StreamManager::~StreamManager()
 {
+    exitStop.reset();
     SetRunning(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -60,6 +61,7 @@ private:
     std::atomic<bool> running{false};
     bool started = false;
     std::set<PlayingCallback*> callbacks;
+    std::unique_ptr<SYS::ThreadOwnerRegistration> exitStop;
 };
 
 } // namespace SND

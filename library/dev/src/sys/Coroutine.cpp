@@ -1,5 +1,7 @@
 #include "sys/Coroutine.h"
 
+#include <vector>
+
 #include <boost/thread/barrier.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
@@ -118,8 +120,24 @@ void Coroutine::Finish()
     barrier->wait();
 }
 
-CoroutineManager::CoroutineManager() = default;
+CoroutineManager::CoroutineManager()
+    : exitStop(std::make_unique<ThreadOwnerRegistration>(ThreadOwnerRank::kCoroutines, [this] { StopAll(); }))
+{
+}
+
 CoroutineManager::~CoroutineManager() = default;
+
+void CoroutineManager::StopAll()
+{
+    // A stop ends its coroutine, which may leave the set (and the last one
+    // this manager) meanwhile.
+    std::vector<std::function<void()>> stops;
+    for (Coroutine* const coroutine : coroutines)
+        if (coroutine->GetExitStop())
+            stops.push_back(coroutine->GetExitStop());
+    for (const std::function<void()>& stop : stops)
+        stop();
+}
 
 void CoroutineManager::Yield()
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "sys/Singleton.h"
 #include "sys/Thread.h"
@@ -33,6 +34,11 @@ public:
     bool IsRunning() const;
     bool IsFinished() const;
 
+    // How its owner ends a coroutine that waits for its next Resume without
+    // end (a pass loop) when the process exits; called on another thread.
+    void SetExitStop(std::function<void()> stop) { exitStop = std::move(stop); }
+    const std::function<void()>& GetExitStop() const { return exitStop; }
+
 protected:
     void MainLoop() override;
 
@@ -40,6 +46,7 @@ private:
     void Finish();
 
     std::function<void()> function;
+    std::function<void()> exitStop;
     std::unique_ptr<boost::barrier> barrier;
     std::unique_ptr<boost::recursive_mutex> stateMutex;
     bool started = false;
@@ -48,7 +55,8 @@ private:
 };
 
 // Knows the live coroutines, so code inside one can yield without a pointer to
-// it. Exists exactly while coroutines exist (each holds one reference).
+// it. Exists exactly while coroutines exist (each holds one reference). At
+// exit it runs the exit stop of every coroutine that has one.
 class CoroutineManager : public Singleton<CoroutineManager>
 {
 public:
@@ -62,11 +70,13 @@ public:
 
     void Add(Coroutine* coroutine);
     void Remove(Coroutine* coroutine);
+    void StopAll();
 
 private:
     Coroutine* FindCurrent() const;
 
     std::set<Coroutine*> coroutines;
+    std::unique_ptr<ThreadOwnerRegistration> exitStop;
 };
 
 } // namespace SYS

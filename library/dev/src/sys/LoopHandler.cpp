@@ -126,16 +126,28 @@ private:
 
 LoopHandler& LoopHandler::Instance()
 {
-    static LoopHandler instance;
-    return instance;
+    static LoopHandler* const instance = new LoopHandler;
+    return *instance;
 }
 
-LoopHandler::LoopHandler() = default;
+LoopHandler::LoopHandler()
+    : exitStop(std::make_unique<ThreadOwnerRegistration>(ThreadOwnerRank::kLoopHandler, [this] { StopAndJoin(); }))
+{
+}
 
 LoopHandler::~LoopHandler()
 {
+    exitStop.reset();
     if (loopThread && loopThread->joinable())
         loopThread->detach();
+}
+
+void LoopHandler::StopAndJoin()
+{
+    if (!loopThread || !loopThread->joinable() || boost::this_thread::get_id() == loopThread->get_id())
+        return;
+    Stop();
+    loopThread->join();
 }
 
 namespace {

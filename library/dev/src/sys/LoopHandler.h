@@ -14,6 +14,8 @@ namespace boost { class thread; }
 
 namespace SYS {
 
+class ThreadOwnerRegistration;
+
 // Owns the loop thread ("Main loop thread") and the main thread's one posted
 // function; carries the frame limiter.
 class LoopHandler
@@ -22,6 +24,7 @@ public:
     using InitCallback = bool (*)();
     using VoidCallback = void (*)();
 
+    // Never destroyed: other threads may wake it while the process exits.
     static LoopHandler& Instance();
 
     // Plain fields: the starter assigns them before Run.
@@ -64,6 +67,8 @@ public:
     void RunInMainThread(const std::function<void()>& f);
     void Stop();
     bool IsStopped();
+    // Stops a loop thread that Run has not joined, and joins it.
+    void StopAndJoin();
 
     // For tests of the limiter.
     uint64_t GetNextFrameTime() const { return nextFrameTime; }
@@ -101,6 +106,7 @@ private:
     std::atomic<uint64_t> wakes{0};
     boost::mutex wakeMutex;
     boost::condition_variable_any wakeCondition;
+    std::unique_ptr<ThreadOwnerRegistration> exitStop;
 };
 
 // Frame signals, fired on the loop thread around every frame. The caller keeps

@@ -88,4 +88,34 @@ private:
     inline static std::atomic<T*> published{nullptr};
 };
 
+// One reference to a singleton, taken on first Acquire and given back by
+// Release or with the holder.
+template <class T>
+class SingletonReference
+{
+public:
+    SingletonReference() = default;
+    ~SingletonReference() { Release(); }
+    SingletonReference(const SingletonReference&) = delete;
+    SingletonReference& operator=(const SingletonReference&) = delete;
+
+    T* Acquire()
+    {
+        if (!held)
+            held = T::GetInstance();
+        return held;
+    }
+    void Release()
+    {
+        if (!held)
+            return;
+        held = nullptr;
+        T::ReleaseInstance();
+    }
+    T* Get() const { return held; }
+
+private:
+    T* held = nullptr;
+};
+
 } // namespace SYS

@@ -1,11 +1,14 @@
 #include "sys/Thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <thread>
+#include <utility>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -53,7 +56,99 @@ struct AlternateStack
     }
 };
 
+// Never destroyed: threads end, and owners unregister, during static
+// destruction too.
+struct ThreadRegistry
+{
+    std::mutex mutex;
+    // Keyed by the thread's record.
+    std::map<const void*, std::string> running;
+};
+
+ThreadRegistry& Registry()
+{
+    static ThreadRegistry* const registry = new ThreadRegistry;
+    return *registry;
+}
+
+struct OwnerEntry
+{
+    ThreadOwnerRank rank;
+    uint64_t id;
+    bool operator<(const OwnerEntry& other) const
+    {
+        return rank != other.rank ? rank < other.rank : id < other.id;
+    }
+};
+
+struct OwnerRegistry
+{
+    std::mutex mutex;
+    uint64_t lastId = 0;
+    std::map<OwnerEntry, std::function<void()>> stops;
+    std::map<uint64_t, ThreadOwnerRank> ranks;
+};
+
+OwnerRegistry& Owners()
+{
+    static OwnerRegistry* const owners = new OwnerRegistry;
+    return *owners;
+}
+
 } // namespace
+
+// What the registry keeps of a started thread: it outlives a Thread object
+// destroyed while its body still runs.
+struct Thread::Record
+{
+    std::string name;
+    std::atomic<bool> running{true};
+};
+
+ThreadOwnerRegistration::ThreadOwnerRegistration(ThreadOwnerRank rank, std::function<void()> stop)
+{
+    OwnerRegistry& owners = Owners();
+    std::lock_guard<std::mutex> lock(owners.mutex);
+    id = ++owners.lastId;
+    owners.ranks[id] = rank;
+    owners.stops[OwnerEntry{rank, id}] = std::move(stop);
+}
+
+ThreadOwnerRegistration::~ThreadOwnerRegistration()
+{
+    OwnerRegistry& owners = Owners();
+    std::lock_guard<std::mutex> lock(owners.mutex);
+    const auto found = owners.ranks.find(id);
+    if (found == owners.ranks.end())
+        return;
+    owners.stops.erase(OwnerEntry{found->second, id});
+    owners.ranks.erase(found);
+}
+
+void StopThreadOwners()
+{
+    OwnerRegistry& owners = Owners();
+    for (;;) {
+        std::function<void()> stop;
+        {
+            std::lock_guard<std::mutex> lock(owners.mutex);
+            if (owners.stops.empty())
+                return;
+            const auto first = owners.stops.begin();
+            stop = std::move(first->second);
+            // Taken out first: the stop may destroy its owner, which then
+            // finds nothing to unregister.
+            owners.ranks.erase(first->first.id);
+            owners.stops.erase(first);
+        }
+        try {
+            if (stop)
+                stop();
+        } catch (const std::exception& e) {
+            SYS_LOG_ERROR(SysLogger(), "SYS_Thread", "Stopping threads at exit failed: %s", e.what());
+        }
+    }
+}
 
 void PrepareAlternateSignalStack()
 {
@@ -108,22 +203,64 @@ Thread::Thread(const std::string& threadName)
 
 Thread::~Thread()
 {
-    if (thread)
-        thread->detach();
+    if (!thread)
+        return;
+    if (IsRunning())
+        SYS_LOG_ERROR(SysLogger(), "SYS_Thread", "Thread \"%s\" destroyed while it runs: detached", name.c_str());
+    thread->detach();
 }
 
 boost::thread* Thread::Start()
 {
     std::lock_guard<std::mutex> lock(startMutex);
-    thread = std::make_unique<boost::thread>([this] {
+    auto started = std::make_shared<Record>();
+    started->name = name.empty() ? "(unnamed)" : name;
+    {
+        ThreadRegistry& registry = Registry();
+        std::lock_guard<std::mutex> registryLock(registry.mutex);
+        registry.running[started.get()] = started->name;
+    }
+    record = started;
+    thread = std::make_unique<boost::thread>([this, started] {
         GarbageCollector::RegisterCurrentThread();
         PrepareAlternateSignalStack();
         startMutex.lock();
         startMutex.unlock();
-        Run();
+        {
+            // Left however the body ends; an exception the guard rethrows
+            // ends the process anyway.
+            struct Finished
+            {
+                Record& record;
+                ~Finished()
+                {
+                    ThreadRegistry& registry = Registry();
+                    std::lock_guard<std::mutex> registryLock(registry.mutex);
+                    registry.running.erase(&record);
+                    record.running = false;
+                }
+            } finished{*started};
+            Run();
+        }
         GarbageCollector::UnregisterCurrentThread();
     });
     return thread.get();
+}
+
+bool Thread::IsRunning() const
+{
+    return record && record->running.load();
+}
+
+std::vector<std::string> Thread::GetRunningThreadNames()
+{
+    ThreadRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::vector<std::string> names;
+    for (const auto& entry : registry.running)
+        names.push_back(entry.second);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Thread::Run()

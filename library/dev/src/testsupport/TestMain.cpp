@@ -8,10 +8,12 @@
 // on a fatal signal too, whatever the tests left open.
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +25,8 @@
 
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
+#include "sys/Thread.h"
+#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -138,6 +142,20 @@ boost::filesystem::path MakeOwnFolder()
     return run;
 }
 
+// The services' threads end before static destruction, where a thread still
+// running would reach what the exit handlers free (loggers, function-static
+// mutexes). One that runs on fails the program by its name.
+int EndThreads(int result)
+{
+    SYS::StopThreadOwners();
+    // A thread told to stop by the last test may still be on its way out.
+    TST::WaitUntil([] { return SYS::Thread::GetRunningThreadNames().empty(); }, 5000);
+    const std::vector<std::string> running = SYS::Thread::GetRunningThreadNames();
+    for (const std::string& name : running)
+        std::fprintf(stderr, "Thread still running at exit: %s\n", name.c_str());
+    return running.empty() ? result : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,5 +175,6 @@ int main(int argc, char** argv)
     // Death tests re-run the binary instead of forking a threaded process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    return EndThreads(result);
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <signal.h>
@@ -146,6 +147,87 @@ TEST(ThreadTest, NormalEndLogsNothing)
     thread.Start();
     thread.Join();
     EXPECT_TRUE(capture.Entries().empty()) << capture.Dump();
+}
+
+// Released by the test: a body that runs until then.
+class GateThread : public SYS::Thread
+{
+public:
+    using SYS::Thread::Thread;
+    ~GateThread() override { Open(); Join(); }
+
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+
+protected:
+    void MainLoop() override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+};
+
+bool IsListed(const std::string& name)
+{
+    for (const std::string& running : SYS::Thread::GetRunningThreadNames())
+        if (running == name)
+            return true;
+    return false;
+}
+
+TEST(ThreadTest, ARunningThreadIsListedByNameUntilItsBodyReturns)
+{
+    GateThread thread("Listed gate");
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_FALSE(IsListed("Listed gate"));
+    thread.Start();
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_TRUE(IsListed("Listed gate"));
+    thread.Open();
+    thread.Join();
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_FALSE(IsListed("Listed gate"));
+}
+
+// The owners' stops run lowest rank first whatever the order they came in,
+// each once; a registration that ended stops nothing.
+TEST(ThreadTest, OwnersStopTheirThreadsAtExitInRankOrder)
+{
+    std::vector<std::string> order;
+    GateThread sound("Sound gate");
+    GateThread loop("Loop gate");
+    sound.Start();
+    loop.Start();
+    SYS::ThreadOwnerRegistration soundOwner(SYS::ThreadOwnerRank::kSoundStreaming, [&] {
+        order.push_back("sound");
+        sound.Open();
+        sound.Join();
+    });
+    SYS::ThreadOwnerRegistration loopOwner(SYS::ThreadOwnerRank::kLoopHandler, [&] {
+        order.push_back("loop");
+        loop.Open();
+        loop.Join();
+    });
+    {
+        SYS::ThreadOwnerRegistration gone(SYS::ThreadOwnerRank::kOnlineClient, [&] { order.push_back("gone"); });
+    }
+    SYS::StopThreadOwners();
+    EXPECT_EQ(order, (std::vector<std::string>{"loop", "sound"}));
+    EXPECT_FALSE(IsListed("Sound gate"));
+    EXPECT_FALSE(IsListed("Loop gate"));
+    SYS::StopThreadOwners();
+    EXPECT_EQ(order.size(), 2u);
 }
 
 TEST(ThreadTest, SleepBlocksForAtLeastTheGivenTime)
