@@ -135,6 +135,10 @@ Element::~Element()
                  reinterpret_cast<uintptr_t>(this));
     if (destroyedSignal)
         destroyedSignal->signal();
+    // Deleted between the frame's collection and its drawing (by a script
+    // callback): the frame no longer draws it or casts its shadow.
+    if (Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine)
+        engine->ForgetElement(this);
     // Scripts keeping the table, or a copy of "__object", now reach guards.
     UnregisterLiveElement(this);
     ProtectDeletedLuaObject(luaObject);

@@ -27,6 +27,12 @@ void HandToRenderEngine(MDL::Model* model, int32_t pass, uint32_t color, bool as
         engine->AddToRenderList(pass, model, color);
 }
 
+void WithdrawFromRenderEngine(const MDL::Model* model)
+{
+    if (Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine)
+        engine->ForgetModel(model);
+}
+
 ModelEventRoutes& GetModelEventRoutes()
 {
     static ModelEventRoutes routes;
@@ -134,6 +140,7 @@ Model::~Model()
 {
     if (main)
         main->UnregisterUser(*this);
+    WithdrawFromRenderEngine(main);
     delete main;
     main = nullptr;
 }

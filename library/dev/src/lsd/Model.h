@@ -16,6 +16,8 @@ class Parameters;
 // Hands a model to the render engine of the element engine's services:
 // into the list of the pass, or into the separately depth-ranged (sky) list.
 void HandToRenderEngine(MDL::Model* model, int32_t pass, uint32_t color, bool asSky);
+// Before the model is freed: the render lists may still hold it for the frame.
+void WithdrawFromRenderEngine(const MDL::Model* model);
 
 // The kinds that animate one main model: the element's clock and the clip
 // its keywords choose through the definition's alternative map.

@@ -41,8 +41,16 @@ ModelDoll::ModelDoll(ModelDollDef* definition, CosPlay::Doll* doll, Parameters* 
 
 ModelDoll::~ModelDoll()
 {
-    if (doll)
+    if (doll) {
         doll->UnregisterUser(*this);
+        std::vector<MDL::Model*> bodies;
+        std::vector<CosPlay::AbstractSlot::Color> colors;
+        std::vector<int> kinds;
+        doll->CollectRenderInfo(bodies, colors, kinds);
+        for (const MDL::Model* const body : bodies)
+            WithdrawFromRenderEngine(body);
+        WithdrawFromRenderEngine(doll->GetRootModel());
+    }
     delete doll;
     doll = nullptr;
 }

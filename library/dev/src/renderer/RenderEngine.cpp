@@ -128,11 +128,21 @@ void RenderEngine::Update(float dt)
 void RenderEngine::VisitElements(WLD::ElementList& elements)
 {
     const bool shadowsOn = IsShadowEngineEnabled() && GetCurrentEnvironment().IsShadowEnabled();
+    visited = &elements;
     for (WLD::AbstractTreeElement* const element : elements) {
         element->AddToOwnRenderLayer();
         if (shadowsOn)
             GetShadowCandidates().push_back(element);
     }
+}
+
+void RenderEngine::ForgetElement(const WLD::AbstractTreeElement* element)
+{
+    WLD::ElementList& candidates = GetShadowCandidates();
+    candidates.erase(std::remove(candidates.begin(), candidates.end(), element), candidates.end());
+    // The camera's seen list casts this frame's shadows.
+    if (visited)
+        visited->erase(std::remove(visited->begin(), visited->end(), element), visited->end());
 }
 
 void RenderEngine::ClearEffects()

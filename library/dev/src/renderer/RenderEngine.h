@@ -58,7 +58,14 @@ public:
     ~RenderEngine() override;
 
     void Initialize(uint32_t width, uint32_t height);
-    void ResetRenderLists() { lists.ResetRenderLists(); }
+    void ResetRenderLists()
+    {
+        lists.ResetRenderLists();
+        visited = nullptr;
+    }
+    // A model or element about to be freed leaves what the frame will draw.
+    void ForgetModel(const MDL::Model* model) { lists.ForgetModel(model); }
+    void ForgetElement(const WLD::AbstractTreeElement* element);
     // Effects, the environment blend, then the weather.
     void Update(float dt);
     // Shadow casters and always-visible elements, the sorts, then the text
@@ -107,6 +114,8 @@ private:
     void DrawShadowHull();
 
     RenderLists lists{*this, *this};
+    // The elements this frame visited, until the lists are reset.
+    WLD::ElementList* visited = nullptr;
     int32_t outlineRadius = kDefaultOutlineRadius;
     DPY::AbstractShadingEffect* outlineEffect = nullptr;
     // The hull overlay's triangles, rebuilt each time it is drawn.

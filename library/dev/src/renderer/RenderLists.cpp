@@ -86,6 +86,16 @@ void RenderLists::AddToSkyList(MDL::Model* model, uint32_t color, int32_t layer)
         skyRadius = std::max(skyRadius, volume->GetBoundingSphere().GetRadius());
 }
 
+void RenderLists::ForgetModel(const MDL::Model* model)
+{
+    if (!model)
+        return;
+    const auto same = [model](const auto& entry) { return entry.model == model; };
+    for (RenderList* const list : {&opaque, &mask, &gradual, &highlight, &outline, &picking, &shadow})
+        list->erase(std::remove_if(list->begin(), list->end(), same), list->end());
+    sky.erase(std::remove_if(sky.begin(), sky.end(), same), sky.end());
+}
+
 void RenderLists::ResetRenderLists()
 {
     opaque.clear();

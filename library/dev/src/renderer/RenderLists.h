@@ -56,6 +56,9 @@ public:
     void AddEffectToRender(VFX::EffectElt* effect) { fxList.push_back(effect); }
     void ClearEffectList() { fxList.clear(); }
     void ResetRenderLists();
+    // Every entry of the model goes: it is about to be freed, perhaps by a
+    // callback run after the lists were filled and before they are drawn.
+    void ForgetModel(const MDL::Model* model);
     // Each list in its drawing order, seen from `eye`.
     void SortRenderLists(const SPM::V3d& eye);
 

@@ -120,4 +120,52 @@ TEST(ElementModelTest, OutlinedImmediateDrawingLeavesNoListEntryBehind)
     DPY::Core::ReleaseInstance();
 }
 
+// An element a script deletes after the frame collected it (a ghost removed
+// from its own event callback) leaves every list the frame will draw, and
+// the camera's seen list that casts the frame's shadows; drawing the lists
+// reached the freed model before.
+TEST(ElementModelTest, AnElementDeletedAfterTheCollectionLeavesTheFramesLists)
+{
+    DPY::NullRenderer* const renderer = new DPY::NullRenderer;
+    DPY::Core::GetInstance()->SetRenderer(renderer);
+    DPY::Screen screen;
+    renderer->Initialize(nullptr, screen);
+    VFX::EffectDefinitionHandler::GetInstance();
+    {
+        Renderer::RenderEngine engine;
+        engine.ResetRenderLists();
+        LSDTest::ElementWorld world;
+        LSD::GetElementEngineServices().renderEngine = &engine;
+        LSDTest::ClipModels models;
+        LSD::ModelDef definition("clips", &world.parameters);
+        std::unique_ptr<LSDTest::TestElement> kept(world.Make());
+        kept->SetModel(new LSD::Model(&definition, &world.parameters, models.Make({})));
+        LSDTest::TestElement* const ghost = world.Make();
+        ghost->SetModel(new LSD::Model(&definition, &world.parameters, models.Make({})));
+        ghost->SetAttribute(SYS::Symbol::FromCString("IsOutlined"), 1.0);
+        ghost->SetAttribute(SYS::Symbol::FromCString("IsHighlighted"), 1.0);
+        const MDL::Model* const keptModel = kept->GetModel()->GetInstance();
+
+        WLD::ElementList seen{kept.get(), ghost};
+        engine.VisitElements(seen);
+        const Renderer::RenderLists& lists = engine.GetRenderLists();
+        ASSERT_EQ(lists.GetOpaqueList().size(), 2u);
+        ASSERT_EQ(lists.GetOutlineList().size(), 1u);
+        ASSERT_EQ(lists.GetHighlightList().size(), 1u);
+
+        delete ghost;
+        ASSERT_EQ(lists.GetOpaqueList().size(), 1u);
+        EXPECT_EQ(lists.GetOpaqueList()[0].model, keptModel);
+        EXPECT_TRUE(lists.GetOutlineList().empty());
+        EXPECT_TRUE(lists.GetHighlightList().empty());
+        EXPECT_EQ(seen, WLD::ElementList{kept.get()});
+
+        engine.ResetRenderLists();
+        kept.reset();
+    }
+    while (VFX::EffectDefinitionHandler::PeekInstance())
+        VFX::EffectDefinitionHandler::ReleaseInstance();
+    DPY::Core::ReleaseInstance();
+}
+
 } // namespace
