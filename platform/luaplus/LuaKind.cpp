@@ -224,6 +224,64 @@ void* Kind::CastTo(void* object, const Kind& target) const
     return nullptr;
 }
 
+namespace {
+
+// Whether the live object at `object`, of `kind`, can be the object a record
+// of `old` bound at the same address. Only the live object is looked at.
+bool CanBeTheSameObject(void* object, const Kind& kind, const Kind& old)
+{
+    if (&old == &kind || old.type == kind.type || !kind.mostDerived || !old.mostDerived)
+        return true;
+    // Two polymorphic objects at one address share its vtable slot: the old
+    // one is a base of the whole object there, or it is gone.
+    const std::type_info* dynamicType = nullptr;
+    void* whole = kind.mostDerived(object, &dynamicType);
+    if (*dynamicType == old.type)
+        return true;
+    return dynamicType->__do_upcast(static_cast<const abi::__class_type_info*>(&old.type), &whole);
+}
+
+// An object of another class bound where an object was freed without its
+// owner releasing it: the old values stop standing for anything, so a stale
+// table is taken neither for the old class nor for the new one.
+void ReleaseStaleBindings(lua_State* L, void* object, const Kind& kind)
+{
+    PushRecords(L);
+    const int records = lua_gettop(L);
+    PushBindings(L);
+    const int bindings = lua_gettop(L);
+    if (!lua_istable(L, records) || !lua_istable(L, bindings)) {
+        lua_settop(L, records - 1);
+        return;
+    }
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, bindings);
+    const int values = lua_gettop(L);
+    if (lua_istable(L, values)) {
+        lua_pushnil(L);
+        while (lua_next(L, values)) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_rawget(L, records);
+            if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(Record)) {
+                auto* const record = static_cast<Record*>(lua_touserdata(L, -1));
+                if (record->object == object && !CanBeTheSameObject(object, kind, *record->kind)) {
+                    record->object = nullptr;
+                    if (lua_type(L, -2) == LUA_TTABLE) {
+                        lua_pushliteral(L, "__object");
+                        lua_pushnil(L);
+                        lua_rawset(L, -4);
+                    }
+                }
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, records - 1);
+}
+
+} // namespace
+
 void BindObject(lua_State* L, int index, void* object, const Kind& kind)
 {
     index = Absolute(L, index);
@@ -234,6 +292,7 @@ void BindObject(lua_State* L, int index, void* object, const Kind& kind)
         ReleaseObject(L, index);
         return;
     }
+    ReleaseStaleBindings(L, object, kind);
     if (type == LUA_TTABLE) {
         lua_pushliteral(L, "__object");
         lua_pushlightuserdata(L, object);
@@ -318,6 +377,29 @@ void ReleaseObjectEverywhere(lua_State* L, const void* object)
     lua_pushnil(L);
     lua_rawset(L, bindings);
     lua_settop(L, records - 1);
+}
+
+std::string DescribeValue(lua_State* L, int index)
+{
+    index = Absolute(L, index);
+    const int type = lua_type(L, index);
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA)
+        return type == LUA_TNONE ? "no value" : lua_typename(L, type);
+    Record record{};
+    const bool bound = ReadRecord(L, index, record);
+    const void* const raw = type == LUA_TTABLE ? ClaimedAddress(L, index) : record.object;
+    if (!bound)
+        return type == LUA_TUSERDATA ? "userdata" : raw ? "table with a foreign __object" : "table without __object";
+    if (!raw || !record.object)
+        return std::string("released ") + record.kind->Name() + " (no __object)";
+    if (raw != record.object)
+        return "table with a foreign __object";
+    return record.kind->Name();
+}
+
+void ThrowObjectExpected(lua_State* L, int arg, const char* expected)
+{
+    throw LuaArgumentError(arg, std::string(expected) + " expected, got " + DescribeValue(L, arg));
 }
 
 void* FindObject(lua_State* L, int index, const Kind& expected, const char** got)

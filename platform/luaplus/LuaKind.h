@@ -15,6 +15,7 @@
 // classes, any direction) would, so methods of bases and of derived classes
 // reach the right subobject.
 
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 
@@ -125,6 +126,15 @@ T* GetObjectArgument(lua_State* L, int arg)
 {
     return static_cast<T*>(GetObjectArgument(L, arg, KindOf<std::remove_cv_t<T>>()));
 }
+
+// What the value at `index` is, as the kind errors name it: its kind, a
+// released kind, "table without __object", a Lua type name.
+std::string DescribeValue(lua_State* L, int index);
+
+// The refusal of a hand-written object check (one that finds its object by
+// other means than the kit's kinds): LuaArgumentError "expected expected, got
+// what", the argument counted as Lua counts it (self left out).
+[[noreturn]] void ThrowObjectExpected(lua_State* L, int arg, const char* expected);
 
 // nil or none gives null; anything else as GetObjectArgument.
 template <class T>

@@ -8,6 +8,7 @@
 #include "lsd/AttributeKeys.h"
 #include "lsd/LevelEngine.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "src/Agent.h"
@@ -188,7 +189,7 @@ void Ball::RegisterLuaMethods(LuaPlus::LuaObject& table)
         if (!lua_isnil(L, 2)) {
             value = TrajectoryFromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), 2));
             if (!value)
-                throw LuaPlus::LuaArgumentError(2, "bad argument");
+                LuaPlus::ThrowObjectExpected(L, 2, "GameTools::Trajectories::Trajectory");
         }
         ball.SetTrajectory(value);
         return 0;

@@ -16,6 +16,7 @@
 #include "hsm/HolderLua.h"
 #include "lsd/LevelEngine.h"
 #include "lua/GlobalState.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "net/Synchronizer.h"
@@ -306,7 +307,7 @@ HSM::HsmAgentHolderLua* CheckHolder(lua_State* L, int index)
     HSM::HsmAgentHolderLua* const holder =
         HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, index));
     if (!holder)
-        throw LuaPlus::LuaArgumentError(index, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, index, "HSM::HsmAgentHolderLua");
     return holder;
 }
 
@@ -393,7 +394,7 @@ int GameEngine::SaveEventDuringLoadingLua(lua_State* L)
 {
     HSM::Event* const event = lua_istable(L, 2) ? HSM::Event::GetFromLua(L, 2) : nullptr;
     if (!event)
-        throw LuaPlus::LuaArgumentError(2, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, 2, "HSM::Event");
     dispatcher->SaveEventDuringLoading(HSM::EventPtr(event));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "hsm/Statechart.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
@@ -354,7 +355,7 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
             // outlive its trajectory.
             trajectory = TrajectoryFromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, 2));
             if (!trajectory)
-                throw LuaPlus::LuaArgumentError(2, "bad argument");
+                LuaPlus::ThrowObjectExpected(L, 2, "GameTools::Trajectories::Trajectory");
         }
         if (HsmGhost* const ghost = holder.GetGhost())
             ghost->SetTrajectory(trajectory);

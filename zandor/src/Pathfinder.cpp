@@ -8,6 +8,7 @@
 #include "gametools/Trajectory.h"
 #include "hsm/HolderLua.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "src/AgentDispatcher.h"
@@ -208,7 +209,7 @@ void Pathfinder::CreateLuaObject(LuaPlus::LuaState* state)
                          ? HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), 2))
                          : nullptr;
             if (!holder)
-                throw LuaPlus::LuaArgumentError(2, "bad argument");
+                LuaPlus::ThrowObjectExpected(L, 2, "HSM::HsmAgentHolderLua");
         }
         const double radius = CheckLuaNumber(L, 3);
         self.Init(holder, radius, CheckLuaNumber(L, 4));

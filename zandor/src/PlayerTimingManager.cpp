@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "src/LuaArguments.h"
@@ -201,10 +202,10 @@ int PlayerTimingManager::CreatePlayerTimingLua(lua_State* L)
     // the timing reading freed memory.
     AbstractTiming::Trajectory* const src = TrajectoryFromLua(LuaPlus::LuaObject(state, L, 4));
     if (!src)
-        throw LuaPlus::LuaArgumentError(4, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, 4, "GameTools::Trajectories::Trajectory");
     AbstractTiming::Trajectory* const dest = TrajectoryFromLua(LuaPlus::LuaObject(state, L, 5));
     if (!dest)
-        throw LuaPlus::LuaArgumentError(5, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, 5, "GameTools::Trajectories::Trajectory");
     const std::shared_ptr<AbstractTiming> timing = CreatePlayerTiming(key, src, dest);
     if (!timing) {
         lua_pushnil(L);

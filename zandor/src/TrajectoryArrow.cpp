@@ -13,6 +13,7 @@
 #include "lsd/ElementLua.h"
 #include "lsd/LevelEngine.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
 #include "spm/Mtx4x3.h"
@@ -339,7 +340,7 @@ void TrajectoryArrow::RegisterLuaMethods()
     luaObject.RegisterObjectFunctor("SetTrajectory", this, +[](TrajectoryArrow& arrow, lua_State* L) {
         GT::Trajectory* const value = TrajectoryFromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), 2));
         if (!value)
-            throw LuaPlus::LuaArgumentError(2, "bad argument");
+            LuaPlus::ThrowObjectExpected(L, 2, "GameTools::Trajectories::Trajectory");
         SPM::V3d target;
         const bool hasTarget = TargetArgument(L, 3, target);
         arrow.SetTrajectory(value, hasTarget ? &target : nullptr);

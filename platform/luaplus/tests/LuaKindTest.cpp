@@ -2,6 +2,7 @@
 #include "luaplus/LuaRelease.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ struct Other
 {
     int value = 5;
 };
+
+// Polymorphic and unrelated to the shapes: what a freed square's memory may
+// hold next.
+struct Gauge
+{
+    virtual ~Gauge() = default;
+    virtual int Read() const { return level; }
+    int level = 7;
+};
+
+int ReadGauge(Gauge& gauge) { return gauge.Read(); }
 
 int Sides(Shape& shape) { return shape.sides; }
 std::string NameOf(Named& named) { return named.name; }
@@ -160,6 +172,32 @@ TEST_F(KindTest, ReleasedTablesAndCopiesAreRefused)
     // Bound again, it works again.
     LuaPlus::BindObject(table, &square);
     EXPECT_EQ(Run("return sq:Grow(1)"), "4");
+}
+
+// An owner that freed its object without releasing the table, the memory
+// then holding an object of another class bound in turn: the stale table is
+// taken neither for the old class nor for the new one.
+TEST_F(KindTest, AStaleTableIsRefusedOnceAnotherClassIsBoundAtItsAddress)
+{
+    alignas(Square) alignas(Gauge) unsigned char memory[sizeof(Square) > sizeof(Gauge) ? sizeof(Square) : sizeof(Gauge)];
+    Square* const square = new (memory) Square;
+    Table("old", square);
+    EXPECT_EQ(Run("return old:Grow(1)"), "3");
+    square->~Square();
+    Gauge* const gauge = new (memory) Gauge;
+    LuaObject fresh = globals.CreateTable("fresh");
+    LuaPlus::BindObject(fresh, gauge);
+    fresh.RegisterObjectDirect("Read", static_cast<Gauge*>(nullptr), &ReadGauge);
+    EXPECT_EQ(Run("return fresh:Read()"), "7");
+    EXPECT_EQ(Run("return old:Grow(1)"),
+              "error: test:1: bad argument #1 to 'Grow' (KindTest::Square expected, got released KindTest::Square "
+              "(no __object))");
+    EXPECT_EQ(Run("return fresh.Read(old)"),
+              "error: test:1: bad argument #1 to 'Read' (KindTest::Gauge expected, got released KindTest::Square "
+              "(no __object))");
+    EXPECT_EQ(LuaPlus::ToObject<Gauge>(globals["old"]), nullptr);
+    EXPECT_EQ(gauge->level, 7);
+    gauge->~Gauge();
 }
 
 TEST_F(KindTest, ReleasingEverywhereReachesTheObjectsValuesOnly)

@@ -8,6 +8,7 @@
 #include "hsm/DispatcherLua.h"
 #include "hsm/HolderLua.h"
 #include "hsm/HsmAgent.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
@@ -113,7 +114,7 @@ int AgentHost::InitHsmLua(lua_State* L)
 {
     Entry* const entry = Find(HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(state, L, 2)));
     if (!entry)
-        throw LuaPlus::LuaArgumentError(2, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, 2, "HSM::HsmAgentHolderLua of this game");
     const LuaPlus::LuaObject build(state, L, 3);
     if (!build.IsFunction())
         throw LuaPlus::LuaArgumentError(3, "bad argument");
@@ -137,7 +138,7 @@ int AgentHost::DeleteAgentLua(lua_State* L)
     const HSM::HsmAgentHolderLua* const holder = HSM::HsmAgentHolderLua::FromLua(LuaPlus::LuaObject(state, L, 2));
     Entry* const entry = Find(holder);
     if (!entry)
-        throw LuaPlus::LuaArgumentError(2, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, 2, "HSM::HsmAgentHolderLua of this game");
     if (IsRunning())
         throw LuaPlus::LuaException("DeleteAgent: the state machines run", state);
     Destroy(static_cast<std::size_t>(entry - agents.data()));

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -289,8 +290,17 @@ TEST_F(BallAgentRegistryTest, AGhostTakesOnlyALiveTrajectoryAndLeavesItWhenItIsD
     State()->GetGlobals().SetObject("other", other->GetLuaObject(State()));
     Run("ghost:SetTrajectory(followed)");
     EXPECT_EQ(ghost->GetTrajectory(), followed);
-    for (const char* const wrong : {"ghost:SetTrajectory({})", "ghost:SetTrajectory(5)", "ghost:SetTrajectory(ghost)"})
-        EXPECT_NE(Error(wrong).find("bad argument"), std::string::npos) << wrong;
+    // The refusal names the kind expected and what came.
+    const std::pair<const char*, const char*> wrongs[] = {
+        {"ghost:SetTrajectory({})", "(GameTools::Trajectories::Trajectory expected, got table without __object)"},
+        {"ghost:SetTrajectory(5)", "(GameTools::Trajectories::Trajectory expected, got number)"},
+        {"ghost:SetTrajectory(ghost)", "(GameTools::Trajectories::Trajectory expected, got "},
+    };
+    for (const auto& wrong : wrongs) {
+        const std::string error = Error(wrong.first);
+        EXPECT_NE(error.find(std::string("bad argument #1 to 'SetTrajectory' ") + wrong.second), std::string::npos)
+            << error;
+    }
     EXPECT_EQ(ghost->GetTrajectory(), followed);
     trajectories.DeleteTrajectory("Other");
     EXPECT_EQ(ghost->GetTrajectory(), followed);
