@@ -1,8 +1,11 @@
 #include "luaplus/LuaState.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include <dlfcn.h>
 
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
@@ -348,3 +351,54 @@ int DebugTraceback(lua_State* L)
 }
 
 } // namespace LuaPlus
+
+namespace {
+
+// Feeds Lua the chunk's pieces and stops before the first one when it starts
+// a precompiled chunk.
+struct ChunkGuard
+{
+    lua_Reader reader;
+    void* data;
+    bool started;
+    bool refused;
+};
+
+const char* ReadGuarded(lua_State* L, void* userData, std::size_t* size)
+{
+    ChunkGuard* guard = static_cast<ChunkGuard*>(userData);
+    const char* piece = guard->reader(L, guard->data, size);
+    if (!guard->started && piece && *size > 0) {
+        guard->started = true;
+        if (piece[0] == LUA_SIGNATURE[0]) {
+            guard->refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+} // namespace
+
+// Precompiled chunks are refused wherever code is loaded: Lua 5.1 does not
+// verify bytecode, and a crafted chunk reads and writes memory at will.
+// Every loader of the process goes through here (loadstring, load, loadfile,
+// dofile, require, the native callers), the library's own included.
+extern "C" int lua_load(lua_State* L, lua_Reader reader, void* data, const char* chunkName)
+{
+    using Load = int (*)(lua_State*, lua_Reader, void*, const char*);
+    static const auto next = reinterpret_cast<Load>(::dlsym(RTLD_NEXT, "lua_load"));
+    if (!next) {
+        std::fprintf(stderr, "lua_load: no Lua library linked after the program\n");
+        std::abort();
+    }
+    ChunkGuard guard{reader, data, false, false};
+    const int status = next(L, &ReadGuarded, &guard, chunkName);
+    if (!guard.refused)
+        return status;
+    // What Lua made of the empty rest: the empty function or an error.
+    lua_pop(L, 1);
+    lua_pushliteral(L, "binary chunk refused");
+    return LUA_ERRSYNTAX;
+}

@@ -58,6 +58,8 @@ public:
 
     // 0 with the compiled chunk pushed, else a Lua error code with the message
     // pushed. The chunk name of a text is the text itself, as Lua's loadstring.
+    // Precompiled chunks are refused here as by every loader of the process
+    // ("binary chunk refused").
     int LoadString(const char* text);
     int LoadBuffer(const char* buffer, std::size_t size, const char* chunkName);
     // Compiles and runs in protected mode with the traceback handler; returns

@@ -11,6 +11,7 @@
 
 #include "lua/CommandHandler.h"
 #include "sys/Log.h"
+#include "sys/LoopbackPeer.h"
 
 namespace LUA {
 
@@ -19,6 +20,28 @@ namespace {
 const SYS::LoggerPtr commandServerLogger = SYS::Log::GetLogger("Quarrow.LUA.Server.CommandServer");
 
 constexpr int kPortCount = 64;
+
+// The console runs whatever it receives as the client's user: a process of
+// any other user of this machine is turned away before anything is read.
+bool IsPeerOfOurUser(boost::asio::ip::tcp::socket& connection)
+{
+    boost::system::error_code error;
+    const boost::asio::ip::tcp::endpoint peer = connection.remote_endpoint(error);
+    const int port = error ? 0 : peer.port();
+    uint32_t uid = 0;
+    if (!SYS::FindLoopbackPeerUser(connection.native_handle(), uid)) {
+        SYS_LOG_WARN(commandServerLogger, "CommandServer",
+                     "Closed the connection from port %d: the user of its process is unknown", port);
+        return false;
+    }
+    if (uid != ::geteuid()) {
+        SYS_LOG_WARN(commandServerLogger, "CommandServer",
+                     "Closed the connection from port %d: it belongs to user %u, only user %u may connect", port,
+                     static_cast<unsigned>(uid), static_cast<unsigned>(::geteuid()));
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -191,6 +214,11 @@ void CommandServer::HandleAccept(const std::shared_ptr<CommandHandler>& handler,
     pendingHandler.reset();
     if (failed) {
         SYS_LOG_WARN(commandServerLogger, "CommandServer", "Accepting a connection failed");
+        handler->Close();
+        StartAccept();
+        return;
+    }
+    if (!IsPeerOfOurUser(handler->GetSocket())) {
         handler->Close();
         StartAccept();
         return;

@@ -90,15 +90,13 @@ void* CollectorAllocate(void*, void* block, std::size_t oldSize, std::size_t new
     return std::realloc(block, newSize);
 }
 
+// No "?.luac" entries: precompiled chunks are refused by every loader, and a
+// module found as one would only hide a source of the same name further on.
 const char* const kPackagePath = "?.lua"
                                  ";Scripts/?.lua"
                                  ";Scripts/Tools/?.lua"
                                  ";Scripts/Common/?.lua"
-                                 ";Scripts/Demos/?.lua"
-                                 ";?.luac"
-                                 ";Scripts/?.luac"
-                                 ";Scripts/Tools/?.luac"
-                                 ";Scripts/Common/?.luac";
+                                 ";Scripts/Demos/?.lua";
 const char* const kPackageCPath = "?.dll;dll/?.dll;bin/?.dll;../bin/?.dll;../debug/dll/?.dll";
 const char* const kExtraPathEntries[] = {"dll", "bin", "../dll", "../bin", "../debug/dll", ".."};
 

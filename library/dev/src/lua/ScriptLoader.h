@@ -18,8 +18,8 @@ void InstallFileSystemLoaders(LuaPlus::LuaState* state);
 
 // luaL_loadfile through the file systems: 0 with the compiled chunk pushed,
 // else a Lua error code with the message pushed. The chunk name is "@" and
-// the path; a first line beginning with '#' is skipped. Both source and
-// precompiled chunks load.
+// the path; a first line beginning with '#' is skipped. Precompiled chunks
+// are refused ("binary chunk refused").
 int LoadFile(lua_State* L, const char* path);
 
 // The same for bytes in memory under a chunk name.

@@ -261,6 +261,36 @@ TEST_F(CommandServerTest, ListensOnLoopbackOnly)
         close(other);
 }
 
+// The console runs what it receives as this process's user: a process of
+// another user is closed unanswered and its chunk never runs; one of ours is
+// served on the same server afterwards.
+TEST_F(CommandServerTest, OnlyProcessesOfOurUserAreServed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    const uint32_t nobody = 65534;
+    TST::LogCapture capture;
+    EXPECT_EQ(LUATEST::ConnectAsUser(nobody, server.GetListeningPort(), "ranBy = 'nobody'\n",
+                                     [this] { server.Poll(); }),
+              LUATEST::ForeignClientResult::ClosedUnanswered);
+    server.Poll();
+    EXPECT_EQ(Run("assert(ranBy == nil)"), "");
+    EXPECT_EQ(server.GetNumConnections(), 0u);
+    const std::string refusal = "Closed the connection from port ";
+    int warnings = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        warnings += entry.level == "WARN" && entry.logger == "Quarrow.LUA.Server.CommandServer" &&
+                    entry.message.rfind(refusal, 0) == 0 &&
+                    entry.message.find(": it belongs to user 65534, only user 0 may connect") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << capture.Dump();
+    EXPECT_EQ(capture.Count("Executing code: 'ranBy = 'nobody''"), 0);
+
+    auto client = Connect();
+    client->Send("ranBy = 'us' return ranBy\n");
+    EXPECT_EQ(client->ReadUntilEnd("us\n> "), "us\n> ");
+    EXPECT_EQ(server.GetNumConnections(), 1u);
+}
+
 TEST(CommandServerPortTest, AllPortsTakenLeavesNoListener)
 {
     std::vector<int> taken;

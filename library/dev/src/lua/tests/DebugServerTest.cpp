@@ -489,6 +489,40 @@ TEST_F(DebugServerTest, WaitConnectionBlocksUntilAFrontEndConnects)
     EXPECT_TRUE(capture.Entries().empty()) << capture.Dump();
 }
 
+// The debugger runs front-end code that reaches the debugged script: a
+// process of another user is closed unanswered, runs nothing and does not
+// count as the awaited front end.
+TEST_F(DebugServerTest, OnlyAFrontEndOfOurUserIsServed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    debugger = new LUA::DebugServer(state, LUATEST::TestBasePort());
+    const uint16_t port = debugger->GetConsolePort();
+    ASSERT_NE(port, 0);
+    TST::LogCapture capture;
+    auto waiting = std::async(std::launch::async, [this] { debugger->WaitConnection(); });
+    // Run, the chunk would write a file as this process's user.
+    const std::string mark = dir + "/ran";
+    EXPECT_EQ(LUATEST::ConnectAsUser(65534, port, "io.open('" + mark + "', 'w'):close()\n", [] {}),
+              LUATEST::ForeignClientResult::ClosedUnanswered);
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_FALSE(debugger->IsConnected());
+    int warnings = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        warnings += entry.level == "WARN" &&
+                    entry.message.find(": it belongs to user 65534, only user 0 may connect") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << capture.Dump();
+    EXPECT_FALSE(boost::filesystem::exists(mark));
+
+    client = std::make_unique<LUATEST::ConsoleClient>();
+    ASSERT_TRUE(client->Connect(port));
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(client->ReadUntilEnd(kPrompt), kPrompt);
+    client->Take();
+    EXPECT_EQ(Ask("io.open('" + mark + "', 'w'):close() return tostring(Debug:IsSuspended())"), "false");
+    EXPECT_TRUE(boost::filesystem::exists(mark));
+}
+
 TEST_F(DebugServerTest, WaitConnectionWithoutListenerReturnsAtOnce)
 {
     std::vector<int> taken;

@@ -57,8 +57,7 @@ TEST_F(GlobalStateTest, PackagePathsAndProcessPath)
 {
     const TST::ScopedEnv path("PATH", "/usr/bin:/bin");
     LUA::SetPackagePaths();
-    EXPECT_EQ(Text("package.path"), "?.lua;Scripts/?.lua;Scripts/Tools/?.lua;Scripts/Common/?.lua;Scripts/Demos/?.lua;"
-                                    "?.luac;Scripts/?.luac;Scripts/Tools/?.luac;Scripts/Common/?.luac");
+    EXPECT_EQ(Text("package.path"), "?.lua;Scripts/?.lua;Scripts/Tools/?.lua;Scripts/Common/?.lua;Scripts/Demos/?.lua");
     EXPECT_EQ(Text("package.cpath"), "?.dll;dll/?.dll;bin/?.dll;../bin/?.dll;../debug/dll/?.dll");
     EXPECT_STREQ(std::getenv("PATH"), "/usr/bin:/bin:dll:bin:../dll:../bin:../debug/dll:..");
 }
@@ -84,10 +83,10 @@ TEST_F(GlobalStateTest, RequireFollowsTheSearchOrder)
     const Row rows[] = {
         {{"Scripts/Tools/m.lua", "Scripts/m.lua"}, "Scripts/m.lua"},
         {{"m.lua", "Scripts/m.lua"}, "m.lua"},
-        {{"Scripts/Demos/m.lua", "m.luac"}, "Scripts/Demos/m.lua"},
-        {{"Scripts/Common/m.luac", "Scripts/Tools/m.luac"}, "Scripts/Tools/m.luac"},
-        {{"Scripts/Common/m.luac"}, "Scripts/Common/m.luac"},
-        {{"Scripts/Demos/m.luac"}, nullptr},
+        {{"m.luac", "Scripts/Demos/m.lua"}, "Scripts/Demos/m.lua"},
+        // Precompiled modules are not searched for.
+        {{"m.luac"}, nullptr},
+        {{"Scripts/Common/m.luac"}, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.files.front());
@@ -124,7 +123,58 @@ TEST_F(GlobalStateTest, ModulesWithDotsAndLoadErrors)
     const std::string missing = Run("require('nothere')");
     EXPECT_NE(missing.find("module 'nothere' not found:"), std::string::npos) << missing;
     EXPECT_NE(missing.find("\n\tno file 'Scripts/Demos/nothere.lua'"), std::string::npos) << missing;
-    EXPECT_EQ(missing.find("no file 'Scripts/Demos/nothere.luac'"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find(".luac"), std::string::npos) << missing;
+}
+
+// Lua 5.1 runs bytecode unverified: a crafted chunk reads and writes memory.
+// Each loader refuses a precompiled chunk, whatever it is named or read from.
+TEST_F(GlobalStateTest, EveryLoaderRefusesPrecompiledChunks)
+{
+    const TST::TempDir dir;
+    const TST::ScopedCurrentDir cwd(dir.Path());
+    LUA::SetPackagePaths();
+    const std::string chunk = Precompiled("ran = true");
+    ASSERT_EQ(chunk.compare(0, 4, "\x1bLua"), 0);
+    dir.WriteFile("compiled.lua", chunk);
+    dir.WriteFile("Scripts/compiledmodule.lua", chunk);
+    const struct
+    {
+        const char* code;
+        const char* error; // the error raised or returned
+    } rows[] = {
+        {"select(2, loadstring(chunk))", "binary chunk refused"},
+        {"select(2, loadstring(chunk, 'named'))", "binary chunk refused"},
+        {"select(2, load(function() local piece = chunk chunk = nil return piece end))", "binary chunk refused"},
+        // Given in two pieces, the first holding only the signature's first byte.
+        {"(function() local pieces = {chunk:sub(1, 1), chunk:sub(2)}\n"
+         "return select(2, load(function() return table.remove(pieces, 1) end)) end)()",
+         "binary chunk refused"},
+        {"select(2, loadfile('compiled.lua'))", "binary chunk refused"},
+        {"select(2, pcall(dofile, 'compiled.lua'))", "binary chunk refused"},
+        {"select(2, pcall(require, 'compiledmodule'))",
+         "error loading module 'compiledmodule' from file 'Scripts/compiledmodule.lua':\n\tbinary chunk refused"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Run("ran = nil");
+        state->GetGlobals().SetString("chunk", chunk.c_str(), static_cast<int>(chunk.size()));
+        EXPECT_EQ(Text(row.code), row.error);
+        EXPECT_TRUE(Eval("ran").IsNil());
+    }
+    // From native code as well.
+    const TST::LogCapture capture;
+    EXPECT_FALSE(LUA::DoFile(state, "compiled.lua"));
+    EXPECT_FALSE(LUA::Require(state, "compiledmodule"));
+    EXPECT_NE(state->DoString(chunk.c_str()), 0);
+    EXPECT_TRUE(Eval("ran").IsNil());
+    int reported = 0;
+    for (const TST::LogEntry& entry : capture.Entries())
+        reported += entry.level == "ERROR" && entry.message.find("binary chunk refused") != std::string::npos;
+    EXPECT_EQ(reported, 2) << capture.Dump();
+    // A source starting with other bytes still loads; so does one after a '#' line.
+    dir.WriteFile("hashbang.lua", "#!/usr/bin/lua\nran = 'source'\n");
+    EXPECT_TRUE(LUA::DoFile(state, "hashbang.lua"));
+    EXPECT_EQ(Text("ran"), "source");
 }
 
 TEST_F(GlobalStateTest, DoFileOfAMissingFileAtTopLevel)

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace LUATEST {
@@ -189,5 +192,61 @@ private:
     std::string received;
     bool closedByPeer = false;
 };
+
+// What a console client of another user of the machine gets.
+enum class ForeignClientResult
+{
+    ClosedUnanswered, // the server closed without sending anything
+    Answered,         // the server sent something (a prompt, an answer)
+    NotConnected,
+    TimedOut,
+    NoSuchUser,
+};
+
+// Connects from a child process running as `uid`, sends `text` and reads
+// until the server closes or 20 s pass; `pump` drives the server meanwhile.
+// Only a process run by root can become another user.
+inline ForeignClientResult ConnectAsUser(uid_t uid, uint16_t port, const std::string& text,
+                                         const std::function<void()>& pump)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+            _exit(4);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+            _exit(2);
+        if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+            _exit(2);
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, 20000) <= 0)
+            _exit(3);
+        char byte;
+        _exit(recv(fd, &byte, 1, 0) > 0 ? 1 : 0);
+    }
+    if (child < 0)
+        return ForeignClientResult::NotConnected;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+    case 0:
+        return ForeignClientResult::ClosedUnanswered;
+    case 1:
+        return ForeignClientResult::Answered;
+    case 3:
+        return ForeignClientResult::TimedOut;
+    case 4:
+        return ForeignClientResult::NoSuchUser;
+    default:
+        return ForeignClientResult::NotConnected;
+    }
+}
 
 } // namespace LUATEST
