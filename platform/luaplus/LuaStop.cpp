@@ -1,7 +1,11 @@
 #include "luaplus/LuaStop.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <lua.hpp>
@@ -209,6 +213,61 @@ int GuardedSetHook(lua_State* L)
 }
 
 } // namespace
+
+namespace {
+
+// The innermost script place of a thread of Lua, "" without a call.
+std::string DescribeStack(lua_State* L)
+{
+    std::string nativeName;
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sln", &ar))
+            break;
+        if (ar.what && std::strcmp(ar.what, "C") == 0) {
+            if (level == 0 && ar.name)
+                nativeName = ar.name;
+            continue;
+        }
+        std::string place = std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+        if (!nativeName.empty())
+            place += " in '" + nativeName + "'";
+        return place;
+    }
+    return nativeName.empty() ? std::string() : "native '" + nativeName + "'";
+}
+
+} // namespace
+
+std::string DescribeRunningScripts()
+{
+    // The stuck thread may hold the lock (it never keeps it long): do not
+    // wait on it for ever.
+    std::unique_lock<std::mutex> lock(Live().mutex, std::defer_lock);
+    for (int attempt = 0; attempt < 200 && !lock.try_lock(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!lock.owns_lock())
+        return "scripts unknown: their states are busy";
+    std::vector<std::string> places;
+    // Running coroutines first, the innermost last resumed; their resumers'
+    // stacks would only show the resume.
+    const auto& running = Live().running;
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        const std::string place = DescribeStack(*it);
+        if (!place.empty())
+            places.push_back(place);
+    }
+    if (places.empty())
+        for (LuaState* state : Live().states) {
+            const std::string place = DescribeStack(state->GetCState());
+            if (!place.empty())
+                places.push_back(place);
+        }
+    std::string text;
+    for (const std::string& place : places)
+        text += (text.empty() ? "" : "; ") + place;
+    return text;
+}
 
 void RequestScriptStop()
 {

@@ -11,6 +11,8 @@
 // Coroutines running at the request, or resumed while it stands, are
 // stopped the same way.
 
+#include <string>
+
 struct lua_State;
 
 namespace LuaPlus {
@@ -20,6 +22,16 @@ class LuaState;
 void RequestScriptStop();
 void ClearScriptStop();
 bool IsScriptStopRequested();
+
+// Where the scripts of the live states are, for a log line: for each state
+// (or coroutine running in one) with a call in progress, the innermost script
+// function's place ("Scripts/A.lua:12") and the native function it is in
+// ("in 'read'"), joined by "; "; empty when none runs. For another thread
+// than the scripts' own, once that one is stuck past a stop request: the
+// stacks are read without its cooperation, which holds while it blocks or
+// computes in a native function, and is a best effort while it still runs
+// Lua code (a finaliser, where no hook runs).
+std::string DescribeRunningScripts();
 
 namespace Detail {
 // Kept by the state's creation and destruction.

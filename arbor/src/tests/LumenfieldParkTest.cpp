@@ -59,11 +59,14 @@ public:
         envp.push_back(nullptr);
 
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
+        int silent[2];
+        if (pipe2(fds, O_CLOEXEC) != 0 || pipe2(silent, O_CLOEXEC) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        // Standard input is a pipe that stays open and never says a word.
+        posix_spawn_file_actions_adddup2(&actions, silent[0], 0);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         std::vector<std::string> args = {LUMEN_CLIENT_PATH};
         args.insert(args.end(), arguments.begin(), arguments.end());
@@ -75,7 +78,9 @@ public:
             pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
+        close(silent[0]);
         output = fds[0];
+        input = silent[1];
     }
 
     ~RunningClient()
@@ -86,6 +91,8 @@ public:
         }
         if (output >= 0)
             close(output);
+        if (input >= 0)
+            close(input);
         if (!folder.empty())
             std::system(("rm -rf '" + folder + "'").c_str());
         unsetenv("XDG_RUNTIME_DIR");
@@ -172,6 +179,7 @@ private:
     pid_t pid = -1;
     bool exited = false;
     int output = -1;
+    int input = -1;
     std::string pending;
     std::string log;
 };
@@ -215,6 +223,91 @@ TEST(LumenfieldParkTest, TerminationEndsTheLoopWithCodeZero)
     kill(client.Pid(), SIGTERM);
     EXPECT_EQ(client.WaitForExit(), 0) << client.Log();
     EXPECT_TRUE(client.WaitForLine("Exiting with code 0", 5)) << client.Log();
+}
+
+// A script file for --run-script-at-start, removed with the object.
+class StartScript
+{
+public:
+    explicit StartScript(const std::string& text)
+    {
+        char pattern[] = "/tmp/lumen-script-XXXXXX.lua";
+        const int fd = mkstemps(pattern, 4);
+        if (fd < 0)
+            return;
+        path = pattern;
+        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        if (!written)
+            path.clear();
+    }
+    ~StartScript()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+// Scripts the stop request cannot interrupt: a blocking read, a finaliser
+// (Lua runs no hooks there), a long native call. The client still ends
+// within 5 s of SIGTERM with code 0, naming the script it was stuck in.
+TEST(LumenfieldParkTest, TerminationEndsTheClientWhateverTheScriptDoes)
+{
+    const struct
+    {
+        const char* name;
+        const char* script; // says "stuck" and gets stuck at line 2
+        const char* place;  // after the script's path
+    } rows[] = {
+        {"blocked in io.read on a silent input", "print('stuck')\nio.read()\n", ":2 in 'read'"},
+        {"looping in a finaliser",
+         "getmetatable(newproxy(true)).__gc = function() print('stuck')\n while true do end end\n"
+         "collectgarbage() collectgarbage()\n",
+         ":2)"},
+        // The stop hook's error calls the handler from inside the hook,
+        // where Lua runs no further hooks.
+        {"looping in an xpcall error handler", "print('stuck')\nxpcall(error, function() while true do end end)\n", ":2)"},
+        {"backtracking in string.find", "print('stuck')\nstring.find(string.rep('a', 100000), string.rep('a*', 20) .. 'b')\n",
+         ":2 in 'find'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const StartScript script(row.script);
+        ASSERT_FALSE(script.Path().empty());
+        RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE, "--run-script-at-start", script.Path()});
+        ASSERT_TRUE(client.Started());
+        ASSERT_TRUE(client.WaitForLine("stuck")) << client.Log();
+        const auto start = Clock::now();
+        kill(client.Pid(), SIGTERM);
+        EXPECT_EQ(client.WaitForExit(10), 0) << client.Log();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        client.ReadToEnd();
+        EXPECT_NE(client.Log().find("Still running 3000 ms after the stop request (script at " + script.Path() +
+                                    row.place),
+                  std::string::npos)
+            << client.Log();
+    }
+}
+
+// A user who will not wait for the deadline asks again: the client ends at once.
+TEST(LumenfieldParkTest, ASecondTerminationExitsAtOnce)
+{
+    const StartScript script("print('stuck')\nio.read()\n");
+    ASSERT_FALSE(script.Path().empty());
+    RunningClient client({"--passphrase", LUMEN_LAUNCH_PASSPHRASE, "--run-script-at-start", script.Path()});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitForLine("stuck")) << client.Log();
+    kill(client.Pid(), SIGTERM);
+    ASSERT_TRUE(client.WaitForLine("Stop requested: a second request exits at once")) << client.Log();
+    kill(client.Pid(), SIGINT);
+    EXPECT_EQ(client.WaitForExit(10), 0) << client.Log();
+    client.ReadToEnd();
+    EXPECT_NE(client.Log().find("Second stop request: exiting at once"), std::string::npos) << client.Log();
+    EXPECT_EQ(client.Log().find("Still running"), std::string::npos) << client.Log();
 }
 
 TEST(LumenfieldParkTest, UnknownStartGameFallsBackToQuillon)

@@ -137,3 +137,51 @@ TEST_F(LuaStopTest, ClearingTheHookInTheLoopCannotOutliveIt)
     auto script = RunAway(state, "MarkLooping() while true do pcall(debug.sethook) end");
     EXPECT_NE(StopWhenLooping(script).find("script stopped"), std::string::npos);
 }
+
+namespace {
+
+// A native call that blocks until released, as io.read on a silent input.
+std::promise<void>* blockEntered = nullptr;
+std::shared_future<void>* blockRelease = nullptr;
+
+int Block(lua_State*)
+{
+    blockEntered->set_value();
+    blockRelease->wait();
+    return 0;
+}
+
+} // namespace
+
+// What a stop deadline logs: where each state's script is while it is stuck,
+// named from another thread.
+TEST_F(LuaStopTest, RunningScriptsAreNamedFromAnotherThread)
+{
+    lua_register(state->GetCState(), "Block", &Block);
+    EXPECT_EQ(LuaPlus::DescribeRunningScripts(), "");
+    const struct
+    {
+        const char* chunk;
+        const char* place;
+    } rows[] = {
+        {"local x = 1\nBlock()", "[string \"local x = 1...\"]:2 in 'Block'"},
+        // In a Lua function called by the chunk.
+        {"local function wait()\n\n  Block()\nend\nwait()", "[string \"local function wait()...\"]:3 in 'Block'"},
+        // Inside a coroutine: its own stack, not the resume of its creator.
+        {"coroutine.wrap(function()\n  Block()\nend)()", "[string \"coroutine.wrap(function()...\"]:2 in 'Block'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chunk);
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        blockEntered = &entered;
+        blockRelease = &released;
+        auto script = RunAway(state, row.chunk);
+        entered.get_future().wait();
+        EXPECT_EQ(LuaPlus::DescribeRunningScripts(), row.place);
+        release.set_value();
+        EXPECT_EQ(script.get(), "");
+        EXPECT_EQ(LuaPlus::DescribeRunningScripts(), "");
+    }
+}

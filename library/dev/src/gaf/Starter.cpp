@@ -1,5 +1,6 @@
 #include "gaf/Starter.h"
 
+#include <atomic>
 #include <new>
 
 #include "dpy/Core.h"
@@ -132,8 +133,18 @@ void Starter::Start()
     loop.initCallback = &Init;
     loop.loopCallback = &Loop;
     loop.exitCallback = &Exit;
-    // Interrupt and termination end the loop the way a closed window does.
-    SYS::SetConsoleControlHandler([](int) { SYS::LoopHandler::Instance().Stop(); });
+    // Interrupt and termination end the loop the way a closed window does; a
+    // second one, from a user who will not wait for the stop, ends the
+    // program at once.
+    SYS::SetConsoleControlHandler([](int) {
+        static std::atomic<bool> stopAsked{false};
+        if (stopAsked.exchange(true)) {
+            SYS_LOG_WARN(logger, "Starter", "Second stop request: exiting at once");
+            FastExit(0);
+        }
+        SYS_LOG_INFO(logger, "Starter", "Stop requested: a second request exits at once");
+        SYS::LoopHandler::Instance().Stop();
+    });
     loop.Run();
 }
 

@@ -135,6 +135,11 @@ LuaPlus::LuaState* CreateGlobalState()
         else
             LuaPlus::ClearScriptStop();
     });
+    // What a stop that outlived its deadline was stuck in.
+    SYS::SetStopDeadlineDescriber([]() -> std::string {
+        const std::string places = LuaPlus::DescribeRunningScripts();
+        return places.empty() ? std::string() : "script at " + places;
+    });
     return globalState;
 }
 

@@ -1,6 +1,7 @@
 #include "sys/LoopHandler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -138,6 +139,8 @@ LoopHandler::LoopHandler()
 LoopHandler::~LoopHandler()
 {
     exitStop.reset();
+    // The deadline's thread uses this object.
+    DisarmStopDeadline();
     if (loopThread && loopThread->joinable())
         loopThread->detach();
 }
@@ -158,10 +161,22 @@ boost::signals2::signal<void(bool)>& StopRequests()
     return *signal;
 }
 
+std::atomic<StopDeadlineDescriber> stopDeadlineDescriber{nullptr};
+
 } // namespace
+
+void SetStopDeadlineDescriber(StopDeadlineDescriber describe)
+{
+    stopDeadlineDescriber.store(describe);
+}
 
 void LoopHandler::Run()
 {
+    {
+        boost::lock_guard<boost::mutex> lock(deadlineMutex);
+        running = true;
+        runEnded = false;
+    }
     loopThread = std::make_unique<boost::thread>([this] {
         GarbageCollector::RegisterCurrentThread();
         SetCurrentThreadSystemName("Main loop thread");
@@ -179,6 +194,61 @@ void LoopHandler::Run()
             function();
     }
     loopThread->join();
+    DisarmStopDeadline();
+}
+
+// Lua loops are ended by the scripts' stop hook, but nothing ends a blocking
+// call (io.read on a silent input), a long native call (a backtracking
+// pattern) or a loop where Lua runs no hooks (a finaliser): whatever the
+// loop thread is doing, the program ends at the deadline.
+void LoopHandler::ArmStopDeadline()
+{
+    boost::lock_guard<boost::mutex> lock(deadlineMutex);
+    if (!running || runEnded || deadlineThread)
+        return;
+    deadlineThread = std::make_unique<boost::thread>([this] { WatchStopDeadline(); });
+}
+
+void LoopHandler::WatchStopDeadline()
+{
+    GarbageCollector::RegisterCurrentThread();
+    SetCurrentThreadSystemName("Stop deadline");
+    bool ended = false;
+    {
+        boost::unique_lock<boost::mutex> lock(deadlineMutex);
+        ended = deadlineCondition.wait_for(lock, boost::chrono::milliseconds(kStopDeadlineMs),
+                                           [this] { return runEnded; });
+    }
+    if (!ended) {
+        const StopDeadlineDescriber describe = stopDeadlineDescriber.load();
+        std::string busy = describe ? describe() : std::string();
+        if (busy.empty())
+            busy = "no script running";
+        SYS_LOG_ERROR(SysLogger(), "LoopHandler", "Still running %u ms after the stop request (%s): exiting",
+                      static_cast<unsigned>(kStopDeadlineMs), busy.c_str());
+        FastExit(0);
+    }
+    GarbageCollector::UnregisterCurrentThread();
+}
+
+bool LoopHandler::IsStopDeadlineArmed()
+{
+    boost::lock_guard<boost::mutex> lock(deadlineMutex);
+    return deadlineThread != nullptr;
+}
+
+void LoopHandler::DisarmStopDeadline()
+{
+    std::unique_ptr<boost::thread> thread;
+    {
+        boost::lock_guard<boost::mutex> lock(deadlineMutex);
+        running = false;
+        runEnded = true;
+        thread = std::move(deadlineThread);
+    }
+    deadlineCondition.notify_all();
+    if (thread)
+        thread->join();
 }
 
 void LoopHandler::InitLoopAndExit()
@@ -328,6 +398,8 @@ void LoopHandler::Stop()
     // A stop asked by the loop itself (a script's quit) is not stuck in a script.
     if (!loopThread || boost::this_thread::get_id() != loopThread->get_id())
         StopRequests()(true);
+    // The shutdown that follows (the exit callback's scripts) has the same deadline.
+    ArmStopDeadline();
 }
 
 bool LoopHandler::IsStopped()

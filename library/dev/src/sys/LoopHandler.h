@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <boost/signals2/connection.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -65,10 +66,18 @@ public:
 
     // Any thread.
     void RunInMainThread(const std::function<void()>& f);
+    // While Run runs, a stop also sets a deadline: a program still running
+    // kStopDeadlineMs after the first stop (a script that does not return, a
+    // blocking call) logs what was running and exits with code 0.
     void Stop();
     bool IsStopped();
     // Stops a loop thread that Run has not joined, and joins it.
     void StopAndJoin();
+
+    static constexpr uint32_t kStopDeadlineMs = 3000;
+
+    // For tests: a stop's deadline is running.
+    bool IsStopDeadlineArmed();
 
     // For tests of the limiter.
     uint64_t GetNextFrameTime() const { return nextFrameTime; }
@@ -85,6 +94,10 @@ public:
     LoopHandler& operator=(const LoopHandler&) = delete;
 
 private:
+    void ArmStopDeadline();
+    void WatchStopDeadline();
+    void DisarmStopDeadline();
+
     // Written by other threads while the loop thread reads them; a value one
     // frame stale is harmless.
     std::atomic<uint32_t> loopPeriod{0};
@@ -107,6 +120,13 @@ private:
     boost::mutex wakeMutex;
     boost::condition_variable_any wakeCondition;
     std::unique_ptr<ThreadOwnerRegistration> exitStop;
+    // The stop deadline: armed by the first stop while Run runs, ended when
+    // Run returns (a test's loop) or by the process's exit.
+    boost::mutex deadlineMutex;
+    boost::condition_variable_any deadlineCondition;
+    bool running = false;
+    bool runEnded = false;
+    std::unique_ptr<boost::thread> deadlineThread;
 };
 
 // Frame signals, fired on the loop thread around every frame. The caller keeps
@@ -121,6 +141,13 @@ void FireAfterFrame();
 // false once the loop has ended.
 // What runs then must be quick and safe from any thread.
 boost::signals2::scoped_connection ConnectStopRequest(const std::function<void(bool stopping)>& f);
+
+// What the program is busy with, for the line logged when a stop request
+// outlives its deadline (the scripting layer names the script running). Called
+// on the deadline's thread while the loop thread is stuck: it must only read,
+// never wait on the loop thread. Null: nothing named.
+using StopDeadlineDescriber = std::string (*)();
+void SetStopDeadlineDescriber(StopDeadlineDescriber describe);
 
 // Process-exit signal: fires exactly once, at FastExit or at normal exit.
 boost::signals2::scoped_connection ConnectExitSignal(const std::function<void()>& f);

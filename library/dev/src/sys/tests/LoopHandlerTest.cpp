@@ -15,6 +15,7 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <boost/thread/exceptions.hpp>
 #include <gtest/gtest.h>
@@ -414,6 +415,67 @@ TEST(LoopHandlerDeathTest, ExceptionEscapingAFrameEndsWithTheFatalBox)
         SCOPED_TRACE(static_cast<int>(row.kind));
         EXPECT_EXIT(RunLoopThatThrows(row.kind), testing::ExitedWithCode(69), row.stderrPattern);
     }
+}
+
+namespace {
+
+// A frame that never returns, whatever is asked of it (a script blocked in
+// io.read on a silent input); the stop comes from another thread.
+void RunLoopStuckInAFrame()
+{
+    SYS::SetStopDeadlineDescriber([] { return std::string("script at Stuck.lua:7 in 'read'"); });
+    static SYS::LoopHandler handler;
+    handler.initCallback = [] { return true; };
+    handler.loopCallback = [] {
+        std::thread([] { handler.Stop(); }).detach();
+        // Far past the deadline; a program still here has missed it.
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        ::_exit(3);
+    };
+    handler.exitCallback = [] { std::fputs("exit callback ran\n", stderr); };
+    handler.Run();
+    std::exit(3);
+}
+
+} // namespace
+
+// The program ends at the stop's deadline with code 0 and says what it was
+// stuck in; the exit callback, on the stuck thread, never runs.
+TEST(LoopHandlerDeathTest, AStopThatTheLoopNeverSeesEndsTheProgramAtTheDeadline)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(RunLoopStuckInAFrame(), testing::ExitedWithCode(0),
+                "\\[ERROR SYS\\] - Still running 3000 ms after the stop request "
+                "\\(script at Stuck.lua:7 in 'read'\\): exiting\n[^\n]*$");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(SYS::LoopHandler::kStopDeadlineMs));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+// A loop that ends in time ends its deadline with it (the test program goes
+// on); a stop without a running loop sets none.
+namespace {
+
+bool armedDuringTheFrame = false;
+
+void FrameStoppedFromOutside()
+{
+    std::thread([] { script->handler->Stop(); }).join();
+    armedDuringTheFrame = script->handler->IsStopDeadlineArmed();
+}
+
+} // namespace
+
+TEST_F(LoopHandlerRunTest, AStopThatEndsTheLoopLeavesNoDeadlineBehind)
+{
+    EXPECT_FALSE(handler.IsStopDeadlineArmed());
+    armedDuringTheFrame = false;
+    handler.loopCallback = &FrameStoppedFromOutside;
+    handler.Run();
+    EXPECT_TRUE(armedDuringTheFrame);
+    EXPECT_FALSE(handler.IsStopDeadlineArmed());
+    handler.Stop();
+    EXPECT_FALSE(handler.IsStopDeadlineArmed());
 }
 
 TEST(LoopHandlerDeathTest, FatalLineNamesTheLoopHandlerAndItsOperation)
