@@ -1,5 +1,5 @@
-// Script files come from data directories and archives: compiling any bytes,
-// as source or as a precompiled chunk, must fail cleanly or succeed.
+// Script files come from data directories and archives: compiling any bytes
+// must fail cleanly or succeed, and a precompiled chunk is always refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 
 namespace {
 
-// A precompiled chunk states its own sizes; a corrupt one asks for gigabytes,
-// which Lua turns into a memory error when the allocation is refused.
+// Compiling asks for memory as the chunk grows; a refused allocation becomes
+// a memory error of the load.
 const std::size_t kBudget = 256u << 20;
 std::size_t allocated = 0;
 
@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const int top = lua_gettop(L);
     const int status = LUA::LoadChunk(L, reinterpret_cast<const char*>(data), size, "=fuzz");
     if (status != 0 && !lua_isstring(L, -1))
+        __builtin_trap();
+    if (size > 0 && data[0] == LUA_SIGNATURE[0] && status == 0)
         __builtin_trap();
     lua_settop(L, top);
     lua_gc(L, LUA_GCSTEP, 0);
