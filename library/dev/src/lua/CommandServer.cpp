@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <string>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,26 +22,26 @@ const SYS::LoggerPtr commandServerLogger = SYS::Log::GetLogger("Quarrow.LUA.Serv
 
 constexpr int kPortCount = 64;
 
+// Refusals logged one by one; past them a flood of connections from another
+// user is logged once in kRefusalLogPeriod.
+constexpr uint64_t kRefusalsLogged = 16;
+constexpr uint64_t kRefusalLogPeriod = 1000;
+
 // The console runs whatever it receives as the client's user: a process of
 // any other user of this machine is turned away before anything is read.
-bool IsPeerOfOurUser(boost::asio::ip::tcp::socket& connection)
+// Returns the refusal's text, empty for a peer of our user.
+std::string RefusalOfPeer(boost::asio::ip::tcp::socket& connection)
 {
     boost::system::error_code error;
     const boost::asio::ip::tcp::endpoint peer = connection.remote_endpoint(error);
-    const int port = error ? 0 : peer.port();
+    const std::string from = "Closed the connection from port " + std::to_string(error ? 0 : peer.port());
     uint32_t uid = 0;
-    if (!SYS::FindLoopbackPeerUser(connection.native_handle(), uid)) {
-        SYS_LOG_WARN(commandServerLogger, "CommandServer",
-                     "Closed the connection from port %d: the user of its process is unknown", port);
-        return false;
-    }
-    if (uid != ::geteuid()) {
-        SYS_LOG_WARN(commandServerLogger, "CommandServer",
-                     "Closed the connection from port %d: it belongs to user %u, only user %u may connect", port,
-                     static_cast<unsigned>(uid), static_cast<unsigned>(::geteuid()));
-        return false;
-    }
-    return true;
+    if (!SYS::FindLoopbackPeerUser(connection.native_handle(), uid))
+        return from + ": the user of its process is unknown";
+    if (uid != ::geteuid())
+        return from + ": it belongs to user " + std::to_string(uid) + ", only user " + std::to_string(::geteuid()) +
+               " may connect";
+    return std::string();
 }
 
 } // namespace
@@ -218,7 +219,12 @@ void CommandServer::HandleAccept(const std::shared_ptr<CommandHandler>& handler,
         StartAccept();
         return;
     }
-    if (!IsPeerOfOurUser(handler->GetSocket())) {
+    const std::string refusal = RefusalOfPeer(handler->GetSocket());
+    if (!refusal.empty()) {
+        ++refusedConnections;
+        if (refusedConnections <= kRefusalsLogged || refusedConnections % kRefusalLogPeriod == 0)
+            SYS_LOG_WARN(commandServerLogger, "CommandServer", "%s (%llu refused)", refusal.c_str(),
+                         static_cast<unsigned long long>(refusedConnections));
         handler->Close();
         StartAccept();
         return;

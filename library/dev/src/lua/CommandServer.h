@@ -83,6 +83,7 @@ private:
     boost::signals2::signal<void()> connectionSignal;
     std::atomic<uint16_t> listeningPort;
     std::atomic<std::size_t> numConnections;
+    uint64_t refusedConnections = 0;
 };
 
 } // namespace LUA

@@ -285,6 +285,19 @@ TEST_F(CommandServerTest, OnlyProcessesOfOurUserAreServed)
     EXPECT_EQ(warnings, 1) << capture.Dump();
     EXPECT_EQ(capture.Count("Executing code: 'ranBy = 'nobody''"), 0);
 
+    // A flood of them is refused alike, its log bounded.
+    capture.Clear();
+    EXPECT_EQ(LUATEST::ConnectAsUser(nobody, server.GetListeningPort(), "ranBy = 'nobody'\n",
+                                     [this] { server.Poll(); }, 40),
+              LUATEST::ForeignClientResult::ClosedUnanswered);
+    EXPECT_EQ(Run("assert(ranBy == nil)"), "");
+    std::vector<std::string> flood;
+    for (const TST::LogEntry& entry : capture.Entries())
+        if (entry.level == "WARN" && entry.logger == "Quarrow.LUA.Server.CommandServer")
+            flood.push_back(entry.message);
+    ASSERT_EQ(flood.size(), 15u) << capture.Dump();
+    EXPECT_NE(flood.back().find("(16 refused)"), std::string::npos) << capture.Dump();
+
     auto client = Connect();
     client->Send("ranBy = 'us' return ranBy\n");
     EXPECT_EQ(client->ReadUntilEnd("us\n> "), "us\n> ");

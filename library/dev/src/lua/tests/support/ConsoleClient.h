@@ -204,29 +204,34 @@ enum class ForeignClientResult
 };
 
 // Connects from a child process running as `uid`, sends `text` and reads
-// until the server closes or 20 s pass; `pump` drives the server meanwhile.
-// Only a process run by root can become another user.
+// until the server closes or 20 s pass, `connections` times in turn; `pump`
+// drives the server meanwhile. Only a process run by root can become another user.
 inline ForeignClientResult ConnectAsUser(uid_t uid, uint16_t port, const std::string& text,
-                                         const std::function<void()>& pump)
+                                         const std::function<void()>& pump, int connections = 1)
 {
     const pid_t child = fork();
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
             _exit(4);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
-        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
-            _exit(2);
-        if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
-            _exit(2);
-        pollfd readable{fd, POLLIN, 0};
-        if (poll(&readable, 1, 20000) <= 0)
-            _exit(3);
-        char byte;
-        _exit(recv(fd, &byte, 1, 0) > 0 ? 1 : 0);
+        for (int i = 0; i < connections; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in where{};
+            where.sin_family = AF_INET;
+            where.sin_port = htons(port);
+            inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+            if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+                _exit(2);
+            if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+                _exit(2);
+            pollfd readable{fd, POLLIN, 0};
+            if (poll(&readable, 1, 20000) <= 0)
+                _exit(3);
+            char byte;
+            if (recv(fd, &byte, 1, 0) > 0)
+                _exit(1);
+            close(fd);
+        }
+        _exit(0);
     }
     if (child < 0)
         return ForeignClientResult::NotConnected;
