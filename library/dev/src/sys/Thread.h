@@ -65,6 +65,7 @@ enum class ThreadOwnerRank
     kOnlineClient,
     kCoroutines,
     kFileDownloader,
+    kTransferWatch,
     kModelManager,
     kTextureLoading,
     kTextureUpload,

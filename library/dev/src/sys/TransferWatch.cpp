@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -39,7 +40,7 @@ protected:
     void MainLoop() override
     {
         std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
+        while (!stopping) {
             const auto now = TransferWatch::Clock::now();
             auto next = now + std::chrono::hours(1);
             for (TransferWatch* const watch : watches)
@@ -49,10 +50,25 @@ protected:
     }
 
 private:
-    TransferWatchdog() : Thread("SYS::TransferWatchdog") { Start(); }
+    // Stopped at the process's end after the downloads' own threads; a
+    // transfer made later keeps only its sockets' own time-outs.
+    TransferWatchdog() : Thread("SYS::TransferWatchdog")
+    {
+        Start();
+        exitStop = std::make_unique<ThreadOwnerRegistration>(ThreadOwnerRank::kTransferWatch, [this] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stopping = true;
+                changed.notify_one();
+            }
+            Join();
+        });
+    }
 
     std::condition_variable changed;
     std::set<TransferWatch*> watches;
+    bool stopping = false;
+    std::unique_ptr<ThreadOwnerRegistration> exitStop;
 };
 
 namespace {
