@@ -39,19 +39,6 @@
 
 namespace Zandor {
 
-namespace {
-
-// A checked Lua number truncated toward zero to 64 bits.
-std::int64_t CheckedInteger(lua_State* L, int index)
-{
-    const double value = luaL_checknumber(L, index);
-    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        return 0;
-    return static_cast<std::int64_t>(value);
-}
-
-} // namespace
-
 GameEngine::GameEngine(Arbor::Client::Initializer& initializer, Network* network_)
     : Arbor::Client::GameEngine(initializer), network(network_)
 {
@@ -401,8 +388,8 @@ int GameEngine::SaveEventDuringLoadingLua(lua_State* L)
 
 int GameEngine::StartGameLua(lua_State* L)
 {
-    const auto avatarId = static_cast<std::uint32_t>(CheckedInteger(L, 2));
-    const auto startDate = static_cast<std::uint64_t>(CheckedInteger(L, 3));
+    const auto avatarId = static_cast<std::uint32_t>(CheckLuaInteger(L, 2));
+    const auto startDate = static_cast<std::uint64_t>(CheckLuaInteger(L, 3));
     try {
         StartMatchOnline(avatarId, startDate);
     } catch (const LuaPlus::LuaException& exception) {
@@ -414,7 +401,7 @@ int GameEngine::StartGameLua(lua_State* L)
 
 int GameEngine::GetDictionnaryIdxToStringLua(lua_State* L)
 {
-    const auto index = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    const auto index = static_cast<std::uint32_t>(CheckLuaInteger(L, 2));
     const std::string& name = HSM::Dictionary::GetInstance()->GetName(index);
     lua_pushlstring(L, name.data(), name.size());
     return 1;
@@ -425,14 +412,14 @@ int GameEngine::InitRandomSeedLua(lua_State* L)
     std::uint32_t seed = 0;
     const bool given = !lua_isnoneornil(L, 2);
     if (given)
-        seed = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+        seed = static_cast<std::uint32_t>(CheckLuaInteger(L, 2));
     lua_pushnumber(L, static_cast<double>(InitRandomSeed(given ? &seed : nullptr)));
     return 1;
 }
 
 int GameEngine::SetRepulsionRadiusLua(lua_State* L)
 {
-    repulsionRadius = static_cast<std::uint32_t>(CheckedInteger(L, 2));
+    repulsionRadius = static_cast<std::uint32_t>(CheckLuaInteger(L, 2));
     return 0;
 }
 

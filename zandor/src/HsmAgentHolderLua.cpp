@@ -26,18 +26,6 @@
 
 namespace Zandor {
 
-namespace {
-
-// Toward zero; a value that no integer holds becomes 0.
-std::int64_t Truncated(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        return 0;
-    return static_cast<std::int64_t>(value);
-}
-
-} // namespace
-
 HsmAgentHolderLua::HsmAgentHolderLua(HSM::HsmAgent* agent, LSD::Element* element_)
     : HSM::HsmAgentHolderLua(agent), element(element_)
 {
@@ -232,7 +220,7 @@ void HsmGhostHolderLua::SetMarkerParametersLua(lua_State* L)
     any |= present;
     if (any)
         markers->SetGPSArrowParameters(static_cast<float>(gpsScale), static_cast<float>(gpsOffset),
-                                       static_cast<float>(gpsHeight), static_cast<std::int32_t>(Truncated(gpsAlpha)));
+                                       static_cast<float>(gpsHeight), LuaPlus::CheckedArgumentInteger<std::int32_t>(gpsAlpha, 2));
     // A colour that is missing or no string keeps the one set before.
     auto colour = [L](const char* key, std::uint32_t kept) {
         lua_getfield(L, 2, key);
@@ -384,7 +372,7 @@ void HsmGhostHolderLua::RegisterMethods(LuaPlus::LuaObject& table)
         return 1;
     });
     table.RegisterObjectFunctor("AssignAvatarIDCpp", this, +[](Self& holder, lua_State* L) {
-        const auto id = static_cast<std::uint32_t>(Truncated(CheckLuaNumber(L, 2)));
+        const auto id = static_cast<std::uint32_t>(CheckLuaInteger(L, 2));
         if (HsmGhost* const ghost = holder.GetGhost())
             ghost->SetPlayerId(static_cast<std::int32_t>(id));
         return 0;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <lua.hpp>
 
+#include "luaplus/LuaCheckedInteger.h"
 #include "luaplus/LuaException.h"
 
 namespace Zandor {
@@ -28,6 +30,14 @@ inline double CheckLuaNumber(lua_State* L, int index)
     if (lua_type(L, index) != LUA_TNUMBER)
         throw LuaPlus::LuaArgumentError(index, "bad argument");
     return lua_tonumber(L, index);
+}
+
+// An integer argument: the number truncated toward zero to 64 bits (a 32-bit
+// parameter keeps the low 32 bits of it). NaN, infinities and numbers past
+// 64 bits are refused ("number out of range"), never converted.
+inline std::int64_t CheckLuaInteger(lua_State* L, int index)
+{
+    return LuaPlus::CheckedArgumentInteger<std::int64_t>(CheckLuaNumber(L, index), index);
 }
 
 inline bool CheckLuaBoolean(lua_State* L, int index)

@@ -7,6 +7,7 @@
 #include "client/ClientLog.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaCheckedInteger.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
@@ -59,12 +60,12 @@ void SessionInfo::Reset()
 void SessionInfo::SetFromLuaTable(const LuaPlus::LuaObject& table)
 {
     try {
-        avatarId = static_cast<std::uint32_t>(LUA::GetInt64Field(table, "avatarId", 0));
-        avatarPreviousLvl = LUA::GetIntegerField(table, "avatarPreviousLvl", 0);
-        serverDate = static_cast<std::uint32_t>(LUA::GetInt64Field(table, "serverDate", 0));
-        diffTime = LUA::GetIntegerField(table, "diffTime", 0);
-        loginPartition = LUA::GetIntegerField(table, "loginPartition", loginPartition);
-        sessionId = LUA::GetIntegerField(table, "sessionId", 0);
+        avatarId = LuaPlus::GetCheckedIntegerField<std::uint32_t>(table, "avatarId", 0);
+        avatarPreviousLvl = LuaPlus::GetCheckedIntegerField<std::int32_t>(table, "avatarPreviousLvl", 0);
+        serverDate = LuaPlus::GetCheckedIntegerField<std::uint32_t>(table, "serverDate", 0);
+        diffTime = LuaPlus::GetCheckedIntegerField<std::int32_t>(table, "diffTime", 0);
+        loginPartition = LuaPlus::GetCheckedIntegerField<std::int32_t>(table, "loginPartition", loginPartition);
+        sessionId = LuaPlus::GetCheckedIntegerField<std::int32_t>(table, "sessionId", 0);
 
         levelName = LUA::GetStringField(table, "levelName", std::string());
         currentLogin = LUA::GetStringField(table, "currentLogin", std::string());
@@ -78,13 +79,13 @@ void SessionInfo::SetFromLuaTable(const LuaPlus::LuaObject& table)
         }
 
         const std::string gameType = LUA::GetStringField(table, "gameType", std::string());
-        const std::int64_t gameTypeId = LUA::GetInt64Field(table, "gameTypeId", 0);
+        const auto gameTypeId = LuaPlus::GetCheckedIntegerField<std::uint32_t>(table, "gameTypeId", 0);
         if (OnlineFramework::CityToGameInfo* const record = GetCityToGameInfo()) {
             record->SetGameType(gameType);
-            record->SetGameTypeId(static_cast<std::uint32_t>(gameTypeId));
+            record->SetGameTypeId(gameTypeId);
         }
 
-        screenToGo = LUA::GetIntegerField(table, "screenToGo", 0);
+        screenToGo = LuaPlus::GetCheckedIntegerField<std::int32_t>(table, "screenToGo", 0);
 
         avatars.clear();
         const LuaPlus::LuaObject saved = table.GetByName("avatars");
@@ -93,7 +94,7 @@ void SessionInfo::SetFromLuaTable(const LuaPlus::LuaObject& table)
             for (LuaPlus::LuaTableIterator entry(saved); entry; entry.Next()) {
                 if (!entry.GetKey().IsNumber())
                     continue;
-                const auto id = static_cast<std::uint32_t>(static_cast<std::int64_t>(entry.GetKey().GetNumber()));
+                const auto id = LuaPlus::CheckedInteger<std::uint32_t>(entry.GetKey().GetNumber(), "avatars");
                 // The login client reads the description (it knows the zone names).
                 avatars.emplace(id, hub ? hub->GetLoginClient().GetAvatarInfosFromLua(entry.GetValue())
                                         : MESSAGE::LoginService::AvatarInformations());
@@ -106,17 +107,6 @@ void SessionInfo::SetFromLuaTable(const LuaPlus::LuaObject& table)
 }
 
 namespace {
-
-// A script's number as T, truncated toward zero; NaN, infinities and values
-// T cannot hold (a negative id) are a bad argument, never a wrapped value.
-template <class T = std::int64_t>
-T SessionInteger(lua_State* L, int index)
-{
-    const lua_Number value = luaL_checknumber(L, index);
-    if (!LuaPlus::NumberFits<T>(value))
-        luaL_argerror(L, index, "number out of range");
-    return LuaPlus::NumberTo<T>(value);
-}
 
 int SessionGetAvatarId(SessionInfo& session, lua_State* L)
 {
@@ -141,7 +131,7 @@ int SessionGetGameTypeId(SessionInfo&, lua_State* L)
 int SessionSetGameType(SessionInfo&, lua_State* L)
 {
     const char* const type = luaL_checkstring(L, 2);
-    const std::uint32_t id = SessionInteger<std::uint32_t>(L, 3);
+    const std::uint32_t id = LuaPlus::CheckIntegral<std::uint32_t>(L, 3);
     if (OnlineFramework::CityToGameInfo* const record = SessionInfo::GetCityToGameInfo()) {
         record->SetGameType(type);
         record->SetGameTypeId(static_cast<std::uint32_t>(id));
@@ -182,7 +172,7 @@ int SessionSetLevelName(SessionInfo& session, lua_State* L)
 
 int SessionGetAvatar(SessionInfo&, lua_State* L)
 {
-    const auto id = SessionInteger<std::uint32_t>(L, 2);
+    const auto id = LuaPlus::CheckIntegral<std::uint32_t>(L, 2);
     const OnlineFramework::CityToGameInfo* const record = SessionInfo::GetCityToGameInfo();
     const auto found = record ? record->GetPlayers().find(id) : OnlineFramework::CityToGameInfo::Players::const_iterator();
     if (!record || found == record->GetPlayers().end()) {
@@ -294,7 +284,7 @@ int SessionGetDiffTime(SessionInfo& session, lua_State* L)
 
 int SessionSetLastTournamentRound(SessionInfo& session, lua_State* L)
 {
-    session.SetLastTournamentRound(SessionInteger<std::int32_t>(L, 2));
+    session.SetLastTournamentRound(LuaPlus::CheckIntegral<std::int32_t>(L, 2));
     return 0;
 }
 
@@ -306,7 +296,7 @@ int SessionGetLastTournamentRound(SessionInfo& session, lua_State* L)
 
 int SessionSetTournamentMaxRounds(SessionInfo& session, lua_State* L)
 {
-    session.SetTournamentMaxRounds(SessionInteger<std::int32_t>(L, 2));
+    session.SetTournamentMaxRounds(LuaPlus::CheckIntegral<std::int32_t>(L, 2));
     return 0;
 }
 
@@ -318,7 +308,7 @@ int SessionGetTournamentMaxRounds(SessionInfo& session, lua_State* L)
 
 int SessionSetResultTimeout(SessionInfo& session, lua_State* L)
 {
-    session.SetTournamentResultDisplayTimeout(SessionInteger(L, 2));
+    session.SetTournamentResultDisplayTimeout(LuaPlus::CheckIntegral<std::int64_t>(L, 2));
     return 0;
 }
 
@@ -381,7 +371,7 @@ int SessionSetFollowedMissions(SessionInfo& session, lua_State* L)
     std::vector<std::uint32_t> ids;
     for (LuaPlus::LuaTableIterator entry(OnlineFramework::ArgumentObject(L, 2)); entry; entry.Next())
         if (entry.GetValue().IsNumber())
-            ids.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(entry.GetValue().GetNumber())));
+            ids.push_back(LuaPlus::CheckedArgumentInteger<std::uint32_t>(entry.GetValue().GetNumber(), 2));
     session.SetFollowedMissions(ids);
     return 0;
 }

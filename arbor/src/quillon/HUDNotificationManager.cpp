@@ -4,6 +4,7 @@
 
 #include "gui/Label.h"
 #include "gui/Widget.h"
+#include "luaplus/LuaCheckedInteger.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaState.h"
@@ -27,7 +28,8 @@ R CallLuaFunc(const LuaPlus::LuaObject& function, R empty)
     if constexpr (std::is_same_v<R, std::string>)
         return result.IsString() ? std::string(result.GetString()) : empty;
     else
-        return result.IsNumber() && result.GetNumber() > 0 ? static_cast<R>(result.GetNumber()) : empty;
+        return result.IsNumber() && result.GetNumber() > 0 ? LuaPlus::CheckedInteger<R>(result.GetNumber(), "badge count")
+                                                           : empty;
 }
 
 void CallLuaProcedure(const LuaPlus::LuaObject& function)
@@ -57,9 +59,14 @@ HUDNotificationManager& Self(lua_State* L)
     return *LuaPlus::CheckObject<HUDNotificationManager>(L, 1);
 }
 
+// Raw functions: a refused number is raised at once, nothing with a
+// destructor being alive yet.
 std::uint32_t TypeArgument(lua_State* L, int index)
 {
-    return static_cast<std::uint32_t>(luaL_checkinteger(L, index));
+    const lua_Number value = luaL_checknumber(L, index);
+    if (!LuaPlus::NumberFits<std::uint32_t>(value))
+        luaL_argerror(L, index, "number out of range");
+    return LuaPlus::NumberTo<std::uint32_t>(value);
 }
 
 int AddWidgetLua(lua_State* L)
@@ -134,7 +141,7 @@ void HUDNotificationManager::AddWidget(const LuaPlus::LuaObject& description, st
         entry.badge = scope->Find(badgeName);
         entry.badgeLabel = dynamic_cast<GUI::Label*>(entry.widget->Find("notificationBadgeLbl"));
         const LuaPlus::LuaObject typeField = description.GetByName("type");
-        entry.type = typeField.IsNumber() ? static_cast<std::uint32_t>(typeField.GetNumber()) : type;
+        entry.type = typeField.IsNumber() ? LuaPlus::CheckedInteger<std::uint32_t>(typeField.GetNumber(), "type") : type;
         entry.updateTooltip = description.GetByName("UpdateTooltip");
         entry.updateBadgeCount = description.GetByName("UpdateBadgeCount");
         entry.onClicked = description.GetByName("OnClicked");

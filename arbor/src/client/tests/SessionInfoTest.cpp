@@ -75,6 +75,14 @@ TEST_F(SessionInfoTest, LuaSettersKeepOnlyValuesOfTheirType)
     Run("SessionInfo:SetFollowedMissions({3, 'x', 7.9})");
     EXPECT_EQ(session->GetFollowedMissions(), (std::vector<std::uint32_t>{3, 7}));
     EXPECT_EQ(Eval("table.concat(SessionInfo:GetFollowedMissions(), ',')"), "3,7");
+    // An id no mission holds (NaN, past 32 bits, negative) is refused, with
+    // the whole table: the ids followed before stay.
+    for (const char* call : {"SessionInfo:SetFollowedMissions({4, 0/0})", "SessionInfo:SetFollowedMissions({1e300})",
+                             "SessionInfo:SetFollowedMissions({8, -5})", "SessionInfo:SetFollowedMissions({2^32})"}) {
+        EXPECT_NE(Fail(call).find("bad argument #1 to 'SetFollowedMissions' (number out of range)"), std::string::npos)
+            << call;
+        EXPECT_EQ(session->GetFollowedMissions(), (std::vector<std::uint32_t>{3, 7})) << call;
+    }
 
     Run("SessionInfo:SetCurStringAttributes({a = '1', b = 'old'})");
     Run("SessionInfo:SetCurStringAttributes({[5] = 'five', b = 'new', c = 4})");
@@ -162,6 +170,30 @@ TEST_F(SessionInfoTest, RestoreFromASavedTable)
         logged = logged || (entry.level == "ERROR" && entry.message == "SetFromLuaTable"
                             && entry.logger == "Quarrow.Arbor.Client");
     EXPECT_TRUE(logged);
+
+    // A number its member cannot hold stops the reading there, reported;
+    // the members read before it keep what they read.
+    struct Row
+    {
+        const char* table;
+        const char* report;
+        std::uint32_t avatarId;
+    };
+    for (const Row& row : {Row{"{avatarId = -5, screenToGo = 4}", "avatarId: number out of range", 6},
+                           Row{"{avatarId = 0/0, screenToGo = 4}", "avatarId: number out of range", 6},
+                           Row{"{avatarId = 2, serverDate = 1e300}", "serverDate: number out of range", 2},
+                           Row{"{avatarId = 2, screenToGo = 2^31}", "screenToGo: number out of range", 2},
+                           Row{"{gameTypeId = -1, screenToGo = 4}", "gameTypeId: number out of range", 0},
+                           Row{"{avatars = {[1e300] = {name = 'Bo'}}}", "avatars: number out of range", 0}}) {
+        SCOPED_TRACE(row.table);
+        capture.Clear();
+        session->SetAvatarId(6);
+        SetFromLua(row.table);
+        EXPECT_TRUE(capture.Contains("SetFromLuaTable", "ERROR")) << capture.Dump();
+        EXPECT_TRUE(capture.Contains(row.report, "ERROR")) << capture.Dump();
+        EXPECT_EQ(session->GetAvatarId(), row.avatarId);
+        EXPECT_TRUE(session->GetAvatars().empty());
+    }
 }
 
 TEST_F(SessionInfoTest, AvatarsAndMissionsFollowTheHub)

@@ -113,6 +113,27 @@ TEST_F(HUDNotificationTest, ClickingHidesTheButtonAndCallsTheScript)
     EXPECT_NE(Fail("Manager:Notify(10)").find("broken"), std::string::npos);
 }
 
+// A type or a badge count no 32-bit count holds is refused, never wrapped
+// into another type (-1 was type 4294967295, NaN type 0).
+TEST_F(HUDNotificationTest, NumbersNoCountHoldsAreRefused)
+{
+    Run("Manager:AddWidget(mail, 8)");
+    for (const char* call : {"Manager:Notify(-1)", "Manager:Notify(0/0)", "Manager:HideWidget(2^32)",
+                             "Manager:OnClicked(1/0)", "Manager:AddWidget(mail, -8)"})
+        EXPECT_NE(Fail(call).find("(number out of range)"), std::string::npos) << call;
+    EXPECT_FALSE(log.Contains("Unable to find and update widget for notification type 4294967295", "ERROR"));
+    EXPECT_FALSE(log.Contains("Unable to find and update widget for notification type 0", "ERROR"));
+
+    // The scripts' own numbers: a badge count past 32 bits fails the call,
+    // a type field no type holds keeps the description out.
+    Run("count = 1e300");
+    EXPECT_NE(Fail("Manager:Notify(8)").find("badge count: number out of range"), std::string::npos);
+    state->GetGlobals().SetObject("other", panel->GetLuaObject(state));
+    Run("other.type = -5; Manager:AddWidget(other, 9)");
+    EXPECT_TRUE(log.Contains("Unable add a new widget : type: number out of range", "ERROR")) << log.Dump();
+    EXPECT_EQ(manager.Find(9), nullptr);
+}
+
 TEST_F(HUDNotificationTest, UnknownTypesAreLoggedAndTheTypeMapIsTheScriptsNames)
 {
     Run("Manager:Notify(99); Manager:HideWidget(99); Manager:OnClicked(99)");

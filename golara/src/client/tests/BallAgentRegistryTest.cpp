@@ -348,6 +348,13 @@ TEST_F(BallAgentRegistryTest, TheGhostHolderDrivesItsAnimationAndPlayerData)
     EXPECT_EQ(LuaPlus::LuaObject(Global("p"))[1].GetNumber(), 0.0);
     EXPECT_NE(Error("ghost:SetPhysicDirAtAndUp({0, 0, 1}, 5, 1)").find("bad argument"), std::string::npos);
     EXPECT_NE(Error("ghost:AssignAvatarIDCpp('x')").find("bad argument"), std::string::npos);
+    // The low 32 bits of a 64-bit count: -1 stays -1; NaN (once id 0) and
+    // numbers past 64 bits are refused and the id kept.
+    Run("ghost:AssignAvatarIDCpp(-1)");
+    EXPECT_EQ(ghost->GetPlayerId(), -1);
+    for (const char* call : {"ghost:AssignAvatarIDCpp(0/0)", "ghost:AssignAvatarIDCpp(-1/0)", "ghost:AssignAvatarIDCpp(2^64)"})
+        EXPECT_NE(Error(call).find("(number out of range)"), std::string::npos) << call;
+    EXPECT_EQ(ghost->GetPlayerId(), -1);
     EXPECT_NE(Error("ghost:AddAnimTransitionDuration('a', 2, 3)").find("bad argument"), std::string::npos);
 
     // A deleted trajectory is forgotten by the ghost that followed it.
@@ -711,6 +718,8 @@ TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
     EXPECT_EQ(created->GetBaseCompassColor(), 0xFF0000FFu);
     Run("ghost:SetMarkerParameters({highlightCompassColor = 3})");
     EXPECT_EQ(created->GetBaseCompassColor(), 0xFF0000FFu);
+    EXPECT_NE(Error("ghost:SetMarkerParameters({playerGPSArrowAlpha = 0/0})").find("(number out of range)"),
+              std::string::npos);
     Run("ghost:SetGPSArrowVisible(true) ghost:ShowPlayerArrowHead()");
     EXPECT_FALSE(Hidden(created->GetGpsArrow()));
     EXPECT_FALSE(Hidden(created->GetArrowHead()));

@@ -214,6 +214,25 @@ TEST_F(SoccerEngineTest, TheSeedOfTheDayAndRepeatedSeriesOfRandomNumbers)
     EXPECT_NE(Error("GameEngine:InitRandomSeed('x')").find("bad argument"), std::string::npos);
 }
 
+// The engine's integer arguments keep the low 32 bits of a 64-bit count;
+// a number no 64-bit count holds is refused, where NaN was read as 0 (a seed
+// of 0, a radius of 0) and 1e300 too.
+TEST_F(SoccerEngineTest, IntegerArgumentsRefuseNumbersNoCountHolds)
+{
+    Run("Golara = {} function Golara:StartMatchOnline() started = true end");
+    for (const char* call : {"GameEngine:InitRandomSeed(0/0)", "GameEngine:SetRepulsionRadius(0/0)",
+                             "GameEngine:SetRepulsionRadius(1/0)", "GameEngine:SetRepulsionRadius(-2^64)",
+                             "GameEngine:GetDictionnaryIdxToString(1e300)", "GameEngine:StartGame(0/0, 1)",
+                             "GameEngine:StartGame(1, 2^63)"})
+        EXPECT_NE(Error(call).find("(number out of range)"), std::string::npos) << call;
+    EXPECT_EQ(engine->GetRepulsionRadius(), 150u);
+    EXPECT_TRUE(Global("started").IsNil());
+    Run("GameEngine:SetRepulsionRadius(-1)");
+    EXPECT_EQ(engine->GetRepulsionRadius(), 4294967295u);
+    Run("GameEngine:SetRepulsionRadius(2^32 + 90.5)");
+    EXPECT_EQ(engine->GetRepulsionRadius(), 90u);
+}
+
 TEST_F(SoccerEngineTest, EachFrameHandlesTheNetworkThenTheRepulsionThenTheClientFrame)
 {
     // Without a trajectory the repulsion asks for the element.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <boost/regex.hpp>
 
+#include "luaplus/LuaCheckedInteger.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "msg/MsgLog.h"
@@ -210,9 +212,16 @@ void AvatarCharacteristicsMessage::ToLua(LuaPlus::LuaObject& table) const
 
 void AvatarCharacteristicsMessage::FromLua(const LuaPlus::LuaObject& table)
 {
+    AvatarCharacteristicsMessage read(*this);
+    read.ReadLuaFields(table);
+    *this = std::move(read);
+}
+
+void AvatarCharacteristicsMessage::ReadLuaFields(const LuaPlus::LuaObject& table)
+{
     const LuaPlus::LuaObject id = table["id"];
     if (id.IsNumber()) {
-        avatarId = static_cast<std::uint32_t>(id.GetNumber());
+        avatarId = LuaPlus::CheckedInteger<std::uint32_t>(id.GetNumber(), "id");
         inventoryId = avatarId;
     }
     const LuaPlus::LuaObject nameField = table["name"];
@@ -229,9 +238,9 @@ void AvatarCharacteristicsMessage::FromLua(const LuaPlus::LuaObject& table)
             const std::string key = it.GetKey().GetString();
             const double value = it.GetValue().GetNumber();
             if (key == "Height")
-                height = static_cast<std::uint32_t>(value);
+                height = LuaPlus::CheckedInteger<std::uint32_t>(value, "Height");
             else if (key == "Weight")
-                weight = static_cast<std::uint32_t>(value);
+                weight = LuaPlus::CheckedInteger<std::uint32_t>(value, "Weight");
             else if (key == "Build")
                 build = static_cast<float>(value);
             else
@@ -261,13 +270,13 @@ void AvatarCharacteristicsMessage::FromLua(const LuaPlus::LuaObject& table)
         hair.assign(hairField.GetString(), hairField.StrLen());
     const LuaPlus::LuaObject heightField = table["height"];
     if (heightField.IsNumber())
-        height = static_cast<std::uint32_t>(heightField.GetNumber());
+        height = LuaPlus::CheckedInteger<std::uint32_t>(heightField.GetNumber(), "height");
     const LuaPlus::LuaObject buildField = table["build"];
     if (buildField.IsNumber())
         build = static_cast<float>(buildField.GetNumber());
     const LuaPlus::LuaObject weightField = table["weight"];
     if (weightField.IsNumber())
-        weight = static_cast<std::uint32_t>(weightField.GetNumber());
+        weight = LuaPlus::CheckedInteger<std::uint32_t>(weightField.GetNumber(), "weight");
 }
 
 void AvatarCharacteristicsMessage::ExtractHairAndHead()

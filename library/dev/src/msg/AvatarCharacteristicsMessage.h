@@ -93,6 +93,8 @@ public:
     std::string GetGenderString() const;
 
     void ToLua(LuaPlus::LuaObject& table) const;
+    // A number a field cannot hold (a negative height, NaN) throws
+    // LuaPlus::LuaException "<key>: number out of range" and changes nothing.
     void FromLua(const LuaPlus::LuaObject& table);
     // The "Hair" and "Head" text attributes into hair and head; the text
     // attributes are emptied. Nothing without a bimap.
@@ -128,6 +130,9 @@ public:
     std::uint32_t timeToRegenerate = 0;
     std::string nationality;
     bool nationalityVisible = false;
+
+private:
+    void ReadLuaFields(const LuaPlus::LuaObject& table);
 };
 
 // "Hair-AB-12" (key "Hair") or "Head-..." to its number; a WARN and false

@@ -11,6 +11,7 @@
 #include "lsd/DynamicContent.h"
 #include "lua/ErrorReport.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaCheckedInteger.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaState.h"
@@ -67,8 +68,7 @@ int StatusOfCode(unsigned int code)
 
 std::int64_t Integer64Field(const LuaPlus::LuaObject& table, const char* key)
 {
-    const LuaPlus::LuaObject value = table.GetByName(key);
-    return value.IsNumber() ? static_cast<std::int64_t>(value.GetNumber()) : 0;
+    return LuaPlus::GetCheckedIntegerField<std::int64_t>(table, key, 0);
 }
 
 // Avatar ids run past the int keys of the table setters.

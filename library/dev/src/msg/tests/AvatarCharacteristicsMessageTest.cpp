@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
@@ -294,6 +295,42 @@ TEST_F(WithBimap, ScriptTablesConvertBothWaysAndOnlyAnFIsFemale)
         fresh.AssignNewTable(state);
         unknown.ToLua(fresh);
         EXPECT_STREQ(fresh["gender"].GetString(), "M");
+    }
+    LuaPlus::LuaState::Destroy(state);
+}
+
+// A number its field cannot hold is refused whole: a height of -5 was
+// 4294967291, NaN undefined.
+TEST(AvatarCharacteristicsMessageTest, ANumberItsFieldCannotHoldChangesNothing)
+{
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true, false);
+    struct Row
+    {
+        const char* table;
+        const char* error;
+    };
+    for (const Row& row : {Row{"{name = 'Cy', id = -1}", "id: number out of range"},
+                           Row{"{name = 'Cy', id = 2^32}", "id: number out of range"},
+                           Row{"{name = 'Cy', height = 0/0}", "height: number out of range"},
+                           Row{"{name = 'Cy', weight = -5}", "weight: number out of range"},
+                           Row{"{name = 'Cy', attributes = {Height = 1e300}}", "Height: number out of range"},
+                           Row{"{name = 'Cy', attributes = {Weight = -1/0}}", "Weight: number out of range"}}) {
+        SCOPED_TRACE(row.table);
+        ASSERT_EQ(state->DoString((std::string("t = ") + row.table).c_str()), 0);
+        AvatarCharacteristicsMessage record;
+        record.avatarId = 7;
+        record.name = "Bo";
+        record.height = 180;
+        try {
+            record.FromLua(state->GetGlobal("t"));
+            ADD_FAILURE() << "read";
+        } catch (const LuaPlus::LuaException& e) {
+            EXPECT_STREQ(e.what(), row.error);
+        }
+        EXPECT_EQ(record.avatarId, 7u);
+        EXPECT_EQ(record.name, "Bo");
+        EXPECT_EQ(record.height, 180u);
+        EXPECT_EQ(record.weight, 0u);
     }
     LuaPlus::LuaState::Destroy(state);
 }

@@ -10,6 +10,7 @@
 #include "onlineframework/testing/FakeRealTimeServer.h"
 #include "support/RunProtected.h"
 #include "support/TeleportFixture.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -147,6 +148,16 @@ TEST_F(LoginClientTest, AReplayedLoginsTableReadsBackIntoTheRecord)
     EXPECT_EQ(back.currentZone, 12);
     // Anything that is not a table gives the defaults.
     EXPECT_EQ(Login().GetAvatarInfosFromLua(LuaPlus::LuaObject()).name, "");
+    // So does a date no 64-bit count holds (NaN was undefined), reported.
+    {
+        const TST::LogCapture log;
+        ASSERT_EQ(OFWTEST::RunProtected(state, "broken = {name = 'Eve', banDate = 0/0, lastConnectionDate = 1e300}"),
+                  "");
+        const AvatarInfo refused = Login().GetAvatarInfosFromLua(state->GetGlobal("broken"));
+        EXPECT_EQ(refused.name, "");
+        EXPECT_EQ(refused.banDate, 0);
+        EXPECT_TRUE(log.Contains("banDate: number out of range", "ERROR")) << log.Dump();
+    }
     // A reply no login waits for ends nothing.
     Login().HandleAuthentication(reply);
     EXPECT_EQ(ResultCount(), 0);
