@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "luaplus/LuaObject.h"
@@ -16,6 +17,8 @@ namespace {
 
 // Deeper tables are written as a comment: the writer recurses per level.
 const unsigned kMaxDumpDepth = 1000;
+// A dump stops there (a script's result sent to a server, a log line).
+constexpr std::size_t kMaxDumpBytes = std::size_t(1) << 20;
 
 bool IsReservedWord(const char* text)
 {
@@ -111,16 +114,21 @@ bool KeyLess(const Key& a, const Key& b)
     return false;
 }
 
+// Every table is written once: a table met again is written as a comment
+// naming where it was written first. Without that, a table shared by two
+// fields of each level of a chain doubles the text at every level.
 class Dumper
 {
 public:
-    Dumper(LuaState* state, LuaStateOutFile& file, unsigned flags, unsigned maxIndentLevel)
-        : state(state), L(state->GetCState()), file(file), flags(flags), maxIndentLevel(maxIndentLevel)
+    Dumper(LuaState* state, LuaStateOutFile& file, unsigned flags, unsigned maxIndentLevel, const char* name)
+        : state(state), L(state->GetCState()), file(file), flags(flags), maxIndentLevel(maxIndentLevel),
+          rootLabel(name && *name ? name : "(value)")
     {
     }
 
-    // Writes the value at the top of the stack (left there).
-    void WriteValue(int indent, unsigned depth)
+    // Writes the value at the top of the stack (left there), reached from the
+    // table of `parent` (kNoNode for the dumped value) through `segment`.
+    void WriteValue(int indent, unsigned depth, std::size_t parent, const std::string& segment)
     {
         const int type = lua_type(L, -1);
         switch (type) {
@@ -133,55 +141,121 @@ public:
             Write(QuoteString(text, length));
             break;
         }
-        case LUA_TTABLE: WriteTable(indent, depth); break;
+        case LUA_TTABLE: WriteTable(indent, depth, parent, segment); break;
         default:
             Write(std::string("nil --[[") + lua_typename(L, type) + "]]");
             break;
         }
     }
 
-    void Write(const std::string& text) { file.Print("%s", text.c_str()); }
+    // Text past the budget is left out, once marked; the closing braces of
+    // the tables open then are still written.
+    void Write(const std::string& text)
+    {
+        if (cut)
+            return;
+        if (written + text.size() > kMaxDumpBytes) {
+            cut = true;
+            file.Print("--[[cut: the dump is over %zu bytes]]", kMaxDumpBytes);
+            return;
+        }
+        written += text.size();
+        file.Print("%s", text.c_str());
+    }
     void Indent(int indent)
     {
         if (indent > 0)
             Write(std::string(static_cast<std::size_t>(indent), '\t'));
     }
+    void End() { file.Print("\n"); }
+
+    static constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
 
 private:
-    void WriteTable(int indent, unsigned depth)
+    struct Node
+    {
+        std::size_t parent;
+        std::string segment;
+        bool open;
+    };
+
+    void WriteTable(int indent, unsigned depth, std::size_t parent, const std::string& segment)
     {
         const void* address = lua_topointer(L, -1);
-        if (std::find(path.begin(), path.end(), address) != path.end()) {
-            Write("nil --[[cycle]]");
+        const auto known = writtenTables.find(address);
+        if (known != writtenTables.end()) {
+            if (nodes[known->second].open)
+                Write("nil --[[cycle]]");
+            else
+                Write("nil " + Comment("same as " + PathOf(known->second)));
             return;
         }
         if (depth >= maxIndentLevel || depth >= kMaxDumpDepth || !lua_checkstack(L, 4)) {
             Write("{ --[[...]] }");
             return;
         }
+        const std::size_t node = nodes.size();
+        nodes.push_back(Node{parent, segment, true});
+        writtenTables.emplace(address, node);
         std::vector<Key> keys = CollectKeys();
         if (keys.empty()) {
             Write("{}");
+            nodes[node].open = false;
             return;
         }
-        path.push_back(address);
         Write("{\n");
         for (const Key& key : keys) {
+            if (cut)
+                break;
             Indent(indent + 1);
-            if (!WriteKey(key)) {
+            const std::string keyText = KeyText(key);
+            if (keyText.empty()) {
                 Write(std::string("--[[") + lua_typename(L, key.type) + " key]]\n");
                 continue;
             }
-            Write(" = ");
+            Write(keyText + " = ");
             key.object.Push(L);
             lua_rawget(L, -2);
-            WriteValue(indent + 1, depth + 1);
+            WriteValue(indent + 1, depth + 1, node, keyText[0] == '[' ? keyText : "." + keyText);
             lua_pop(L, 1);
             Write(",\n");
         }
-        Indent(indent);
-        Write("}");
-        path.pop_back();
+        if (cut) {
+            file.Print("}");
+        } else {
+            Indent(indent);
+            Write("}");
+        }
+        nodes[node].open = false;
+    }
+
+    // Where a table was written: the dumped value's name and the keys that
+    // lead there, the nearest ones when the way is long.
+    std::string PathOf(std::size_t node) const
+    {
+        std::vector<const std::string*> segments;
+        std::size_t at = node;
+        while (at != kNoNode && segments.size() < kMaxPathSegments) {
+            segments.push_back(&nodes[at].segment);
+            at = nodes[at].parent;
+        }
+        std::string path = at == kNoNode ? rootLabel : rootLabel + "...";
+        for (auto it = segments.rbegin(); it != segments.rend(); ++it)
+            path += **it;
+        return path;
+    }
+
+    // A comment that holds any text: a long bracket of a level that the text
+    // (or its last brackets with the closer) does not close early.
+    static std::string Comment(const std::string& text)
+    {
+        std::string level;
+        for (;;) {
+            const std::string closer = "]" + level + "]";
+            if ((text + closer).find(closer) == text.size())
+                return "--[" + level + "[" + text + closer;
+            level += "=";
+        }
     }
 
     std::vector<Key> CollectKeys()
@@ -207,27 +281,32 @@ private:
         return keys;
     }
 
-    bool WriteKey(const Key& key)
+    // The key as written before " = "; empty for a key that has no literal.
+    static std::string KeyText(const Key& key)
     {
         switch (key.type) {
-        case LUA_TNUMBER: Write("[" + FormatNumber(key.number) + "]"); return true;
-        case LUA_TBOOLEAN: Write("[" + key.text + "]"); return true;
+        case LUA_TNUMBER: return "[" + FormatNumber(key.number) + "]";
+        case LUA_TBOOLEAN: return "[" + key.text + "]";
         case LUA_TSTRING:
             if (IsIdentifier(key.text.c_str(), key.text.size()))
-                Write(key.text);
-            else
-                Write("[" + QuoteString(key.text.data(), key.text.size()) + "]");
-            return true;
-        default: return false;
+                return key.text;
+            return "[" + QuoteString(key.text.data(), key.text.size()) + "]";
+        default: return std::string();
         }
     }
+
+    static constexpr std::size_t kMaxPathSegments = 32;
 
     LuaState* state;
     lua_State* L;
     LuaStateOutFile& file;
     unsigned flags;
     unsigned maxIndentLevel;
-    std::vector<const void*> path;
+    std::string rootLabel;
+    std::vector<Node> nodes;
+    std::unordered_map<const void*, std::size_t> writtenTables;
+    std::size_t written = 0;
+    bool cut = false;
 };
 
 } // namespace
@@ -238,13 +317,13 @@ bool LuaState::DumpObject(LuaStateOutFile& file, const char* name, const LuaObje
     const int top = lua_gettop(L);
     if (!lua_checkstack(L, 4))
         return false;
-    Dumper dumper(this, file, flags, maxIndentLevel);
+    Dumper dumper(this, file, flags, maxIndentLevel, name);
     dumper.Indent(indentLevel);
     if (name && *name)
         dumper.Write(std::string(name) + " = ");
     value.Push(L);
-    dumper.WriteValue(indentLevel, 0);
-    dumper.Write("\n");
+    dumper.WriteValue(indentLevel, 0, Dumper::kNoNode, std::string());
+    dumper.End();
     lua_settop(L, top);
     return true;
 }

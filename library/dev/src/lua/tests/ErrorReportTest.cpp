@@ -117,4 +117,49 @@ TEST_F(ErrorReportTest, DumpToString)
     EXPECT_EQ(LUA::DumpToString(state, "s", Eval("string.rep('q', 5000)")), "s = \"" + longText + "\"");
 }
 
+// A table reached again is written once, then named: 24 levels each
+// holding the next one twice once cost 2^24 copies of the last table (52 s,
+// more than 4 GB).
+TEST_F(ErrorReportTest, DumpToStringWritesEachTableOnce)
+{
+    Run("chain = {} local t = chain for i = 1, 24 do local n = {} t.a = n t.b = n t = n end t.leaf = 1");
+    const std::string text = LUA::DumpToString(state, "chain", Eval("chain"));
+    std::size_t braces = 0;
+    for (const char c : text)
+        braces += c == '{' ? 1 : 0;
+    EXPECT_EQ(braces, 25u);
+    EXPECT_LT(text.size(), 4000u);
+    EXPECT_NE(text.find("\t\tb = nil --[[same as chain.a.a]],\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("leaf = 1"), std::string::npos);
+    EXPECT_EQ(Text("dumpString({x = chain, y = chain}, 'p'):match('y = ([^\\n]*)')"), "nil --[[same as p.x]],");
+
+    // The name survives keys that would close a plain comment; the text is
+    // still Lua.
+    Run("shared = {1} e = {} odd = {[']]'] = shared, [']='] = e, z = shared, zy = e}");
+    const std::string odd = LUA::DumpToString(state, "odd", Eval("odd"));
+    EXPECT_NE(odd.find("\tz = nil --[=[same as odd[\"]]\"]]=],\n\tzy = nil --[=[same as odd[\"]=\"]]=],\n"),
+              std::string::npos)
+        << odd;
+    EXPECT_EQ(Run("local f = assert(loadstring('local ' .. dumpString(odd, 'odd') .. ' return odd'))"
+                  " local copy = f() assert(copy[']]'][1] == 1 and copy.z == nil)"),
+              "");
+}
+
+// The text stops at its budget, marked, and what was open is closed.
+TEST_F(ErrorReportTest, DumpToStringIsBounded)
+{
+    Run("big = {} for i = 1, 30000 do big[i] = {string.rep('x', 100)} end");
+    const std::string text = LUA::DumpToString(state, "big", Eval("big"));
+    EXPECT_LE(text.size(), (std::size_t(1) << 20) + 100);
+    EXPECT_GT(text.size(), (std::size_t(1) << 20) - 1000);
+    const std::string end = "--[[cut: the dump is over 1048576 bytes]]}";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_TRUE(text.compare(text.size() - end.size(), end.size(), end) == 0 ||
+                text.compare(text.size() - end.size() - 1, end.size(), end) == 0)
+        << text.substr(text.size() - 200);
+    // One piece past the budget is left out whole.
+    const std::string huge = LUA::DumpToString(state, "s", Eval("string.rep('q', 2^21)"));
+    EXPECT_EQ(huge, "s = --[[cut: the dump is over 1048576 bytes]]");
+}
+
 } // namespace
