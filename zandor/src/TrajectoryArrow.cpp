@@ -113,10 +113,16 @@ LSD::Element* ArrowPool::Acquire()
     while (!free.empty() && !IsAlive(free.back()))
         free.pop_back();
     if (free.empty()) {
-        LSD::Element* const created =
-            level ? level->CreateElement(definitionName, definitionName + std::to_string(createdCount), true) : nullptr;
-        if (!created)
+        // A definition the level does not have is asked for once (the level
+        // warns then), not again for every piece of every rebuild.
+        if (!level || definitionMissing)
             return nullptr;
+        LSD::Element* const created =
+            level->CreateElement(definitionName, definitionName + std::to_string(createdCount), true);
+        if (!created) {
+            definitionMissing = true;
+            return nullptr;
+        }
         created->SetAttribute(LSD::Key::IsInvisible, 1.0);
         created->SetRenderColor(::GetColorByString(renderColor));
         free.push_back(created);
@@ -245,15 +251,17 @@ void TrajectoryArrow::Rebuild(const SPM::V3d* target)
         return;
     // The trajectory's current time on the function's own clock.
     const double now = trajectory->GetCurrentTime() - f.GetBeginTime();
-    // A body length not above 0 would never step back: no body then.
-    if (wanted.bodyHeight > 0.0f) {
+    // A body length not above 0 would never step back, and without a pool
+    // there is nothing to place: no body then.
+    if (wanted.bodyHeight > 0.0f && bodyPool) {
         double tCur = tCur0;
         double tNext = tCur - TimeStep(wanted.bodyHeight, f.ComputeSpeed(tCur));
         bool place = true;
         // A length too small for the time's precision stops stepping back;
-        // a long path cut in tiny pieces stops at the cap.
-        while (tNext > now && tNext < tCur) {
-            if (place && body.size() >= kMaxBodyPieces) {
+        // a long path cut in tiny pieces stops at the cap, counted in steps
+        // (a piece and a gap each) whether or not pieces came.
+        for (std::size_t steps = 0; tNext > now && tNext < tCur; ++steps) {
+            if (steps >= 2 * kMaxBodyPieces) {
                 if (!warnedPieceCap) {
                     warnedPieceCap = true;
                     SYS_LOG_WARN(GetLogger(), "TrajectoryArrow",
@@ -262,12 +270,13 @@ void TrajectoryArrow::Rebuild(const SPM::V3d* target)
                 }
                 break;
             }
-            if (place && bodyPool) {
+            if (place) {
                 LSD::Element* const piece = bodyPool->Acquire();
-                if (piece) {
-                    body.push_back(piece);
-                    PlacePiece(piece, f, bodyScale, tCur, tNext, wanted.bodyDepth);
-                }
+                // A pool that makes no piece now makes none for this rebuild.
+                if (!piece)
+                    break;
+                body.push_back(piece);
+                PlacePiece(piece, f, bodyScale, tCur, tNext, wanted.bodyDepth);
             }
             place = !place;
             tCur = tNext;

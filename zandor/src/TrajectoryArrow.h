@@ -53,6 +53,7 @@ private:
     std::set<LSD::Element*> inUse;
     std::deque<LSD::Element*> free;
     int createdCount = 0;
+    bool definitionMissing = false;
     std::string renderColor = "255 255 255 160";
 };
 
@@ -62,7 +63,8 @@ private:
 class TrajectoryArrow
 {
 public:
-    // Body pieces one rebuild places at most.
+    // Body pieces one rebuild places at most (it steps back twice as often:
+    // a piece, a gap).
     static constexpr std::size_t kMaxBodyPieces = 256;
 
     TrajectoryArrow(std::shared_ptr<ArrowPool> headPool, std::shared_ptr<ArrowPool> bodyPool, LuaPlus::LuaState* state);

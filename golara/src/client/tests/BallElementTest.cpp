@@ -433,6 +433,30 @@ TEST_F(BallElementTest, ArrowsDrawDashedBodiesFromRecycledPieces)
     engine->GetTrajectoryManager().DeleteTrajectory("Pass");
 }
 
+// A pool whose definition the level lacks asks the level once: it warned at
+// every step of every rebuild (438 MB of log in 90 s), and the walk back went
+// on for every step.
+TEST_F(BallElementTest, AnArrowPoolWithoutItsDefinitionAsksTheLevelOnce)
+{
+    TST::LogCapture log;
+    GameTools::Trajectories::Trajectory* const pass = Straight(engine->GetTrajectoryManager(), "Pass", 1.0f, 100.0);
+    State()->GetGlobals().SetObject("pass", pass->GetLuaObject(State()));
+    ASSERT_EQ(Error("GameEngine:CreateArrowBodyPool('NoSuchPiece') GameEngine:CreateArrowHeadPool('NoSuchHead')"
+                    " arrow = GameEngine:CreateArrow()"
+                    " arrow:SetWantedArrowSize({wantedArrowBodyHeight = 0.01, wantedArrowHeadHeight = 20})"
+                    " arrow:SetTrajectory(pass) arrow:UpdateTrajectoryParameters() arrow:UpdateTrajectoryParameters()"),
+              "");
+    ASSERT_EQ(engine->GetArrows().size(), 1u);
+    const Zandor::TrajectoryArrow* const arrow = *engine->GetArrows().begin();
+    EXPECT_TRUE(arrow->GetBody().empty());
+    EXPECT_EQ(arrow->GetHead(), nullptr);
+    EXPECT_EQ(log.Count("CreateElement: no definition 'NoSuchPiece'", "WARN"), 1) << log.Dump().substr(0, 2000);
+    EXPECT_EQ(log.Count("CreateElement: no definition 'NoSuchHead'", "WARN"), 1);
+    EXPECT_EQ(engine->GetArrowBodyPool()->GetCreatedCount(), 0);
+    EXPECT_EQ(Error("GameEngine:DeleteArrow(arrow)"), "");
+    engine->GetTrajectoryManager().DeleteTrajectory("Pass");
+}
+
 TEST_F(BallElementTest, TheNextBounceIsTheCourtReboundStillAhead)
 {
     // A drop on the court: the court callback files each rebound it announces.
