@@ -2,6 +2,7 @@
 // steps and the hand-over to a receiving player.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(PlayerMotionCallbackTest, ARunStopsOrSlidesAtTheEdgeOfItsZone)
 
     // Across z = 300 at an angle: a slide of 100 along the edge, no event.
     // A begin off the 0.1 ms grid: the slide's times are floored onto it.
-    for (double begin : {0.0, 20000.0, 20000.07}) {
+    for (const auto& [begin, slideBegin] : {std::pair{0.0, 375.0}, std::pair{20000.0, 20375.0}, std::pair{20000.07, 20375.0}}) {
         auto& angled = Run(SPM::V3d::Zero(), SPM::V3d(0.6f, 0, 0.8f), begin, 800);
         EXPECT_NEAR(callback->ComputeCollisionTime(angled), 375.0, 0.01) << begin;
         EXPECT_EQ(zone.crossedEdge, 3);
@@ -99,9 +100,10 @@ TEST_F(PlayerMotionCallbackTest, ARunStopsOrSlidesAtTheEdgeOfItsZone)
         EXPECT_TRUE(Near(slide->GetOrigin(), SPM::V3d(225, 0, 300), 1e-2f));
         EXPECT_TRUE(Near(slide->GetOriginSpeed(), SPM::V3d(1, 0, 0), 1e-3f));
         EXPECT_TRUE(Near(slide->GetBeginDirection(), SPM::V3d(1, 0, 0), 1e-3f));
-        EXPECT_DOUBLE_EQ(slide->GetBeginTime(), std::floor((begin + 375) / 0.1) * 0.1) << begin;
+        EXPECT_EQ(slide->GetBeginTime(), slideBegin) << begin;
         EXPECT_NEAR(slide->GetEndTime(), begin + 475, 0.2);
-        EXPECT_DOUBLE_EQ(slide->GetEndTime(), std::floor(slide->GetEndTime() / 0.1) * 0.1) << begin;
+        // On the grid: the double of a whole number of tenths.
+        EXPECT_EQ(slide->GetEndTime(), std::nearbyint(slide->GetEndTime() * 10.0) / 10.0) << begin;
         EXPECT_TRUE(Near(slide->GetEndPosition(), SPM::V3d(325, 0, 300), 0.2f));
         slide->Clear();
         angled.Clear();

@@ -1,6 +1,7 @@
 #include "gametools/TrajectoryFunction.h"
 
 #include <cmath>
+#include <limits>
 
 #include "gametools/GameToolsLog.h"
 #include "gametools/TrajectoryLua.h"
@@ -11,7 +12,15 @@ namespace GameTools::Trajectories {
 
 double QuantizeTime(double t)
 {
-    return std::floor(t / 0.1) * 0.1;
+    // Counted in tenths: t / 0.1 puts 0.3 just under 3 (2.3 under 23, a sum
+    // 0.7 + 0.1 under 8), and the floor would then drop a whole tenth. A count
+    // within rounding of a whole one is that one; the quotient by 10 is the
+    // double nearest the decimal, so 0.3 stays exactly 0.3.
+    const double tenths = t * 10.0;
+    const double nearest = std::nearbyint(tenths);
+    const double tolerance = 8.0 * std::numeric_limits<double>::epsilon() * std::fabs(tenths);
+    const double whole = std::fabs(tenths - nearest) <= tolerance ? nearest : std::floor(tenths);
+    return whole / 10.0;
 }
 
 TrajectoryFunction::TrajectoryFunction(const std::string& typeName) : name(typeName)

@@ -10,8 +10,9 @@
 
 namespace GameTools::Trajectories {
 
-// Begin and end times are whole multiples of 0.1 on a trajectory's clock:
-// floor(t / 0.1) * 0.1 in doubles, so 0.85 gives 0.8 and 0.3 gives 0.2.
+// Begin and end times are whole multiples of 0.1 on a trajectory's clock,
+// floored: 0.85 gives 0.8, -0.05 gives -0.1, and 0.3 (or 0.7 + 0.1, a hair
+// under 0.8 in doubles) stays on its multiple, exactly the double of 0.3.
 double QuantizeTime(double t);
 
 // One motion law of a trajectory: position, speed, direction and rotation as

@@ -1,4 +1,5 @@
 // Motion laws and collision callbacks, native and scripted.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,16 @@ TEST_F(TrajectoryFunctionTest, BeginAndEndTimesAreQuantisedDownward)
     {
         double given;
         double stored;
-    } rows[] = {{0.85, 0.8}, {-0.05, -0.1}, {0.3, 0.2}, {2.0, 2.0}, {3.5, 3.5}, {0.0, 0.0}};
+    } rows[] = {{0.85, 0.8},  {-0.05, -0.1}, {0.3, 0.3},   {2.3, 2.3},           {-0.3, -0.3},
+                {0.29, 0.2},  {2.0, 2.0},    {3.5, 3.5},   {0.0, 0.0},           {999999.95, 999999.9},
+                {0.7 + 0.1, 0.8}, {1e-17, 0.0}, {-1e-17, -0.1}, {123456789.1, 123456789.1}};
     SetLaw law;
     Publish("law", law);
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.given);
-        ASSERT_EQ(Run("law:SetBeginTime(" + std::to_string(row.given) + ") law:SetEndTime(" +
-                      std::to_string(row.given) + ")"),
-                  "");
+        char given[32];
+        std::snprintf(given, sizeof given, "%.17g", row.given);
+        SCOPED_TRACE(given);
+        ASSERT_EQ(Run(std::string("law:SetBeginTime(") + given + ") law:SetEndTime(" + given + ")"), "");
         EXPECT_EQ(Number("law:GetBeginTime()"), row.stored);
         EXPECT_EQ(Number("law:GetEndTime()"), row.stored);
         EXPECT_EQ(GT::QuantizeTime(row.given), row.stored);
