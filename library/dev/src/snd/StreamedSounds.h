@@ -29,9 +29,9 @@ struct WavFormat;
 class StreamParameters
 {
 public:
-    static const int kBufferCount = 4;
-    static const unsigned kBufferBytes = 131072;
-    static const unsigned kNoBuffer = 0xFFFFFFFFu;
+    static constexpr int kBufferCount = 4;
+    static constexpr unsigned kBufferBytes = 131072;
+    static constexpr unsigned kNoBuffer = 0xFFFFFFFFu;
 
     StreamParameters() = default;
     virtual ~StreamParameters() = default;
