@@ -1,8 +1,6 @@
 #include "MissionManagerSerializer.h"
 
-#include <cmath>
-#include <limits>
-
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -15,27 +13,15 @@ const char* const kMissionsInProgress = "missionsInProgress";
 const char* const kObjectivesValidated = "objectivesValidated";
 const char* const kMissionsValidated = "missionsValidated";
 
-// Out-of-range values saturate instead of being undefined.
-int32_t TruncateMissionId(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double truncated = std::trunc(value);
-    if (truncated <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (truncated >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(truncated);
-}
-
 void ReadMissionList(const LuaPlus::LuaObject& table, const char* name, std::vector<int32_t>& out)
 {
     const LuaPlus::LuaObject field = table[name];
     if (!field.IsTable())
         return;
+    // A saved list is kept whole: an id out of range saturates, NaN reads 0.
     for (LuaPlus::LuaTableIterator it(field); it; it.Next()) {
         if (it.GetValue().IsNumber())
-            out.push_back(TruncateMissionId(it.GetValue().GetNumber()));
+            out.push_back(LuaPlus::NumberTo<int32_t>(it.GetValue().GetNumber()));
     }
 }
 
