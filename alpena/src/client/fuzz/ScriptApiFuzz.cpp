@@ -23,6 +23,7 @@ struct Fixture
         engine = AlpenaFuzz::StartRace(factory, "AlpenaScriptApiFuzz");
         driver = new LUATEST::ScriptApiDriver(LUA::GetGlobalState(), {"Alpena", "GameEngine"});
         LUATEST::ListWhenAsked(*driver);
+        LUATEST::WriteSeedsWhenAsked(*driver);
     }
 
     AlpenaFuzz::RaceFactory factory;
@@ -30,11 +31,23 @@ struct Fixture
     LUATEST::ScriptApiDriver* driver = nullptr;
 };
 
+Fixture& TheFixture()
+{
+    static Fixture* const fixture = new Fixture;
+    return *fixture;
+}
+
 } // namespace
+
+// Made before any input: writing the seeds ends the program there.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheFixture();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture* const fixture = new Fixture;
-    fixture->driver->Run(data, size);
+    TheFixture().driver->Run(data, size);
     return 0;
 }

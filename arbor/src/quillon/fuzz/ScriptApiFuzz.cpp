@@ -4,12 +4,9 @@
 // the script kit's own), called with arguments from the bytes (hostile
 // numbers, strings, other objects' tables and userdata as self and as
 // arguments, released objects, re-entry).
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include <log4cxx/logger.h>
 
@@ -24,26 +21,6 @@ namespace {
 
 using CityFactory = ArborTest::BareModuleFactory<ArborTest::BareModuleInitializer<Quillon::Initializer>>;
 
-// Every global table but Lua's own libraries: what the module registered.
-std::vector<std::string> RegisteredTables(lua_State* L)
-{
-    static const char* const libraries[] = {"_G",      "coroutine", "debug", "io",    "math",
-                                            "os",      "package",   "string", "table"};
-    std::vector<std::string> names;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_GLOBALSINDEX)) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            const std::string name = lua_tostring(L, -2);
-            if (std::find(std::begin(libraries), std::end(libraries), name) == std::end(libraries))
-                names.push_back(name);
-        }
-        lua_pop(L, 1);
-    }
-    // The order of a table walk is not the order of the next run.
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Fixture
 {
     Fixture()
@@ -52,7 +29,7 @@ struct Fixture
         if (!dynamic_cast<Quillon::GameEngine*>(ArborTest::StartBareModule("Quillon", factory)))
             std::abort();
         LuaPlus::LuaState* const state = LUA::GetGlobalState();
-        driver = new LUATEST::ScriptApiDriver(state, RegisteredTables(state->GetCState()));
+        driver = new LUATEST::ScriptApiDriver(state, LUATEST::RegisteredGlobalTables(state->GetCState()));
         LUATEST::ListWhenAsked(*driver);
         LUATEST::WriteSeedsWhenAsked(*driver);
     }

@@ -10,12 +10,28 @@
 #include "client/HoopraNetwork.h"
 #include "lua/testing/ScriptApiDriver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+LUATEST::NetworkTableFixture<Hoopra::Network>& TheFixture()
 {
     static auto* const fixture = [] {
         log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
         return new LUATEST::NetworkTableFixture<Hoopra::Network>;
     }();
-    fixture->driver->Run(data, size);
+    return *fixture;
+}
+
+} // namespace
+
+// Made before any input: writing the seeds ends the program there.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheFixture();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TheFixture().driver->Run(data, size);
     return 0;
 }

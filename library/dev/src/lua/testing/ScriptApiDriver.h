@@ -12,7 +12,9 @@
 //
 // Bytes, repeated up to kMaxCalls times: two bytes pick the function, one
 // byte the form (bit 0: colon call; bits 1-3: argument count), then one or
-// more bytes an argument each (see PushArgument).
+// more bytes an argument each (see PushArgument). Arguments may be tables
+// holding arguments, with metatables whose fields run code: what a script's
+// table can hand a native reader of its fields.
 
 #include <algorithm>
 #include <cstddef>
@@ -99,6 +101,9 @@ private:
     static constexpr const char* kObjects = "ScriptApiDriver.objects";
     static constexpr const char* kReleased = "ScriptApiDriver.released";
     static constexpr int kInstructionCeiling = 1000000;
+    // Tables inside tables inside an argument, at most.
+    static constexpr int kMaxNesting = 2;
+    static constexpr int kMaxElements = 4;
 
     struct Released
     {
@@ -225,7 +230,57 @@ private:
         return 0;
     }
 
-    void PushArgument(lua_State* L, Bytes& in, int function, int owner)
+    static int RaiseFromMeta(lua_State* L) { return luaL_error(L, "metamethod error"); }
+    static int NaNFromMeta(lua_State* L)
+    {
+        lua_pushnumber(L, std::numeric_limits<double>::quiet_NaN());
+        return 1;
+    }
+
+    // A table of up to kMaxElements arguments (each a key byte, then the
+    // argument): a key byte that is a multiple of 4 names a field the
+    // readers look for, any other one takes the next array index.
+    void PushContents(lua_State* L, Bytes& in, int function, int owner, int nesting)
+    {
+        static const char* const keys[] = {"x",    "y",      "z",     "id",    "name",    "type",
+                                           "value", "__object", "table", "count", "avatarId", "pos"};
+        const int count = in.Take() % (kMaxElements + 1);
+        lua_createtable(L, count, 0);
+        int next = 1;
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t key = in.Take();
+            if (key % 4 == 0)
+                lua_pushstring(L, keys[(key / 4) % (sizeof keys / sizeof *keys)]);
+            else
+                lua_pushinteger(L, next++);
+            PushArgument(L, in, function, owner, nesting + 1);
+            lua_rawset(L, -3);
+        }
+    }
+
+    // The table on top gets a metatable whose __index is picked by a byte
+    // (a raising function, one giving NaN, a table of arguments, a callback
+    // that re-enters) and whose __newindex raises.
+    void SetMetatable(lua_State* L, Bytes& in, int function, int owner, int nesting)
+    {
+        lua_createtable(L, 0, 2);
+        switch (in.Take() % 4) {
+        case 0: lua_pushcfunction(L, &RaiseFromMeta); break;
+        case 1: lua_pushcfunction(L, &NaNFromMeta); break;
+        case 2: PushContents(L, in, function, owner, nesting + 1); break;
+        default:
+            lua_pushvalue(L, function);
+            lua_pushvalue(L, owner);
+            lua_pushcclosure(L, &Reenter, 2);
+            break;
+        }
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, &RaiseFromMeta);
+        lua_setfield(L, -2, "__newindex");
+        lua_setmetatable(L, -2);
+    }
+
+    void PushArgument(lua_State* L, Bytes& in, int function, int owner, int nesting = 0)
     {
         static const double limits[] = {0.0,
                                         -1.0,
@@ -247,7 +302,7 @@ private:
                                         -1e300,
                                         0.5,
                                         std::numeric_limits<double>::denorm_min()};
-        const int selector = in.Take() % 16;
+        const int selector = in.Take() % 18;
         switch (selector) {
         case 0: lua_pushnil(L); break;
         case 1: lua_pushboolean(L, 1); break;
@@ -296,12 +351,26 @@ private:
             lua_pushvalue(L, owner);
             lua_pushcclosure(L, &Reenter, 2);
             break;
-        default:
+        case 15:
             // A table shaped like an object: a copied pointer.
             lua_newtable(L);
             lua_pushliteral(L, "__object");
             lua_pushlightuserdata(L, const_cast<double*>(limits));
             lua_rawset(L, -3);
+            break;
+        case 16:
+            if (nesting < kMaxNesting)
+                PushContents(L, in, function, owner, nesting);
+            else
+                lua_newtable(L);
+            break;
+        default:
+            if (nesting < kMaxNesting) {
+                PushContents(L, in, function, owner, nesting);
+                SetMetatable(L, in, function, owner, nesting);
+            } else {
+                lua_newtable(L);
+            }
             break;
         }
     }
@@ -312,6 +381,25 @@ private:
     std::size_t objects = 0;
     unsigned runs = 0;
 };
+
+// Every global table but Lua's own libraries, sorted: what a module's start
+// registered (the order of a table walk is not the order of the next run).
+inline std::vector<std::string> RegisteredGlobalTables(lua_State* L)
+{
+    static const char* const libraries[] = {"_G", "coroutine", "debug", "io", "math", "os", "package", "string", "table"};
+    std::vector<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            const std::string name = lua_tostring(L, -2);
+            if (std::find(std::begin(libraries), std::end(libraries), name) == std::end(libraries))
+                names.push_back(name);
+        }
+        lua_pop(L, 1);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // What the driver reaches, printed when SCRIPT_API_FUZZ_LIST is set: the list
 // seeds are written from.
@@ -328,8 +416,9 @@ inline void ListWhenAsked(const ScriptApiDriver& driver)
 // inputs as the call limit allows (each input costs the sanitizers a leak
 // check): every function called twice, once as a method with plain
 // arguments (a number, an object table, a string), once as a function with
-// hostile ones (NaN, infinity, a released object, a re-entering callback; or
-// a small negative number, an unbound userdata, a copied pointer, a table).
+// hostile ones (NaN, a table holding NaN, 1e300 and -5, a released object, a
+// re-entering callback; or a small negative number, a table of an id and a
+// name whose metatable raises, a copied pointer, a table).
 inline std::vector<std::vector<std::uint8_t>> SeedsReachingEveryFunction(const ScriptApiDriver& driver)
 {
     constexpr std::size_t perSeed = ScriptApiDriver::kMaxCalls / 2;
@@ -341,8 +430,10 @@ inline std::vector<std::vector<std::uint8_t>> SeedsReachingEveryFunction(const S
         const std::uint8_t high = static_cast<std::uint8_t>((index >> 8) & 0xFF);
         const std::vector<std::uint8_t> calls =
             index % 2 == 0
-                ? std::vector<std::uint8_t>{low, high, 7, 3, 3, 9, 0, 8, 2, 'A', 'B', low, high, 8, 4, 5, 11, 14}
-                : std::vector<std::uint8_t>{low, high, 9, 4, 5, 11, 14, low, high, 8, 7, 0xFB, 12, 15, 13};
+                ? std::vector<std::uint8_t>{low, high, 7, 3, 3, 9, 0, 8, 2, 'A', 'B', low, high, 8, 4,
+                                            16, 3, 1, 4, 1, 3, 16, 1, 7, 0xFB, 11, 14}
+                : std::vector<std::uint8_t>{low, high, 9, 4, 5, 11, 14, low, high, 8, 7, 0xFB,
+                                            17, 2, 12, 3, 11, 16, 8, 2, 'A', 'B', 0, 15, 13};
         seeds.back().insert(seeds.back().end(), calls.begin(), calls.end());
     }
     return seeds;
@@ -380,6 +471,7 @@ struct NetworkTableFixture
         network.CreateLuaNetworkTable(lua);
         driver = new ScriptApiDriver(lua, {"GameEngine"});
         ListWhenAsked(*driver);
+        WriteSeedsWhenAsked(*driver);
     }
 
     LuaPlus::LuaState* lua = LuaPlus::LuaState::Create(true, false);

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     hub->RegisterLuaObjects(state);
     driver = new LUATEST::ScriptApiDriver(state, {"Client", "GameEngine"});
     LUATEST::ListWhenAsked(*driver);
+    LUATEST::WriteSeedsWhenAsked(*driver);
     return 0;
 }
 
