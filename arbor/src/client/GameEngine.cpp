@@ -68,8 +68,10 @@ int EngineSetScreenToGo(GameEngine&, lua_State* L)
 
 int EngineLoadItemTexture(GameEngine& engine, lua_State* L)
 {
-    const std::string textureName = luaL_checkstring(L, 2);
-    const std::string imageName = luaL_checkstring(L, 3);
+    // The kit's checks throw: a Lua error raised here would jump over the
+    // first name's destructor.
+    const std::string textureName = LuaPlus::CheckString(L, 2);
+    const std::string imageName = LuaPlus::CheckString(L, 3);
     engine.LoadItemTexture(textureName, imageName);
     return 0;
 }

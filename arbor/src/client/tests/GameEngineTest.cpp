@@ -349,9 +349,13 @@ TEST_F(ClientEngineTest, ItemTexturesComeFromTheItemsFolderAndNeverFromOutside)
     }
     // Dots inside a name are no climb.
     EXPECT_EQ(Arbor::Client::GameEngine::ItemTexturePath("I", "a..b/c"), "I/HTML/Images/Items/a..b/c.png");
-    Run("ok, message = pcall(GameEngine.LoadItemTexture, GameEngine, 'T', {})");
+    // A name too long for the string's own buffer, then a bad image: the
+    // name is freed (the sanitized tree reported it leaked).
+    Run("ok, message = pcall(GameEngine.LoadItemTexture, GameEngine, 'a texture name past the short buffer', {})");
     EXPECT_FALSE(Global("ok").GetBoolean());
-    EXPECT_NE(Global("message").ToString().find("bad argument"), std::string::npos);
+    EXPECT_NE(Global("message").ToString().find("bad argument #3 to '?' (string expected, got table)"),
+              std::string::npos)
+        << Global("message").ToString();
 }
 
 TEST_F(ClientEngineTest, TheComputeHookRunsEachFrameAndItsErrorIsReported)
