@@ -946,7 +946,11 @@ Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* bo
     Replies end;
     if (!first) {
         end = EndMatch(room, NET::Data());
-    } else if (!body && !IsRaceWriter(room.sport->writer) && oneTeam) {
+    } else if (IsRaceWriter(room.sport->writer)) {
+        // The racers still in race on, whether the one who left said so or
+        // was dropped; they may all have finished already.
+        end = EndRaceIfAllFinished(room);
+    } else if (!body && oneTeam) {
         // Dropped (its stream closed, or closed for a flood): the team
         // still in wins, by the host's own result.
         Racqel::MatchResult forfeit(first->info.id);
@@ -959,9 +963,6 @@ Replies GameHost::Abort(std::uint32_t sessionId, Room& room, const NET::Data* bo
         end = EndMatch(room, result);
     } else if (!body) {
         end = EndMatch(room, NET::Data());
-    } else if (IsRaceWriter(room.sport->writer)) {
-        // The racers still there may all have finished already.
-        end = EndRaceIfAllFinished(room);
     } else {
         // The one who left may have been the report awaited.
         end = TakeAgreedResult(room);

@@ -764,6 +764,20 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
     EXPECT_EQ(TypesTo(replies, kAda), (std::vector<std::uint8_t>{219, 33, 212, 217, 130}));
     EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"));
     EXPECT_EQ(host->RoomOf(kAda), 0u);
+
+    // Bea's stream goes before Ada has finished: Ada races on, and her
+    // finish ends the race with her alone ranked.
+    ++room;
+    StartedAtStartDate("SSl", "MSl", room);
+    clock.Advance(4000);
+    const Replies dropped = host->Forget(kBea);
+    EXPECT_EQ(TypesTo(dropped, kAda), (std::vector<std::uint8_t>{219}));
+    EXPECT_EQ(host->RoomOf(kAda), room);
+    clock.Advance(5500);
+    EXPECT_EQ(TypesTo(Route(kAda, 21, "MSl", body), kAda), (std::vector<std::uint8_t>{33, 212, 217, 130}));
+    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"));
+    EXPECT_FALSE(HasLineStarting(log, "match " + std::to_string(room) + " rank 2:", "INFO"));
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
 }
 
 // A claimed time is held against the time its result took to come after the

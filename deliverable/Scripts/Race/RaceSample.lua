@@ -631,6 +631,20 @@ function R.StartOnline(sport)
       R.OnOwnResultJudged(seconds)
     end
   end
+  -- The other racer left (or was dropped): he ranks nowhere, and the race
+  -- goes on for this one to its end.
+  local exited = net.OnPlayerExit
+  net.OnPlayerExit = function(self, exit)
+    local c = Remote()
+    local id = type(exit) == "table" and exit._avatarId
+    if c and id == c.avatarId and not c.finishStep then
+      c.finishStep = math.huge
+      Log(c.label .. " left the race")
+    end
+    if exited then
+      exited(self, exit)
+    end
+  end
   if hooks.move then
     net[hooks.move] = function(_, ...)
       local id, p, v, date = hooks.ReadMove(...)
