@@ -274,6 +274,12 @@ void InstallInFront(int signalNumber, GarbageCollector::SignalHandler handler, s
     if (FaultChainOf(signalNumber))
         action.sa_flags |= SA_NODEFER;
     sigemptyset(&action.sa_mask);
+    // A write fault on the protected heap runs this handler on the alternate
+    // stack; a world stop reaching the thread there would have the collector
+    // scan from the alternate stack to the thread's own stack, across
+    // whatever lies between. The stop waits until the handler returns.
+    sigaddset(&action.sa_mask, GC_get_suspend_signal());
+    sigaddset(&action.sa_mask, GC_get_thr_restart_signal());
     ::sigaction(signalNumber, &action, previous);
 }
 

@@ -710,3 +710,60 @@ TEST(GarbageCollectorTest, FrameLoopCarriesACollectionToItsEnd)
     EXPECT_EXIT(std::exit(RunFramesUntilCollected()), testing::ExitedWithCode(0), "");
 }
 #endif
+
+#if LUMEN_USE_GC
+namespace {
+
+// As the client's crash handler does: the collector's own faults first.
+void DieOnCrash(int signalNumber, siginfo_t* info, void* context)
+{
+    if (GarbageCollector::HandleCollectorFault(signalNumber, info, context))
+        return;
+    ::_exit(3);
+}
+
+// Threads storing pointers into pages the collector protected, each store a
+// fault the crash handler passes on, while collections stop the world again
+// and again: none may be stopped while it is in that handler.
+int StoreWhileTheWorldStops()
+{
+    GarbageCollector::InstallCrashHandler(SIGSEGV, DieOnCrash);
+    GarbageCollector::InstallCrashHandler(SIGBUS, DieOnCrash);
+    GarbageCollector::EnableIncremental();
+    if (!GarbageCollector::IsIncremental())
+        return 2;
+    struct Node
+    {
+        Node* next[15];
+    };
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&stop] {
+            std::vector<Node*, SYS::GcAllocator<Node*>> nodes(2048, nullptr);
+            for (Node*& node : nodes)
+                node = static_cast<Node*>(GarbageCollector::AllocateCollectable(sizeof(Node)));
+            std::uint32_t seed = 7;
+            while (!stop.load(std::memory_order_relaxed)) {
+                seed = seed * 1664525u + 1013904223u;
+                Node* const from = nodes[seed % nodes.size()];
+                from->next[(seed >> 12) % 15] = nodes[(seed >> 20) % nodes.size()];
+            }
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end)
+        GarbageCollector::FullCollect();
+    stop = true;
+    for (std::thread& writer : writers)
+        writer.join();
+    return 0;
+}
+
+} // namespace
+
+TEST(GarbageCollectorTest, AStoreFaultingIntoTheProtectedHeapIsNotStoppedOnTheAlternateStack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(StoreWhileTheWorldStops()), testing::ExitedWithCode(0), "");
+}
+#endif
