@@ -23,15 +23,4 @@ LUATEST::NetworkTableFixture<Strida::Network>& TheFixture()
 
 } // namespace
 
-// Made before any input: writing the seeds ends the program there.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    TheFixture();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    TheFixture().driver->Run(data, size);
-    return 0;
-}
+LUATEST_SCRIPT_API_FUZZ_ENTRIES(TheFixture)

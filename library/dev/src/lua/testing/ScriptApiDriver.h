@@ -480,3 +480,18 @@ struct NetworkTableFixture
 };
 
 } // namespace LUATEST
+
+// The libFuzzer entry points of a script-API target whose fixture (holding a
+// `driver`) FIXTURE() returns. The fixture is made before any input: writing
+// the seeds ends the program there.
+#define LUATEST_SCRIPT_API_FUZZ_ENTRIES(FIXTURE)                                   \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                             \
+    {                                                                              \
+        FIXTURE();                                                                 \
+        return 0;                                                                  \
+    }                                                                              \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) \
+    {                                                                              \
+        FIXTURE().driver->Run(data, size);                                         \
+        return 0;                                                                  \
+    }
