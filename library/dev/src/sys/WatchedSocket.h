@@ -72,8 +72,10 @@ private:
 class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl
 {
 public:
+    // The TLS layer takes its own reference to the plain socket: ours goes
+    // with the temporary.
     WatchedSecureSocketImpl(const std::shared_ptr<TransferWatch>& watch, Poco::Net::Context::Ptr context)
-        : SecureStreamSocketImpl(new WatchedSocketImpl(watch, false), context)
+        : SecureStreamSocketImpl(Plain(watch).get(), context)
         , watch(watch)
     {
     }
@@ -87,6 +89,11 @@ public:
     }
 
 private:
+    static Poco::AutoPtr<Poco::Net::StreamSocketImpl> Plain(const std::shared_ptr<TransferWatch>& watch)
+    {
+        return Poco::AutoPtr<Poco::Net::StreamSocketImpl>(new WatchedSocketImpl(watch, false));
+    }
+
     const std::shared_ptr<TransferWatch> watch;
 };
 

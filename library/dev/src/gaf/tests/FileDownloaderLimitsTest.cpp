@@ -228,7 +228,17 @@ TEST_F(FileDownloaderLimitsTest, EndlessBodiesFromManyHostsStayWithinTheMemoryBu
     const std::size_t growth = memory.Growth();
     // The servers' threads take some; the collector's heap keeps the buffers
     // that the growing bodies left behind for a while.
-    EXPECT_LT(growth, 4 * budget + (48u << 20)) << "12 bodies of 64 MiB would take about 800 MB";
+    // The address sanitizer holds freed blocks in its quarantine (256 MB)
+    // before their memory is used again.
+    std::size_t slack = 48u << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    slack += std::size_t(256) << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    slack += std::size_t(256) << 20;
+#endif
+#endif
+    EXPECT_LT(growth, 4 * budget + slack) << "12 bodies of 64 MiB would take about 800 MB";
     int overBudget = 0;
     for (const auto& host : hosts)
         overBudget += FailureLine(capture, host->Url("/endless"))

@@ -51,12 +51,19 @@ TEST(ThreadsAtExitTest, Helper)
     if (!mode)
         GTEST_SKIP() << "run by AThreadLeftRunningFailsTheProgramByItsName";
     const std::string how = mode;
+    // Held by statics, so that the leak checker sees them reachable, as a
+    // service's singleton is.
+    static WaitingThread* thread = nullptr;
+    static SYS::ThreadOwnerRegistration* registration = nullptr;
     if (how == "left") {
-        (new WaitingThread("Left running"))->Start();
-    } else if (how == "owned") {
-        auto* const thread = new WaitingThread("Stopped by its owner");
+        thread = new WaitingThread("Left running");
         thread->Start();
-        new SYS::ThreadOwnerRegistration(SYS::ThreadOwnerRank::kFileDownloader, [thread] { thread->Stop(); });
+    } else if (how == "owned") {
+        thread = new WaitingThread("Stopped by its owner");
+        thread->Start();
+        WaitingThread* const owned = thread;
+        registration =
+            new SYS::ThreadOwnerRegistration(SYS::ThreadOwnerRank::kFileDownloader, [owned] { owned->Stop(); });
     }
 }
 
