@@ -48,12 +48,17 @@ struct Proxies
         for (const auto& holder : holders)
             clients.push_back(&holder->GetClient());
         clients.push_back(&tst);
-        // The network layer's own handlers sit on every interface: not replies.
+        // The network layer's own handlers sit on every interface, and so
+        // does the default one of commands without a handler: not replies.
+        NET::NetworkInterface& plain = bare.GetNetworkInterface();
         for (JavaNET::Client* client : clients) {
+            NET::NetworkInterface& network = client->GetNetworkInterface();
             for (int type = 0; type < 256; ++type) {
                 const std::uint8_t id = static_cast<std::uint8_t>(type);
-                NET::MessageHandler* const handler = client->GetNetworkInterface().GetMessageHandler(id);
-                if (handler && !bare.GetNetworkInterface().GetMessageHandler(id))
+                NET::MessageHandler* const handler = network.GetMessageHandler(id);
+                NET::MessageHandler* const builtIn = plain.GetMessageHandler(id);
+                if (handler && handler != network.GetDefaultMessageHandler() &&
+                    (!builtIn || builtIn == plain.GetDefaultMessageHandler()))
                     targets.push_back({client, handler});
             }
         }
@@ -80,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Proxies& proxies = GetProxies();
     const std::size_t count = proxies.targets.size();
+    if (count == 0)
+        return 0;
     const std::size_t selector = count <= 256 ? 1 : 2;
     if (size < selector)
         return 0;
