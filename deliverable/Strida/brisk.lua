@@ -67,9 +67,9 @@ function Sprint.Step(c, inputs, dt)
 end
 
 -- The automatic drivers: the blue runner strides every 120 ms, the yellow
--- one every 130 ms.
+-- one every 150 ms (he finishes a few strides behind).
 function Sprint.Auto(c, step)
-  local every = c.lane == 0 and 12 or 13
+  local every = c.lane == 0 and 12 or 15
   if step % every == 1 then
     return { run = "pressed" }
   end

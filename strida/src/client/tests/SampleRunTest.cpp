@@ -24,7 +24,7 @@ TEST(StridaSampleRunTest, TheSampleRaceRunsOfflineAndExits)
           "[INFO Strida] - [Network] Connection failed.", "sample: loading ended", "sample: center 0 0 488",
           "sample: rail 25 0 0", "sample: commands table", "sample: done",
           "race: Strida race: go", "race: Blue finished in 5.200 s (step 520)",
-          "race: Yellow finished in 5.240 s (step 524)", "race: 1. Blue 5.200 s", "race: 2. Yellow 5.240 s",
+          "race: Yellow finished in 5.330 s (step 533)", "race: 1. Blue 5.200 s", "race: 2. Yellow 5.330 s",
           "race: done"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
