@@ -1,33 +1,63 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test with CTest, then, in a clang build of
 # its own, each fuzz target briefly on its seed corpus and every test under
-# the sanitizers.
+# the sanitizers. Prints each phase's wall time at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/install-deps.sh"
 # Both trees together take several gigabytes: say what the disk has, for a
 # failure that runs out of it.
 echo "test.sh: $(df -h --output=avail "$top" | tail -1 | tr -d ' ') free on the build disk"
-"$top/tools/build.sh" "$top/build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Every test program removes its own folders; one the time-out killed cannot,
 # so all of them write under one run folder that goes with this script.
 TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/lumen-run-XXXXXX")
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
-(cd "$top/build" && ctest --output-on-failure -j"$(nproc)" --timeout 300 -LE '^gl$')
+
+# Each phase runs even when an earlier one failed, so that one red phase does
+# not hide the others; the script fails at the end, naming the red ones. A
+# phase's ctest finding no test is red too.
+red=()
+table=()
+phase() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "test.sh: phase \"$name\""
+  "$@" || rc=$?
+  table+=("$(printf '%-16s %5d s  %s' "$name" $((SECONDS - start)) "$([ $rc = 0 ] && echo passed || echo "FAILED ($rc)")")")
+  [ $rc = 0 ] || red+=("$name")
+}
+tests_in() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure --no-tests=error "$@")
+}
+fuzzdir="$top/build-fuzz"
+clang_tree() {
+  if [ ! -f "$fuzzdir/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$top" -B "$fuzzdir" -G Ninja -DLUMEN_FUZZ=ON >/dev/null
+  fi
+  cmake --build "$fuzzdir" -j"$(nproc)"
+}
+
+phase "gcc build" "$top/tools/build.sh" "$top/build"
+phase "gcc tests" tests_in "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
 # The OpenGL checks draw in real windows: a virtual X server with Mesa's
 # software renderer, where a test without a context fails instead of skipping.
-(cd "$top/build" && SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
-  xvfb-run -a -s '-screen 0 1280x720x24' ctest --output-on-failure --timeout 300 -L '^gl$')
-
+phase "OpenGL checks" env SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
+  xvfb-run -a -s '-screen 0 1280x720x24' bash -c "cd '$top/build' && ctest --output-on-failure --no-tests=error --timeout 300 -L '^gl\$'"
 # The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
 # then every test again under AddressSanitizer and UndefinedBehaviorSanitizer
 # with leak detection, over the same libraries.
-fuzzdir="$top/build-fuzz"
-if [ ! -f "$fuzzdir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$fuzzdir" -G Ninja -DLUMEN_FUZZ=ON >/dev/null
+phase "clang build" clang_tree
+phase "fuzz" tests_in "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz
+phase "sanitized tests" tests_in "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
+
+echo "test.sh: phases"
+printf '  %s\n' "${table[@]}"
+if [ ${#red[@]} -gt 0 ]; then
+  echo "test.sh: FAILED: $(IFS=,; echo "${red[*]}" | sed 's/,/, /g')"
+  exit 1
 fi
-cmake --build "$fuzzdir" -j"$(nproc)"
-(cd "$fuzzdir" && ctest --output-on-failure -j"$(nproc)" --timeout 120 -L fuzz)
-(cd "$fuzzdir" && ctest --output-on-failure -j"$(nproc)" --timeout 300 -LE fuzz)
+echo "test.sh: all phases passed"
