@@ -19,16 +19,27 @@ bool Loaded(const char* soname)
     return handle != nullptr;
 }
 
+const char* const kSonames[] = {"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+                                "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+                                "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+                                "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)};
+
+// Taken before main, so that a repeated or shuffled run still judges what the
+// program loaded by itself.
+const std::vector<bool> kLoadedWithTheProgram = [] {
+    std::vector<bool> loaded;
+    for (const char* soname : kSonames)
+        loaded.push_back(Loaded(soname));
+    return loaded;
+}();
+
 } // namespace
 
 TEST(FFmpegLibraryTest, TheLibrariesOpenOnFirstUseOnceForEveryThread)
 {
-    const char* const sonames[] = {"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-                                   "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-                                   "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-                                   "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)};
-    for (const char* soname : sonames)
-        EXPECT_FALSE(Loaded(soname)) << soname << " is loaded with the program";
+    const auto& sonames = kSonames;
+    for (size_t i = 0; i < kLoadedWithTheProgram.size(); ++i)
+        EXPECT_FALSE(kLoadedWithTheProgram[i]) << sonames[i] << " is loaded with the program";
 
     std::vector<const DShow::FFmpegLibrary*> seen(4, nullptr);
     std::vector<std::thread> threads;

@@ -49,6 +49,10 @@ LoadingState::~LoadingState()
     // An unfinished load runs to its end here, while the functions it
     // raises still exist.
     coroutine.reset();
+    // A state dropped without its Stop (an engine torn down mid-load) must not
+    // leave the process's loop running flat out.
+    if (loopUnlimited)
+        SYS::LoopHandler::Instance().SetUnlimited(false);
 }
 
 void LoadingState::Start()
@@ -59,6 +63,7 @@ void LoadingState::Start()
         window->SetRunInBackground(true);
     }
     SYS::LoopHandler::Instance().SetUnlimited(true);
+    loopUnlimited = true;
     State::Start();
 
     coroutine.reset();
@@ -120,6 +125,7 @@ void LoadingState::Stop()
     if (SYS::Window* const window = SYS::Window::GetGameWindow())
         window->SetRunInBackground(savedRunInBackground);
     SYS::LoopHandler::Instance().SetUnlimited(false);
+    loopUnlimited = false;
     State::Stop();
     if (loadingScreen) {
         SYS::ClearLoadingTracker();

@@ -57,6 +57,8 @@ private:
     void LoadBody();
 
     bool savedRunInBackground = false;
+    // Started and not stopped: the loop runs unlimited for this load.
+    bool loopUnlimited = false;
     std::unique_ptr<SYS::Coroutine> coroutine;
     std::unique_ptr<Functions> loadingFunctions;
     std::unique_ptr<Functions> endOfLoadingFunctions;

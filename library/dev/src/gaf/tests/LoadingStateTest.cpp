@@ -164,6 +164,18 @@ TEST_F(LoadingStateTest, StoppedBeforeItsEndTheLoadFinishesAtTheStop)
     EXPECT_FALSE(loading.IsLoading());
 }
 
+// A state dropped mid-load without its Stop (its engine torn down) gives the
+// loop its limit back: the next frames of the process are paced again.
+TEST_F(LoadingStateTest, DroppedWhileLoadingTheLoopIsLimitedAgain)
+{
+    {
+        GAF::LoadingState dropped;
+        dropped.Start();
+        ASSERT_TRUE(SYS::LoopHandler::Instance().IsUnlimited());
+    }
+    EXPECT_FALSE(SYS::LoopHandler::Instance().IsUnlimited());
+}
+
 TEST(DeferredLoadingStateSaverTest, SettingsComeBackAndUnloadingRestartsItsPeriod)
 {
     DPY::TextureLoadingThread* const thread = DPY::TextureLoadingThread::GetInstance();
