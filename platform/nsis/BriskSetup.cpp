@@ -14,9 +14,14 @@
 #include <string>
 
 #include "nsis/SetupArchive.h"
+#include "sys/CommandLine.h"
+
+const char* const kUsage = "usage: brisk-setup PACKAGE [/SHOWPROGRESS] [/NCRC] /D=FOLDER\n";
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     std::string package;
     std::string destination;
     bool showProgress = false;
@@ -32,7 +37,7 @@ int main(int argc, char** argv)
             package = argument;
     }
     if (package.empty() || destination.empty()) {
-        std::fprintf(stderr, "usage: brisk-setup PACKAGE [/SHOWPROGRESS] [/NCRC] /D=FOLDER\n");
+        std::fputs(kUsage, stderr);
         return Setup::kBadArguments;
     }
     int progressFd = -1;

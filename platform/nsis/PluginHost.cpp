@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "nsis/PluginApi.h"
+#include "sys/CommandLine.h"
+
+const char* const kUsage = "usage: nsis-plugin-host [--string-size N] <plug-in> <export> [argument...]\n";
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     int stringSize = 1024;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--string-size") == 0) {
@@ -20,7 +25,7 @@ int main(int argc, char** argv)
         first = 3;
     }
     if (argc - first < 2 || stringSize < 1 || stringSize > 1 << 20) {
-        std::fprintf(stderr, "usage: nsis-plugin-host [--string-size N] <plug-in> <export> [argument...]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     void* plugin = ::dlopen(argv[first], RTLD_NOW | RTLD_LOCAL);

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "quillon/QuillonDdeName.h"
+#include "sys/CommandLine.h"
 #include "window/CommandChannel.h"
+
+const char* const kUsage = "usage: brisk-command [--app NAME] [--topic TOPIC] COMMAND\n";
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     std::string application = Arbor::kQuillonDdeApplicationName;
     std::string topic = "System";
     std::string command;
@@ -24,7 +29,7 @@ int main(int argc, char** argv)
         }
     }
     if (command.empty()) {
-        std::fprintf(stderr, "usage: %s [--app NAME] [--topic TOPIC] COMMAND\n", argv[0]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const WND::CommandResult result = WND::SendCommand(application, topic, command);

@@ -42,6 +42,7 @@
 #include "nfw/testing/MatchServerStub.h"
 #include "onlineframework/OnlineClient.h"
 #include "onlineframework/testing/FakeRealTimeServer.h"
+#include "sys/CommandLine.h"
 #include "sys/SystemInit.h"
 #include "testsupport/TempDir.h"
 
@@ -312,14 +313,18 @@ int MatchDemo::Run()
 
 } // namespace
 
+const char* const kUsage = "usage: arbor-match-demo [--refuse]\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     bool refuse = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--refuse") {
             refuse = true;
         } else {
-            std::cerr << "usage: arbor-match-demo [--refuse]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }

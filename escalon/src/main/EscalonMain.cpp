@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/Escalon.h"
+#include "sys/CommandLine.h"
 
 namespace {
 
@@ -14,8 +15,15 @@ void OnTerminate(int)
 
 } // namespace
 
+const char* const kUsage = "usage: Escalon COMMAND [ARGUMENT...]\n"
+                           "  runs the command with administrator rights and, while it runs, starts\n"
+                           "  programs the elevated command asks for as the normal user\n";
+
 int main(int argc, char** argv)
 {
+    // Only the first word: what follows belongs to the command.
+    if (SYS::AnswerHelp(argc > 2 ? 2 : argc, argv, kUsage))
+        return 0;
     struct sigaction action = {};
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);

@@ -8,9 +8,19 @@
 
 #include "msgbox/MsgBox.h"
 #include "src/LauncherApp.h"
+#include "sys/CommandLine.h"
+
+const char* const kUsage =
+    "usage: Launcher [/DEMO<N> | PROGRAM] [--render-png FILE]\n"
+    "  checks the installation against the update feed, updates it and starts the game\n"
+    "  /DEMO<N>           the demonstration build N\n"
+    "  PROGRAM            the game program to start instead of the installed one\n"
+    "  --render-png FILE  writes the window's first picture to FILE and ends\n";
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
     std::string ownPath = argc > 0 ? argv[0] : "Launcher";

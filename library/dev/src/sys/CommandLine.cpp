@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 
 #include <boost/program_options/parsers.hpp>
@@ -120,11 +122,28 @@ void CommandLineParser::ParseArguments(const std::vector<std::string>& arguments
         MessageBoxFatal("CommandLine parser error", e.what());
     }
     if (variables.count("help")) {
-        std::ostringstream text;
-        text << description;
-        MessageBox("Help", text.str());
+        // Plain lines on standard output, as any program's usage: not the
+        // logger's, whose prefixes would break every line.
+        std::cout << description << std::flush;
         FastExit(0);
     }
+}
+
+bool AnswerHelp(int argc, char** argv, const char* usage)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--")
+            break;
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(usage, stdout);
+            if (!*usage || usage[std::strlen(usage) - 1] != '\n')
+                std::fputc('\n', stdout);
+            std::fflush(stdout);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace SYS

@@ -46,6 +46,10 @@ private:
 // stay; an empty quoted argument is kept.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& commandLine);
 
+// A tool's answer to "--help" or "-h" among its arguments (before "--"): its
+// usage text on standard output. True when asked; the tool then exits with 0.
+bool AnswerHelp(int argc, char** argv, const char* usage);
+
 // The environment variable's option name, or empty when it carries none.
 std::string MapEnvironmentOption(const std::string& variable);
 

@@ -11,6 +11,7 @@
 
 #include "cosplay/DollDef.h"
 #include "cosplay/DollManager.h"
+#include "sys/CommandLine.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "xml/Parser.h"
@@ -47,10 +48,14 @@ void Print(const CosPlay::DollDef& doll)
 
 } // namespace
 
+const char* const kUsage = "usage: cosplay-dump ROOT DOLL\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: cosplay-dump ROOT DOLL\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     LogErrorsToStandardError();

@@ -12,6 +12,7 @@
 #include "lua/GlobalState.h"
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
+#include "sys/CommandLine.h"
 #include "sys/GarbageCollector.h"
 
 namespace {
@@ -27,10 +28,14 @@ int ExitStatusOf(const LuaPlus::LuaObject& result)
 
 } // namespace
 
+const char* const kUsage = "usage: brisk-lua FILE [ARGS...]\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc > 2 ? 2 : argc, argv, kUsage))
+        return 0;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: brisk-lua FILE [ARGS...]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     SYS::GarbageCollector::Initialize();

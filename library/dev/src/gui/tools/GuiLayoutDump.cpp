@@ -22,6 +22,7 @@
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
 #include "gui/XMLManager.h"
+#include "sys/CommandLine.h"
 #include "xml/Document.h"
 
 namespace {
@@ -59,14 +60,18 @@ void PrintQuad(const DPY::Immediate2dQuad& quad)
 
 } // namespace
 
+const char* const kUsage = "usage: gui-layout-dump [--quads] FILE.ui W H\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     uint32_t width = 0;
     uint32_t height = 0;
     const bool quads = argc > 1 && std::string(argv[1]) == "--quads";
     const int first = quads ? 2 : 1;
     if (argc != first + 3 || !ReadSize(argv[first + 1], width) || !ReadSize(argv[first + 2], height)) {
-        std::fprintf(stderr, "usage: gui-layout-dump [--quads] FILE.ui W H\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const char* const file = argv[first];

@@ -13,11 +13,16 @@
 #include "gui/Style.h"
 #include "gui/TextureProperties.h"
 #include "gui/WindowHandler.h"
+#include "sys/CommandLine.h"
+
+const char* const kUsage = "usage: gui-qrc-dump FILE.qrc\n";
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gui-qrc-dump FILE.qrc\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // The window handler brings the class registers and the collection handler.

@@ -33,6 +33,7 @@
 #include "gui/FontHandler.h"
 #include "gui/FreeTypeManager.h"
 #include "gui/RenderParameters.h"
+#include "sys/CommandLine.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Unicode.h"
 
@@ -281,6 +282,8 @@ int Render(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "%s", kUsage);

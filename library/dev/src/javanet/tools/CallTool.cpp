@@ -27,6 +27,7 @@
 #include "javanet/tools/CallCatalog.h"
 #include "net/Network.h"
 #include "net/Serializer.h"
+#include "sys/CommandLine.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ int RunDirect(const Options& options, const JavaNETTool::ServiceEntry& entry, co
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     Options options;
     const JavaNETTool::ServiceEntry* entry = nullptr;
     JavaNETTool::Sender send;

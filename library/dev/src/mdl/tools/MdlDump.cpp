@@ -11,6 +11,7 @@
 #include "dpy/Core.h"
 #include "mdl/ArchiveItem.h"
 #include "mdl/ModelDef.h"
+#include "sys/CommandLine.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 
@@ -28,10 +29,14 @@ void LogErrorsToStandardError()
 
 } // namespace
 
+const char* const kUsage = "usage: mdl-dump ROOT NAME\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: mdl-dump ROOT NAME\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     LogErrorsToStandardError();

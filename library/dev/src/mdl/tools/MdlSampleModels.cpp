@@ -30,6 +30,7 @@
 #include "mdl/ModelDef.h"
 #include "mdl/Shading.h"
 #include "spm/V3d.h"
+#include "sys/CommandLine.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 
@@ -261,10 +262,14 @@ bool WriteModel(const std::string& path, const std::string& name, const std::vec
 
 } // namespace
 
+const char* const kUsage = "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida]\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());

@@ -29,6 +29,7 @@
 #include "onlineframework/Initializer.h"
 #include "onlineframework/OnlineClient.h"
 #include "onlineframework/testing/FakeRealTimeServer.h"
+#include "sys/CommandLine.h"
 #include "sys/SystemInit.h"
 
 namespace {
@@ -170,8 +171,12 @@ int Run(int frames, bool refuse)
 
 } // namespace
 
+const char* const kUsage = "usage: online-hub-demo [--frames N] [--refuse]\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     int frames = 100;
     bool refuse = false;
     for (int i = 1; i < argc; ++i) {
@@ -187,7 +192,7 @@ int main(int argc, char** argv)
             }
             frames = static_cast<int>(value);
         } else {
-            std::cerr << "usage: online-hub-demo [--frames N] [--refuse]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }

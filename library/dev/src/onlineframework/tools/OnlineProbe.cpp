@@ -44,6 +44,7 @@
 #include "onlineframework/LuaCallback.h"
 #include "onlineframework/OnlineClient.h"
 #include "onlineframework/testing/ReplyTable.h"
+#include "sys/CommandLine.h"
 #include "sys/SystemInit.h"
 
 
@@ -379,8 +380,12 @@ bool ReadCount(const char* text, long lowest, long highest, long& value)
 
 } // namespace
 
+const char* const kUsage = "usage: online-probe [--frames N] [--timeout MS] <script.lua> <replies>\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     ProbeOptions options;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -406,7 +411,7 @@ int main(int argc, char** argv)
         }
     }
     if (files.size() != 2) {
-        std::cerr << "usage: online-probe [--frames N] [--timeout MS] <script.lua> <replies>\n";
+        std::cerr << kUsage;
         return 2;
     }
     options.script = files[0];

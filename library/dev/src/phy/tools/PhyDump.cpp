@@ -10,6 +10,7 @@
 #include "phy/GeomDef.h"
 #include "phy/JointDef.h"
 #include "phy/MaterialDef.h"
+#include "sys/CommandLine.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 
@@ -97,10 +98,14 @@ void Print(const PHY::ElementDef& definition)
 
 } // namespace
 
+const char* const kUsage = "usage: phy-dump NAME DIR...\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: phy-dump NAME DIR...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());

@@ -29,6 +29,7 @@
 #include "snd/SoundBufferProperties.h"
 #include "snd/SoundDevice.h"
 #include "snd/SoundManager.h"
+#include "sys/CommandLine.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 
@@ -54,11 +55,12 @@ private:
 
 namespace {
 
+const char* const kUsage = "usage: snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...\n"
+                           "       snd-play [--device NAME] [--seconds S] --music DIR [--shuffle]\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: snd-play [--device NAME] [--list] [--stream] [--loop] [--seconds S] FILE...\n"
-                 "       snd-play [--device NAME] [--seconds S] --music DIR [--shuffle]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -143,6 +145,8 @@ bool PlayFolder(SND::SoundManager& manager, const std::string& folder, bool shuf
 
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     std::string deviceName;
     bool list = false;
     PlayOptions options;

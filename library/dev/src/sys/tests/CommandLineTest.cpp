@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <boost/program_options/value_semantic.hpp>
 #include <gtest/gtest.h>
 
@@ -138,10 +140,13 @@ TEST_F(CommandLineDeathTest, HelpExitsWithZero)
         SCOPED_TRACE(text);
         EXPECT_EXIT(
             {
+                // The usage goes to standard output, plain; the death test
+                // reads standard error.
+                ::dup2(2, 1);
                 Declared d;
                 d.parser.Parse(text);
             },
-            testing::ExitedWithCode(0), "Allowed options");
+            testing::ExitedWithCode(0), "(^|\n)Allowed options:\n  -h \\[ --help \\]");
     }
 }
 

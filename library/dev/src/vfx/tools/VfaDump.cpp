@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sys/CommandLine.h"
 #include "sys/DiskFileSystem.h"
 #include "sys/MultiFileSystem.h"
 #include "vfx/EffectDefinition.h"
@@ -69,10 +70,14 @@ void Print(const VFX::ComponentDef_ABC& component, int index)
 
 } // namespace
 
+const char* const kUsage = "usage: vfa-dump NAME DIR...\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vfa-dump NAME DIR...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "sys/CommandLine.h"
 #include "sys/GarbageCollector.h"
 #include "sys/Time.h"
 #include "wld/AbstractSpatialPartitioning.h"
@@ -76,10 +77,14 @@ void DumpStatistics(const WLD::AbstractSpatialPartitioning& partition)
 
 } // namespace
 
+const char* const kUsage = "usage: wld-query FILE.wld\n";
+
 int main(int argc, char** argv)
 {
+    if (SYS::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: wld-query FILE.wld\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     SYS::GarbageCollector::Initialize();
