@@ -52,8 +52,11 @@ bool SoundDevice::Open()
         context = CreateContext(device, loopback);
     // Without a current context alGetError always reports an invalid
     // operation; the device's own error state tells about the open.
-    if (const ALCenum error = device ? alcGetError(device) : ALC_INVALID_DEVICE)
-        SYS_LOG_ERROR(logger, "SoundDevice", "Unknown error %X opening device", error);
+    if (const ALCenum error = device ? alcGetError(device) : ALC_INVALID_DEVICE) {
+        const char* const text = alcGetString(device, error);
+        SYS_LOG_ERROR(logger, "SoundDevice", "Cannot open the %s device: %s (ALC error 0x%X)",
+                      name.empty() ? "default" : name.c_str(), text ? text : "no description", error);
+    }
     else
         SYS_LOG_INFO(logger, "SoundDevice", "Device open");
     return device != nullptr;

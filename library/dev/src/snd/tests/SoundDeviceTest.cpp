@@ -120,6 +120,16 @@ TEST_F(SoundDeviceTest, SoundAndMusicForcedOffOpenNoDevice)
     EXPECT_TRUE(manager->GetNullSound()->IsEmpty());
 }
 
+// A device that does not open says which one and what OpenAL answered.
+TEST_F(SoundDeviceTest, AFailedOpenNamesTheDeviceAndTheError)
+{
+    TST::LogCapture log;
+    SND::SoundDevice device("No Such Device");
+    EXPECT_FALSE(device.Open());
+    EXPECT_TRUE(log.Contains("Cannot open the No Such Device device: Invalid Device (ALC error 0xA001)", "ERROR"))
+        << log.Dump();
+}
+
 TEST(SoundDeviceChildTest, NoBackendKeepsTheChosenName)
 {
     // OpenAL reads its driver list once per process: a child run of its own.
