@@ -18,10 +18,17 @@ const boost::optional<uint32_t>& StateColorSet::GetGivenColor(State state) const
     return this->*kGivenColors[state < eStateCount ? state : eEnabled];
 }
 
+bool StateColorSet::StandsAlone() const
+{
+    // A text set given its own colour keeps to its own colours: the widget's
+    // hovered or pressed fill taken for the text would hide it on that fill.
+    return fallback && enabledColor;
+}
+
 boost::optional<uint32_t> StateColorSet::OwnOrFallback(State state) const
 {
     const boost::optional<uint32_t>& own = GetGivenColor(state);
-    if (own || !fallback)
+    if (own || !fallback || StandsAlone())
         return own;
     return fallback->GetGivenColor(state);
 }
@@ -44,6 +51,8 @@ uint32_t StateColorSet::GetEnabledColor() const
 
 uint32_t StateColorSet::GetDisabledColor() const
 {
+    if (StandsAlone())
+        return disabledColor ? *disabledColor : *enabledColor;
     for (const StateColorSet* set = this; set; set = set->fallback)
         if (set->disabledColor)
             return *set->disabledColor;

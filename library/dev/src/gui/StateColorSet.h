@@ -9,7 +9,9 @@ namespace GUI {
 // The per-state colours of a widget (one set for the widget, one for its
 // text). A colour that is not given falls back on the fallback set, then on
 // a related state, and the enabled and disabled chains end at the default
-// colours. Update keeps the colour of the current state, tinted.
+// colours; a set with a fallback and its own enabled colour uses only its own
+// colours (a disabled state without its colour shows the enabled one).
+// Update keeps the colour of the current state, tinted.
 class StateColorSet
 {
 public:
@@ -76,6 +78,8 @@ private:
     static boost::optional<uint32_t> StateColorSet::* const kGivenColors[eStateCount];
 
     boost::optional<uint32_t>& Given(State state);
+    // A set with a fallback whose own enabled colour is given.
+    bool StandsAlone() const;
     // This set's colour of that state when given, else the fallback's.
     boost::optional<uint32_t> OwnOrFallback(State state) const;
     const StateColorSet& LastOfChain() const;

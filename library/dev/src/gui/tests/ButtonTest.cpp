@@ -264,6 +264,85 @@ TEST_F(ButtonTest, PressedTextureOnlyWhileEnabledAndCollapsedButtonsHaveNoTextRe
     EXPECT_EQ(none.height, 0u);
 }
 
+// A screen file gives the fill per state but only the normal text colour:
+// the caption keeps that colour in every state (on a flat fill the state's
+// fill colour would hide it), and a given state text colour wins.
+TEST_F(ButtonTest, CaptionsKeepTheirColourOverEveryStatesFill)
+{
+    GUI::ParsedXML* const parsed = Load(
+        "colours.ui",
+        "<widget class=\"QPushButton\" name=\"Plain\">"
+        "<property name=\"text\"><string>Log in</string></property>"
+        "<property name=\"color\"><string>ffe08020</string></property>"
+        "<property name=\"hoveredEnabledColor\"><string>fff8c060</string></property>"
+        "<property name=\"focusedHoveredColor\"><string>fff8c060</string></property>"
+        "<property name=\"pressedColor\"><string>ff904010</string></property>"
+        "<property name=\"textColor\"><string>ff000000</string></property></widget>"
+        "<widget class=\"QPushButton\" name=\"Styled\">"
+        "<property name=\"color\"><string>ff606060</string></property>"
+        "<property name=\"pressedColor\"><string>ff303030</string></property>"
+        "<property name=\"disabledColor\"><string>ff202020</string></property>"
+        "<property name=\"textColor\"><string>ffffffff</string></property>"
+        "<property name=\"pressedTextColor\"><string>ffffff00</string></property></widget>"
+        "<widget class=\"QPushButton\" name=\"Untinted\">"
+        "<property name=\"color\"><string>ff00ff00</string></property>"
+        "<property name=\"hoveredEnabledColor\"><string>ff00ffff</string></property></widget>");
+    ASSERT_NE(parsed, nullptr);
+    std::unique_ptr<GUI::Widget> plain(parsed->LoadWidget("Plain", static_cast<GUI::Container*>(nullptr)));
+    std::unique_ptr<GUI::Widget> styled(parsed->LoadWidget("Styled", static_cast<GUI::Container*>(nullptr)));
+    std::unique_ptr<GUI::Widget> untinted(parsed->LoadWidget("Untinted", static_cast<GUI::Container*>(nullptr)));
+    ASSERT_TRUE(plain && styled && untinted);
+    enum Step { eNormal, eHovered, eFocusedHovered, ePressed, eDisabled };
+    const struct
+    {
+        GUI::Widget* button;
+        Step step;
+        uint32_t fill, text;
+    } rows[] = {
+        {plain.get(), eNormal, 0xFFE08020, 0xFF000000},
+        {plain.get(), eHovered, 0xFFF8C060, 0xFF000000},
+        {plain.get(), eFocusedHovered, 0xFFF8C060, 0xFF000000},
+        {plain.get(), ePressed, 0xFF904010, 0xFF000000},
+        // Without a disabled colour or texture a frame draws no fill.
+        {plain.get(), eDisabled, 0x00000000, 0xFF000000},
+        {styled.get(), eHovered, 0xFF606060, 0xFFFFFFFF},
+        {styled.get(), ePressed, 0xFF303030, 0xFFFFFF00},
+        {styled.get(), eDisabled, 0xFF202020, 0xFFFFFFFF},
+        // No text colour of its own: the text follows the fill, as for a
+        // caption over a texture the fill colour tints.
+        {untinted.get(), eNormal, 0xFF00FF00, 0xFF00FF00},
+        {untinted.get(), eHovered, 0xFF00FFFF, 0xFF00FFFF},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.button->GetName() << " step " << row.step);
+        GUI::Widget& button = *row.button;
+        button.Enable();
+        button.SetHovered(false);
+        button.Release(-1, 0, 0);
+        button.SetFocused(false);
+        switch (row.step) {
+        case eNormal:
+            break;
+        case eFocusedHovered:
+            button.SetFocused(true);
+            [[fallthrough]];
+        case eHovered:
+            button.SetHovered(true);
+            break;
+        case ePressed:
+            button.SetHovered(true);
+            button.Press(1, 1, 0);
+            break;
+        case eDisabled:
+            button.Disable();
+            break;
+        }
+        button.RefreshColors();
+        EXPECT_EQ(button.GetCurrentColor(), row.fill);
+        EXPECT_EQ(button.GetTextColor(), row.text);
+    }
+}
+
 class ButtonLuaTest : public GUITEST::LuaWidgetFixture
 {
 };

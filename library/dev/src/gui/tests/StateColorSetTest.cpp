@@ -115,7 +115,8 @@ TEST(StateColorSetTest, TheTintMultipliesEachChannel)
 // One colour given at one level of the chain: what each of the seven
 // look-ups of the first set answers. X is the given colour, E and D the
 // last set's defaults; only the enabled and disabled look-ups reach a
-// colour two levels down.
+// colour two levels down. A first set with its own enabled colour answers
+// it for the disabled states too (it stands alone).
 TEST(StateColorSetTest, SevenLookUpsAlongTwoAndThreeLevelChains)
 {
     const uint32_t given = 0xFFABCDEF;
@@ -127,7 +128,7 @@ TEST(StateColorSetTest, SevenLookUpsAlongTwoAndThreeLevelChains)
         int level;
         const char* expected; // enabled, disabled, hovered enabled, hovered disabled, focused, focused hovered, pressed
     } rows[] = {
-        {StateColorSet::eEnabled, 0, "XDXDXXX"},         {StateColorSet::eEnabled, 1, "XDXDXXX"},
+        {StateColorSet::eEnabled, 0, "XXXXXXX"},         {StateColorSet::eEnabled, 1, "XDXDXXX"},
         {StateColorSet::eEnabled, 2, "XDXDXXX"},         {StateColorSet::eDisabled, 0, "EXEXEEE"},
         {StateColorSet::eDisabled, 1, "EXEXEEE"},        {StateColorSet::eDisabled, 2, "EXEXEEE"},
         {StateColorSet::eHoveredEnabled, 0, "EDXDEXX"},  {StateColorSet::eHoveredEnabled, 1, "EDXDEXX"},
@@ -190,6 +191,29 @@ TEST(StateColorSetTest, RelatedStatesComeBeforeTheEnabledChain)
     EXPECT_EQ(text.GetFocusedHoveredColor(), 0xFF000004u);
     widget.ClearColor(StateColorSet::eFocusedHovered);
     EXPECT_EQ(text.GetFocusedHoveredColor(), 0xFF000005u);
+}
+
+// Given its own enabled colour, a text set no longer takes the widget's
+// state colours: the text stays readable on the hovered, pressed and
+// disabled fills.
+TEST(StateColorSetTest, ATextSetWithItsOwnColourKeepsToItsOwnColours)
+{
+    StateColorSet widget;
+    StateColorSet text;
+    text.SetFallback(&widget);
+    widget.SetColor(StateColorSet::eEnabled, 0xFFE08020);
+    widget.SetColor(StateColorSet::eHoveredEnabled, 0xFFF8C060);
+    widget.SetColor(StateColorSet::ePressed, 0xFF904010);
+    widget.SetColor(StateColorSet::eDisabled, 0xFF303030);
+    EXPECT_EQ(text.GetHoveredEnabledColor(), 0xFFF8C060u);
+    text.SetColor(StateColorSet::eEnabled, 0xFF000000);
+    for (int state = 0; state < StateColorSet::eStateCount; ++state)
+        EXPECT_EQ(text.LookUp(static_cast<StateColorSet::State>(state)), 0xFF000000u) << state;
+    text.SetColor(StateColorSet::ePressed, 0xFFFFFF00);
+    text.SetColor(StateColorSet::eDisabled, 0xFF808080);
+    EXPECT_EQ(text.GetPressedColor(), 0xFFFFFF00u);
+    EXPECT_EQ(text.GetDisabledColor(), 0xFF808080u);
+    EXPECT_EQ(text.GetHoveredDisabledColor(), 0xFF808080u);
 }
 
 } // namespace
