@@ -108,7 +108,9 @@ void LineEdit::ApplyLineEditDefaults()
     SetCheckable(false);
     if (!IsStretchSetByUser())
         SetStretchIfNotSetByUser(1, 0);
-    SetTextAlignmentIfNotSetByUser("Qt::AlignLeft|Qt::AlignTop");
+    // One line in a box taller than the font: centred on the box's middle,
+    // not stuck to its top edge.
+    SetTextAlignmentIfNotSetByUser("Qt::AlignLeft|Qt::AlignVCenter");
     WidgetText& caption = GetCaptionLayout();
     caption.SetElide(false);
     caption.SetCaretMode(true);
@@ -907,7 +909,8 @@ int32_t LineEdit::CharacterIndexAt(int32_t x, int32_t y)
     if (WrapsLines()) {
         if (!lines.empty() && font) {
             const int32_t lineHeight = std::max<int32_t>(font->GetLineSpacing(), 1);
-            const int32_t top = content.y - geometry.y;
+            // The first line's top, below the alignment's offset.
+            const int32_t top = content.y - geometry.y + lines.front().y;
             const int64_t row = y < top ? 0 : (int64_t(y) - top) / lineHeight;
             const std::size_t line = std::size_t(std::min<int64_t>(row, int64_t(lines.size()) - 1));
             int32_t before = 0;
@@ -1094,10 +1097,12 @@ void LineEdit::RenderSelectionSpan(const std::u16string& line, int32_t from, int
     const WidgetRect& content = caption.GetContentRect();
     const WidgetRect& target = caption.GetTargetRect();
     const int32_t lineHeight = font->GetLineSpacing();
-    const int32_t lineX = content.x + (std::size_t(lineIndex) < caption.GetBlock().GetLines().size()
-                                           ? caption.GetBlock().GetLines()[std::size_t(lineIndex)].x
-                                           : 0);
-    const int64_t top = int64_t(content.y) + int64_t(lineIndex) * lineHeight;
+    const std::vector<TextLine>& lines = caption.GetBlock().GetLines();
+    const bool known = std::size_t(lineIndex) < lines.size();
+    const int32_t lineX = content.x + (known ? lines[std::size_t(lineIndex)].x : 0);
+    // Where the caption draws the line, its alignment's offset included.
+    const int64_t top = int64_t(content.y) + (known ? lines[std::size_t(lineIndex)].y
+                                                    : int64_t(lineIndex) * lineHeight);
     const int64_t clipTop = std::max<int64_t>(top, target.y);
     const int64_t clipBottom = std::min<int64_t>(top + lineHeight, int64_t(target.y) + target.height);
     const int32_t last = std::min<int32_t>(to, int32_t(line.size()));

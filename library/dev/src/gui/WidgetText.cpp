@@ -344,7 +344,13 @@ int32_t WidgetText::GetCaretY()
 {
     Update();
     const std::vector<TextLine>& lines = block.GetLines();
-    return contentRect.y + (lines.empty() ? 0 : lines[std::size_t(caretLine)].y);
+    if (!lines.empty())
+        return contentRect.y + lines[std::size_t(caretLine)].y;
+    // No line yet: where the first line will stand under the alignment.
+    const int64_t room = int64_t(contentRect.height) - (font ? font->GetLineSpacing() : 0);
+    if (room <= 0 || verticalAlignment < 2)
+        return contentRect.y;
+    return int32_t(contentRect.y + (verticalAlignment == 2 ? room / 2 : room));
 }
 
 uint32_t WidgetText::GetCaretLineStart()

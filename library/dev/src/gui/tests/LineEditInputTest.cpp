@@ -320,6 +320,39 @@ TEST_F(LineEditInputTest, TheBoxUsesThePressedTextureInTextMode)
     EXPECT_FLOAT_EQ(recorder.quads[0].u[3], 1.0f);
 }
 
+// A one-line box taller than its font: the text, the caret (also in an
+// empty box) and the selection stand on the box's middle, not its top.
+TEST_F(LineEditInputTest, TextCaretAndSelectionAreCentredInATallBox)
+{
+    edit->SetTextColor(0xFF112233u);
+    Place(200, 40);
+    edit->SetPosition(0, 100);
+    edit->UpdateGlobalGeometry();
+    ASSERT_TRUE(edit->SetInputState(true));
+    const auto caretTop = [this](uint32_t ms) {
+        SYS::SetCurrentTimeMs(ms);
+        QuadRecorder recorder;
+        edit->Draw();
+        for (const QuadRecorder::Quad& q : recorder.quads)
+            if (q.texture == nullptr && q.colour == 0xFF112233u && q.Width() == 2.0f)
+                return q.Top();
+        return -1.0f;
+    };
+    EXPECT_EQ(caretTop(1000), 115.0f) << "the empty box";
+    for (const char16_t unit : u"abc")
+        if (unit)
+            edit->ProcessInputEvent(unit, 1, IPT::KeyboardDevice_ABC::eCharacter);
+    EXPECT_EQ(caretTop(1100), 115.0f) << "after typing";
+    EXPECT_EQ(edit->GetTextRect().y, 15);
+    edit->ProcessInputEvent(1, 1, IPT::KeyboardDevice_ABC::eCharacter);
+    SYS::SetCurrentTimeMs(1200);
+    QuadRecorder recorder;
+    edit->RenderSelection();
+    ASSERT_EQ(recorder.quads.size(), 1u);
+    EXPECT_EQ(recorder.quads[0].Top(), 115.0f);
+    EXPECT_EQ(recorder.quads[0].Height(), 10.0f);
+}
+
 TEST_F(LineEditInputTest, ASelectionOverWrappedLinesDrawsOneRectangleALinePart)
 {
     edit->SetVStretch(1);
@@ -423,3 +456,4 @@ TEST_F(LineEditLuaTest, MethodsReachTheThreeTextsAndTypeTestTheirArguments)
 }
 
 } // namespace
+
