@@ -240,7 +240,26 @@ RequestBackEnd = function()
   end
 end
 
+-- The start level runs under the login and avatar screens: the city's
+-- widgets have no place there.
+local kStartLevel = "Empty"
+local kCityWidgets = { "CityHudPanel", "CityChat", "CityMinimap", "BagScreen", "TalentsScreen", "CitySports" }
+
+function Hud.Detach()
+  for _, name in ipairs(kCityWidgets) do
+    local w = Widget(name)
+    if w then
+      w:SetCollapsed(true)
+    end
+  end
+end
+
 function Hud.Attach(levelName)
+  if levelName == kStartLevel then
+    Hud.Detach()
+    Log("not attached to the start level " .. tostring(levelName))
+    return
+  end
   if not (GUI and GUI.Main and GUI.LoadUI) then
     Log("no interface: nothing attached for " .. tostring(levelName))
     return
@@ -299,12 +318,19 @@ function Hud.Attach(levelName)
       end
     end
   end
+  -- Back in the city after the start level hid them.
+  for _, name in ipairs({ "CityHudPanel", "CityChat" }) do
+    local w = Widget(name)
+    if w then
+      w:SetCollapsed(false)
+    end
+  end
   if Lobby and Lobby.Attach then
     Lobby.Attach(levelName)
   end
   -- A city level shows the city overlay; its "Map" button may come a frame
   -- later, so it is looked for until it is there.
-  if levelName ~= "Empty" and GameEngine and GameEngine.SetCityHUD then
+  if GameEngine and GameEngine.SetCityHUD then
     GameEngine:SetCityHUD()
   end
   local tries = 0
@@ -357,9 +383,7 @@ function Hud.Attach(levelName)
     Hud.ShowMoney(Hud.money)
   end
   Log("attached to " .. tostring(levelName))
-  if levelName ~= "Empty" then
-    RequestBackEnd()
-  end
+  RequestBackEnd()
 end
 
 -- The avatar whose money and quest the HUD shows: the selected one.

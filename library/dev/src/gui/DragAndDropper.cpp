@@ -19,6 +19,9 @@ void DraggedItem::SetEnabled(bool value)
 DragAndDropper::DragAndDropper(DraggedItem* item) : item(item)
 {
     itemWidget = item ? item->GetWidget() : nullptr;
+    // The item shows only while a drag runs; a screen loads it visible.
+    if (itemWidget)
+        itemWidget->SetCollapsed(true);
     if (itemWidget)
         connections.emplace_back(itemWidget->Connect(XMLVocabulary::Get().destroyedSignal,
                                                      std::function<void()>([this] { OnItemWidgetDestroyed(); })));

@@ -38,7 +38,10 @@ void ChatHandler::HandleMessage(const Chat::Message& message, bool isLocal)
     // The server's copy of the own message: the echo was delivered already.
     if (own && !isLocal)
         return;
-    SYS_LOG_DEBUG(Chat::GetLogger(), kChatSource, "Avatar %u says:\"%s\"", message.avatarId, message.message.c_str());
+    // A peer's bytes reach neither the log nor the screen raw.
+    const std::string text = Chat::EscapeControlCharacters(message.message);
+    const std::string name = Chat::EscapeControlCharacters(message.name);
+    SYS_LOG_DEBUG(Chat::GetLogger(), kChatSource, "Avatar %u says:\"%s\"", message.avatarId, text.c_str());
     if (!own && IsBlackListed(message.avatarId)) {
         SYS_LOG_INFO(Chat::GetLogger(), kChatSource, "Receive message from black listed avatar");
         return;
@@ -51,17 +54,17 @@ void ChatHandler::HandleMessage(const Chat::Message& message, bool isLocal)
     table.SetNumber("avatarId", message.avatarId);
     if (message.type == Chat::Whisper) {
         table.SetNumber("channelId", 3);
-        table.SetString("message", message.message.c_str(), static_cast<int>(message.message.size()));
-        table.SetString("name", message.name.c_str(), static_cast<int>(message.name.size()));
+        table.SetString("message", text.c_str(), static_cast<int>(text.size()));
+        table.SetString("name", name.c_str(), static_cast<int>(name.size()));
         if (hub)
             hub->GetInstanceSelection().AddInPrivateChatPopulationList(message.avatarId);
     } else if (message.type == Chat::Club) {
         table.SetNumber("channelId", 6);
-        table.SetString("message", message.message.c_str(), static_cast<int>(message.message.size()));
+        table.SetString("message", text.c_str(), static_cast<int>(text.size()));
         table.SetNumber("clubId", message.channelId);
     } else {
         table.SetNumber("channelId", message.channelId);
-        table.SetString("message", message.message.c_str(), static_cast<int>(message.message.size()));
+        table.SetString("message", text.c_str(), static_cast<int>(text.size()));
     }
     table.SetBoolean("gamemaster", message.gamemaster);
     table.SetNumber("townId", message.townId);

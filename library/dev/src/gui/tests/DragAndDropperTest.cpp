@@ -231,6 +231,25 @@ TEST_F(DragAndDropperTest, PressShowsTheItemOverThePadAndMovesFollowAndEnableIt)
     EXPECT_TRUE(Take().empty());
 }
 
+// The item's widget comes from a screen file, shown: a new dropper hides it
+// until the first drag, and a drop hides it again.
+TEST_F(DragAndDropperTest, TheItemShowsOnlyWhileADragRuns)
+{
+    GUI::Frame* const shown = Add("Shown");
+    ASSERT_FALSE(shown->IsCollapsed());
+    Item other(shown, journal);
+    GUI::DragAndDropper second(&other);
+    EXPECT_TRUE(shown->IsCollapsed());
+    Source pad(padWidget, journal);
+    second.AddDraggable(&pad);
+    dropper.reset();
+    Press();
+    EXPECT_FALSE(shown->IsCollapsed());
+    Move(2, 2);
+    Release();
+    EXPECT_TRUE(shown->IsCollapsed());
+}
+
 TEST_F(DragAndDropperTest, DropsPlayTheDropSoundAndRefusalsTheRefusalSound)
 {
     const struct

@@ -93,6 +93,23 @@ TEST_F(ChatHandlerTest, ChannelsShapeTheTable)
     EXPECT_FALSE(Got(3).GetByName("gamemaster").GetBoolean());
 }
 
+// A peer's control bytes (a terminal escape, line breaks, DEL) reach the
+// scripts and the log written out; UTF-8 letters stay as they are.
+TEST_F(ChatHandlerTest, PeersControlCharactersAreEscapedForTheScreenAndTheLog)
+{
+    Chat::Message whisper = Message(Chat::Whisper, 8, "\x1b[31mhi\r\nthere\x7f caf\xc3\xa9");
+    whisper.name = "An\tn";
+    Handler().HandleMessage(whisper, false);
+    ASSERT_EQ(Received(), 1);
+    EXPECT_STREQ(Got(1).GetByName("message").GetString(), "\\x1B[31mhi\\x0D\\x0Athere\\x7F caf\xc3\xa9");
+    EXPECT_STREQ(Got(1).GetByName("name").GetString(), "An\\x09n");
+    EXPECT_TRUE(log.Contains("Avatar 8 says:\"\\x1B[31mhi\\x0D\\x0Athere\\x7F caf\xc3\xa9\"", "DEBUG", "Quarrow.CHAT"))
+        << log.Dump();
+    Handler().HandleMessage(Message(Chat::City, 9, std::string("a\0b", 3)), false);
+    ASSERT_EQ(Received(), 2);
+    EXPECT_STREQ(Got(2).GetByName("message").GetString(), "a\\x00b");
+}
+
 TEST_F(ChatHandlerTest, AnnounceWithoutEnglishAndScriptErrors)
 {
     Chat::Announce announce;
