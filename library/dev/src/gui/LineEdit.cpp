@@ -648,6 +648,9 @@ bool LineEdit::HandleCharacter(char16_t unit)
     case 27:
         editText.Assign(committedText);
         SetInputState(false);
+        // The keyboard was the edit's: the screen never saw this Escape.
+        if (WindowHandler* const gui = WindowHandler::PeekInstance())
+            gui->ForwardEscape(GetRoot());
         break;
     default:
         if (unit >= 32) {

@@ -259,8 +259,18 @@ void WindowHandler::PrintLUA(const std::string& text)
     SYS_LOG_INFO(logger, "WindowHandler", "%s", text.c_str());
 }
 
+void WindowHandler::ForwardEscape(const Root* root)
+{
+    if (root && root == rootHandler->GetTop())
+        escapeRoot = root;
+}
+
 bool WindowHandler::IsQuitTaken()
 {
+    const Root* const forwarded = escapeRoot;
+    escapeRoot = nullptr;
+    if (forwarded && forwarded == rootHandler->GetTop())
+        return true;
     IPT::BinaryCommand* const quit = GetKeyCommand(eQuit);
     return quit && quit->IsActivated();
 }

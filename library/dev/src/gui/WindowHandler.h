@@ -176,6 +176,9 @@ public:
     void SetLanguage(const std::string& value) { language = value; }
 
     RootHandler& GetRootHandler() { return *rootHandler; }
+    // An Escape a line edit took while typing acts, once it has left the
+    // edit, as the screen's Escape: for the top root of the stack only.
+    void ForwardEscape(const Root* root);
     // The category "GUI::WindowHandler"; its commands are bound once input
     // devices exist (again after the device manager was replaced).
     IPT::CommandCategory& GetCommandCategory();
@@ -218,6 +221,8 @@ private:
 
     std::unique_ptr<RootHandler> rootHandler;
     LineEdit* textInputTarget = nullptr;
+    // Compared only, never followed.
+    const Root* escapeRoot = nullptr;
     WidgetRect rootRect;
     WidgetRect viewport;
     WidgetRect clipRect;

@@ -286,10 +286,7 @@ void Win32Mouse::SetPos(int32_t x, int32_t y)
     // Off the loop thread the state is not ours: the next take carries it over.
     if (OnLoopThread())
         place(state);
-    {
-        std::lock_guard<std::recursive_mutex> guard(buffer.GetLock());
-        place(buffer);
-    }
+    buffer.ForEachState(place);
     int32_t sx = x, sy = y;
     if (WND::ClientToScreen(Handle(), sx, sy))
         WND::SetCursorPos(sx, sy);
@@ -361,15 +358,14 @@ void Win32Mouse::ResetControls()
             WND::ScreenToClient(Handle(), px, py);
             const int32_t dx = cx - px;
             const int32_t dy = cy - py;
-            {
-                std::lock_guard<std::recursive_mutex> bufferGuard(buffer.GetLock());
-                if (buffer.axes.size() > Win32MouseState::kAxisY) {
-                    buffer.axes[Win32MouseState::kAxisX].previous += dx;
-                    buffer.axes[Win32MouseState::kAxisX].current += dx;
-                    buffer.axes[Win32MouseState::kAxisY].previous += dy;
-                    buffer.axes[Win32MouseState::kAxisY].current += dy;
+            buffer.ForEachState([dx, dy](Win32MouseState& shifted) {
+                if (shifted.axes.size() > Win32MouseState::kAxisY) {
+                    shifted.axes[Win32MouseState::kAxisX].previous += dx;
+                    shifted.axes[Win32MouseState::kAxisX].current += dx;
+                    shifted.axes[Win32MouseState::kAxisY].previous += dy;
+                    shifted.axes[Win32MouseState::kAxisY].current += dy;
                 }
-            }
+            });
             int32_t sx = cx, sy = cy;
             if (WND::ClientToScreen(Handle(), sx, sy))
                 WND::SetCursorPos(sx, sy);

@@ -214,7 +214,29 @@ bool Win32MouseMessageBuffer::ButtonMessage(std::size_t index, int kind)
             WND::ReleaseCapture();
         break;
     }
+    KeepButtonChange();
     return true;
+}
+
+void Win32MouseMessageBuffer::KeepButtonChange()
+{
+    if (kept.size() >= kMaximumKept)
+        return;
+    kept.push_back(static_cast<const Win32MouseState&>(*this));
+    // What the kept state carries is not counted again by the next take.
+    for (Button& button : buttons)
+        button.doubleClicked = 0;
+    for (Axis& axis : axes)
+        axis.delta = 0;
+    wheelDelta = 0;
+}
+
+void Win32MouseMessageBuffer::ForEachState(const std::function<void(Win32MouseState&)>& change)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    change(*this);
+    for (Win32MouseState& state : kept)
+        change(state);
 }
 
 void Win32MouseMessageBuffer::WheelRule(int32_t amount)
@@ -232,6 +254,11 @@ void Win32MouseMessageBuffer::WheelRule(int32_t amount)
 void Win32MouseMessageBuffer::TakeInto(Win32MouseState& state)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!kept.empty()) {
+        state = kept.front();
+        kept.pop_front();
+        return;
+    }
     state = static_cast<const Win32MouseState&>(*this);
     for (Button& button : buttons)
         button.doubleClicked = 0;

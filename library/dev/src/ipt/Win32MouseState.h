@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -73,8 +75,18 @@ public:
 
     // 0 and *result = 0 when consumed, 1 when passed on.
     BL::CbkReturnType ProcessMessages(uint32_t message, uint32_t wParam, uint32_t lParam, int* result);
-    // Copies into `state` and clears the per-frame parts.
+    // Copies into `state` and clears the per-frame parts. A button change
+    // is kept as the state right after it, one a take, so that a press and
+    // its release within one frame reach the loop in two frames, each with
+    // the position it happened at.
     void TakeInto(Win32MouseState& state);
+    // Runs on the live state and on every kept one (a new position).
+    void ForEachState(const std::function<void(Win32MouseState&)>& change);
+    std::size_t GetKeptCount() const { return kept.size(); }
+
+    // Button changes kept at most; further ones within the frame only
+    // change the live state (a flood costs no memory).
+    static constexpr std::size_t kMaximumKept = 32;
 
     std::recursive_mutex& GetLock() { return lock; }
 
@@ -85,7 +97,10 @@ private:
     bool AnyButtonDown() const;
     uint32_t WindowHandle() const;
 
+    void KeepButtonChange();
+
     SYS::Window* window = nullptr;
+    std::deque<Win32MouseState> kept;
     std::recursive_mutex lock;
 };
 

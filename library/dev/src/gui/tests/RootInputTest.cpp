@@ -387,6 +387,41 @@ TEST_F(RootInputTest, AWidgetMovedWhilePressedKeepsBeingDragged)
     EXPECT_FALSE(root->IsDragging(pad));
 }
 
+// Escape typed into a line edit ends its editing and then counts as the
+// screen's Escape, once, for the top root of the stack only.
+TEST_F(RootInputTest, AnEscapeTypedIntoALineEditIsTheTopScreensEscapeToo)
+{
+    GUI::LineEdit* const edit = new GUI::LineEdit;
+    edit->SetName("Account");
+    edit->SetMinimumSize(200, 30);
+    root->GetContent().Insert(edit);
+    int escapes = 0;
+    root->ConnectEscape([&] { ++escapes; });
+    GUI::RootHandler& stack = gui->GetRootHandler();
+    const auto frame = [&] {
+        input.Frame([&] {
+            gui->GetCommandCategory().Update();
+            stack.Update();
+        });
+    };
+    GUI::Root cover;
+    for (const bool onTop : {true, false}) {
+        SCOPED_TRACE(onTop ? "the edit's root on top" : "another root on top");
+        escapes = 0;
+        stack.Push(root.get());
+        if (!onTop)
+            stack.Push(&cover);
+        root->SetFocus(edit);
+        ASSERT_TRUE(edit->SetInputState(true));
+        edit->ProcessInputEvent(27, 1, IPT::KeyboardDevice_ABC::eCharacter);
+        EXPECT_FALSE(edit->SetInputState(false)) << "out of text mode";
+        frame();
+        frame();
+        EXPECT_EQ(escapes, onTop ? 1 : 0);
+        stack.PopAll();
+    }
+}
+
 TEST_F(RootInputTest, TheWheelReachesTheScrollTarget)
 {
     Pad* const pad = Add("List", 10, 10);

@@ -253,6 +253,56 @@ TEST_F(MouseBufferTest, CaptureLastsUntilTheLastButtonIsUp)
     EXPECT_EQ(WND::GetCapture(), 0u);
 }
 
+// A quick click and a move away within one frame: one take each for the
+// press and the release, at the place they happened, then the move.
+TEST_F(MouseBufferTest, EachButtonChangeIsTakenAloneWithItsPosition)
+{
+    IPT::Win32MouseMessageBuffer buffer;
+    buffer.Initialize(window.get());
+    IPT::Win32MouseState state;
+    buffer.ProcessMessages(WM_MOUSEMOVE, 0, Point(10, 20), nullptr);
+    buffer.TakeInto(state);
+    buffer.ProcessMessages(WM_MOUSEMOVE, 0, Point(12, 22), nullptr);
+    buffer.ProcessMessages(WM_LBUTTONDOWN, 0, Point(12, 22), nullptr);
+    buffer.ProcessMessages(WM_LBUTTONUP, 0, Point(12, 22), nullptr);
+    buffer.ProcessMessages(WM_MOUSEMOVE, 0, Point(300, 200), nullptr);
+    const struct
+    {
+        uint8_t down;
+        int32_t x, y, dx;
+    } takes[] = {{1, 12, 22, -1}, {0, 12, 22, 0}, {0, 300, 200, -1}, {0, 300, 200, 0}};
+    for (const auto& take : takes) {
+        SCOPED_TRACE(testing::Message() << "take at " << take.x << "," << take.y);
+        buffer.TakeInto(state);
+        EXPECT_EQ(state.buttons[0].down, take.down);
+        EXPECT_EQ(state.axes[0].current, take.x);
+        EXPECT_EQ(state.axes[1].current, take.y);
+        // The motion goes with the take it happened before; none twice.
+        if (take.dx >= 0)
+            EXPECT_EQ(state.axes[0].delta, take.dx);
+        else
+            EXPECT_GT(state.axes[0].delta, 0);
+    }
+    // A double click is taken once, with its own state.
+    buffer.ProcessMessages(WM_LBUTTONDBLCLK, 0, Point(300, 200), nullptr);
+    buffer.ProcessMessages(WM_LBUTTONUP, 0, Point(300, 200), nullptr);
+    buffer.TakeInto(state);
+    EXPECT_EQ(state.buttons[0].doubleClicked, 1);
+    buffer.TakeInto(state);
+    EXPECT_EQ(state.buttons[0].doubleClicked, 0);
+    EXPECT_EQ(state.buttons[0].down, 0);
+
+    // A flood keeps a bounded number of changes; the live state ends right.
+    for (int i = 0; i < 1000; ++i)
+        buffer.ProcessMessages(i % 2 ? WM_RBUTTONUP : WM_RBUTTONDOWN, 0, Point(1, 1), nullptr);
+    buffer.ProcessMessages(WM_RBUTTONDOWN, 0, Point(1, 1), nullptr);
+    EXPECT_EQ(buffer.GetKeptCount(), IPT::Win32MouseMessageBuffer::kMaximumKept);
+    for (std::size_t i = 0; i <= IPT::Win32MouseMessageBuffer::kMaximumKept; ++i)
+        buffer.TakeInto(state);
+    EXPECT_EQ(buffer.GetKeptCount(), 0u);
+    EXPECT_EQ(state.buttons[1].down, 1);
+}
+
 TEST_F(MouseBufferTest, AnEmptyClientAreaKeepsTheCoordinate)
 {
     IPT::Win32MouseMessageBuffer buffer;
@@ -287,9 +337,11 @@ TEST_F(MouseTest, ButtonsReadTheStateTakenAtTheEndOfTheFrame)
 {
     MakeMouse();
     IPT::BinaryControl_ABC* const doubled = mouse->CreateDoubleClicked(2);
-    // Down and up again within one frame: released when taken.
+    // Down and up again within one frame: down for one frame, then up.
     Send(WM_LBUTTONDOWN, 0, 0);
     Send(WM_LBUTTONUP, 0, 0);
+    EndFrame();
+    EXPECT_TRUE(Binary("BUTTON_LEFT"));
     EndFrame();
     EXPECT_FALSE(Binary("BUTTON_LEFT"));
     // The right button is state record 1 and slot 2.
@@ -300,6 +352,9 @@ TEST_F(MouseTest, ButtonsReadTheStateTakenAtTheEndOfTheFrame)
     EXPECT_FALSE(Binary("BUTTON_MIDDLE"));
     Send(WM_RBUTTONUP, 0, 0);
     Send(WM_RBUTTONDBLCLK, 0, 0);
+    EndFrame();
+    EXPECT_FALSE(Binary("BUTTON_RIGHT")) << "the release first";
+    EXPECT_FALSE(doubled->IsOn());
     EndFrame();
     EXPECT_TRUE(doubled->IsOn());
     EndFrame();
