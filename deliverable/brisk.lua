@@ -100,13 +100,30 @@ function LoginScreen.Submit()
   login:Authentication(name, password:GetEditText(), "")
 end
 
+-- What the login screen says for a login that did not succeed, by the
+-- login client's status: an unreachable server is not a refused login.
+local kLoginReasons = {
+  [2] = "The account name or the password is wrong",
+  [4] = "The connection to the server was lost",
+  [5] = "The server did not answer in time",
+  [8] = "The account name or the password is too long",
+}
+
+function LoginScreen.Reason(status)
+  if status == 7 then
+    local address = Client and Client.GetServerAddress and Client:GetServerAddress() or "?"
+    return "The server cannot be reached (" .. tostring(address) .. ")"
+  end
+  return kLoginReasons[status] or ("The login was refused (status " .. tostring(status) .. ")")
+end
+
 function LoginScreen.LoginDone(result)
   LoginScreen.busy = false
   if Client and Client.Login then
     Client.Login:PopLoadingScreen()
   end
   if result.status ~= 0 then
-    Say("MainMenu", "loginStatus", "The login was refused (status " .. tostring(result.status) .. ")")
+    Say("MainMenu", "loginStatus", LoginScreen.Reason(result.status))
     return
   end
   local infos = result.loginInfos or {}

@@ -18,11 +18,17 @@
 #           (brisk.cfg's ScreenShotExtension) showing the line edit's
 #           colour; Escape ends the client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
-#           splash centred at the window's size; the login screen; the
-#           pointer over "Log in" and a press on it change its colour; the sample account and
-#           its password typed (the password shown masked) and "Log in"
-#           pressed bring the avatar selection, a click on the first avatar
-#           the city (the log's line and a capture without the menu)
+#           splash centred at the window's size; the login screen, with no
+#           city widget (the script's reading, and the background where the
+#           HUD, the chat and the drag templates would stand); the pointer
+#           over "Log in" and "Quit" and a press on "Log in" change their
+#           colour and keep their caption (the text area's pixels against
+#           the normal state's); the sample account typed, a quick click
+#           (no delay) focusing the password field, its password typed (the
+#           password shown masked) and "Log in" pressed bring the avatar
+#           selection, a click on the first avatar the city (the log's line
+#           and a capture without the menu), whose chat input shows the
+#           letters typed into it and whose quest reads its reward in words
 #   level   --nomenu --firstlevel=Sample: the level runs with its floor and
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
@@ -664,11 +670,31 @@ dofile("$out/common.lua")
 Check.Write("starting", "")
 local limit = os.time() + 90
 while not Check.Has("splash-seen") and os.time() < limit do os.execute("sleep 0.05") end
+-- The city's widgets and drag templates that show on the main root now.
+local function ShownCityWidgets()
+  local shown = {}
+  for _, name in ipairs({ "CityHudPanel", "CityChat", "CityMinimap", "BagScreen", "TalentsScreen", "CitySports",
+                          "DraggableItem", "DraggableTalent", "hudMoney", "hudQuest", "chatSend" }) do
+    local w = GUI.Main and GUI.Main:Find(name)
+    if w and w:IsVisible() and not w:IsCollapsed() then shown[#shown + 1] = name end
+  end
+  return table.concat(shown, " ")
+end
 Check.Run(function(ticks)
-  if Check.Menu() then
+  if Check.Menu() and Menus:IsMenuOpened("MainMenu") then
     Check.Write("widgets", Check.LoginRects())
-    Check.Write("password-shown", GUI.MainMenu:Find("loginPassword"):GetVisibleText())
+    local account, password = GUI.MainMenu:Find("loginAccount"), GUI.MainMenu:Find("loginPassword")
+    Check.Write("password-shown", password:GetVisibleText())
+    Check.Write("account-shown", account:GetVisibleText())
+    Check.Write("password-focus", tostring(password:IsFocused()))
+    Check.Write("city-widgets", ShownCityWidgets())
     if not Check.Has("menu") then Check.Write("menu", "") end
+  end
+  local chat = GUI.Main and GUI.Main:Find("chatInput")
+  if chat and Check.Has("city") and chat:IsVisible() and chat:GetWidth() > 0 then
+    local quest = GUI.Main:Find("hudQuest")
+    Check.Write("chat", "input " .. Check.Rect(chat) .. "\ntext " .. tostring(chat:GetEditText()) .. "\nquest " ..
+                tostring(quest and quest:GetText()) .. "\n")
   end
   local selection = GUI.AvatarSelection
   if selection and Menus:IsMenuOpened("AvatarSelection") then
@@ -715,28 +741,70 @@ EOF
     colour_is menu $((ax + 3)) $((ay + ah / 2)) "$lineedit" "the account field"
     colour_is menu $((px + 3)) $((py + ph / 2)) "$lineedit" "the password field"
     find_window || true
-    # The pointer over the button: its hovered colour; away again: its own.
-    xdotool mousemove --window "$window" $((bx + bw / 2 - 10)) $((by + bh / 2 - 10))
-    sleep 0.3
-    xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
-    capture_until hover "the hovered login button" is_near "$hovered" fixed_point $((bx + 3)) $((by + 3)) || true
-    colour_is hover $((bx + 3)) $((by + 3)) "$hovered" "the login button under the pointer"
-    xdotool mousemove --window "$window" 20 20
-    capture_until unhovered "the login button left by the pointer" is_near "$button" fixed_point $((bx + 3)) $((by + 3)) ||
-      true
-    colour_is unhovered $((bx + 3)) $((by + 3)) "$button" "the login button left by the pointer"
-    # Held down: its pressed colour (a release anywhere at most asks for the
-    # account, which is still empty).
+    # The login screen is the login screen's alone: no city widget is shown
+    # (the script's reading), and where the city's HUD and the drag
+    # templates would stand the screen shows its background.
+    shown_city=$(cat "$out/city-widgets" 2>/dev/null || echo "?")
+    echo "city widgets shown on the login screen: \"$shown_city\"" >>"$out/readings.txt"
+    [ -z "$shown_city" ] || problem "the login screen shows city widgets: $shown_city"
+    for area in "$((width - 308)) 8 300 216 the city HUD's corner" "0 0 64 64 the drag templates' corner" \
+      "8 $((height - 158)) 480 150 the chat's corner"; do
+      read -r x y w h what <<<"$area"
+      seen=$(count_unlike menu "$x" "$y" "$w" "$h" 0,0,0)
+      echo "menu $what ($x,$y ${w}x$h): $seen pixels off the background" >>"$out/readings.txt"
+      [ "$seen" -eq 0 ] || problem "the login screen shows $seen pixels in $what ($x,$y ${w}x$h)"
+    done
+    # Each button's caption in every state: the pixels of its text area that
+    # are not the state's fill (the caption's), hovered and pressed against
+    # the normal state's count.
+    quit_button=96,96,96
+    quit_hovered=144,144,144
+    read -r qx qy qw qh <<<"$(read_rect widgets quitButton)"
+    caption_pixels() {
+      local shot=$1 x=$2 y=$3 w=$4 h=$5 fill=$6
+      count_unlike "$shot" $((x + 8)) $((y + 6)) $((w - 16)) $((h - 12)) "$fill"
+    }
+    for row in "login $bx $by $bw $bh $button $hovered" "quit $qx $qy $qw $qh $quit_button $quit_hovered"; do
+      read -r what x y w h fill fill_hovered <<<"$row"
+      normal=$(caption_pixels menu "$x" "$y" "$w" "$h" "$fill")
+      xdotool mousemove --window "$window" $((x + w / 2 - 10)) $((y + h / 2 - 10))
+      sleep 0.3
+      xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
+      capture_until "hover-$what" "the hovered $what button" is_near "$fill_hovered" fixed_point $((x + 3)) $((y + 3)) || true
+      colour_is "hover-$what" $((x + 3)) $((y + 3)) "$fill_hovered" "the $what button under the pointer"
+      lit=$(caption_pixels "hover-$what" "$x" "$y" "$w" "$h" "$fill_hovered")
+      echo "$what button caption: $normal text pixels normal, $lit hovered" >>"$out/readings.txt"
+      [ "$normal" -gt 20 ] && [ "$lit" -ge $((normal / 2)) ] ||
+        problem "the hovered $what button's caption shows $lit text pixels, the normal one $normal"
+      xdotool mousemove --window "$window" 20 20
+      capture_until "unhovered-$what" "the $what button left by the pointer" is_near "$fill" fixed_point $((x + 3)) $((y + 3)) ||
+        true
+      colour_is "unhovered-$what" $((x + 3)) $((y + 3)) "$fill" "the $what button left by the pointer"
+    done
+    # Held down: its pressed colour and its caption (a release anywhere at
+    # most asks for the account, which is still empty).
+    normal=$(caption_pixels menu "$bx" "$by" "$bw" "$bh" "$button")
     xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
     sleep 0.3
     xdotool mousedown 1
     capture_until pressed "the pressed login button" is_near "$pressed" fixed_point $((bx + 3)) $((by + 3)) || true
     colour_is pressed $((bx + 3)) $((by + 3)) "$pressed" "the login button held down"
+    lit=$(caption_pixels pressed "$bx" "$by" "$bw" "$bh" "$pressed")
+    echo "login button caption: $normal text pixels normal, $lit pressed" >>"$out/readings.txt"
+    [ "$lit" -ge $((normal / 2)) ] || problem "the pressed login button's caption shows $lit text pixels, the normal one $normal"
     xdotool mouseup 1
     xdotool mousemove --window "$window" 20 20
     click_at $((ax + aw / 2)) $((ay + ah / 2))
     xdotool type --delay 120 Ada
-    click_at $((px + pw / 2)) $((py + ph / 2))
+    # A quick click, press and release with no delay between (often within
+    # one frame), focuses the password field all the same.
+    xdotool mousemove --window "$window" $((px + pw / 2)) $((py + ph / 2)) click 1
+    for ((i = 0; i < 100; ++i)); do
+      [ "$(cat "$out/password-focus" 2>/dev/null)" = true ] && break
+      sleep 0.1
+    done
+    echo "password field focused after a quick click: $(cat "$out/password-focus" 2>/dev/null)" >>"$out/readings.txt"
+    [ "$(cat "$out/password-focus" 2>/dev/null)" = true ] || problem "a quick click did not focus the password field"
     # The sample account's password (deliverable/server/README.md).
     xdotool type --delay 120 ada-offline-1
     shown=
@@ -747,6 +815,8 @@ EOF
     done
     echo "password field shows \"$shown\"" >>"$out/readings.txt"
     [ "$shown" = "*************" ] || problem "the password field shows \"$shown\", not 13 masks"
+    account_shown=$(cat "$out/account-shown" 2>/dev/null || true)
+    [ "$account_shown" = Ada ] || problem "the account field reads \"$account_shown\", not Ada alone"
     click_at $((bx + bw / 2)) $((by + bh / 2))
     if wait_for avatars 60; then
       # Its layout settles over a few frames: the rectangle of the shown one.
@@ -763,6 +833,40 @@ EOF
           read -r x y <<<"$point"
           echo "city at $x,$y: ($(pixel city "$x" "$y"))" >>"$out/readings.txt"
         done
+        # The city's chat: a visible field whose pixels change as letters
+        # are typed into it.
+        if wait_for chat 60; then
+          read -r cx cy cw ch <<<"$(read_rect chat input)"
+          click_at $((cx + cw / 2)) $((cy + ch / 2))
+          capture_until chat-empty "the chat's input field" is_near 240,240,240 fixed_point $((cx + cw - 4)) $((cy + ch / 2)) ||
+            true
+          empty=$(count_unlike chat-empty "$cx" "$cy" "$cw" "$ch" 240,240,240)
+          xdotool type --delay 120 hello
+          for ((i = 0; i < 100; ++i)); do
+            [ "$(read_rect chat text)" = hello ] && break
+            sleep 0.2
+          done
+          [ "$(read_rect chat text)" = hello ] || problem "typing hello into the chat reached \"$(read_rect chat text)\""
+          typed=0
+          for ((i = 0; i < 50; ++i)); do
+            capture_quiet chat-typed && typed=$(count_unlike chat-typed "$cx" "$cy" "$cw" "$ch" 240,240,240)
+            [ "$typed" -gt $((empty + 20)) ] && break
+            sleep 0.2
+          done
+          echo "chat input at $cx,$cy ${cw}x$ch: $empty pixels off its colour empty, $typed after typing" >>"$out/readings.txt"
+          [ "$typed" -gt $((empty + 20)) ] || problem "the chat input's pixels did not change as letters were typed ($empty, $typed)"
+          # The quest's reward in the sample's words, not its key.
+          quest=
+          for ((i = 0; i < 100; ++i)); do
+            quest=$(read_rect chat quest)
+            case $quest in "Quest 301: "*) break ;; esac
+            sleep 0.2
+          done
+          echo "the HUD's quest reads \"$quest\"" >>"$out/readings.txt"
+          [ "$quest" = "Quest 301: 50 gold" ] || problem "the HUD's quest reads \"$quest\", not \"Quest 301: 50 gold\""
+        else
+          problem "the city shows no chat input"
+        fi
       else
         problem "choosing the first avatar did not reach the city (see $out/client.log)"
       fi

@@ -62,7 +62,11 @@ function Hud.ShowQuest(questId, rewards)
   local first = rewards and rewards[1]
   local text = "Quest " .. tostring(questId)
   if first then
-    text = text .. ": " .. tostring(first.Quantity) .. " " .. tostring(first.TranslationKey)
+    if not Texts then
+      pcall(require, "City.Texts")
+    end
+    local reward = Texts and Texts.Translate(first.TranslationKey) or tostring(first.TranslationKey)
+    text = text .. ": " .. tostring(first.Quantity) .. " " .. reward
   end
   SetText("hudQuest", text)
   Log("quest " .. tostring(questId) .. " with " .. tostring(rewards and #rewards or 0) .. " rewards")

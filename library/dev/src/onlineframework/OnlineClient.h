@@ -324,6 +324,7 @@ private:
     int LuaResetGroupPopulationSet(lua_State* L);
     int LuaGetInventory(lua_State* L);
     int LuaGetAvatarId(lua_State* L);
+    int LuaGetServerAddress(lua_State* L);
     int LuaGetQuestRewardsForAvatar(lua_State* L);
     int LuaValidateQuest(lua_State* L);
     int LuaGetPlateformInMaintenance(lua_State* L);

@@ -105,6 +105,7 @@ void OnlineClient::RegisterClientMethods()
     t.RegisterObjectFunctor("GetInventory", &OnlineClient::LuaGetInventory);
     t.RegisterObjectDirect("GetInventoryId", this, &OnlineClient::GetInventoryId);
     t.RegisterObjectFunctor("GetAvatarId", &OnlineClient::LuaGetAvatarId);
+    t.RegisterObjectFunctor("GetServerAddress", &OnlineClient::LuaGetServerAddress);
     t.RegisterObjectFunctor("GetQuestRewardsForAvatar", &OnlineClient::LuaGetQuestRewardsForAvatar);
     t.RegisterObjectFunctor("ValidateQuest", &OnlineClient::LuaValidateQuest);
     t.RegisterObjectFunctor("GetPlateformInMaintenance", &OnlineClient::LuaGetPlateformInMaintenance);
@@ -330,6 +331,14 @@ int OnlineClient::LuaGetAvatarId(lua_State* L)
 {
     const std::string name = LuaPlus::CheckString(L, 2);
     lua_pushnumber(L, notificationClient.GetAvatarId(name));
+    return 1;
+}
+
+// "host:port" of the configured server, for the login screen's messages.
+int OnlineClient::LuaGetServerAddress(lua_State* L)
+{
+    const std::string address = serverHost + ":" + std::to_string(serverPort);
+    lua_pushlstring(L, address.data(), address.size());
     return 1;
 }
 

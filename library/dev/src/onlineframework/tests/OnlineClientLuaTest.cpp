@@ -73,7 +73,7 @@ const char* const kClientMethods[] = {
     "SelectAvatar", "AddFriendInDB", "AddAvatarIdToFriendList", "DeleteAvatarIdFromFriendList", "ResetFriendList",
     "AddAvatarIdToBlockedList", "DeleteAvatarIdFromBlockedList", "ResetBlockedList", "AddAvatarIdToGroupList",
     "DeleteAvatarIdFromGroupList", "ResetGroupPopulationSet", "GetInventory", "GetInventoryId", "GetAvatarId",
-    "GetQuestRewardsForAvatar", "ValidateQuest", "GetPlateformInMaintenance", "SimulateConnectionDrop"};
+    "GetServerAddress", "GetQuestRewardsForAvatar", "ValidateQuest", "GetPlateformInMaintenance", "SimulateConnectionDrop"};
 
 const char* const kSubTables[] = {
     "Login", "Avatar", "AvatarJavaNet", "Experience", "InventoryService", "Inventory", "Group", "Exchange", "Buff",
@@ -191,6 +191,16 @@ TEST_F(HubLuaTest, MaintenanceOnlyFromAnHttpTxtRecord)
         if (c.lookups)
             EXPECT_EQ(asked, c.setting);
     }
+}
+
+// The login screen names the server it could not reach.
+TEST_F(HubLuaTest, TheServerAddressIsTheConfiguredHostAndPort)
+{
+    Configure(OFWTEST::ServerSection("park.invalid", 5123, "http://h:0/a"));
+    hub->Initialize();
+    Register();
+    EXPECT_EQ(Run("result = Client:GetServerAddress()"), "");
+    EXPECT_STREQ(Global("result").GetString(), "park.invalid:5123");
 }
 
 TEST_F(HubLuaTest, ConnectedHubRequestsOfTheScripts)
