@@ -18,7 +18,8 @@
 #           (brisk.cfg's ScreenShotExtension) showing the line edit's
 #           colour; Escape ends the client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
-#           splash centred at the window's size; the login screen, with no
+#           splash centred at the window's size; a wrong password said so
+#           on the login screen; the login screen, with no
 #           city widget (the script's reading, and the background where the
 #           HUD, the chat and the drag templates would stand); the pointer
 #           over "Log in" and "Quit" and a press on "Log in" change their
@@ -62,6 +63,10 @@
 #   nolevel on SDL's dummy driver: --nomenu --firstlevel=Nope (no such
 #           level) brings the login screen back with its message, not an
 #           empty game
+#   unreachable on SDL's dummy driver: a login against a server that cannot
+#           be reached (a closed port on 127.0.0.1, a name that does not
+#           resolve) says "The server cannot be reached" with the address
+#           on the login screen
 #   idle    on SDL's dummy driver (no display, no Mesa drawing in the
 #           process): the CPU time the idle client takes over 5 s of its
 #           menu stays under 10 % of a core (Brisk_IDLE_SECONDS: the span,
@@ -76,13 +81,13 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|debug|frametime|city|city-dress|city-pair|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|unreachable|debug|frametime|city|city-dress|city-pair|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | login | level | nolevel | debug | frametime | city | city-dress | city-pair | memory | idle) ;; *)
+case "$check" in screen | input | login | level | nolevel | unreachable | debug | frametime | city | city-dress | city-pair | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -101,7 +106,7 @@ skip() {
   exit 77
 }
 
-if [ "$check" = nolevel ] || { [ "$check" = idle ] && [ "${Brisk_IDLE_DRIVER:-dummy}" = dummy ]; }; then
+if [ "$check" = nolevel ] || [ "$check" = unreachable ] || { [ "$check" = idle ] && [ "${Brisk_IDLE_DRIVER:-dummy}" = dummy ]; }; then
   # The client's own cost, the same on every machine: no window system, the
   # memory back end.
   export SDL_VIDEODRIVER=dummy
@@ -680,7 +685,25 @@ local function ShownCityWidgets()
   end
   return table.concat(shown, " ")
 end
+local refusal = "none"
 Check.Run(function(ticks)
+  -- First a wrong password, as a player mistypes it: the screen says why,
+  -- then the fields are emptied for the check's own typing.
+  if Check.Menu() and Menus:IsMenuOpened("MainMenu") and refusal ~= "read" then
+    local status = GUI.MainMenu:Find("loginStatus")
+    if refusal == "none" then
+      refusal = "sent"
+      GUI.MainMenu:Find("loginAccount"):SetEditText("Ada")
+      GUI.MainMenu:Find("loginPassword"):SetEditText("not-her-password")
+      LoginScreen.Submit()
+    elseif status:GetText() ~= "" and not status:GetText():find("^Logging in") then
+      refusal = "read"
+      Check.Write("refused", status:GetText())
+      GUI.MainMenu:Find("loginAccount"):SetEditText("")
+      GUI.MainMenu:Find("loginPassword"):SetEditText("")
+    end
+    return
+  end
   if Check.Menu() and Menus:IsMenuOpened("MainMenu") then
     Check.Write("widgets", Check.LoginRects())
     local account, password = GUI.MainMenu:Find("loginAccount"), GUI.MainMenu:Find("loginPassword")
@@ -741,6 +764,9 @@ EOF
     colour_is menu $((ax + 3)) $((ay + ah / 2)) "$lineedit" "the account field"
     colour_is menu $((px + 3)) $((py + ph / 2)) "$lineedit" "the password field"
     find_window || true
+    echo "a wrong password: \"$(cat "$out/refused" 2>/dev/null)\"" >>"$out/readings.txt"
+    [ "$(cat "$out/refused" 2>/dev/null)" = "The account name or the password is wrong" ] ||
+      problem "a wrong password says \"$(cat "$out/refused" 2>/dev/null)\""
     # The login screen is the login screen's alone: no city widget is shown
     # (the script's reading), and where the city's HUD and the drag
     # templates would stand the screen shows its background.
@@ -816,7 +842,7 @@ EOF
     echo "password field shows \"$shown\"" >>"$out/readings.txt"
     [ "$shown" = "*************" ] || problem "the password field shows \"$shown\", not 13 masks"
     account_shown=$(cat "$out/account-shown" 2>/dev/null || true)
-    [ "$account_shown" = Ada ] || problem "the account field reads \"$account_shown\", not Ada alone"
+    [ "$account_shown" = Ada ] || problem "the account field reads ${#account_shown} characters, not Ada alone (3)"
     click_at $((bx + bw / 2)) $((by + bh / 2))
     if wait_for avatars 60; then
       # Its layout settles over a few frames: the rectangle of the shown one.
@@ -1526,6 +1552,44 @@ EOF
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=
+  ;;
+unreachable)
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+local submitted = false
+Check.Run(function(ticks)
+  local status = GUI.MainMenu and GUI.MainMenu:Find("loginStatus")
+  if not (status and Menus:IsMenuOpened("MainMenu")) then return end
+  if not submitted then
+    submitted = true
+    GUI.MainMenu:Find("loginAccount"):SetEditText("Ada")
+    GUI.MainMenu:Find("loginPassword"):SetEditText("not-a-password")
+    LoginScreen.Submit()
+    return
+  end
+  local text = status:GetText()
+  if text ~= "" and not text:find("^Logging in") and not Check.Has("status") then
+    Check.Write("status", text)
+  end
+end)
+EOF
+  # A port nothing listens on: one the system gave out and took back.
+  closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+  for row in "127.0.0.1 $closed a closed port" "nowhere.invalid 4000 a name that does not resolve"; do
+    read -r host port what <<<"$row"
+    printf '[Server]\nName = %s\nPort = %s\n' "$host" "$port" >"$out/unreachable.cfg"
+    rm -f "$out/status" "$out/quit"
+    start_client "$out/check.lua" "--overridecfg=$out/unreachable.cfg"
+    if wait_for status 120; then
+      echo "login against $what ($host:$port): \"$(cat "$out/status")\"" >>"$out/readings.txt"
+      [ "$(cat "$out/status")" = "The server cannot be reached ($host:$port)" ] ||
+        problem "a login against $what says \"$(cat "$out/status")\""
+    else
+      problem "a login against $what said nothing on the login screen"
+    fi
+    stop_client
+    cp "$out/client.log" "$out/client-$host.log"
+  done
   ;;
 nolevel)
   cat >"$out/check.lua" <<EOF
