@@ -16,7 +16,8 @@
 #           caret (read back and drawn); F9 of Commands/GameCommands.xml fires
 #           its command (its Lua chunk logs); Print Screen saves a JPG
 #           (brisk.cfg's ScreenShotExtension) showing the line edit's
-#           colour; Escape ends the client, exit 0
+#           colour; Escape with the line edit in text mode ends the
+#           client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
 #           splash centred at the window's size; a wrong password said so
 #           on the login screen; the login screen, with no
@@ -568,6 +569,7 @@ Check.Run(function(ticks)
   if label:GetText() ~= "" and not Check.Has("clicked") then
     Check.Write("clicked", label:GetText())
   end
+  Check.Write("edit-focus", tostring(edit:IsFocused()))
   if edit:GetText() == "park" and not Check.Has("typed") then
     Check.Write("typed", edit:GetText())
   end
@@ -657,7 +659,15 @@ EOF
       echo "printscreen the line edit at $((ex + ew / 2)),$((ey + eh - 4)): ($seen), want ($lineedit)" >>"$out/readings.txt"
       near "$seen" "$lineedit" 8 || problem "the screenshot's line edit is ($seen), not ($lineedit)"
     fi
-    # Escape on the login screen ends the client.
+    # Escape on the login screen ends the client, also while a field is
+    # being typed into (its keys are the field's until it lets go).
+    read -r ex ey ew eh <<<"$(read_rect widgets edit)"
+    click_at $((ex + ew / 2)) $((ey + eh / 2))
+    for ((i = 0; i < 100; ++i)); do
+      [ "$(cat "$out/edit-focus" 2>/dev/null)" = true ] && break
+      sleep 0.1
+    done
+    echo "line edit focused before Escape: $(cat "$out/edit-focus" 2>/dev/null)" >>"$out/readings.txt"
     press_key Escape
     expect_exit "Escape on the login screen"
     grep -q "LoginScreen: quit" "$out/client.log" || problem "Escape did not reach the login screen's quit"
