@@ -60,28 +60,40 @@ void PrintStatisticsLine(const char* what)
     std::fputs(line.c_str(), stderr);
 }
 
-// One line every 10 s of frames (the figures of those 10 s), and one at exit
-// for the rest: a measurement of some part of a run takes the lines in it.
+bool printingStatistics = false;
+double nextStatisticsLine = 0;
+
+// One line every 10 s of frames (the figures of those 10 s), one at the end
+// of each loading and one at exit for the rest: a measurement of some part
+// of a run takes the lines in it.
 void PrintCollectorStatistics()
 {
-    static bool printing = false;
-    if (printing)
+    if (printingStatistics)
         return;
-    printing = true;
+    printingStatistics = true;
     SYS::GarbageCollector::StartPauseStatistics();
-    static double next = SYS::GetPreciseTime() + kStatisticsPeriodMs;
+    nextStatisticsLine = SYS::GetPreciseTime() + kStatisticsPeriodMs;
     SYS::ConnectAfterFrame([] {
         const double now = SYS::GetPreciseTime();
-        if (now < next)
+        if (now < nextStatisticsLine)
             return;
         PrintStatisticsLine("[10 s]");
         SYS::GarbageCollector::StartPauseStatistics();
-        next = now + kStatisticsPeriodMs;
+        nextStatisticsLine = now + kStatisticsPeriodMs;
     }).release();
     SYS::ConnectExitSignal([] { PrintStatisticsLine("[exit]"); }).release();
 }
 
 } // namespace
+
+void BaseInitializer::EndCollectorStatisticsPeriod(const char* what)
+{
+    if (!printingStatistics)
+        return;
+    PrintStatisticsLine(what);
+    SYS::GarbageCollector::StartPauseStatistics();
+    nextStatisticsLine = SYS::GetPreciseTime() + kStatisticsPeriodMs;
+}
 
 void BaseInitializer::ReadCommandLineOptions(const po::variables_map& variables)
 {

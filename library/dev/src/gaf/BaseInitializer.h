@@ -25,6 +25,10 @@ public:
     bool GetStartCommandServer() const { return startCommandServer; }
     bool GetIncrementalCollection() const { return incrementalCollection; }
 
+    // With "gcstatistics": the collector's line for the period ending now,
+    // headed by `what` ("[loading]"); the next period starts now.
+    static void EndCollectorStatisticsPeriod(const char* what);
+
     // Whether `phrase` is the one the launcher passes (exact, case-sensitive).
     static bool IsExpectedPassPhrase(const std::string& phrase);
 

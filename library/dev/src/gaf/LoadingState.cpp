@@ -4,12 +4,14 @@
 
 #include "dpy/Core.h"
 #include "dpy/TextureLoadingThread.h"
+#include "gaf/BaseInitializer.h"
 #include "gaf/DpyInitializer.h"
 #include "gaf/GafLog.h"
 #include "gaf/LoadingScreen.h"
 #include "lua/ErrorReport.h"
 #include "luaplus/LuaFunction.h"
 #include "sys/Coroutine.h"
+#include "sys/GarbageCollector.h"
 #include "sys/Log.h"
 #include "sys/LoopHandler.h"
 #include "sys/SystemInit.h"
@@ -109,6 +111,12 @@ void LoadingState::ComputeLoadingEnd()
     if (!coroutine || !coroutine->IsFinished() || !allowedToEnd)
         return;
     coroutine.reset();
+    // The loading's garbage goes while its screen still shows: collecting
+    // a heap of thousands of elements stops every thread for tens of
+    // milliseconds, which no frame of the game then loses (the game state
+    // finds the heap freshly collected).
+    SYS::GarbageCollector::FullCollect();
+    BaseInitializer::EndCollectorStatisticsPeriod("[loading]");
     OnLoadingEnd();
     endOfLoadingFunctions->RaiseOnce();
     const double duration = SYS::GetPreciseTime() - startTime;

@@ -50,9 +50,12 @@ GameEngineGameState::~GameEngineGameState()
 void GameEngineGameState::Start()
 {
     GAF::GameState::Start();
-    // The loading's garbage: with incremental collection its full collection
-    // runs in steps over the first frames instead of holding this one.
-    SYS::GarbageCollector::StartFullCollection();
+    // The loading's garbage: the loading collects it before its end, and a
+    // heap collected since then has nothing for another full collection to
+    // find. Otherwise (back from a pause) it runs in steps over the first
+    // frames, with incremental collection, instead of holding this one.
+    if (!SYS::GarbageCollector::IsFreshlyCollected())
+        SYS::GarbageCollector::StartFullCollection();
     if (GameEngine* const engine = CurrentLevelGameEngine()) {
         engine->SetMusic(engine->GetGameMusic(), true);
         engine->AdvanceTime();

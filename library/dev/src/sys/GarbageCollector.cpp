@@ -131,7 +131,24 @@ void* ReadLink(void* link) { return *static_cast<void**>(link); }
 // Full collections begun so far: the collector counts them here, with its
 // lock held, at the start of each (partial ones are not counted).
 std::atomic<unsigned long> fullStarts{0};
-void GC_CALLBACK OnFullCollectionStart() { fullStarts.fetch_add(1, std::memory_order_relaxed); }
+// The collector's count of ended collections when the latest full one began:
+// that one has ended once the count is one more.
+GC_word collectionsBeforeLastFull = GC_word(-2);
+void GC_CALLBACK OnFullCollectionStart()
+{
+    collectionsBeforeLastFull = GC_get_gc_no();
+    fullStarts.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Whether the last collection to end was a full one and at most
+// kFreshCollectionBytes have been allocated since: a new full collection
+// would find next to nothing. Called with the collector's lock held.
+void* CheckFreshFullCollection(void*)
+{
+    const bool fresh = GC_get_gc_no() == collectionsBeforeLastFull + 1 &&
+                       GC_get_bytes_since_gc() <= GarbageCollector::kFreshCollectionBytes;
+    return fresh ? reinterpret_cast<void*>(1) : nullptr;
+}
 
 // The count of full collections when StartFullCollection asked for one that
 // has not begun yet, else kNoRequest.
@@ -173,6 +190,10 @@ void RunReadyFinalizers()
 void* SetStepLimit(void*)
 {
     GC_set_time_limit_tv(GC_timeval_s{GarbageCollector::kStepLimitMs, 0});
+    // One unit of marking a call (a block's worth), not the default ten: the
+    // frame step looks at its budget between calls, and the collection goes
+    // on at the frame steps' pace, not the allocations'.
+    GC_set_rate(GarbageCollector::kStepUnits);
     return nullptr;
 }
 
@@ -502,6 +523,12 @@ void GarbageCollector::StartFullCollection()
     BeginFullCollection();
 }
 
+bool GarbageCollector::IsFreshlyCollected()
+{
+    Initialize();
+    return GC_call_with_alloc_lock(&CheckFreshFullCollection, nullptr) != nullptr;
+}
+
 bool GarbageCollector::CollectALittle(double budgetMs)
 {
     Initialize();
@@ -690,6 +717,7 @@ void GarbageCollector::InstallCrashHandler(int signalNumber, SignalHandler handl
 }
 bool GarbageCollector::HandleCollectorFault(int, siginfo_t*, void*) { return false; }
 void GarbageCollector::StartFullCollection() {}
+bool GarbageCollector::IsFreshlyCollected() { return false; }
 bool GarbageCollector::CollectALittle(double) { return false; }
 unsigned long GarbageCollector::GetNumFullCollections() { return 0; }
 void GarbageCollector::StartPauseStatistics() {}

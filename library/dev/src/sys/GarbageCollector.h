@@ -64,6 +64,9 @@ public:
     static void InstallCrashHandler(int signalNumber, SignalHandler handler);
     static bool HandleCollectorFault(int signalNumber, siginfo_t* info, void* context);
     static constexpr unsigned kStepLimitMs = 1;
+    // Units of marking work of one collector step (its "rate").
+    static constexpr int kStepUnits = 1;
+    static constexpr std::size_t kFreshCollectionBytes = 2u << 20;
     // Marking threads of the client, the first included (the GC_MARKERS
     // variable overrides it): one, since helpers that wait for busy cores
     // make a collection longer, not shorter, and each is one thread more.
@@ -75,12 +78,21 @@ public:
     // For a caller at a frame boundary, which must not be held for a whole
     // collection: StartFullCollection starts a full collection (or asks for
     // one after the collection in progress) and returns after one step, its
-    // world-stopped part about kStepLimitMs;
+    // world-stopped part about kStepLimitMs. Each stop of the world also
+    // re-protects the scanned heap and rescans the pages written since the
+    // last one, which no time limit cuts: measured here, 2-3 ms with 15 MB
+    // of scanned heap, 6-9 ms with 64 MB (the 5000-box level). A caller with
+    // a screen no one plays on (a loading) collects there, and the frame
+    // that follows asks IsFreshlyCollected first.
     // CollectALittle carries it on for about `budgetMs` and tells whether a
     // collection is still in progress. Allocation carries it on too. Without
     // incremental mode StartFullCollection is FullCollect and CollectALittle
     // does nothing.
     static void StartFullCollection();
+    // The last collection to end was a full one, and at most
+    // kFreshCollectionBytes have been allocated since: another would find
+    // next to nothing.
+    static bool IsFreshlyCollected();
     static bool CollectALittle(double budgetMs = 1.0);
     // What the frame loop gives the collector at the end of every frame.
     static constexpr double kFrameBudgetMs = 1.0;

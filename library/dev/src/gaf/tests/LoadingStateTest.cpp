@@ -13,6 +13,7 @@
 #include "spm/CameraNode.h"
 #include "support/EngineFixture.h"
 #include "sys/Coroutine.h"
+#include "sys/GarbageCollector.h"
 #include "sys/LoopHandler.h"
 #include "testsupport/LogCapture.h"
 
@@ -85,6 +86,22 @@ TEST_F(LoadingStateTest, LoadingWithoutFunctionsEndsInItsFirstPostCompute)
     engine->Update();
     EXPECT_FALSE(SYS::LoopHandler::Instance().IsUnlimited());
     EXPECT_EQ(Text("trace"), "start;end;stop;");
+}
+
+// The loading's garbage is collected before it ends, while its screen still
+// shows: the game's first frame finds the heap freshly collected.
+TEST_F(LoadingStateTest, TheLoadingEndsWithAFullCollection)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "built without the collector";
+    engine->SetNextState(loading);
+    engine->Update();
+    ASSERT_TRUE(loading.IsLoading());
+    const unsigned long before = SYS::GarbageCollector::GetNumFullCollections();
+    engine->Update();
+    EXPECT_FALSE(loading.IsLoading());
+    EXPECT_GT(SYS::GarbageCollector::GetNumFullCollections(), before);
+    EXPECT_TRUE(SYS::GarbageCollector::IsFreshlyCollected());
 }
 
 TEST_F(LoadingStateTest, NotAllowedToEndWaitsUntilAllowedAndEndsWithinTheCall)

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#if LUMEN_USE_GC
+#include <gc/gc.h>
+#endif
+
 #include "dpy/TextureLoadingThread.h"
 #include "lsd/FullScreenFader.h"
 #include "lsd/GameStates.h"
 #include "lsd/LevelEngine.h"
 #include "lsd/Parameters.h"
 #include "luaplus/LuaState.h"
+#include "sys/GarbageCollector.h"
 #include "support/ElementFixtures.h"
 #include "support/TestLoaderInformation.h"
 #include "testsupport/LogCapture.h"
@@ -139,6 +144,32 @@ TEST_F(StatesTest, StoppingTheGameStateTurnsPickingOff)
     game.Stop();
     EXPECT_FALSE(information.parameters.IsTrue(LSD::Parameters::EnablePicking));
 }
+
+#if LUMEN_USE_GC
+// The game state's start collects the garbage made since the last full
+// collection: right after the loading's own, there is none to collect.
+TEST_F(StatesTest, StartingTheGameStateCollectsUnlessTheHeapIsFreshlyCollected)
+{
+    LSD::GameEngineGameState game(*levelEngine, render, information.parameters);
+    SYS::GarbageCollector::FullCollect();
+    const unsigned long afterLoading = SYS::GarbageCollector::GetNumFullCollections();
+    game.Start();
+    EXPECT_EQ(SYS::GarbageCollector::GetNumFullCollections(), afterLoading);
+    game.Stop();
+
+    // Back from a pause, with garbage made meanwhile (and no collection of
+    // the collector's own in between).
+    GC_disable();
+    const std::size_t kBlock = 64 * 1024;
+    for (std::size_t made = 0; made <= 2 * SYS::GarbageCollector::kFreshCollectionBytes; made += kBlock)
+        SYS::GarbageCollector::AllocateCollectable(kBlock);
+    GC_enable();
+    const unsigned long beforeRestart = SYS::GarbageCollector::GetNumFullCollections();
+    game.Start();
+    EXPECT_GT(SYS::GarbageCollector::GetNumFullCollections(), beforeRestart);
+    game.Stop();
+}
+#endif
 
 TEST_F(StatesTest, LoadingKeepsModelsOnCreateAndGivesTheTextureSettingsBack)
 {

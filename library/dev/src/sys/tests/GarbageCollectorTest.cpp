@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -708,6 +709,99 @@ TEST(GarbageCollectorTest, FrameLoopCarriesACollectionToItsEnd)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(RunFramesUntilCollected()), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A full collection of a heap that needs many steps, carried on by frame
+// steps of a small budget: each step returns once its budget is spent. The
+// time is the thread's processor time, which a busy machine does not
+// stretch; the slack is one step of the collector's own over the budget,
+// its stops of the world included (about 1 ms on this heap).
+int RunStepsWithinTheirBudget()
+{
+    GarbageCollector::EnableIncremental();
+    if (!GarbageCollector::IsIncremental())
+        return 2;
+    // 300,000 linked collectable objects (about 19 MB), and as many
+    // uncollectable ones from new pointing into them.
+    struct Node
+    {
+        Node* next;
+        Node* other;
+        std::uint64_t payload[6];
+    };
+    static Node* head = nullptr;
+    std::vector<Node*, SYS::PointerFreeAllocator<Node*>> owned;
+    for (int i = 0; i < 300000; ++i) {
+        Node* const node = static_cast<Node*>(GarbageCollector::AllocateCollectable(sizeof(Node)));
+        node->next = head;
+        head = node;
+        owned.push_back(new Node{nullptr, node, {}});
+    }
+    GarbageCollector::FullCollect();
+    const double kBudgetMs = 0.3;
+    const double kSlackMs = 4.0;
+    const GC_word collectionsBefore = GC_get_gc_no();
+    GarbageCollector::StartFullCollection();
+    int steps = 0;
+    double longest = 0;
+    for (bool more = true; more; ++steps) {
+        if (steps > 1000000)
+            return 3;
+        const double before = ThreadCpuMs();
+        more = GarbageCollector::CollectALittle(kBudgetMs);
+        longest = std::max(longest, ThreadCpuMs() - before);
+    }
+    for (Node* node : owned)
+        delete node;
+    if (GC_get_gc_no() == collectionsBefore)
+        return 4; // no collection ended
+    if (steps < 10)
+        return 5; // the heap did not need many steps
+    if (longest > kBudgetMs + kSlackMs) {
+        std::fprintf(stderr, "longest step %.2f ms of processor time over %d steps\n", longest, steps);
+        return 6;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(GarbageCollectorTest, FrameStepsStopAtTheirBudget)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(RunStepsWithinTheirBudget()), testing::ExitedWithCode(0), "");
+}
+
+// A full collection that has just ended leaves nothing for another to find,
+// until more than a little has been allocated since.
+TEST(GarbageCollectorTest, TheHeapIsFreshlyCollectedUntilMoreThanALittleIsAllocated)
+{
+    GarbageCollector::FullCollect();
+    EXPECT_TRUE(GarbageCollector::IsFreshlyCollected());
+    // No collection of the collector's own in between: it would be fresh again.
+    GC_disable();
+    const std::size_t kBlock = 64 * 1024;
+    std::size_t allocated = 0;
+    for (; allocated + kBlock < GarbageCollector::kFreshCollectionBytes / 2; allocated += kBlock)
+        GarbageCollector::AllocateCollectable(kBlock);
+    const bool afterALittle = GarbageCollector::IsFreshlyCollected();
+    for (; allocated <= GarbageCollector::kFreshCollectionBytes; allocated += kBlock)
+        GarbageCollector::AllocateCollectable(kBlock);
+    const bool afterMore = GarbageCollector::IsFreshlyCollected();
+    GC_enable();
+    EXPECT_TRUE(afterALittle);
+    EXPECT_FALSE(afterMore);
+    GarbageCollector::FullCollect();
+    EXPECT_TRUE(GarbageCollector::IsFreshlyCollected());
 }
 #endif
 
