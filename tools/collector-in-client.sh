@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # tools/collector-in-client.sh BUILD_DIR [SECONDS]
-# The collector in the running client: the sample city (--nomenu
-# --firstlevel=City, no server) with a client-sized script data set (300,000
+# The collector in the running client: a level (COLLECTOR_LEVEL, the sample
+# city by default; Boxes and Boxes5000 hold 1000 and 5000 elements with their
+# models and scene nodes, the client's own collected heap; --nomenu
+# --firstlevel=LEVEL, no server) with a script data set besides (300,000
 # linked Lua tables made at the start, then about 5 MB/s of Lua garbage),
-# played for SECONDS (60) from the first in-game tick. The figures are the
-# collector's own (--gcstatistics prints them every 10 s): its longest stop
-# of the world and the frame loop's longest collection step, over the
-# 10-second periods that lie wholly in the level (it plays 10 s more for the
-# period the level starts in), and over the whole run, start-up included.
+# played for SECONDS (60) from the first in-game tick. COLLECTOR_ARGS adds
+# client options (--incrementalgc). The figures are the collector's own
+# (--gcstatistics prints them every 10 s and at the end of each loading):
+# its longest stop of the world and the frame loop's longest collection step
+# from the end of the level's loading (the level's first frames and its
+# start included) to the end, and over the whole run, start-up and loading
+# included.
 # Draws under Xvfb with Mesa (through xvfb-run when DISPLAY is not set).
 # The engine's frame times over the level's stay (interval mean, p99 and
 # worst, the loop thread's CPU a frame) are printed beside them.
+# COLLECTOR_TAG names the run's folder (runs side by side).
 # COLLECTOR_BUSY=1 keeps every core of the machine busy (a spinning process
 # a core, at the client's own priority) while the client runs.
 # With BENCH_JSON=FILE the figure is also written as a row of ./bench.sh's
 # table (longest stop or step against 5 ms).
 set -euo pipefail
+level=${COLLECTOR_LEVEL:-City}
+case "$level" in *[!A-Za-z0-9_]* | "") echo "$0: bad level name '$level'" >&2; exit 2 ;; esac
+case "${COLLECTOR_TAG:-}" in *[!A-Za-z0-9_]*) echo "$0: bad tag '$COLLECTOR_TAG'" >&2; exit 2 ;; esac
 
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: $0 BUILD_DIR [SECONDS]" >&2
@@ -32,7 +40,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${COLLECTOR_IN_XVFB:-}" ]; then
   exec env COLLECTOR_IN_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' "$0" "$@"
 fi
 
-out="$build/Testing/collector-in-client"
+out="$build/Testing/collector-in-client-$level${COLLECTOR_TAG:+-$COLLECTOR_TAG}"
 rm -rf "$out"
 mkdir -p "$out/home" "$out/runtime"
 chmod 700 "$out/runtime"
@@ -110,7 +118,7 @@ passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.t
     XDG_DATA_HOME="$out/home/.local/share" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
     LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
     "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width 1280 --height 720 --nosound \
-    --gcstatistics --nomenu --firstlevel=City --run-script-at-start "$out/start.lua"
+    --gcstatistics --nomenu "--firstlevel=$level" ${COLLECTOR_ARGS:-} --run-script-at-start "$out/start.lua"
 ) >"$out/client.log" 2>&1 &
 pid=$!
 
@@ -129,10 +137,10 @@ if [ -z "$from" ] || [ ! -f "$out/done" ]; then
   echo "$0: the level never ran for $seconds s (exit $status; see $out/client.log)" >&2
   exit 1
 fi
-pattern='^\[(10 s|exit)\] collector:'
+pattern='^\[(10 s|loading|exit)\] collector:'
 grep -E "$pattern" "$out/client.log" >"$out/statistics" || true
-# The first line after the level began covers the start too.
-lines=$(tail -n +"$((from + 1))" "$out/client.log" | grep -E "$pattern" | tail -n +2 || true)
+# The lines after the level began cover it from its loading's end on.
+lines=$(tail -n +"$((from + 1))" "$out/client.log" | grep -E "$pattern" || true)
 [ -n "$lines" ] || { echo "$0: no collector statistics in $out/client.log" >&2; exit 1; }
 longest() { sed -n "s/.* $1, longest \([0-9.]*\) ms.*/\1/p" | sort -g | tail -1; }
 total() { sed -n "s/.*$1.*/\1/p" | paste -sd+ | bc; }
@@ -144,19 +152,20 @@ echo "collector in the client, whole run (start-up and loading included): $(summ
 cores=idle
 [ "$busy" = 1 ] && cores="every core busy"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) ($cores)"
-echo "collector in the client, City, $(($(echo "$lines" | wc -l) * 10)) s in the level, $(cat "$out/done") MB/s of Lua garbage: $(summarise "$lines")"
+echo "collector in the client, $level, $(($(echo "$lines" | wc -l) * 10)) s from the level's start, $(cat "$out/done") MB/s of Lua garbage: $(summarise "$lines")"
 # The engine's own frame times over the same stay in the level (ms).
 frames=$(cat "$out/frames" 2>/dev/null || true)
-echo "frames in the client, City, $((seconds + 10)) s in the level: ${frames:-none}"
+echo "frames in the client, $level, $((seconds + 10)) s in the level: ${frames:-none}"
 if [ -n "${BENCH_JSON:-}" ]; then
   stop=$(echo "$lines" | longest 'world stops')
   step=$(echo "$lines" | longest 'frame steps')
   worst=$(echo "$stop $step" | awk '{print ($1 > $2) ? $1 : $2}')
-  row="CollectorInClient/City/${seconds}s"
+  row="CollectorInClient/$level/${seconds}s"
+  case " ${COLLECTOR_ARGS:-} " in *" --incrementalgc "*) row+="/incremental" ;; esac
   [ "$busy" = 1 ] && row+="/busy"
   cat >"$BENCH_JSON" <<EOF
 {"benchmarks": [{"name": "$row", "run_name": "$row",
   "aggregate_name": "median", "ratio": $worst, "max_ratio": 5, "worldStoppedMaxMs": $stop, "heldMaxMs": $step,
-  "label": "longest stop or frame step ms in the level, bound in ms; 300,000 Lua tables"}]}
+  "label": "longest stop or frame step ms from the level start, bound in ms; the level's elements and 300,000 Lua tables"}]}
 EOF
 fi
