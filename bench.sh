@@ -80,16 +80,19 @@ for b in "$dir"/bench/*; do
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || echo "!! $name failed"
 done
 # The collector in the running client, from its own statistics: the client
-# of this Release tree in the sample city for 60 s (tools/collector-in-client.sh),
+# of this Release tree for 60 s from the start of each of the sample city,
+# the 1000-box and the 5000-box levels (tools/collector-in-client.sh), each
 # once on an otherwise idle machine and once with every core busy.
 if [[ "client_collector" =~ $filter ]]; then
-  echo "== client_collector"
   if cmake --build "$dir" -j"$jobs" --target LumenfieldPark; then
-    BENCH_JSON="$results/bench_client_collector.json" "$top/tools/collector-in-client.sh" "$dir" 60 ||
-      echo "!! client_collector failed"
-    echo "== client_collector, every core busy"
-    COLLECTOR_BUSY=1 BENCH_JSON="$results/bench_client_collector_busy.json" "$top/tools/collector-in-client.sh" "$dir" 60 ||
-      echo "!! client_collector (busy) failed"
+    for level in City Boxes Boxes5000; do
+      echo "== client_collector, $level"
+      COLLECTOR_LEVEL=$level BENCH_JSON="$results/bench_client_collector_$level.json" \
+        "$top/tools/collector-in-client.sh" "$dir" 60 || echo "!! client_collector ($level) failed"
+      echo "== client_collector, $level, every core busy"
+      COLLECTOR_LEVEL=$level COLLECTOR_BUSY=1 BENCH_JSON="$results/bench_client_collector_${level}_busy.json" \
+        "$top/tools/collector-in-client.sh" "$dir" 60 || echo "!! client_collector ($level, busy) failed"
+    done
   else
     echo "!! client_collector: the client does not build"
   fi
