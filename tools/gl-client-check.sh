@@ -40,7 +40,9 @@
 #           box, where the level shows the clear colour) turn green in a
 #           capture, and were not green before the switch
 #   frametime  --nomenu --firstlevel=${Brisk_FRAMETIME_LEVEL:-City}: the
-#           rendered frames' interval and the loop thread's CPU a frame,
+#           shown frames' interval (those copied to the window, not the
+#           probes nor the repeated pictures left out) and the loop thread's
+#           CPU a shown frame,
 #           mean and worst over ${Brisk_FRAMETIME_SECONDS:-60} s, reported
 #           (GameEngine:GetFrameTimes); Brisk_FRAMETIME_ARGS adds client
 #           options (--idle-maxfps=0 draws every due frame)

@@ -476,8 +476,10 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
         skipRepeatedPresent = false;
         ++records.presents;
         // A repeated picture costs its drawing but not the copy to the window.
-        if (!repeat)
+        if (!repeat) {
             backEnd->Present(records, backBuffer);
+            ++shownPresents;
+        }
         presentedDrawing = drawing;
         drawing = 0;
     }
@@ -493,7 +495,7 @@ void Device::LendLastFrame()
 Device::FrameSignature Device::GetPresentedFrameSignature() const
 {
     Guard guard(*this);
-    return FrameSignature{records.presents, presentedDrawing};
+    return FrameSignature{records.presents, presentedDrawing, shownPresents};
 }
 
 void Device::SetSkipRepeatedPresent(bool skip)

@@ -584,6 +584,9 @@ public:
     {
         uint64_t presents = 0;
         uint64_t drawing = 0;
+        // The presents copied to the window: not the probes nor the
+        // repeated pictures left out.
+        uint64_t shown = 0;
         bool operator==(const FrameSignature& other) const
         {
             return presents == other.presents && drawing == other.drawing;
@@ -644,6 +647,7 @@ private:
     bool lost = false;
     uint64_t drawing = 0;
     uint64_t presentedDrawing = 0;
+    uint64_t shownPresents = 0;
     bool skipRepeatedPresent = false;
     bool probing = false;
     // The probe differs, or read back pixels it did not draw: its present

@@ -119,6 +119,9 @@ public:
     {
         uint64_t presents = 0;
         uint64_t drawing = 0;
+        // The frames that reached the window (no probe, no repeated picture
+        // left out).
+        uint64_t shown = 0;
         bool operator==(const FrameSignature& other) const
         {
             return presents == other.presents && drawing == other.drawing;

@@ -240,7 +240,7 @@ public:
     void SetDrawingDigest(uint64_t digest) { drawingDigest = digest; }
     FrameSignature GetPresentedFrameSignature() const override
     {
-        return drawingDigest ? FrameSignature{presentCount, drawingDigest} : FrameSignature{};
+        return drawingDigest ? FrameSignature{presentCount, drawingDigest, windowPresentCount} : FrameSignature{};
     }
     uint32_t GetRestoreCount() const { return restoreCount; }
     uint32_t GetLastClearColor() const { return lastClearColor; }

@@ -279,7 +279,7 @@ AbstractRenderer::FrameSignature D3D9Renderer::GetPresentedFrameSignature() cons
     if (!device)
         return {};
     const D3D9::Device::FrameSignature signature = device->GetPresentedFrameSignature();
-    return FrameSignature{signature.presents, signature.drawing};
+    return FrameSignature{signature.presents, signature.drawing, signature.shown};
 }
 
 void D3D9Renderer::SetSkipRepeatedPresent(bool skip)

@@ -17,6 +17,15 @@ double Milliseconds(clockid_t clock)
 
 } // namespace
 
+void FrameTimes::OnPresented(uint64_t shownFrames, bool canTell)
+{
+    if (canTell && shownKnown && shownFrames == lastShown)
+        return;
+    shownKnown = canTell;
+    lastShown = shownFrames;
+    OnFrame();
+}
+
 void FrameTimes::OnFrame()
 {
     OnFrameAt(Milliseconds(CLOCK_MONOTONIC), Milliseconds(CLOCK_THREAD_CPUTIME_ID));

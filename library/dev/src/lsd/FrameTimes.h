@@ -6,7 +6,7 @@
 
 namespace LSD {
 
-// The times between rendered frames, for measuring a level as a player runs
+// The times between frames shown, for measuring a level as a player sees
 // it: the wall-clock interval and the CPU the loop thread spent in it, as a
 // count, a mean, a 99th percentile and a worst case since the last reset.
 class FrameTimes
@@ -24,8 +24,12 @@ public:
         double cpuWorstMs = 0.0;
     };
 
-    // At the start of each rendered frame, on the loop thread; the first
-    // call after a reset only marks the start.
+    // After each present, on the loop thread, with the renderer's count of
+    // frames that reached the window: a frame counts when that count moved,
+    // not a probe or a repeated picture left out of the window. A renderer
+    // that cannot tell (`canTell` false) has every present counted.
+    void OnPresented(uint64_t shownFrames, bool canTell);
+    // A frame shown now; the first call after a reset only marks the start.
     void OnFrame();
     // The same with the clocks given (milliseconds), for tests.
     void OnFrameAt(double wallMs, double cpuMs);
@@ -36,6 +40,8 @@ public:
 
 private:
     bool started = false;
+    bool shownKnown = false;
+    uint64_t lastShown = 0;
     double lastWall = 0.0;
     double lastCpu = 0.0;
     uint64_t frames = 0;

@@ -363,7 +363,6 @@ void GameEngine::ComputeFrame()
 
 void GameEngine::Render()
 {
-    debug.GetFrameTimes().OnFrame();
     SPM::CameraNode* const camera = gameRender.GetCurrentCamera();
     if (!BeginRender())
         return;
@@ -424,6 +423,10 @@ void GameEngine::RenderDebug()
 void GameEngine::Present()
 {
     GAF::GameEngine::Present();
+    if (DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer()) {
+        const DPY::AbstractRenderer::FrameSignature signature = renderer->GetPresentedFrameSignature();
+        debug.GetFrameTimes().OnPresented(signature.shown, signature.presents != 0);
+    }
     if (recorder)
         recorder->NotifyEndOfFrame(GetDeltaTime());
 }

@@ -292,10 +292,12 @@ TEST_F(D3D9RendererTest, ARepeatedPictureLeavesTheWindowAloneOnlyWhenAsked)
         SCOPED_TRACE(row.what);
         const int before = RecordingBackEnd::Presents();
         const uint64_t presents = renderer->GetPresentedFrameSignature().presents;
+        const uint64_t shown = renderer->GetPresentedFrameSignature().shown;
         renderer->SetSkipRepeatedPresent(row.skip);
         frame(row.colour);
         EXPECT_EQ(RecordingBackEnd::Presents() - before, row.reachesTheWindow);
         EXPECT_EQ(renderer->GetPresentedFrameSignature().presents, presents + 1) << "counted either way";
+        EXPECT_EQ(renderer->GetPresentedFrameSignature().shown - shown, uint64_t(row.reachesTheWindow));
     }
     // After a reset the window has lost its picture: the same calls reach it.
     renderer->SetSkipRepeatedPresent(true);
@@ -367,10 +369,12 @@ TEST_F(D3D9RendererTest, AProbeFrameDrawsNothingAndCountsOnlyARepeat)
             const std::size_t draws = RecordingBackEnd::Draws().size();
             const int windowPresents = RecordingBackEnd::Presents();
             const uint64_t presents = renderer->GetPresentedFrameSignature().presents;
+            const uint64_t shown = renderer->GetPresentedFrameSignature().shown;
             frame(row.offset, row.probe, row.readBack, endFirst, row.presents == 1);
             EXPECT_EQ(RecordingBackEnd::Draws().size() - draws, std::size_t(row.draws));
             EXPECT_EQ(renderer->GetPresentedFrameSignature().presents - presents, uint64_t(row.presents));
             EXPECT_EQ(RecordingBackEnd::Presents() - windowPresents, row.reachesTheWindow);
+            EXPECT_EQ(renderer->GetPresentedFrameSignature().shown - shown, uint64_t(row.reachesTheWindow));
         }
         frame(0.0f, false);
         frame(0.0f, false);

@@ -362,7 +362,7 @@ TEST_F(LevelGameEngineTest, DebugFlagsSwitchedFromLuaDrawAndFlushEachFrame)
     EXPECT_EQ(DPY::BatchRenderer::PeekInstance(), nullptr);
 }
 
-TEST_F(LevelGameEngineTest, RenderedFramesAreTimed)
+TEST_F(LevelGameEngineTest, ShownFramesAreTimed)
 {
     LSD::FrameTimes times;
     EXPECT_EQ(times.GetFigures().frames, 0u);
@@ -394,12 +394,34 @@ TEST_F(LevelGameEngineTest, RenderedFramesAreTimed)
     EXPECT_NEAR(times.GetFigures().p99Ms, 80.0, 0.11);
     times.Reset();
 
-    // The engine's own, read from Lua.
+    // A renderer that cannot tell what reached the window has every present counted.
+    times.OnPresented(0, false);
+    times.OnPresented(0, false);
+    EXPECT_EQ(times.GetFigures().frames, 1u);
+    times.Reset();
+
+    // The engine's own, read from Lua: frames that reached the window, not a
+    // repeated picture left out of it nor a probe.
     Start();
-    engine->Render();
-    engine->Render();
+    auto* const renderer = static_cast<DPY::CountingRenderer*>(DPY::CurrentRenderer());
+    renderer->SetDrawingDigest(7);
+    const auto frame = [this] {
+        engine->Render();
+        engine->Present();
+    };
+    frame();
+    frame();
+    renderer->SetSkipRepeatedPresent(true);
+    frame();
+    ASSERT_TRUE(renderer->BeginProbeFrame());
+    frame();
+    EXPECT_TRUE(renderer->EndProbeFrame());
+    ASSERT_EQ(renderer->GetWindowPresentCount(), 2u);
     ASSERT_EQ(state->DoString("times = GameEngine:GetFrameTimes()"), 0);
     EXPECT_EQ(std::string(state->GetGlobals()["times"].GetString()).rfind("frames 1 mean ", 0), 0u);
+    frame();
+    ASSERT_EQ(state->DoString("times = GameEngine:GetFrameTimes()"), 0);
+    EXPECT_EQ(std::string(state->GetGlobals()["times"].GetString()).rfind("frames 2 mean ", 0), 0u);
     ASSERT_EQ(state->DoString("GameEngine:ResetFrameTimes() times = GameEngine:GetFrameTimes()"), 0);
     EXPECT_EQ(std::string(state->GetGlobals()["times"].GetString()).rfind("frames 0 ", 0), 0u);
 }
