@@ -1,5 +1,8 @@
 #include "gaf/BaseInitializer.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,27 @@ TEST(BaseInitializerTest, CommandServerAndCollectorSwitches)
     ASSERT_TRUE(all->Start());
     EXPECT_TRUE(all->GetStartCommandServer());
     EXPECT_TRUE(all->GetIncrementalCollection());
+}
+
+// "gcstatistics" stays on for the process: the lines come from a child.
+int PrintLoadingPeriod()
+{
+    const std::unique_ptr<TestInitializer> initializer(
+        MakeBaseOnly({"brisk", "--passphrase", kPassPhrase, "--gcstatistics"}));
+    if (!initializer->Start())
+        return 2;
+    GAF::BaseInitializer::EndCollectorStatisticsPeriod("[loading]");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// With "gcstatistics" the end of a loading closes a period of the
+// collector's figures with a line of its own.
+TEST(BaseInitializerTest, TheEndOfALoadingPrintsTheCollectorsLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PrintLoadingPeriod(), testing::ExitedWithCode(0),
+                "^(.*\n)*\\[loading\\] collector: [0-9]+ world stops, longest ");
 }
 
 TEST(BaseInitializerTest, FlavorsFromTheCommandLineThenTheConfiguration)
