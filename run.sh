@@ -7,7 +7,10 @@
 # README names them and their passwords), runs the client from
 # build/offline/data (a copy of brisk.cfg, links to the rest of deliverable/)
 # with the stand-in's offline.cfg over brisk.cfg, and stops the stand-in when
-# the client ends. "--offline" is still accepted and means the same.
+# the client ends. "--offline" is still accepted and means the same. Run
+# again while that client runs, run.sh joins its stand-in: the second client
+# plays from a data folder of its own (build/offline/data-PID) against the same
+# server, which then stays until both clients have ended.
 # A real server replaces the stand-in by configuration alone: when the [Server]
 # Name that the client will read is not this machine (not "localhost",
 # "127.x.y.z" or "::1"), run.sh starts no stand-in and runs the client from
@@ -88,27 +91,66 @@ done
 
 # The client may write its configuration back: it gets a copy; the rest of
 # the data is linked, so nothing is written into deliverable/.
+make_data_folder() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  for entry in "$top/deliverable"/*; do
+    entry_name=$(basename "$entry")
+    if [ "$entry_name" = brisk.cfg ]; then
+      cp "$entry" "$1/$entry_name"
+    else
+      ln -s "$entry" "$1/$entry_name"
+    fi
+  done
+}
 run=${LUMEN_RUN_DIR:-"$build/offline"}
-data="$run/data"
-rm -rf "$data"
-mkdir -p "$data"
-for entry in "$top/deliverable"/*; do
-  entry_name=$(basename "$entry")
-  if [ "$entry_name" = brisk.cfg ]; then
-    cp "$entry" "$data/$entry_name"
-  else
-    ln -s "$entry" "$data/$entry_name"
-  fi
-done
 ready="$run/ready"
-rm -f "$ready"
+clients="$run/clients"
+mkdir -p "$clients"
+
+# A stand-in already serving the client of another run.sh: this client joins
+# it, from a data folder of its own, so that a second player meets the first.
+owner=$(cat "$run/brisk-server.pid" 2>/dev/null || true)
+if [ -n "$owner" ] && [ -s "$ready" ] && [ -f "$run/data/offline.cfg" ] &&
+  tr '\0' ' ' <"/proc/$owner/cmdline" 2>/dev/null | grep -q brisk-server; then
+  data="$run/data-$$"
+  make_data_folder "$data"
+  cp "$run/data/offline.cfg" "$data/offline.cfg"
+  : >"$clients/$$"
+  leave() {
+    rm -f "$clients/$$"
+    rm -rf "$data"
+  }
+  trap leave EXIT
+  echo "run.sh: joining the stand-in of the running client (brisk-server $owner, log $run/brisk-server.log)" >&2
+  cd "$data"
+  status=0
+  "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --overridecfg=offline.cfg \
+    "${client_args[@]+"${client_args[@]}"}" || status=$?
+  exit "$status"
+fi
+
+data="$run/data"
+make_data_folder "$data"
+rm -f "$ready" "$clients"/*
 "$build/bin/brisk-server" --data "$top/deliverable/server" --client-dir "$data" --ready-file "$ready" \
   2>"$run/brisk-server.log" &
 server=$!
 echo "$server" >"$run/brisk-server.pid"
 stop_server() {
+  # The clients that joined keep the stand-in until they end.
+  for joined in "$clients"/*; do
+    [ -e "$joined" ] || continue
+    pid=${joined##*/}
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "run.sh: the stand-in serves the client of run.sh $pid until it ends" >&2
+      while kill -0 "$pid" 2>/dev/null; do sleep 0.5; done
+    fi
+    rm -f "$joined"
+  done
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  rm -f "$ready" "$run/brisk-server.pid"
 }
 trap stop_server EXIT
 for _ in $(seq 100); do

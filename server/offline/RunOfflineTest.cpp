@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -32,9 +33,9 @@ std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
-// The running client whose working directory is `folder`: its command line
-// (arguments joined by blanks), or empty.
-std::string FindClientIn(const std::string& folder, pid_t& found)
+// The running client whose working directory is `folder` (or, with `prefix`,
+// begins with it): its command line (arguments joined by blanks), or empty.
+std::string FindClientIn(const std::string& folder, pid_t& found, bool prefix = false, std::string* cwdFound = nullptr)
 {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
@@ -45,8 +46,10 @@ std::string FindClientIn(const std::string& folder, pid_t& found)
         if (error || exe.filename() != "LumenfieldPark")
             continue;
         const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
-        if (error || cwd != fs::path(folder))
+        if (error || (prefix ? cwd.string().rfind(folder, 0) != 0 : cwd != fs::path(folder)))
             continue;
+        if (cwdFound)
+            *cwdFound = cwd.string();
         std::string line = ReadWhole((entry.path() / "cmdline").string());
         for (char& c : line)
             if (c == '\0')
@@ -55,6 +58,113 @@ std::string FindClientIn(const std::string& folder, pid_t& found)
         return line;
     }
     return std::string();
+}
+
+// One ./run.sh in the background, headless, with a home and a command
+// channel of its own; its output and exit status land in files.
+struct BackgroundRun
+{
+    BackgroundRun(const std::string& build, const std::string& extraEnvironment)
+        : runtime(TST::MakePrivateRuntimeFolder()), output(home.Join("run.out")), status(home.Join("run.status"))
+    {
+        const std::string environment =
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + runtime
+            + "' HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Join("data") + "' XDG_CONFIG_HOME='"
+            + home.Join("config") + "' LUMEN_BUILD_DIR='" + build + "' LUMEN_RUN_NO_BUILD=1 " + extraEnvironment + " ";
+        // Its streams are not the test's: CTest would wait for a left-over run.
+        const std::string command = "(" + environment + "'" LUMEN_SOURCE_DIR "/run.sh' >'" + output + "' 2>&1; echo $? >'"
+                                    + status + ".part'; mv '" + status + ".part' '" + status
+                                    + "') </dev/null >/dev/null 2>&1 &";
+        started = std::system(command.c_str()) == 0;
+    }
+    // Sends the client the quit through its command channel until it lands.
+    bool Quit(const std::string& build, std::chrono::steady_clock::time_point end) const
+    {
+        const std::string quit =
+            "XDG_RUNTIME_DIR='" + runtime + "' '" + build + "/bin/brisk-command' '[Quit]' >/dev/null 2>&1";
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::system(quit.c_str()) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    std::string WaitStatus(std::chrono::steady_clock::time_point end) const
+    {
+        while (ReadWhole(status).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return ReadWhole(status);
+    }
+
+    TST::TempDir home;
+    std::string runtime, output, status;
+    bool started = false;
+};
+
+// A client or a stand-in still running (a zombie's command line is empty).
+bool Alive(pid_t pid)
+{
+    const std::string line = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
+    return line.find("LumenfieldPark") != std::string::npos || line.find("brisk-server") != std::string::npos;
+}
+
+// A second ./run.sh while the first client plays joins its stand-in from a
+// data folder of its own, so that two players meet; the stand-in stays until
+// both clients have ended.
+TEST(RunOfflineTest, ASecondRunJoinsTheStandInOfTheFirst)
+{
+    const std::string build = LUMEN_BUILD_DIR;
+    TST::TempDir folder;
+    const std::string run = fs::canonical(folder.Path()).string() + "/offline";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    pid_t firstClient = 0, secondClient = 0, server = 0;
+    // A failed run must not outlive the test, whichever check stopped it.
+    struct Reaper
+    {
+        std::vector<const pid_t*> pids;
+        ~Reaper()
+        {
+            for (const pid_t* pid : pids)
+                if (*pid > 0 && Alive(*pid))
+                    ::kill(*pid, SIGTERM);
+        }
+    } reaper{{&firstClient, &secondClient, &server}};
+    BackgroundRun first(build, "LUMEN_RUN_DIR='" + run + "'");
+    ASSERT_TRUE(first.started);
+    while (FindClientIn(run + "/data", firstClient).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GT(firstClient, 0) << ReadWhole(first.output);
+    server = static_cast<pid_t>(std::atoi(ReadWhole(run + "/brisk-server.pid").c_str()));
+    ASSERT_GT(server, 0);
+
+    BackgroundRun second(build, "LUMEN_RUN_DIR='" + run + "'");
+    ASSERT_TRUE(second.started);
+    std::string secondFolder;
+    while (FindClientIn(run + "/data-", secondClient, true, &secondFolder).empty()
+           && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GT(secondClient, 0) << ReadWhole(second.output);
+    // The same stand-in: the same address and ports, no second server.
+    EXPECT_EQ(ReadWhole(secondFolder + "/offline.cfg"), ReadWhole(run + "/data/offline.cfg"));
+    EXPECT_EQ(std::atoi(ReadWhole(run + "/brisk-server.pid").c_str()), server);
+    EXPECT_NE(ReadWhole(second.output).find("run.sh: joining the stand-in"), std::string::npos)
+        << ReadWhole(second.output);
+
+    // The first player leaves: the second still has its server.
+    EXPECT_TRUE(first.Quit(build, end));
+    while (Alive(firstClient) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(Alive(firstClient));
+    EXPECT_TRUE(Alive(server)) << "the stand-in went with the first client";
+    EXPECT_TRUE(ReadWhole(first.status).empty()) << "the first run ended before the second client";
+
+    EXPECT_TRUE(second.Quit(build, end));
+    EXPECT_EQ(second.WaitStatus(end), "0\n") << ReadWhole(second.output);
+    EXPECT_EQ(first.WaitStatus(end), "0\n") << ReadWhole(first.output);
+    EXPECT_FALSE(fs::exists(secondFolder)) << "the second client's data folder is left";
+    while (Alive(server) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(Alive(server)) << "the server of the run is left";
 }
 
 TEST(RunOfflineTest, TheClientRunsAgainstTheStandInAndTheServerGoesWithIt)
