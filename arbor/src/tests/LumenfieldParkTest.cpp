@@ -381,7 +381,9 @@ TEST(LumenfieldParkTest, HelpIsPrintedOnce)
     ASSERT_TRUE(client.Started());
     EXPECT_EQ(client.WaitForExit(), 0);
     const std::string& output = client.ReadToEnd();
-    EXPECT_NE(output.find("Help: Allowed options:"), std::string::npos) << output;
+    // Plain lines, as any program's usage, not the logger's.
+    EXPECT_NE(output.find("Allowed options:\n  -h [ --help ]"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Help: Allowed options:"), std::string::npos) << output;
     for (const char* option : {"--passphrase", "--nosound", "--run-script-at-start"}) {
         SCOPED_TRACE(option);
         const std::string::size_type first = output.find(option);
