@@ -334,7 +334,7 @@ function Hud.Attach(levelName)
   end
   -- A city level shows the city overlay; its "Map" button may come a frame
   -- later, so it is looked for until it is there.
-  if GameEngine and GameEngine.SetCityHUD then
+  if levelName ~= "Empty" and GameEngine and GameEngine.SetCityHUD then
     GameEngine:SetCityHUD()
   end
   local tries = 0
@@ -387,7 +387,9 @@ function Hud.Attach(levelName)
     Hud.ShowMoney(Hud.money)
   end
   Log("attached to " .. tostring(levelName))
-  RequestBackEnd()
+  if levelName ~= "Empty" then
+    RequestBackEnd()
+  end
 end
 
 -- The avatar whose money and quest the HUD shows: the selected one.
