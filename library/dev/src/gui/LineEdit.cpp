@@ -108,9 +108,7 @@ void LineEdit::ApplyLineEditDefaults()
     SetCheckable(false);
     if (!IsStretchSetByUser())
         SetStretchIfNotSetByUser(1, 0);
-    // One line in a box taller than the font: centred on the box's middle,
-    // not stuck to its top edge.
-    SetTextAlignmentIfNotSetByUser("Qt::AlignLeft|Qt::AlignVCenter");
+    SetTextAlignmentIfNotSetByUser("Qt::AlignLeft|Qt::AlignTop");
     WidgetText& caption = GetCaptionLayout();
     caption.SetElide(false);
     caption.SetCaretMode(true);

@@ -322,8 +322,10 @@ TEST_F(LineEditInputTest, TheBoxUsesThePressedTextureInTextMode)
 
 // A one-line box taller than its font: the text, the caret (also in an
 // empty box) and the selection stand on the box's middle, not its top.
+// The sample's fields centre their line (the default stays left and top).
 TEST_F(LineEditInputTest, TextCaretAndSelectionAreCentredInATallBox)
 {
+    edit->SetTextAlignment("Qt::AlignLeft|Qt::AlignVCenter");
     edit->SetTextColor(0xFF112233u);
     Place(200, 40);
     edit->SetPosition(0, 100);
