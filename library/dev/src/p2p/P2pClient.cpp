@@ -1,5 +1,7 @@
 #include "p2p/P2pClient.h"
 
+#include <netinet/in.h>
+
 #include <ace/INET_Addr.h>
 
 #include <list>
@@ -83,9 +85,9 @@ P2pClient::P2pClient(NET::ClientServerNetworkInterface* networkInterface, unsign
         networkInterface->AddMessageHandler(new RemoveDiffusionListHandler(networkInterface, self));
         networkInterface->AddMessageHandler(new ConnectAckMessageHandler(networkInterface, self));
     }
-    listeningPort = StartListening(firstPort);
     if (networkInterface)
         localAddress = networkInterface->GetLocalAddress(mainStreamId).get_ip_address();
+    listeningPort = StartListening(firstPort);
     keepAliveTimer.reset(new KeepAliveTimer(this));
     bsConnectTimer.reset(new BSConnectTimer(this));
 }
@@ -115,7 +117,11 @@ unsigned short P2pClient::StartListening(unsigned short firstPort)
         return 0;
     NET::Protocol* const protocol = NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
     for (int retries = 0;; ++retries) {
-        ACE_INET_Addr address(static_cast<std::uint16_t>(listeningCounter));
+        // Peers of a session with a server on this machine are on it too:
+        // nothing beyond it is to reach the peer socket.
+        const bool loopback = (localAddress >> 24) == 127;
+        ACE_INET_Addr address(static_cast<std::uint16_t>(listeningCounter),
+                              static_cast<ACE_UINT32>(loopback ? INADDR_LOOPBACK : INADDR_ANY));
         if (networkInterface->ListenUDP(address, protocol, 0))
             return address.get_port_number();
         if (retries >= kListeningRetries) {

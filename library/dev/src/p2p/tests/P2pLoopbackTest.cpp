@@ -1,8 +1,14 @@
 // The peer-to-peer client on the real main connection: a zone server, a
 // broadcast server and a peer on 127.0.0.1, all on one socket interface that
 // the test pumps itself.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <string>
@@ -175,6 +181,25 @@ protected:
     std::uint32_t mainStream = 0;
     std::vector<Heard> heard;
 };
+
+// A session with a zone server on this machine listens for its peers on the
+// loopback address only: another address of the machine is free on its port.
+TEST_F(P2pLoopbackTest, TheListeningSocketOfALoopbackSessionTakesTheLoopbackAddressOnly)
+{
+    P2P::P2pClient client(&connection, mainStream, 0, 20000);
+    const std::uint16_t port = client.GetListeningPort();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(client.GetLocalAddress() >> 24, 127u);
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in other{};
+    other.sin_family = AF_INET;
+    other.sin_addr.s_addr = htonl(0x7f000002);
+    other.sin_port = htons(port);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&other), sizeof other), 0)
+        << "port " << port << " is taken on every address: " << std::strerror(errno);
+    close(fd);
+}
 
 TEST_F(P2pLoopbackTest, ZoneServerBroadcastServerAndPeerOverLoopback)
 {
