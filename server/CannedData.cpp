@@ -299,6 +299,16 @@ Resident ReadResident(const Poco::JSON::Object& entry)
     return resident;
 }
 
+SpawnPoint ReadSpawnPoint(const Poco::JSON::Object& entry)
+{
+    SpawnPoint point;
+    if (!entry.has("position"))
+        throw FieldError{"position: missing"};
+    ReadTriple(entry, "position", point.position);
+    ReadTriple(entry, "direction", point.direction);
+    return point;
+}
+
 ZoneInstance ReadInstance(const Poco::JSON::Object& entry)
 {
     ZoneInstance instance;
@@ -315,6 +325,14 @@ ZoneInstance ReadInstance(const Poco::JSON::Object& entry)
     for (std::size_t i = 0; i < residents->size(); ++i) {
         Poco::JSON::Object::Ptr holder;
         instance.residents.push_back(ReadResident(EntryObject(*residents, i, "residents", holder)));
+    }
+    const Poco::JSON::Array::Ptr spawns = ReadArray(entry, "spawns", false);
+    // A spawn point a session: more than the capacity would never be taken.
+    if (spawns->size() > instance.capacity)
+        throw FieldError{"spawns: more points than the capacity"};
+    for (std::size_t i = 0; i < spawns->size(); ++i) {
+        Poco::JSON::Object::Ptr holder;
+        instance.spawns.push_back(ReadSpawnPoint(EntryObject(*spawns, i, "spawns", holder)));
     }
     return instance;
 }

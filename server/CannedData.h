@@ -81,14 +81,22 @@ struct Resident
     bool echo = false;
 };
 
+// Where an arriving avatar is put, facing `direction` (degrees).
+struct SpawnPoint
+{
+    float position[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 0};
+};
+
 // One instance of a zone: its three-character code, distinct from every
-// service code, and how many sessions it takes.
+// service code, how many sessions it takes and the points arrivals take.
 struct ZoneInstance
 {
     std::uint64_t id = 0;
     std::string code;
     std::uint32_t capacity = 0;
     std::vector<Resident> residents;
+    std::vector<SpawnPoint> spawns;
 };
 
 // One zone of zones.json, its instances in the file's order.
@@ -213,7 +221,8 @@ bool ParseAvatars(const std::string& text, std::map<std::uint32_t, CannedAvatar>
 
 // zones.json: {"zones": [{"id", "name", "instances": [{"id", "code",
 // "capacity", "residents": [{"avatar", "position", "direction",
-// "moveFlags", "echo"}]}]}]}; ids and codes are unique.
+// "moveFlags", "echo"}], "spawns": [{"position", "direction"}]}]}]}; ids and
+// codes are unique.
 bool ParseZones(const std::string& text, std::map<std::uint16_t, Zone>& out, std::string& reason);
 
 // items.json: {"owners": [{"owner", "items": [{"id", "typeId", "kind",

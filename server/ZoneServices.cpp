@@ -113,7 +113,11 @@ Replies World::Spawn(Session& session, std::uint16_t zoneId, const SPM::V3d& pos
     }
     for (const ZoneInstance& instance : zone->instances) {
         if (SessionsIn(instance, session.id).size() < instance.capacity) {
-            const Replies entered = Enter(session, *zone, instance, position, direction);
+            const int point = ChooseSpawnPoint(instance, session.id);
+            const Replies entered =
+                point < 0 ? Enter(session, *zone, instance, position, direction)
+                          : Enter(session, *zone, instance, ToVector(instance.spawns[std::size_t(point)].position),
+                                  ToVector(instance.spawns[std::size_t(point)].direction), point);
             replies.insert(replies.end(), entered.begin(), entered.end());
             return replies;
         }
@@ -122,6 +126,19 @@ Replies World::Spawn(Session& session, std::uint16_t zoneId, const SPM::V3d& pos
                  unsigned(zoneId));
     replies.push_back(EmptyEvent(ZoneMessages::kInstanceFull, session.id));
     return replies;
+}
+
+int World::ChooseSpawnPoint(const ZoneInstance& instance, std::uint32_t except) const
+{
+    if (instance.spawns.empty())
+        return -1;
+    std::vector<std::size_t> holders(instance.spawns.size(), 0);
+    for (const std::uint32_t id : SessionsIn(instance, except)) {
+        const Presence& there = presences.at(id);
+        if (there.spawnPoint >= 0 && std::size_t(there.spawnPoint) < holders.size())
+            ++holders[std::size_t(there.spawnPoint)];
+    }
+    return int(std::min_element(holders.begin(), holders.end()) - holders.begin());
 }
 
 Replies World::ChangeInstance(Session& session, std::uint64_t instanceId)
@@ -147,7 +164,7 @@ Replies World::ChangeInstance(Session& session, std::uint64_t instanceId)
 }
 
 Replies World::Enter(Session& session, const Zone& zone, const ZoneInstance& instance, const SPM::V3d& position,
-                     const SPM::V3d& direction)
+                     const SPM::V3d& direction, int spawnPoint)
 {
     Replies replies;
     const CannedAvatar* const own = data.FindAvatar(session.avatar);
@@ -161,6 +178,7 @@ Replies World::Enter(Session& session, const Zone& zone, const ZoneInstance& ins
     presence.position = position;
     presence.direction = direction;
     presence.spawnValue = (std::uint64_t(randomness.NextUInt32()) << 32) | randomness.NextUInt32();
+    presence.spawnPoint = spawnPoint;
 
     ZoneMessages::SpawnAckMessage ack;
     ack.instanceId = instance.id;
@@ -190,6 +208,8 @@ Replies World::Enter(Session& session, const Zone& zone, const ZoneInstance& ins
 
     const ZoneMessages::AvatarSpawnMessage newcomer =
         SpawnRecord(*own, position, direction, 0, instance.code, presence.spawnValue);
+    if (spawnPoint >= 0)
+        replies.push_back(Event(ZoneMessages::kSpawnReply, newcomer, session.id));
     for (const std::uint32_t id : others)
         replies.push_back(Event(ZoneMessages::kSpawn, newcomer, id, instance.code));
     presences[session.id] = presence;

@@ -22,6 +22,8 @@ struct Presence
     SPM::V3d position;
     SPM::V3d direction;
     std::uint64_t spawnValue = 0;
+    // The instance's spawn point it arrived at, -1 for none.
+    int spawnPoint = -1;
 };
 
 // The avatars of every instance, shared by the zone and chat services. The
@@ -43,7 +45,10 @@ public:
 
     // Into the first instance of the zone with room: 236 and the instance's
     // avatars to the session, its spawn record to the others; 172 for a zone
-    // not served, 232 when every instance is full.
+    // not served, 232 when every instance is full. An instance with spawn
+    // points puts the avatar at the first one no other session holds (the
+    // asked position is the client's level default) and tells the session
+    // where, in a spawn reply of its own avatar after the others'.
     Replies Spawn(Session& session, std::uint16_t zoneId, const SPM::V3d& position, const SPM::V3d& direction);
     // Into the named instance of the session's zone; 232 when unknown or full.
     Replies ChangeInstance(Session& session, std::uint64_t instanceId);
@@ -76,7 +81,10 @@ public:
 
 private:
     Replies Enter(Session& session, const Zone& zone, const ZoneInstance& instance, const SPM::V3d& position,
-                  const SPM::V3d& direction);
+                  const SPM::V3d& direction, int spawnPoint = -1);
+    // The first spawn point of the instance that no other session holds;
+    // when all are held, the one the fewest hold. -1 without spawn points.
+    int ChooseSpawnPoint(const ZoneInstance& instance, std::uint32_t except) const;
     std::vector<std::uint32_t> SessionsIn(const ZoneInstance& instance, std::uint32_t except) const;
     bool AdmitChatLine(std::uint32_t sessionId);
     bool AdmitMove(std::uint32_t sessionId);

@@ -249,6 +249,11 @@ TEST(CannedDataTest, ZoneFaultsAreRefusedWithTheirKey)
         {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01"}]}]})", "capacity: missing"},
         {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
            "residents": [{"avatar": 900, "position": [1, 2]}]}]}]})", "position: not three numbers"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
+           "spawns": [{"direction": [0, 0, 0]}]}]}]})", "position: missing"},
+        {R"({"zones": [{"id": 1, "name": "a", "instances": [{"id": 1, "code": "I01", "capacity": 1,
+           "spawns": [{"position": [0, 0, 1]}, {"position": [0, 0, 2]}]}]}]})",
+         "spawns: more points than the capacity"},
         {R"({"zones": [{"id": 1, "name": "a", "instances": []}, {"id": 1, "name": "b", "instances": []}]})",
          "zones: entry 1 repeats an earlier one"},
     };

@@ -370,10 +370,11 @@ TEST_F(ZoneRoadTest, AMoveIsRelayedToTheOthersOfTheInstanceAndKeptForLaterArriva
     EXPECT_FLOAT_EQ(seen.direction.y, 30.0f);
     EXPECT_EQ(bea.byType[237][0].code, "I01");
 
-    // Bea comes back: Ada's record carries where she moved to.
+    // Bea comes back: Ada's record carries where she moved to (after the
+    // resident's and Bea's own of the first arrival, and the resident's).
     bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
-    ASSERT_TRUE(Got(bea, ZoneMessages::kSpawnReply, 4)) << log.Dump();
-    const auto again = Read<ZoneMessages::AvatarSpawnMessage>(bea.byType[250][3]);
+    ASSERT_TRUE(Got(bea, ZoneMessages::kSpawnReply, 5)) << log.Dump();
+    const auto again = Read<ZoneMessages::AvatarSpawnMessage>(bea.byType[250][4]);
     EXPECT_EQ(again.avatarId, 1001u);
     EXPECT_FLOAT_EQ(again.position.x, 40.0f);
 
@@ -383,6 +384,49 @@ TEST_F(ZoneRoadTest, AMoveIsRelayedToTheOthersOfTheInstanceAndKeptForLaterArriva
     EXPECT_TRUE(ServerStarted("move flood from stream ", "WARN")) << log.Dump();
     EXPECT_TRUE(Got(bea, ZoneMessages::kMove, BriskServer::World::kMovesPerSecond));
     EXPECT_TRUE(ada.byType[237].empty()) << "no one is told of their own moves";
+}
+
+// Each arrival takes its own spawn point of zones.json and learns where in a
+// reply of its own avatar; the others see it there; a point left is taken again.
+TEST_F(ZoneRoadTest, ArrivalsTakeTheFirstFreeSpawnPointAndAreToldWhere)
+{
+    Start();
+    Resident& ada = Selected("Ada", "ada-offline-1", 1001);
+    Resident& bea = Selected("Bea", "bea-offline-2", 1003);
+    const auto own = [](Resident& r, std::size_t index) {
+        return Read<ZoneMessages::AvatarSpawnMessage>(r.byType[250][index]);
+    };
+    ada.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawnReply, 2)) << log.Dump();
+    EXPECT_EQ(own(ada, 0).avatarId, 900u);
+    EXPECT_EQ(own(ada, 1).avatarId, 1001u);
+    EXPECT_FLOAT_EQ(own(ada, 1).position.x, 0.0f);
+    EXPECT_FLOAT_EQ(own(ada, 1).position.z, -100.0f);
+
+    bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(bea, ZoneMessages::kSpawnReply, 3)) << log.Dump();
+    EXPECT_EQ(own(bea, 1).avatarId, 1001u);
+    EXPECT_FLOAT_EQ(own(bea, 1).position.z, -100.0f);
+    EXPECT_EQ(own(bea, 2).avatarId, 1003u);
+    EXPECT_FLOAT_EQ(own(bea, 2).position.x, 300.0f);
+    EXPECT_FLOAT_EQ(own(bea, 2).position.z, 200.0f);
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawn)) << log.Dump();
+    const auto arrival = Read<ZoneMessages::AvatarSpawnMessage>(ada.byType[225][0]);
+    EXPECT_EQ(arrival.avatarId, 1003u);
+    EXPECT_FLOAT_EQ(arrival.position.x, 300.0f) << "not where the client asked (1, 0, 2)";
+
+    // Ada leaves and comes back: her point is free again, Bea keeps hers.
+    ZoneMessages::ExitMessage exit;
+    exit.avatarId = 1001;
+    ada.Send(ZoneMessages::kExit, ZoneMessages::Write(exit), "I01");
+    ASSERT_TRUE(Got(bea, ZoneMessages::kExit)) << log.Dump();
+    ada.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawnReply, 5)) << log.Dump();
+    EXPECT_EQ(own(ada, 2).avatarId, 900u);
+    EXPECT_EQ(own(ada, 3).avatarId, 1003u);
+    EXPECT_FLOAT_EQ(own(ada, 3).position.x, 300.0f);
+    EXPECT_EQ(own(ada, 4).avatarId, 1001u);
+    EXPECT_FLOAT_EQ(own(ada, 4).position.z, -100.0f);
 }
 
 TEST_F(ZoneRoadTest, FullInstancesZoneAndInstanceChanges)
@@ -509,10 +553,12 @@ TEST_F(ZoneRoadTest, TheClientsZoneClientSpawnsSeesTheResidentAndOtherSessionsAn
     ada.chat.SetZoneClient(&zone);
     ZoneManagement::InstanceSelectionPreferences preferences;
     avatar.Spawn(1, SPM::V3d(1, 0, 2), SPM::V3d(0, 0, 1), preferences, 0);
-    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() >= 2; })) << log.Dump();
+    // The resident, then Ada herself where the zone put her.
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() >= 3; })) << log.Dump();
     EXPECT_EQ(listener.calls[0], "ack I01");
     EXPECT_EQ(listener.calls[1], "entry 900 reply");
-    EXPECT_EQ(listener.lastName, "Echo");
+    EXPECT_EQ(listener.calls[2], "entry 1001 reply");
+    EXPECT_EQ(listener.lastName, "Ada Quill");
     EXPECT_TRUE(log.Contains("SpawnACK received by avatardId[1001]"));
     EXPECT_TRUE(ServerSaid("avatar 1001 entered instance I01", "INFO"));
     EXPECT_TRUE(PumpUntil([&] {
@@ -532,8 +578,8 @@ TEST_F(ZoneRoadTest, TheClientsZoneClientSpawnsSeesTheResidentAndOtherSessionsAn
     bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
     ASSERT_TRUE(Got(bea, ZoneMessages::kSpawnReply, 2)) << log.Dump();
     EXPECT_EQ(Read<ZoneMessages::AvatarSpawnMessage>(bea.byType[250][1]).avatarId, 1001u);
-    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() >= 3; })) << log.Dump();
-    EXPECT_EQ(listener.calls[2], "entry 1003 peer");
+    ASSERT_TRUE(PumpUntil([&] { return listener.calls.size() >= 4; })) << log.Dump();
+    EXPECT_EQ(listener.calls[3], "entry 1003 peer");
 
     // Zone chat through the client's chat client, under the instance code.
     Chat::Message line;

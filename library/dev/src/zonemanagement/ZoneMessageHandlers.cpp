@@ -202,6 +202,15 @@ void SpawnReplyMessageHandler::Handle(Client& client, unsigned int streamId, con
     if (!message.Read(record))
         return;
     const std::uint32_t id = record.avatarId;
+    // The zone's record of the local avatar: where it put it. No peer to
+    // follow, only the scripts to tell.
+    if (NamesLocalAvatar(client, id)) {
+        SYS_LOG_DEBUG(GetLogger(), "ZoneMessageHandlers", "SpawnReply places the local avatarId[%u]", id);
+        if (EventHandlerBase* const listener = client.GetListener())
+            listener->HandleAgentEntry(id, record.position, record.direction, record.moveFlags,
+                                       record.characteristics, record.club, MakeEquipmentTable(record.items), true);
+        return;
+    }
     client.LeaveExtendedDiffusionList(id);
     client.RemoveSequenceNumber(id);
     client.SetSequenceNumber(id, SequenceOf(message));

@@ -66,6 +66,19 @@ TEST_F(ZoneHandlersTest, ASpawnReplyAnnouncesAnAvatarOnceWithItsEmoteAndEquipmen
     EXPECT_EQ(world.listener.calls.size(), 2u);
 }
 
+// The zone's reply naming the local avatar tells the scripts where the zone
+// put it, every time, and never makes it a peer to follow.
+TEST_F(ZoneHandlersTest, ASpawnReplyOfTheLocalAvatarPlacesItWithoutMakingItAPeer)
+{
+    world.SpawnAndAcknowledge();
+    for (int i = 0; i < 2; ++i)
+        world.Receive(ZoneWorld::kMain, ZoneMessages::kSpawnReply, Record(ZoneWorld::kLocal));
+    EXPECT_EQ(world.listener.calls, (Calls{"entry 5 reply", "entry 5 reply"}));
+    EXPECT_FALSE(world.client.HasAvatarPosition(ZoneWorld::kLocal));
+    EXPECT_EQ(world.client.CountAvatarPositions(), 0u);
+    EXPECT_FALSE(capture.Contains("already Seen", "INFO"));
+}
+
 TEST_F(ZoneHandlersTest, PeerSpawnRecordsAnnounceOthersButNeverTheLocalAvatar)
 {
     world.SpawnAndAcknowledge();
