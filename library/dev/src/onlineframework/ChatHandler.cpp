@@ -66,6 +66,13 @@ void ChatHandler::HandleMessage(const Chat::Message& message, bool isLocal)
         table.SetNumber("channelId", message.channelId);
         table.SetString("message", text.c_str(), static_cast<int>(text.size()));
     }
+    // Only a whisper carries its sender's name; the others' comes from the
+    // avatars the zone announced (or the session's own).
+    if (message.type != Chat::Whisper && hub) {
+        const AvatarClient::CacheEntry* const sender = hub->GetAvatarClient().FindEntry(message.avatarId);
+        if (sender && !sender->name.empty())
+            table.SetString("name", sender->name.c_str(), static_cast<int>(sender->name.size()));
+    }
     table.SetBoolean("gamemaster", message.gamemaster);
     table.SetNumber("townId", message.townId);
     CallLuaField(chat, OFW_LUA_SITE(kChatPlace, "HandleMessage", nullptr), table);

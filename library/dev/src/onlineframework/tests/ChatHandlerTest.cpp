@@ -110,6 +110,25 @@ TEST_F(ChatHandlerTest, PeersControlCharactersAreEscapedForTheScreenAndTheLog)
     EXPECT_STREQ(Got(2).GetByName("message").GetString(), "a\\x00b");
 }
 
+// A zone or city line names its sender as the zone announced it; a whisper
+// keeps the name it carries; an avatar not announced has none.
+TEST_F(ChatHandlerTest, LinesOtherThanWhispersTakeTheSendersNameFromTheAnnouncedAvatars)
+{
+    MESSAGE::AvatarCharacteristicsMessage bea;
+    bea.avatarId = 10;
+    bea.name = "Bea Strand";
+    hub->GetAvatarClient().FillCache(10, bea);
+    Handler().HandleMessage(Message(Chat::Zone, 10, "hi"), false);
+    Handler().HandleMessage(Message(Chat::City, 10, "town"), false);
+    Handler().HandleMessage(Message(Chat::Whisper, 10, "psst"), false);
+    Handler().HandleMessage(Message(Chat::City, 11, "who"), false);
+    ASSERT_EQ(Received(), 4);
+    EXPECT_STREQ(Got(1).GetByName("name").GetString(), "Bea Strand");
+    EXPECT_STREQ(Got(2).GetByName("name").GetString(), "Bea Strand");
+    EXPECT_STREQ(Got(3).GetByName("name").GetString(), "Ann");
+    EXPECT_TRUE(Got(4).GetByName("name").IsNil());
+}
+
 TEST_F(ChatHandlerTest, AnnounceWithoutEnglishAndScriptErrors)
 {
     Chat::Announce announce;
