@@ -179,6 +179,8 @@ Replies World::Enter(Session& session, const Zone& zone, const ZoneInstance& ins
     presence.direction = direction;
     presence.spawnValue = (std::uint64_t(randomness.NextUInt32()) << 32) | randomness.NextUInt32();
     presence.spawnPoint = spawnPoint;
+    for (const auto& item : own->equipment)
+        presence.items.insert(static_cast<std::uint32_t>(item.second.id));
 
     ZoneMessages::SpawnAckMessage ack;
     ack.instanceId = instance.id;
@@ -201,6 +203,7 @@ Replies World::Enter(Session& session, const Zone& zone, const ZoneInstance& ins
             const Presence& there = presences[id];
             present[other->avatar] =
                 SpawnRecord(*avatar, there.position, there.direction, 0, instance.code, there.spawnValue);
+            present[other->avatar].items = there.items;
         }
     }
     for (const auto& entry : present)
@@ -255,6 +258,35 @@ Replies World::Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM
     Replies replies;
     for (const std::uint32_t id : SessionsIn(*found->second.instance, sessionId))
         replies.push_back(Event(ZoneMessages::kMove, move, id, found->second.instance->code));
+    return replies;
+}
+
+Replies World::ChangeItem(std::uint32_t sessionId, std::uint32_t item, bool removed)
+{
+    const auto found = presences.find(sessionId);
+    const Session* const session = sessions.Find(sessionId);
+    if (found == presences.end() || !session)
+        return {};
+    std::set<std::uint32_t>& items = found->second.items;
+    if (removed) {
+        items.erase(item);
+    } else if (!items.count(item)) {
+        if (items.size() >= kMostItems) {
+            SYS_LOG_WARN(GetLogger(), "World", "item %u of avatar %u refused: %zu items worn already", item,
+                         session->avatar, items.size());
+            return {};
+        }
+        items.insert(item);
+    }
+    if (!AdmitMove(sessionId))
+        return {};
+    ZoneMessages::ChangeItemMessage change;
+    change.avatarId = session->avatar;
+    change.item = item;
+    change.flag = removed;
+    Replies replies;
+    for (const std::uint32_t id : SessionsIn(*found->second.instance, sessionId))
+        replies.push_back(Event(ZoneMessages::kChangeItem, change, id, found->second.instance->code));
     return replies;
 }
 
@@ -382,6 +414,15 @@ Replies ZoneService::Handle(Session& session, const Request& request)
     case ZoneMessages::kMove: {
         const auto move = ReadRequest<ZoneMessages::ServerMoveMessage>(request);
         return world.Move(session.id, move.position, move.direction);
+    }
+    case ZoneMessages::kChangeItem: {
+        const auto change = ReadRequest<ZoneMessages::ChangeItemMessage>(request);
+        if (change.avatarId != session.avatar) {
+            SYS_LOG_WARN(GetLogger(), "ZoneService", "item change of avatar %u refused from stream %u: not its avatar",
+                         change.avatarId, session.id);
+            return {};
+        }
+        return world.ChangeItem(session.id, change.item, change.flag);
     }
     case ZoneMessages::kExit:
     case ZoneMessages::kExitExtendedZone: {

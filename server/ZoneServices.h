@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Presence
     std::uint64_t spawnValue = 0;
     // The instance's spawn point it arrived at, -1 for none.
     int spawnPoint = -1;
+    // The equipped items the others see, the canned ones at arrival.
+    std::set<std::uint32_t> items;
 };
 
 // The avatars of every instance, shared by the zone and chat services. The
@@ -65,6 +68,11 @@ public:
     // Kept for later arrivals and relayed to the instance's other sessions;
     // past kMovesPerSecond a session's moves are kept but not relayed.
     Replies Move(std::uint32_t sessionId, const SPM::V3d& position, const SPM::V3d& direction);
+    // An item put on (or, with `removed`, taken off): kept for later
+    // arrivals and relayed to the instance's other sessions, within the
+    // moves' rate; at most kMostItems worn at once.
+    Replies ChangeItem(std::uint32_t sessionId, std::uint32_t item, bool removed);
+    static const std::size_t kMostItems = 32;
     const Presence* Find(std::uint32_t sessionId) const;
     // No one anywhere, no chat counted (the fuzz target's fresh start).
     void Clear()

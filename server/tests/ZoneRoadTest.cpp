@@ -85,7 +85,7 @@ public:
     {
         net.SetCloseHandler(&connection);
         if (recordZone)
-            for (const std::uint8_t type : {236, 250, 225, 237, 88, 172, 232, 54})
+            for (const std::uint8_t type : {236, 250, 225, 237, 251, 88, 172, 232, 54})
                 net.AddMessageHandler(new TypeRecorder(&net, type, byType[type]));
     }
     ~Resident() override
@@ -427,6 +427,55 @@ TEST_F(ZoneRoadTest, ArrivalsTakeTheFirstFreeSpawnPointAndAreToldWhere)
     EXPECT_FLOAT_EQ(own(ada, 3).position.x, 300.0f);
     EXPECT_EQ(own(ada, 4).avatarId, 1001u);
     EXPECT_FLOAT_EQ(own(ada, 4).position.z, -100.0f);
+}
+
+// A dressed avatar: the change reaches the instance's others, later arrivals
+// see it in the record, and no session changes another's look.
+TEST_F(ZoneRoadTest, AnItemChangeIsRelayedKeptForLaterArrivalsAndOnlyForTheOwnAvatar)
+{
+    Start();
+    Resident& ada = Selected("Ada", "ada-offline-1", 1001);
+    Resident& bea = Selected("Bea", "bea-offline-2", 1003);
+    ada.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawnAck));
+    bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(Got(ada, ZoneMessages::kSpawn)) << log.Dump();
+    const auto change = [](std::uint32_t avatar, std::uint32_t item, bool removed) {
+        ZoneMessages::ChangeItemMessage message;
+        message.avatarId = avatar;
+        message.item = item;
+        message.flag = removed;
+        return ZoneMessages::Write(message);
+    };
+    ada.Send(ZoneMessages::kChangeItem, change(1003, 666, false), "I01");
+    EXPECT_TRUE(ServerStarted("item change of avatar 1003 refused from stream ", "WARN"));
+    ada.Send(ZoneMessages::kChangeItem, change(1001, 70022, false), "I01");
+    ada.Send(ZoneMessages::kChangeItem, change(1001, 70011, true), "I01");
+    ASSERT_TRUE(Got(bea, ZoneMessages::kChangeItem, 2)) << log.Dump();
+    const auto on = Read<ZoneMessages::ChangeItemMessage>(bea.byType[251][0]);
+    EXPECT_EQ(on.avatarId, 1001u);
+    EXPECT_EQ(on.item, 70022u);
+    EXPECT_FALSE(on.flag);
+    EXPECT_TRUE(Read<ZoneMessages::ChangeItemMessage>(bea.byType[251][1]).flag);
+    EXPECT_EQ(bea.byType[251].size(), 2u) << "the forged change reached no one";
+    EXPECT_TRUE(ada.byType[251].empty());
+
+    bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& reply : bea.byType[250])
+            if (Read<ZoneMessages::AvatarSpawnMessage>(reply).avatarId == 1001u &&
+                Read<ZoneMessages::AvatarSpawnMessage>(reply).items.count(70022))
+                return true;
+        return false;
+    })) << log.Dump();
+    const auto& replies = bea.byType[250];
+    for (auto reply = replies.rbegin(); reply != replies.rend(); ++reply) {
+        const auto record = Read<ZoneMessages::AvatarSpawnMessage>(*reply);
+        if (record.avatarId == 1001u) {
+            EXPECT_EQ(record.items, (std::set<std::uint32_t>{70012, 70022}));
+            break;
+        }
+    }
 }
 
 TEST_F(ZoneRoadTest, FullInstancesZoneAndInstanceChanges)

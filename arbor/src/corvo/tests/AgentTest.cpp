@@ -119,7 +119,8 @@ TEST_F(CityAvatarTest, ItemsDataMachinesAndClubsGoThroughTheSpawnedAvatar)
     ASSERT_EQ(Run("avatar:ChangeItem(2, 9, true)"), "");
     EXPECT_EQ(hub->GetEquipment(40).at(2).id, 0) << "taken off: the slot is emptied in the cache";
     EXPECT_EQ(avatar->GetEquipment().at(2).id, 0);
-    ASSERT_EQ(CountSentOfType(ZoneMessages::kChangeItem), 1u);
+    // To the zone and to the peers.
+    ASSERT_EQ(CountSentOfType(ZoneMessages::kChangeItem), 2u);
     for (const NETTEST::SentPacket& packet : net.GetSent())
         if (packet.messages[0].first == ZoneMessages::kChangeItem) {
             const auto message = ZONETEST::Decode<ZoneMessages::ChangeItemMessage>(packet.messages[0].second);
@@ -127,13 +128,13 @@ TEST_F(CityAvatarTest, ItemsDataMachinesAndClubsGoThroughTheSpawnedAvatar)
             EXPECT_TRUE(message.flag);
         }
     ASSERT_EQ(Run("avatar:ChangeItem(1)\n avatar:ChangeItem(1, 2, true, 4)"), "");
-    EXPECT_EQ(CountSentOfType(ZoneMessages::kChangeItem), 1u) << "other counts do nothing";
+    EXPECT_EQ(CountSentOfType(ZoneMessages::kChangeItem), 2u) << "other counts do nothing";
 
     ASSERT_EQ(Run("avatar:ChangeItem(7, true)\n avatar:ChangeData(1, 2)\n avatar:ChangeStringData(3, 'x')\n"
                   "avatar:EnterMachine('a', 'b')\n avatar:QuitMachine()\n avatar:SendEmote(65540)\n"
                   "avatar:JoinClub(8, 'Owls')\n avatar:LeaveClub(8)"),
               "");
-    EXPECT_EQ(CountSentOfType(ZoneMessages::kChangeItem), 2u);
+    EXPECT_EQ(CountSentOfType(ZoneMessages::kChangeItem), 4u);
     EXPECT_EQ(CountSentOfType(ZoneMessages::kChangeData), 1u);
     EXPECT_EQ(CountSentOfType(ZoneMessages::kChangeStringData), 1u);
     EXPECT_EQ(CountSentOfType(ZoneMessages::kEnterMachine), 1u);

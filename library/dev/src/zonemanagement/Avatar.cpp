@@ -151,6 +151,9 @@ void Avatar::ChangeItem(const std::uint32_t& item, bool flag)
     message.avatarId = avatarId;
     message.item = item;
     message.flag = flag;
+    // The zone keeps the avatar's look for those who arrive later and tells
+    // those who cannot hear the peers; the peers hear it at once.
+    client->SendToServer(ZoneMessages::kChangeItem, ZoneMessages::Write(message), client->GetServiceCode());
     client->Broadcast(ZoneMessages::kChangeItem, ZoneMessages::Write(message));
 }
 

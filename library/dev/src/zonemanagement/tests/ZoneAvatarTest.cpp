@@ -150,8 +150,12 @@ TEST_F(ZoneAvatarTest, SpawnedActionsGoToTheServerAndToThePeersInOneNumbering)
     avatar.ExitMachine();
     avatar.LeaveClub(4);
     EXPECT_EQ(avatar.EatInPlane(), 10u);
-    EXPECT_EQ(world.SentTypes(), (Sent{{1, 237}, {30, 237}, {30, 28}, {30, 238}, {30, 251}, {30, 222}, {30, 248},
-                                       {30, 249}, {30, 29}, {1, 82}}));
+    EXPECT_EQ(world.SentTypes(), (Sent{{1, 237}, {30, 237}, {30, 28}, {30, 238}, {1, 251}, {30, 251}, {30, 222},
+                                       {30, 248}, {30, 249}, {30, 29}, {1, 82}}));
+    const std::vector<NETTEST::SentPacket> items = world.SentOfType(ZoneMessages::kChangeItem);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].serviceCode, "ABC") << "to the zone under the instance code";
+    EXPECT_EQ(Decode<ZoneMessages::ChangeItemMessage>(items[0].messages[0].second).item, 12u);
     const std::vector<NETTEST::SentPacket> moves = world.SentOfType(ZoneMessages::kMove);
     EXPECT_EQ(moves[0].serviceCode, "ABC");
     EXPECT_EQ(Decode<ZoneMessages::ServerMoveMessage>(moves[0].messages[0].second).position.z, 6.0f);
