@@ -50,7 +50,11 @@
 #           point projected through the city's following camera; the Up key
 #           held walks it forward: its world position and the camera's
 #           move alike, the shirt is drawn at its new projected point, and
-#           the fountain ahead is drawn at its new projected point, lower
+#           the fountain ahead is drawn at its new projected point, lower;
+#           after a turn with the mouse, 3 s of walking with Up held keep
+#           the avatar's shirt at the window's centre in a capture every
+#           half second; placed 500 units before the fountain, 3 s of
+#           walking at it (captured likewise) end stopped at its face
 #   city-dress (xdotool) --nomenu --firstlevel=City: the pointer over the
 #           bag's button changes its colour; a click on it shows the
 #           inventory; the green shirt dragged to the torso slot and the red
@@ -1135,9 +1139,37 @@ Check.Run(function(ticks)
   end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
   if not Check.Has("city") then Check.Write("city", "") end
+  -- Asked by the check: the avatar stands 500 units before the fountain,
+  -- facing it.
+  if Check.Has("place") and not Check.Has("placed") then
+    player:SetPhysicPos({ 0, 0, 500 })
+    player:SetPhysicAngle({ 0, 0, 0 })
+    player:SetPos(0, 0, 500)
+    player:SetAngle(0, 0, 0)
+    player:ForceNextPhysicFrame()
+    Check.Write("placed", "")
+  end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=City
+  # walk_seconds SHOT N: Up held for N s, a capture every half second: each
+  # shows the avatar's blue shirt at the window's centre, where the
+  # following camera keeps it.
+  walk_seconds() {
+    local shot=$1 n=$2 i seen
+    xdotool keydown Up
+    for ((i = 1; i <= n * 2; ++i)); do
+      sleep 0.5
+      if capture_quiet "$shot-$i"; then
+        seen=$(pixel "$shot-$i" $((width / 2)) $((height / 2)))
+        echo "$shot-$i centre: ($seen); $(read_rect state world)" >>"$out/readings.txt"
+        leads "$seen" blue || problem "walking ($shot, capture $i): the window's centre is ($seen), not the avatar's blue shirt"
+      else
+        problem "no capture of the walk ($shot, capture $i)"
+      fi
+    done
+    xdotool keyup Up
+  }
   if wait_for city; then
     capture_until city-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
     cp "$out/state" "$out/state-before"
@@ -1249,6 +1281,23 @@ EOF
       echo "city-turned fountain at $fx2,$fy2: ($(pixel city-turned "$fx2" "$fy2"))" >>"$out/readings.txt"
     [ -n "${fx2:-}" ] && [ "$fx2" -lt $((fx1 - 50)) ] ||
       problem "the fountain's projected point went from $fx1,$fy1 only to ${fx2:-?},${fy2:-?}: the view did not turn right"
+    # 3 s after the turn: the avatar stays drawn wherever it walks.
+    read -r x2 y2 z2 <<<"$(read_rect state world)"
+    walk_seconds city-away 3
+    read -r x3 y3 z3 <<<"$(read_rect state world)"
+    awk -v a="$x2" -v b="$z2" -v c="$x3" -v d="$z3" 'BEGIN { exit !((c - a) ^ 2 + (d - b) ^ 2 >= 300 ^ 2) }' ||
+      problem "3 s with Up held after the turn walked the avatar only from ($x2 $z2) to ($x3 $z3)"
+    # 3 s toward the fountain from 500 units before it: the level's physics
+    # stops the avatar at its face (z 950, less half the avatar's depth).
+    touch "$out/place"
+    wait_for placed 30 || problem "the script did not place the avatar before the fountain"
+    end=$((SECONDS + capture_limit))
+    until [ "$(read_rect state world)" = "0.0 0.0 500.0" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    walk_seconds city-fountain 3
+    read -r x4 y4 z4 <<<"$(read_rect state world)"
+    echo "city at the fountain: $x4 $y4 $z4" >>"$out/readings.txt"
+    awk -v x="$x4" -v z="$z4" 'BEGIN { exit !(z >= 850 && z <= 935 && x > -60 && x < 60) }' ||
+      problem "3 s toward the fountain from z 500 ended at ($x4 $z4), not stopped at its face (z 850 to 935)"
   else
     problem "the city never ran"
   fi

@@ -80,7 +80,29 @@ function Inv.Equip(drop)
   if player and player.ChangeModel then
     player:ChangeModel(slot.part, item.model)
   end
+  -- The zone and the other players see it too (nothing before the spawn).
+  if player and player.ChangeItem and player.GetAvatarId and player:GetAvatarId() then
+    player:ChangeItem(slot.id, item.id, false)
+  end
   Log("slot " .. slot.part .. " holds item " .. tostring(item.id) .. " colour " .. item.colour)
+end
+
+-- What another player's doll (Models/Dolls/CityResident.doll) wears in a
+-- part when its item comes off.
+local kUndressed = { Head = "AvatarHead", Torso = "AvatarShirtYellow" }
+
+-- Another player put an item on or took it off (the zone's item change):
+-- their doll in this window changes to the same look. Items this sample
+-- does not know are logged and left.
+function Inv.DressOther(element, itemId, removed)
+  local item = ItemWithId(itemId)
+  if not (element and item) then
+    Log("item " .. tostring(itemId) .. " of another player not shown")
+    return
+  end
+  local model = removed and kUndressed[item.slotPart] or item.model
+  element:ChangeModel(item.slotPart, model)
+  Log("another player " .. (removed and "took off" or "wears") .. " item " .. tostring(itemId))
 end
 
 local function AttachBag()

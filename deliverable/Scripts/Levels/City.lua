@@ -16,6 +16,12 @@ W.mousePitch = 0.2
 W.sendEvery = 0.1
 -- The floor's half width less the avatar's: no walking off the edge.
 W.limit = 1440
+-- The walk is the city agent's: its physics steps (W.stepsPerSecond of
+-- them a second, CurrentSpeed units each) toward a target W.reach ahead,
+-- pushed out of the level's blockers; the agent's stall rule stops it
+-- against one.
+W.stepsPerSecond = 60
+W.reach = 200
 
 W.held = {}
 W.others = {}
@@ -119,18 +125,28 @@ function W.Step(player)
   end
   if yaw == 0 and walk == 0 then
     W.sinceSent = 0
+    W.due = 0
+    player:ComputePhysic(0, 1, false)
     return
   end
   if yaw ~= 0 then
-    local angle = player:GetAngle()
-    player:SetAngle(0, angle[2] + yaw, 0)
+    local angle = player:GetPhysicAngle()
+    player:SetPhysicAngle({ 0, angle[2] + yaw, 0 })
   end
+  local steps = 0
   if walk ~= 0 then
-    local at = player:GetOrientation()
-    local pos = player:GetPos()
-    local step = walk * W.speed * dt
-    player:SetPos(Clamp(pos[1] + at[1] * step), pos[2], Clamp(pos[3] + at[3] * step))
+    W.due = (W.due or 0) + dt * W.stepsPerSecond
+    steps = math.floor(W.due)
+    W.due = W.due - steps
+    local at = player:GetPhysicDirAt()
+    local pos = player:GetPhysicPos()
+    local reach = walk * W.reach
+    player.attributes.CurrentSpeed = W.speed / W.stepsPerSecond
+    player:SetTargetPos({ Clamp(pos[1] + at[1] * reach), pos[2], Clamp(pos[3] + at[3] * reach) })
+    player:SetTargetAngle(player:GetPhysicAngle())
   end
+  -- Forced while walking: a stalled walk stops where it is.
+  player:ComputePhysic(steps, 1, walk ~= 0)
   W.sinceSent = W.sinceSent + dt
   if W.sinceSent >= W.sendEvery and Networked(player) then
     W.sinceSent = 0
@@ -155,9 +171,27 @@ local function Other(id, position)
   return element
 end
 
-local function Place(id, position, direction)
+-- The zone put the player's own avatar at its spawn point: there it stands,
+-- and the others hear of it.
+local function PlaceSelf(player, position, direction)
+  if not position then return end
+  player:SetPhysicPos({ position[1], position[2], position[3] })
+  player:SetPos(position[1], position[2], position[3])
+  if direction then
+    player:SetPhysicAngle({ direction[1], direction[2], direction[3] })
+    player:SetAngle(direction[1], direction[2], direction[3])
+  end
+  player:ForceNextPhysicFrame()
+  player:SendPosAndAngle(0)
+  print(string.format("city: the zone put the avatar at %.0f %.0f %.0f", position[1], position[2], position[3]))
+end
+
+local function Place(id, position, direction, entry)
   local player = Player()
-  if player and Networked(player) and player:GetAvatarId() == id then return end
+  if player and Networked(player) and player:GetAvatarId() == id then
+    if entry then PlaceSelf(player, position, direction) end
+    return
+  end
   local element = Other(id, position)
   if element and direction then
     element:SetAngle(direction[1], direction[2], direction[3])
@@ -183,10 +217,16 @@ local function Chain(name, own)
 end
 
 Chain("HandleAgentEntry", function(id, position, direction)
-  Place(id, position, direction)
+  Place(id, position, direction, true)
 end)
 Chain("HandleAgentMove", function(id, position, direction)
   Place(id, position, direction)
+end)
+Chain("HandleChangeItemEvent", function(id, item, removed)
+  local element = W.others[id]
+  if element and Inventory and Inventory.DressOther then
+    Inventory.DressOther(element, item, removed)
+  end
 end)
 Chain("HandleAgentExit", function(id)
   local element = W.others[id]
