@@ -61,10 +61,14 @@
 #           cap to the head slot dress the avatar's doll: its shirt's
 #           projected point turns from blue to green, the point above its
 #           head from the background to the cap's red
-#   city-pair (xdotool) two clients against the stand-in, side by side: the
-#           second one's avatar shows (its shirt's colour at its projected
-#           point) in the first one's window where the zone put it, and
-#           moves there while the second one walks with Up held
+#   city-pair (xdotool) two clients against the stand-in, side by side,
+#           the second started once the first has spawned: each stands at
+#           its own spawn point of the stand-in's zones.json; the second
+#           one's avatar shows (its shirt's colour at its projected point)
+#           in the first one's window where the zone put it, and stays drawn
+#           there in a capture every half second while the second one walks
+#           away with Up held; the second one dressed in the green shirt
+#           shows green there
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 #   nolevel on SDL's dummy driver: --nomenu --firstlevel=Nope (no such
@@ -1137,8 +1141,29 @@ Check.Run(function(ticks)
     lines[#lines + 1] = string.format("boardyellow %d %d", Check.Project(cameraman, { board[1] - 50, 135, board[3] }, $width, $height))
     lines[#lines + 1] = string.format("boardmagenta %d %d", Check.Project(cameraman, { board[1] + 50, 135, board[3] }, $width, $height))
   end
+  -- The minimap: its picture's rectangle, whether shown, its zoom and its
+  -- zoom buttons.
+  local map = GUI.Main and GUI.Main:Find("minimapMap")
+  local box = GUI.Main and GUI.Main:Find("CityMinimap")
+  if map and box and CityHud and CityHud.minimap then
+    lines[#lines + 1] = "map " .. Check.Rect(map) .. " " .. (box:IsCollapsed() and 1 or 0)
+    lines[#lines + 1] = "mapzoom " .. tostring(CityHud.minimap:GetZoom())
+    local self, layer = GUI.Main:Find("minimapSelf"), GUI.Main:Find("CityMinimapMarkers")
+    if self and layer then
+      lines[#lines + 1] = "marker " .. Check.Rect(self) .. " " .. tostring(self:IsVisible()) .. " layer " ..
+        Check.Rect(layer) .. " " .. tostring(layer:IsCollapsed())
+    end
+    for _, name in ipairs({ "minimapZoomIn", "minimapZoomOut" }) do
+      local button = GUI.Main:Find(name)
+      if button then lines[#lines + 1] = name .. " " .. Check.Rect(button) end
+    end
+  end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
   if not Check.Has("city") then Check.Write("city", "") end
+  if Check.Has("showmap") and not Check.Has("mapshown") and CityHud and CityHud.ToggleMap then
+    CityHud.ToggleMap()
+    Check.Write("mapshown", "")
+  end
   -- Asked by the check: the avatar stands 500 units before the fountain,
   -- facing it.
   if Check.Has("place") and not Check.Has("placed") then
@@ -1170,6 +1195,27 @@ EOF
     done
     xdotool keyup Up
   }
+  # The player's marker (Interface/Arbor/CityHud.ui) and the minimap's
+  # quad (Levels/City.mnp): 3000 units across the 240-pixel picture, +z up
+  # and -x to the right, the floor's middle at the picture's.
+  marker=32,64,255
+  # map_point X Z: the picture's pixel of a world point at the map's zoom.
+  map_point() {
+    local mx my mw mh zoom
+    read -r mx my mw mh _ <<<"$(read_rect state map)"
+    zoom=$(read_rect state mapzoom)
+    awk -v x="$1" -v z="$2" -v mx="$mx" -v my="$my" -v w="$mw" -v k="$zoom" 'BEGIN {
+      f = k * w / 3000; printf "%d %d\n", mx + w / 2 - x * f, my + w / 2 - z * f }'
+  }
+  # check_marker SHOT: the marker at the pixel of the avatar's position,
+  # which it leaves in mkx, mky.
+  check_marker() {
+    local shot=$1 ax ay az
+    read -r ax ay az <<<"$(read_rect state world)"
+    read -r mkx mky <<<"$(map_point "$ax" "$az")"
+    capture_until "$shot" "the player's marker on the minimap" is_near "$marker" fixed_point "$mkx" "$mky" || true
+    echo "$shot: the avatar at $ax $az, its marker's pixel $mkx,$mky: ($(pixel "$shot" "$mkx" "$mky"))" >>"$out/readings.txt"
+  }
   if wait_for city; then
     capture_until city-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
     cp "$out/state" "$out/state-before"
@@ -1200,6 +1246,17 @@ EOF
     else
       problem "the level has no noticeboard"
     fi
+    # "Map" shows the minimap: the city's picture (the fountain's red at its
+    # place) and the player's marker where the avatar stands.
+    touch "$out/showmap"
+    end=$((SECONDS + capture_limit))
+    until [ "$(read_rect state map | cut -d' ' -f5)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    check_marker map-before
+    mk0x=$mkx mk0y=$mky
+    read -r fmx fmy <<<"$(map_point 0 1000)"
+    seen=$(pixel map-before "$fmx" "$fmy")
+    echo "map-before fountain at $fmx,$fmy: ($seen)" >>"$out/readings.txt"
+    leads "$seen" red || problem "the minimap shows ($seen) at the fountain's place $fmx,$fmy, not the map picture's red"
     read -r x0 y0 z0 <<<"$(read_rect state-before world)"
     read -r ex0 ey0 ez0 <<<"$(read_rect state-before eye)"
     window=$(xdotool search --name "^$title\$" | head -1)
@@ -1241,6 +1298,28 @@ EOF
     read -r fx1 fy1 <<<"$(read_rect state-after fountain)"
     [ -n "${fy1:-}" ] && [ "$fy1" -gt $((fy + 20)) ] ||
       problem "the fountain's projected point went from $fx,$fy only to ${fx1:-?},${fy1:-?}: the view did not move"
+    # The marker followed the walk up the map.
+    check_marker map-after
+    mk1x=$mkx mk1y=$mky
+    [ -n "${mk1y:-}" ] && [ -n "${mk0y:-}" ] && [ "$mk1y" -lt $((mk0y - 20)) ] ||
+      problem "the player's marker went from ${mk0x:-?},${mk0y:-?} only to ${mk1x:-?},${mk1y:-?} on the minimap"
+    seen=$(pixel map-after "$mk0x" "$mk0y")
+    is_near "$seen" "$marker" && problem "the marker's old pixel $mk0x,$mk0y still shows the marker ($seen)"
+    # Its buttons zoom it by 1 between 1 and 4, and no further.
+    zoom_clicks() {
+      local button=$1 clicks=$2 want=$3 i bx by bw bh
+      read -r bx by bw bh <<<"$(read_rect state "$button")"
+      for ((i = 0; i < clicks; ++i)); do click_at $((bx + bw / 2)) $((by + bh / 2)); done
+      end=$((SECONDS + capture_limit))
+      until [ "$(read_rect state mapzoom)" = "$want" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      sleep 0.5
+      echo "after $clicks clicks on $button: zoom $(read_rect state mapzoom)" >>"$out/readings.txt"
+      [ "$(read_rect state mapzoom)" = "$want" ] ||
+        problem "$clicks clicks on $button left the minimap's zoom at $(read_rect state mapzoom), not $want"
+    }
+    find_window || true
+    zoom_clicks minimapZoomIn 4 4
+    zoom_clicks minimapZoomOut 4 1
     if [ -n "${fy1:-}" ] && [ "$fy1" -ge 0 ] && [ "$fy1" -lt "$height" ] && [ -f "$out/shots/city-after.png" ]; then
       seen=$(pixel city-after "$fx1" "$fy1")
       echo "city-after fountain at $fx1,$fy1: ($seen)" >>"$out/readings.txt"
@@ -1416,11 +1495,13 @@ EOF
   ;;
 city-pair)
   # Two clients against the stand-in, each in a 640x360 window of its own
-  # side by side: Ada (avatar 1001) and Bea (avatar 1003, spawned 400 units
-  # to the side and 300 ahead) log in, select their avatar and spawn into
-  # the city's zone. Ada's script reads Bea's avatar (the level element
-  # "Avatar_1003") where the zone puts it and projects it through Ada's
-  # camera; Bea walks with Up held, and her avatar moves in Ada's window.
+  # side by side: Ada (avatar 1001), then Bea (avatar 1003) log in, select
+  # their avatar and spawn into the city's zone, which puts Ada at its first
+  # spawn point (40 -100) and Bea at its second (300 200). Ada's script reads
+  # Bea's avatar (the level element "Avatar_1003") where the zone puts it
+  # and projects it through Ada's camera; Bea walks away with Up held, and
+  # her avatar moves in Ada's window; Bea puts on the green shirt, and her
+  # avatar wears it in Ada's window.
   server_pid=
   pair_cleanup() {
     local p
@@ -1448,7 +1529,6 @@ dofile("$out/common.lua")
 Check.dir = os.getenv("CITY_DIR")
 local account, password = os.getenv("CITY_ACCOUNT"), os.getenv("CITY_PASSWORD")
 local avatar, other = tonumber(os.getenv("CITY_AVATAR")), tonumber(os.getenv("CITY_OTHER"))
-local x, z = tonumber(os.getenv("CITY_X")), tonumber(os.getenv("CITY_Z"))
 local login = Client.Login
 login:RegisterLoginCallback(function(result)
   if result.status ~= 0 then
@@ -1466,7 +1546,6 @@ local function Spawn()
   if spawned or not selected or not player then return end
   spawned = true
   local ok, problem = pcall(function()
-    player:SetPos(x, 0, z)
     universe:SetPlayerAgent(player)
     player:SetAvatarId(avatar)
     player:Spawn("City")
@@ -1494,11 +1573,19 @@ Check.Run(function(ticks)
     lines[#lines + 1] = string.format("othershirt %d %d", Check.Project(cameraman, { q[1], q[2] + 120, q[3] }, $width, $height))
   end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
-  if not Check.Has("spawned") then Check.Write("spawned", "") end
+  -- Placed by the zone (its spawn reply) before it counts as spawned.
+  if not Check.Has("spawned") and CityWalk and CityWalk.placedByZone then
+    Check.Write("spawned", "")
+  end
+  -- Asked by the check: the green shirt, as a drop on the torso slot does.
+  if Check.Has("dress") and not Check.Has("dressed") and Inventory and Inventory.Equip then
+    Inventory.Equip({ slotId = 4, itemId = 70022 })
+    Check.Write("dressed", "")
+  end
 end)
 EOF
   passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
-  # start_city NAME ACCOUNT PASSWORD AVATAR OTHER X Z: a client in a data folder of its own.
+  # start_city NAME ACCOUNT PASSWORD AVATAR OTHER: a client in a data folder of its own.
   start_city() {
     local who=$1 dir="$out/$1" entry
     mkdir -p "$dir/home" "$dir/runtime" "$dir/data"
@@ -1513,15 +1600,11 @@ EOF
       exec env -u Brisk_D3D9_BACKEND HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
         XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
         SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
-        CITY_DIR="$dir" CITY_ACCOUNT="$2" CITY_PASSWORD="$3" CITY_AVATAR="$4" CITY_OTHER="$5" CITY_X="$6" CITY_Z="$7" \
+        CITY_DIR="$dir" CITY_ACCOUNT="$2" CITY_PASSWORD="$3" CITY_AVATAR="$4" CITY_OTHER="$5" \
         "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width "$width" --height "$height" \
         --nosound --overridecfg=offline.cfg --nomenu --firstlevel=City --run-script-at-start "$out/pair.lua"
     ) >"$dir/client.log" 2>&1 &
   }
-  start_city ada Ada ada-offline-1 1001 1003 0 0
-  pid_a=$!
-  start_city bea Bea bea-offline-2 1003 1001 400 300
-  pid_b=$!
   # Waits (at most 120 s) for a file of one client's script.
   wait_in() {
     local file=$1 p=$2 i
@@ -1532,6 +1615,12 @@ EOF
     done
     [ -f "$file" ]
   }
+  # One after the other: the zone gives the spawn points in arrival order.
+  start_city ada Ada ada-offline-1 1001 1003
+  pid_a=$!
+  wait_in "$out/ada/spawned" "$pid_a" || true
+  start_city bea Bea bea-offline-2 1003 1001
+  pid_b=$!
   window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
   # One window's capture by its id, as PNG.
   capture_window() {
@@ -1546,23 +1635,27 @@ EOF
     [ -n "$b" ] && [ "$r" -ge 96 ] && [ "$r" -ge $((b + 64)) ] && [ "$g" -ge $((b + 64)) ] &&
       [ $((g * 10)) -ge $((r * 7)) ] && [ $((r * 10)) -ge $((g * 7)) ]
   }
-  capture_ada_until_yellow() {
-    local shot=$1 end=$((SECONDS + capture_limit)) x y seen=
+  green_at() { leads "$1" green; }
+  # capture_ada_until SHOT TEST WHAT: captures Ada's window until Bea's
+  # shirt point passes the colour test.
+  capture_ada_until() {
+    local shot=$1 test=$2 what=$3 end=$((SECONDS + capture_limit)) x y seen=
     while :; do
       read -r x y <<<"$(sed -n 's/^othershirt //p' "$out/ada/state" 2>/dev/null)"
       if [ -n "${x:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] && [ "$y" -lt "$height" ] &&
         capture_window "$window_a" "$shot"; then
         seen=$(pixel "$shot" "$x" "$y")
-        yellow_at "$seen" && break
+        "$test" "$seen" && break
       fi
       if [ "$SECONDS" -ge "$end" ]; then
-        problem "timed out after $capture_limit s waiting for Bea's yellow shirt in Ada's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
+        problem "timed out after $capture_limit s waiting for Bea's $what shirt in Ada's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
         return 1
       fi
       sleep 0.2
     done
     echo "$shot Bea's shirt at $x,$y: ($seen)" >>"$out/readings.txt"
   }
+  capture_ada_until_yellow() { capture_ada_until "$1" yellow_at yellow; }
   if wait_in "$out/ada/spawned" "$pid_a" && wait_in "$out/bea/spawned" "$pid_b"; then
     window_a=$(window_of "$pid_a")
     window_b=$(window_of "$pid_b")
@@ -1574,18 +1667,37 @@ EOF
     until grep -q '^other ' "$out/ada/state" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
     sed 's/^/ada before: /' "$out/ada/state" >>"$out/readings.txt"
     read -r bx0 by0 bz0 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
-    [ "${bx0:-}" = 400.0 ] && [ "${bz0:-}" = 300.0 ] ||
-      problem "Bea's avatar stands at (${bx0:-?} ${bz0:-?}) in Ada's level, not where she spawned (400 300)"
+    [ "${bx0:-}" = 300.0 ] && [ "${bz0:-}" = 200.0 ] ||
+      problem "Bea's avatar stands at (${bx0:-?} ${bz0:-?}) in Ada's level, not at her spawn point (300 200)"
+    # Each where the zone put her.
+    read -r ax0 ay0 az0 <<<"$(sed -n 's/^world //p' "$out/ada/state")"
+    read -r wx0 wy0 wz0 <<<"$(sed -n 's/^world //p' "$out/bea/state")"
+    [ "${ax0:-}/${az0:-}" = 40.0/-100.0 ] || problem "Ada stands at (${ax0:-?} ${az0:-?}), not at the first spawn point (40 -100)"
+    [ "${wx0:-}/${wz0:-}" = 300.0/200.0 ] || problem "Bea stands at (${wx0:-?} ${wz0:-?}) in her own level, not at the second spawn point (300 200)"
+    grep -q "city: the zone put the avatar at 300 0 200" "$out/bea/client.log" || problem "Bea's log does not say where the zone put her"
     capture_ada_until_yellow pair-before || true
     read -r sx0 sy0 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
     xdotool windowfocus --sync "$window_b" || problem "xdotool cannot focus Bea's window"
     xdotool keydown Up
     end=$((SECONDS + capture_limit))
     moved=
+    walk=0
     while [ "$SECONDS" -lt "$end" ]; do
       read -r bx1 by1 bz1 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
       if awk -v a="$bz0" -v b="${bz1:-0}" 'BEGIN { exit !(b - a >= 300) }'; then moved=1; break; fi
-      sleep 0.1
+      # Drawn all the way (the point the engine's positions project to).
+      sleep 0.5
+      walk=$((walk + 1))
+      read -r wx wy <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
+      if [ -n "${wx:-}" ] && [ "$wx" -ge 0 ] && [ "$wx" -lt "$width" ] && [ "$wy" -ge 0 ] && [ "$wy" -lt "$height" ] &&
+        capture_window "$window_a" "pair-walk-$walk"; then
+        seen=$(pixel "pair-walk-$walk" "$wx" "$wy")
+        echo "pair-walk-$walk Bea's shirt at $wx,$wy: ($seen); $(sed -n 's/^other //p' "$out/ada/state")" >>"$out/readings.txt"
+        # A step of the walk may land between the reading and the frame: the
+        # shirt is about 20 pixels across, the step a few.
+        yellow_at "$seen" || yellow_at "$(pixel "pair-walk-$walk" "$wx" $((wy + 4)))" ||
+          problem "Bea's walking avatar is not drawn in Ada's window at $wx,$wy (capture $walk: $seen)"
+      fi
     done
     xdotool keyup Up
     [ -n "$moved" ] ||
@@ -1596,6 +1708,12 @@ EOF
     read -r sx1 sy1 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
     [ -n "${sy1:-}" ] && [ "$((sx1 - sx0))$((sy1 - sy0))" != 00 ] ||
       problem "Bea's avatar did not move on Ada's screen (${sx0:-?},${sy0:-?} then ${sx1:-?},${sy1:-?})"
+    # Bea dresses: Ada sees the green shirt on her.
+    touch "$out/bea/dress"
+    wait_in "$out/bea/dressed" "$pid_b" || problem "Bea's script did not dress her"
+    capture_ada_until pair-dressed green_at green || true
+    grep -q "Inventory: another player wears item 70022" "$out/ada/client.log" ||
+      problem "Ada's log does not show Bea's item change"
   else
     problem "the clients never spawned (see $out/ada/client.log, $out/bea/client.log)"
   fi

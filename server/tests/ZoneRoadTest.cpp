@@ -400,7 +400,7 @@ TEST_F(ZoneRoadTest, ArrivalsTakeTheFirstFreeSpawnPointAndAreToldWhere)
     ASSERT_TRUE(Got(ada, ZoneMessages::kSpawnReply, 2)) << log.Dump();
     EXPECT_EQ(own(ada, 0).avatarId, 900u);
     EXPECT_EQ(own(ada, 1).avatarId, 1001u);
-    EXPECT_FLOAT_EQ(own(ada, 1).position.x, 0.0f);
+    EXPECT_FLOAT_EQ(own(ada, 1).position.x, 40.0f);
     EXPECT_FLOAT_EQ(own(ada, 1).position.z, -100.0f);
 
     bea.Send(ZoneMessages::kSpawn, SpawnBody(), ZoneCode(1));

@@ -126,8 +126,15 @@ function Hud.ToggleMap()
   end
   local shown = map:IsCollapsed()
   map:SetCollapsed(not shown)
+  local markers = Widget("CityMinimapMarkers")
+  if markers then
+    markers:SetCollapsed(not shown)
+  end
   if Hud.minimap then
     Hud.minimap:HideShow(shown)
+    if shown then
+      Hud.minimap:UpdatePositions(0)
+    end
   end
   Log(shown and "map shown" or "map hidden")
 end
@@ -142,7 +149,77 @@ function Hud.ToggleScreen(name)
   end
 end
 
--- The native minimap of the level engine, drawn into the map button.
+-- The native minimap of the level engine: the level's map picture
+-- (Models/Textures/<level>Map.png) under the quad of Levels/<level>.mnp,
+-- the player's marker and one for each other player, zoomed by its buttons
+-- and the wheel over it between kMapZoom.min and kMapZoom.max.
+local kMapSize = 240
+local kMarkerSize = 10
+local kMapZoom = { step = 1, min = 1, max = 4 }
+
+local function Markers()
+  Hud.mapMarkers = Hud.mapMarkers or {}
+  return Hud.mapMarkers
+end
+
+-- A tracked object of the minimap: `id` over `element`, with a marker of the
+-- template `template` of the HUD's file (loaded on the map for all but the
+-- player's own, which the file holds).
+function Hud.TrackOnMap(id, element, template)
+  local map = Hud.minimap
+  local mapWidget = Widget("CityMinimapMarkers")
+  if not (map and mapWidget and element) then
+    return false
+  end
+  local marker = Markers()[id]
+  if not marker then
+    if template == "minimapSelf" then
+      marker = Widget("minimapSelf")
+    else
+      local document = GUI:LoadUI(kFile)
+      marker = document and document:LoadWidgetInRoot(template or "minimapOther", mapWidget)
+    end
+    if not marker then
+      Log("no marker for " .. tostring(id) .. " on the map")
+      return false
+    end
+    Markers()[id] = marker
+  end
+  map:RemoveObjectC(id)
+  if not map:AddObjectC(id, element, marker, "avatars", false, true) then
+    Log("the map refused " .. tostring(id))
+    return false
+  end
+  map:SetObjectSize(id, kMarkerSize, kMarkerSize)
+  return true
+end
+
+function Hud.UntrackOnMap(id)
+  local marker = Markers()[id]
+  if Hud.minimap then
+    Hud.minimap:RemoveObjectC(id)
+  end
+  if marker and id ~= "self" then
+    marker:SetVisible(false)
+  end
+end
+
+-- The wheel over the shown map zooms it; elsewhere it is the camera's.
+function Hud.MapWheel(steps)
+  local map, frame, box = Hud.minimap, Widget("minimapMap"), Widget("CityMinimap")
+  if not (map and frame and box and not box:IsCollapsed() and IPT and IPT.Mouse) then
+    return false
+  end
+  local x, y = IPT.Mouse:GetPos()
+  local left, top = frame:GlobalPositionX(), frame:GlobalPositionY()
+  if x < left or y < top or x >= left + frame:GetWidth() or y >= top + frame:GetHeight() then
+    return false
+  end
+  if steps > 0 then map:IncreaseZoom() elseif steps < 0 then map:DecreaseZoom() end
+  Log("map zoom " .. tostring(map:GetZoom()))
+  return true
+end
+
 local function AttachMinimap(levelName)
   if not (universe and universe.RegisterMinimap) then
     return
@@ -154,14 +231,64 @@ local function AttachMinimap(levelName)
     return
   end
   file:close()
-  local size = 240
-  Hud.minimap = { _levelname = levelName, _zoom = 1, _haszoombuttons = true,
-                  _conf = { zoomStep = 0.5, zoomMin = 0.5, zoomMax = 4 } }
-  universe:RegisterMinimap("city", Hud.minimap)
-  Hud.minimap:InitC()
-  Hud.minimap:RegisterWidgets(Widget("minimapMap"), Widget("minimapZoomIn"), Widget("minimapZoomIn"))
-  Hud.minimap:LoadFromXML(levelName, size)
-  Hud.minimap:HideShow(false)
+  Hud.mapMarkers = nil
+  Hud.minimap = { _levelname = levelName, _zoom = kMapZoom.min, _haszoombuttons = true,
+                  _conf = { zoomStep = kMapZoom.step, minZoom = kMapZoom.min, maxZoom = kMapZoom.max } }
+  local map = Hud.minimap
+  function map:SaveZoom(zoom)
+    self._zoom = zoom
+  end
+  function map:GetZoom()
+    return self._zoom
+  end
+  universe:RegisterMinimap("city", map)
+  map:InitC()
+  local frame = Widget("minimapMap")
+  map:RegisterWidgets(frame, Widget("minimapZoomIn"), Widget("minimapZoomOut"))
+  map:LoadFromXML(levelName, kMapSize)
+  local picture = "Models/Textures/" .. tostring(levelName) .. "Map.png"
+  local image = io.open(picture, "rb")
+  if frame and image then
+    image:close()
+    frame:LoadFrameTexture(picture, { width = kMapSize, height = kMapSize })
+    frame:SetZoom(kMapZoom.min)
+  else
+    Log("no map picture " .. picture)
+  end
+  map:HideShow(false)
+  map:UpdateZoomButtonsEnable()
+  if not Hud.zoomHooked then
+    Hud.zoomHooked = true
+    for name, change in pairs({ minimapZoomIn = "IncreaseZoom", minimapZoomOut = "DecreaseZoom" }) do
+      local button = Widget(name)
+      if button then
+        button:ConnectMouseButton("clicked()", function()
+          if Hud.minimap then
+            Hud.minimap[change](Hud.minimap)
+            Log("map zoom " .. tostring(Hud.minimap:GetZoom()))
+          end
+        end)
+      end
+    end
+  end
+  local all = universe.Level and universe.Level.All
+  if all and all.Player then
+    Hud.TrackOnMap("self", all.Player, "minimapSelf")
+  end
+  -- The players the level already shows (Scripts/Levels/City.lua).
+  for id, element in pairs(CityWalk and CityWalk.others or {}) do
+    Hud.TrackOnMap("avatar" .. tostring(id), element)
+  end
+  -- The markers follow their elements ten times a second while this map is
+  -- the level's.
+  local function Follow()
+    if Hud.minimap ~= map or not (GameEngine and GameEngine.RealTime) then
+      return
+    end
+    map:UpdatePositions(0.1)
+    GameEngine.RealTime:AddLuaCallback(Follow, 100)
+  end
+  Follow()
 end
 
 local function Place(name, x, y)
@@ -274,7 +401,7 @@ function Hud.Attach(levelName)
       Log("cannot load " .. kFile)
       return
     end
-    for _, name in ipairs({ "CityHudPanel", "CityChat", "CityMinimap" }) do
+    for _, name in ipairs({ "CityHudPanel", "CityChat", "CityMinimap", "CityMinimapMarkers" }) do
       if not document:LoadWidgetInRoot(name, GUI.Main) then
         Log("cannot load " .. name .. " of " .. kFile)
       end
@@ -365,9 +492,11 @@ function Hud.Attach(levelName)
   if Lobby and Lobby.Place then
     Lobby.Place(width, height)
   end
-  local map = Place("CityMinimap", width - 240 - kMargin, 216 + 2 * kMargin)
-  if map then
-    map:SetCollapsed(true)
+  for _, name in ipairs({ "CityMinimap", "CityMinimapMarkers" }) do
+    local map = Place(name, width - 240 - kMargin, 216 + 2 * kMargin)
+    if map then
+      map:SetCollapsed(true)
+    end
   end
   AttachMinimap(levelName)
   -- The chat lines of the zone reach the window, censored.

@@ -95,6 +95,7 @@ local function MouseMotion()
 end
 
 function W.Zoom(steps)
+  if CityHud and CityHud.MapWheel and CityHud.MapWheel(steps) then return end
   local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
   if cameraman and cameraman.IncZoom then cameraman:IncZoom(steps) end
 end
@@ -164,6 +165,9 @@ local function Other(id, position)
       return nil
     end
     W.others[id] = element
+    if CityHud and CityHud.TrackOnMap then
+      CityHud.TrackOnMap("avatar" .. tostring(id), element)
+    end
   end
   if position then
     element:SetPos(position[1], position[2], position[3])
@@ -183,6 +187,7 @@ local function PlaceSelf(player, position, direction)
   end
   player:ForceNextPhysicFrame()
   player:SendPosAndAngle(0)
+  W.placedByZone = true
   print(string.format("city: the zone put the avatar at %.0f %.0f %.0f", position[1], position[2], position[3]))
 end
 
@@ -232,6 +237,9 @@ Chain("HandleAgentExit", function(id)
   local element = W.others[id]
   if element then
     W.others[id] = nil
+    if CityHud and CityHud.UntrackOnMap then
+      CityHud.UntrackOnMap("avatar" .. tostring(id))
+    end
     universe:DeleteElement(element)
   end
 end)
@@ -242,6 +250,7 @@ if player then
   W.others = {}
   W.lastStep = nil
   W.mouse = nil
+  W.placedByZone = nil
   if universe:GetPlayerAgent() == nil then
     universe:SetPlayerAgent(player)
   end
