@@ -1684,7 +1684,7 @@ EOF
     walk=0
     while [ "$SECONDS" -lt "$end" ]; do
       read -r bx1 by1 bz1 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
-      if awk -v a="$bz0" -v b="${bz1:-0}" 'BEGIN { exit !(b - a >= 300) }'; then moved=1; break; fi
+      if awk -v a="$bz0" -v b="${bz1:-0}" 'BEGIN { exit !(b - a >= 600) }'; then moved=1; break; fi
       # Drawn all the way (the point the engine's positions project to).
       sleep 0.5
       walk=$((walk + 1))
@@ -1701,7 +1701,7 @@ EOF
     done
     xdotool keyup Up
     [ -n "$moved" ] ||
-      problem "timed out after $capture_limit s waiting for Bea's walk to reach Ada's level (z from $bz0 to ${bz1:-?})"
+      problem "timed out after $capture_limit s waiting for Bea's walk of 600 units to reach Ada's level (z from $bz0 to ${bz1:-?})"
     sed 's/^/ada after: /' "$out/ada/state" >>"$out/readings.txt"
     sed 's/^/bea after: /' "$out/bea/state" >>"$out/readings.txt"
     capture_ada_until_yellow pair-after || true
