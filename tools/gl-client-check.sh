@@ -60,7 +60,10 @@
 #           inventory; the green shirt dragged to the torso slot and the red
 #           cap to the head slot dress the avatar's doll: its shirt's
 #           projected point turns from blue to green, the point above its
-#           head from the background to the cap's red
+#           head from the background to the cap's red; the bag stands on its
+#           panel, left of the avatar; "Sprint" dragged from the talents'
+#           tree to the first active slot fills it, still filled once the
+#           screen is shown again
 #   city-pair (xdotool) two clients against the stand-in, side by side,
 #           the second started once the first has spawned: each stands at
 #           its own spawn point of the stand-in's zones.json; the second
@@ -1396,11 +1399,14 @@ Check.Run(function(ticks)
   local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
   if not (player and cameraman) then return end
   local lines = {}
-  for _, name in ipairs({ "hudBag", "BagScreen", "bagItemShirt", "bagItemCap", "slotTorso", "slotHead" }) do
+  for _, name in ipairs({ "hudBag", "BagScreen", "bagItemShirt", "bagItemCap", "slotTorso", "slotHead", "BagPanel",
+                          "hudTalents", "TalentsScreen", "talentSprint", "talentSlot1" }) do
     local w = GUI.Main:Find(name)
     if not w then return end
     lines[#lines + 1] = name .. " " .. Check.Rect(w) .. " " .. (w:IsCollapsed() and 1 or 0)
   end
+  lines[#lines + 1] = "slot1 " .. tostring(GUI.Main:Find("talentSlot1"):GetText())
+  lines[#lines + 1] = "active1 " .. tostring(Inventory and Inventory.activeTalents and Inventory.activeTalents.talentSlot1)
   local p = player:GetPos()
   lines[#lines + 1] = string.format("shirt %d %d", Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height))
   lines[#lines + 1] = string.format("cap %d %d", Check.Project(cameraman, { p[1], p[2] + 191, p[3] }, $width, $height))
@@ -1466,6 +1472,14 @@ EOF
     if [ "$(collapsed BagScreen)" = 0 ]; then
       # The layout of the shown screen settles over a frame or two.
       sleep 0.5
+      # The bag stands on its panel, left of the avatar (the window's middle).
+      read -r px py pw ph pc <<<"$(read_rect state BagPanel)"
+      read -r bx by bw bh _ <<<"$(read_rect state BagScreen)"
+      echo "bag screen $bx $by $bw $bh on its panel $px $py $pw $ph (collapsed $pc)" >>"$out/readings.txt"
+      [ "$pc" = 0 ] && [ "$px" -le "$bx" ] && [ "$py" -le "$by" ] && [ $((px + pw)) -ge $((bx + bw)) ] &&
+        [ $((py + ph)) -ge $((by + bh)) ] || problem "the bag screen ($bx $by $bw $bh) is not on a shown panel ($px $py $pw $ph, collapsed $pc)"
+      [ $((px + pw)) -le $((width / 2 - 60)) ] || problem "the bag's panel ($px $py $pw $ph) covers the avatar at the window's middle"
+      capture_until bag-panel "the bag's panel" is_near 40,48,64 fixed_point $((px + 2)) $((py + 2)) || true
       read -r ix iy iw ih _ <<<"$(read_rect state bagItemShirt)"
       read -r tx ty tw th _ <<<"$(read_rect state slotTorso)"
       drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
@@ -1485,6 +1499,27 @@ EOF
       echo "dress-after shirt at $sx,$sy: ($(pixel dress-shirt "$sx" "$sy")); cap at $cx,$cy: ($(pixel dress-cap "$cx" "$cy"))" >>"$out/readings.txt"
       grep -q "Inventory: slot Torso holds item 70022" "$out/client.log" || problem "the drag to the torso slot equipped nothing"
       grep -q "Inventory: slot Head holds item 70021" "$out/client.log" || problem "the drag to the head slot equipped nothing"
+      # Talents: "Sprint" dragged from the tree to the first active slot
+      # fills it, and it still holds it when the screen is shown again.
+      read -r gx gy gw gh _ <<<"$(read_rect state hudTalents)"
+      click_at $((gx + gw / 2)) $((gy + gh / 2))
+      end=$((SECONDS + capture_limit))
+      until [ "$(collapsed TalentsScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      sleep 0.5
+      read -r ix iy iw ih _ <<<"$(read_rect state talentSprint)"
+      read -r tx ty tw th _ <<<"$(read_rect state talentSlot1)"
+      drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
+      wait_state active1 talentSprint || true
+      wait_state slot1 Sprint || true
+      for i in 1 2; do
+        click_at $((gx + gw / 2)) $((gy + gh / 2))
+        sleep 0.5
+      done
+      end=$((SECONDS + capture_limit))
+      until [ "$(collapsed TalentsScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      echo "talents shown again: slot 1 reads $(read_rect state slot1), holds $(read_rect state active1)" >>"$out/readings.txt"
+      [ "$(read_rect state slot1)" = Sprint ] || problem "the first active slot reads \"$(read_rect state slot1)\" once shown again, not Sprint"
+      grep -q "Inventory: talent talentSprint in talentSlot1" "$out/client.log" || problem "the drag to the active slot did not reach the talents' callback"
     else
       problem "a click on the bag's button at $((hx + hw / 2)),$((hy + hh / 2)) did not show the inventory"
     fi

@@ -139,10 +139,15 @@ function Hud.ToggleMap()
   Log(shown and "map shown" or "map hidden")
 end
 
+-- A screen and the panel it stands on ("BagScreen" on "BagPanel").
 function Hud.ToggleScreen(name)
   local screen = Widget(name)
   if screen then
     screen:SetCollapsed(not screen:IsCollapsed())
+    local panel = Widget((name:gsub("Screen$", "Panel")))
+    if panel then
+      panel:SetCollapsed(screen:IsCollapsed())
+    end
     Log(name .. (screen:IsCollapsed() and " hidden" or " shown"))
   else
     Log(name .. " is not loaded")
@@ -482,8 +487,12 @@ function Hud.Attach(levelName)
   local width, height = GUI.Main:GetWidth(), GUI.Main:GetHeight()
   Place("CityHudPanel", width - 300 - kMargin, kMargin)
   Place("CityChat", kMargin, height - 150 - kMargin)
-  for _, screen in ipairs({ "BagScreen", "TalentsScreen" }) do
-    Place(screen, math.floor(width / 2) - 180, 120)
+  -- The bag and the talents left of the avatar (at the window's middle),
+  -- each on its panel.
+  local screenX = math.max(kMargin + 8, math.floor(width / 2) - 80 - 360)
+  for _, screen in ipairs({ "Bag", "Talents" }) do
+    Place(screen .. "Panel", screenX - 8, 112)
+    Place(screen .. "Screen", screenX, 120)
   end
   -- The sport list beside the HUD, under the city overlay's corner (320 by
   -- 104) when the window is too narrow for both; the lobby in the middle.

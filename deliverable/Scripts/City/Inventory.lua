@@ -107,7 +107,7 @@ end
 
 local function AttachBag()
   local bag = GameEngine and GameEngine.Bag
-  if not (bag and Load("Interface/Arbor/Bag.ui", { "BagScreen" })) then
+  if not (bag and Load("Interface/Arbor/Bag.ui", { "BagPanel", "BagScreen" })) then
     return
   end
   bag:CreateDragAndDropper(GUI.Main)
@@ -123,14 +123,59 @@ local function AttachBag()
   bag.DropInSlotCallback = Inv.Equip
 end
 
+-- The sample's talents: one learnt talent in the tree, two active slots.
+-- What the slots hold is kept for the session (the screens are loaded
+-- anew at each city level).
+local kTalents = {
+  talentSprint = { name = "Sprint", texture = "TalentSprint", state = "Learned", colour = "ff4070e0" },
+}
+local kActiveSlots = { talentSlot1 = { panel = "talentActive1", label = "Active 1" },
+                       talentSlot2 = { panel = "talentActive2", label = "Active 2" } }
+Inv.activeTalents = Inv.activeTalents or {}
+
+-- An active slot shows the talent it holds, or its empty label.
+local function ShowActiveSlot(talents, slotName)
+  local slot, widget = kActiveSlots[slotName], Widget(slotName)
+  if not (slot and widget) then
+    return
+  end
+  local talent = kTalents[Inv.activeTalents[slotName] or ""]
+  if talent then
+    talents:SetActiveTalent(slotName, talent.texture, Inv.activeTalents[slotName])
+    widget:SetText(talent.name)
+    widget:SetEnabledColor(talent.colour)
+  else
+    Inv.activeTalents[slotName] = nil
+    talents:EmptyActiveSlot(slotName)
+    widget:SetText(slot.label)
+    widget:SetEnabledColor("ff404040")
+  end
+end
+
 local function AttachTalents()
   local talents = GameEngine and GameEngine.TalentsTree
-  if not (talents and Load("Interface/Arbor/TalentsTreeWindow.ui", { "TalentsScreen" })) then
+  if not (talents and Load("Interface/Arbor/TalentsTreeWindow.ui", { "TalentsPanel", "TalentsScreen" })) then
     return
   end
   talents:CreateDragAndDropper(GUI.Main)
+  talents:RegisterInactivationDropZone(Widget("talentTree"))
+  for name, talent in pairs(kTalents) do
+    talents:RegisterTreeSlotGrabZone(name, Widget(name))
+    talents:SetTreeTalent(name, talent.state, talent.texture)
+  end
+  for name, slot in pairs(kActiveSlots) do
+    talents:RegisterActiveSlotGrabZone(name, Widget(slot.panel))
+    ShowActiveSlot(talents, name)
+  end
   talents.DropInActiveSlotCallBack = function(slotName, talentId)
+    Inv.activeTalents[slotName] = talentId
+    ShowActiveSlot(talents, slotName)
     Log("talent " .. tostring(talentId) .. " in " .. tostring(slotName))
+  end
+  talents.GrabOutActiveSlotCallBack = function(slotName)
+    Inv.activeTalents[slotName] = nil
+    ShowActiveSlot(talents, slotName)
+    Log("talent out of " .. tostring(slotName))
   end
 end
 
