@@ -64,6 +64,8 @@ public:
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        // Both streams: the usage goes to standard output, the log to standard error.
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         // Standard input is a pipe that stays open and never says a word.
         posix_spawn_file_actions_adddup2(&actions, silent[0], 0);
