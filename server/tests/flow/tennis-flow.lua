@@ -53,7 +53,7 @@ elseif flow.current == "tennis" then
   Racqel.done = true
   Racqel.config.Game.AutoPlay = true
   Racqel.config.Names = {[1001] = "Ada Quill", [1003] = "Bea Strand"}
-  local startLoad, readySent, resultSeen, rankSeen = false, false, false, false
+  local resultSeen, rankSeen = false, false
   -- What the cheating client did, once each.
   local lobSent, lieSent, flooded, lastFlight, doubled = false, false, false, nil, 0
   local function SendAsMine(name, parameters)
@@ -95,34 +95,36 @@ elseif flow.current == "tennis" then
       flow:SetStep("done")
     end
   end
-  function network:OnStartLoadGameReceived()
-    startLoad = true
+  -- The module enters the match itself (its entry and ready) and goes back
+  -- to the city at its end, as for a player; the flow only listens, after
+  -- the module's own callbacks.
+  local function After(name, handler)
+    local before = network[name]
+    network[name] = function(self, ...)
+      if before then
+        before(self, ...)
+      end
+      handler(...)
+    end
   end
-  function network:OnMatchResult(result)
+  After("OnMatchResult", function(result)
     flow:Note("# result winning team " .. tostring(result and result.winningTeamId))
     resultSeen = true
-  end
-  function network:OnRankAndLearnUpdated()
+  end)
+  After("OnRankAndLearnUpdated", function()
     rankSeen = true
-  end
-  flow:Guarded("connect", function()
-    network:Connect()
-    network:SendEntry()
   end)
   OnFrame(function()
     if flow.current ~= "tennis" then
       return
     end
-    if startLoad and not readySent and GameEngine:IsTimeSynchronized() then
-      readySent = true
-      network:SendReady()
-    end
     if cheat and Racqel.match then
       Cheat(Racqel.match)
     end
     if resultSeen and rankSeen then
+      -- The module leaves for the city by itself: the next module start is
+      -- the city's.
       flow:SetStep("back")
-      GameEngine:SetMustExitToCity()
     end
   end)
 elseif flow.current == "back" then

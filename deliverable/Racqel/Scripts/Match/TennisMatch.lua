@@ -26,8 +26,19 @@ local Court = {
 -- deceleration to a stop where it goes (cm/s², cm/s).
 local kRunAcceleration = 1100
 local kRunSpeed = 450
--- A ball not struck this long after its landing has bounced twice (ms).
-local kSecondBounceDelay = 450
+-- The court's values the ball's collisions read: the net's top band where a
+-- ball may roll over (cm), how the court, the net and the walls (far off:
+-- the sample has none) send it back.
+local kCourtDimensions = {NetHeight = Court.netTop, LetZoneSize = 8}
+local kCourtPhysics = {netRestitution = 0.25, netRoll = 0.4, netRestitutionForLet = 0.4, netRollForLet = 0.6,
+  courtRestitution = 0.7, courtRollEffect = 1, wallRestitution = 0.5, sideWallDistance = 3000,
+  backWallDistance = 4000}
+-- How long a flight is followed through its bounces (ms), and the bounces
+-- it makes before it stops.
+local kFlightLength = 6000
+local kFlightRebounds = 4
+-- The receiver strikes at least this long before the second bounce (ms).
+local kStrikeMargin = 60
 -- Between two points, and from the start date to the first serve (ms).
 local kPointPause = 900
 local kFirstServeDelay = 800
@@ -114,26 +125,33 @@ local function NewFlight(kind, from, toX, toZ)
   local stroke = Strokes[kind] or Strokes[kFlat]
   return TrajectoryManager:NewBallFunction({SP = {from[1], from[2], from[3]}, EP = {toX, 0, toZ},
     effect = stroke.effect, type = stroke.type, zone = 3, effectStrength = stroke.effectStrength, lobTimeScale = 1,
-    strikeHitPowerValue = stroke.power, collidesWithNet = true, maxRebounds = 1})
+    strikeHitPowerValue = stroke.power, collidesWithNet = true, maxRebounds = kFlightRebounds})
 end
 
--- The flight's height where it crosses the net's plane (nil: it does not).
-local function HeightAtNet(flight, duration)
-  local from = flight:ComputePos(0)
-  local to = flight:ComputePos(duration)
-  if (from[3] < 0) == (to[3] < 0) then
-    return nil
-  end
-  local low, high = 0, duration
-  for _ = 1, 30 do
-    local middle = (low + high) / 2
-    if (flight:ComputePos(middle)[3] < 0) == (from[3] < 0) then
-      low = middle
-    else
-      high = middle
+-- The ball's path from the stroke on: the court's collisions (its floor,
+-- the net, the walls) chain the flight's functions, one a bounce. Each
+-- junction is told by where the next function starts: on the court a
+-- ball's radius up, at the net a radius before its plane. The bounces on
+-- the court ({at = ms, pos}) and whether the net was hit before the first.
+local function FollowFlight(trajectory, flight, radius)
+  local path = {bounces = {}, net = false, length = 0}
+  trajectory:Create(flight, "", kFlightLength)
+  local count = trajectory:GetLastTrajectoryFunctionIndex()
+  for i = 2, count do
+    local f = trajectory:GetTrajectoryByIndex(i)
+    local at, o = f:GetBeginTime(), f:GetOrigin()
+    if math.abs(o[2] - radius) < 0.5 then
+      path.bounces[#path.bounces + 1] = {at = at, pos = {o[1], o[2], o[3]}}
+    elseif math.abs(o[3]) <= radius + 0.5 and #path.bounces == 0 then
+      path.net = true
     end
+    path.length = at
   end
-  return flight:ComputePos((low + high) / 2)[2]
+  local last = trajectory:GetTrajectoryByIndex(count)
+  if last and last:GetEndTime() > path.length then
+    path.length = last:GetEndTime()
+  end
+  return path
 end
 
 ----------------------------------------------------------------------------
@@ -426,7 +444,8 @@ function TennisMatch:InitMaster(player)
       player.keys.strike = false
       player.landing = {flight.toX, flight.toZ + side * 40}
       local landsAt = flight.start + flight.duration
-      player.lostAt = landsAt + kSecondBounceDelay
+      -- The second bounce of the flight ends the chance to return it.
+      player.lostAt = flight.secondBounceAt - kStrikeMargin
       if auto then
         local arrival = now + player:RunTo(player.landing[1], player.landing[2], now)
         player.strikeAt = math.max(landsAt + 150, arrival)
@@ -651,6 +670,7 @@ function TennisMatch.New(avatarId, startDate, practice, keys)
   for team = 1, 2 do
     self.players[team] = Player.New(self, team, all["Player" .. team], practice or team == self.team)
   end
+  self.radius = self.ball and self.ball:GetRadius() or 3.335
   if self.ball then
     self.ball:SetScale(0.14, 0.14, 0.14)
     self.ball:SetRenderColor("240 230 40 255")
@@ -745,17 +765,39 @@ function TennisMatch:ShowScore()
   end
 end
 
--- "out", "net" or nil for a good stroke of `team` landing at x, z; the
--- flight's height at the net's plane when it crosses it.
-function TennisMatch:Judge(team, toX, toZ, heightAtNet)
+-- "out", "net" or nil for a stroke of `team` by its path: its first bounce
+-- on the court must be in the other half, inside the lines (a ball touching
+-- a line is in). A ball that met the net and fell back, or never bounced, is
+-- in the net.
+function TennisMatch:Judge(team, path)
+  local first = path.bounces[1]
   local other = -Side(team)
-  if toZ * other <= 0 or (heightAtNet and heightAtNet < Court.netTop) then
+  if not first or first.pos[3] * other <= 0 then
     return "net"
   end
-  if math.abs(toX) > Court.halfWidth or math.abs(toZ) > Court.halfLength then
+  local r = self.radius
+  if math.abs(first.pos[1]) > Court.halfWidth + r or math.abs(first.pos[3]) > Court.halfLength + r then
     return "out"
   end
   return nil
+end
+
+-- The ball's trajectory of the match, its functions chained by the court's
+-- collision callbacks; the court's values set first.
+function TennisMatch:Trajectory()
+  if self.trajectory then
+    return self.trajectory
+  end
+  local components = universe.Level and universe.Level.Components
+  local component = components and components.RacqelLevelComponent
+  local court = component and component:GetCourt()
+  if court then
+    court:InitializeFromParameters(kCourtDimensions, kCourtPhysics)
+  else
+    Log("no tennis court component: the ball's collisions have no court values")
+  end
+  self.trajectory = TrajectoryManager:CreateBallTrajectory("TennisBall", false)
+  return self.trajectory
 end
 
 -- One line for an event the referee does not take, up to a bound a match.
@@ -833,11 +875,18 @@ end
 function TennisMatch:OnStroke(p)
   self.lastDate = p.date
   local from = {p.fromX, p.fromY, p.fromZ}
+  -- The last path first: its functions go back to the manager's pools, the
+  -- new flight may be one of them.
+  local trajectory = self:Trajectory()
+  trajectory:Clear()
   local flight = NewFlight(p.kind, from, p.toX, p.toZ)
-  local duration = flight:GetDurationToReachGroundInSec(0) * 1000
-  self.flight = {fn = flight, start = Now(), duration = duration, toX = p.toX, toZ = p.toZ, stroke = p.stroke,
-    team = p.team, kind = p.kind}
-  local why = self:Judge(p.team, p.toX, p.toZ, HeightAtNet(flight, duration))
+  local path = FollowFlight(trajectory, flight, self.radius)
+  local first, second = path.bounces[1], path.bounces[2]
+  local duration = first and first.at or path.length
+  self.flight = {path = path, start = Now(), duration = duration, toX = first and first.pos[1] or p.toX,
+    toZ = first and first.pos[3] or p.toZ, secondBounceAt = Now() + (second and second.at or path.length),
+    stroke = p.stroke, team = p.team, kind = p.kind}
+  local why = self:Judge(p.team, path)
   Log(string.format("stroke %d of point %d: team %d plays a %s", p.stroke, self.points + 1, p.team,
     (Strokes[p.kind] or Strokes[kFlat]).name))
   if why then
@@ -893,8 +942,23 @@ function TennisMatch:End(team)
   end
 end
 
+-- The other player left: the match stops where it is, the ball gone.
+function TennisMatch:Abort()
+  self.over = true
+  self.aborted = true
+  self.endedAt = Now()
+  self.flight = nil
+  if self.ball then
+    self.ball:Hide()
+  end
+  Log("match aborted at " .. self:ScoreText())
+end
+
 -- The other master's event, relayed by the match host, for its ghost here.
 function TennisMatch:OnAvatarEvent(event)
+  if self.aborted then
+    return
+  end
   local name = event:GetName()
   local p = event:GetParametersTable() or {}
   -- Only the other team's master speaks for its player.
@@ -929,11 +993,12 @@ function TennisMatch:Frame()
   end
   -- The agents' ticks: the referee waits for the start date.
   Dispatcher:Tick()
-  if self.flight and self.ball then
-    local t = math.min(Now() - self.flight.start, self.flight.duration)
-    local pos = self.flight.fn:ComputePos(t)
+  -- The ball along its path, through its bounces.
+  if self.flight and self.ball and self.trajectory then
+    local t = math.max(0, math.min(Now() - self.flight.start, self.flight.path.length))
+    local pos = self.trajectory:GetPosAt(t)
     self.ball:Show()
-    self.ball:SetPos(pos[1], math.max(pos[2], 3.335), pos[3])
+    self.ball:SetPos(pos[1], math.max(pos[2], self.radius), pos[3])
   end
 end
 
