@@ -99,6 +99,7 @@ local function Say(text)
   if label then
     label:SetText(text)
   end
+  print("tennis: shown: " .. text)
 end
 
 -- Each callback wraps the one already there (a start script's, say).

@@ -53,6 +53,8 @@ elseif flow.current == "tennis" then
   Racqel.done = true
   Racqel.config.Game.AutoPlay = true
   Racqel.config.Names = {[1001] = "Ada Quill", [1003] = "Bea Strand"}
+  -- Where the match writes its places for the window checks (gl).
+  Racqel.statePath = run .. "/state"
   local resultSeen, rankSeen = false, false
   -- What the cheating client did, once each.
   local lobSent, lieSent, flooded, lastFlight, doubled = false, false, false, nil, 0

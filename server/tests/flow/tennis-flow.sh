@@ -23,8 +23,8 @@ src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 mode=${3:-}
 case "$mode" in
-  "" | cheat | flood) ;;
-  *) echo "usage: tennis-flow.sh SOURCE_DIR BUILD_DIR [cheat|flood]" >&2; exit 2 ;;
+  "" | cheat | flood | gl | abort) ;;
+  *) echo "usage: tennis-flow.sh SOURCE_DIR BUILD_DIR [cheat|flood|gl|abort]" >&2; exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
 # Every wait has this ceiling in all; a busy machine only makes it slower.
@@ -35,9 +35,49 @@ flow_name=tennis-flow${mode:+-$mode}
 source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
 
+flow_env=()
+case "$mode" in
+  cheat | flood) flow_env=(LUMEN_FLOW_CHEAT="$mode") ;;
+esac
+if [ "$mode" = gl ]; then
+  gl_skip() {
+    if [ "${Brisk_REQUIRE_GL:-}" = 1 ]; then
+      echo "$flow_name: FAIL start: $* (Brisk_REQUIRE_GL=1)" >&2
+      exit 1
+    fi
+    echo "$flow_name: skipped: $*"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || gl_skip "no X display (DISPLAY is not set)"
+  for tool in xdotool xwd convert; do
+    command -v "$tool" >/dev/null || gl_skip "$tool is missing (tools/install-deps.sh installs it)"
+  done
+  flow_env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null
+    LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480)
+  client_args=(--render-api d3d9 --window --width 640 --height 480)
+fi
+# shellcheck source=tennis-watch.sh
+source "$here/tennis-watch.sh"
+
 # Bea's client joins the game Ada's has made: it starts once Ada's is in its
-# waiting room.
-two_client_run tennis tennis-flow.lua "waiting room" 20 ${mode:+LUMEN_FLOW_CHEAT=$mode}
+# waiting room. With gl both windows are looked at while they play; with
+# abort Bea's client is killed after the second point.
+run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-tennis-XXXXXX")
+make_data_folder "$run"
+if ! start_server "$run"; then
+  echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+  exit 1
+fi
+start_two_clients "$run" tennis-flow.lua "waiting room" "${flow_env[@]+"${flow_env[@]}"}"
+[ "$mode" = gl ] && look_at_match
+if [ "$mode" = abort ]; then
+  abort_match
+  stop_server
+  check_server_errors "$run/server.log"
+  end_run "passed (abort)"
+fi
+finish_two_clients "$run" 20
+stop_server
 s="$run/server.log"
 
 if [ "$mode" = flood ]; then
@@ -157,8 +197,15 @@ for avatar in 1001 1003; do
   [ "${sent:-0}" -gt 0 ] || fail "actions: avatar $avatar sent none through the match host"
 done
 grep -q -F "match 1 ended" "$s" || fail "end: server.log lacks \"match 1 ended\""
+[ "$mode" = gl ] && check_positions
 for role in A B; do
   c="$run/$role/client.log"
+  # The module itself shows the result and leaves for the city.
+  grep -q -F "tennis: result: team $winner wins" "$c" || fail "end: client $role did not show the result"
+  grep -q -F "tennis: back to the city" "$c" || fail "back: client $role's module did not go back by itself"
+  grep -q -F "Tried to push unexistant menu MainMenu" "$c" && fail "menu: client $role has no MainMenu of its own"
+  grep -q -F "tennis: from the menu to the in-game state" "$c" || fail "state: client $role did not reach the in-game state"
+  grep -q -F "sample: UpdatePhysics dt 10" "$c" || fail "loop: client $role's fixed-step loop did not step"
   grep -q -F "[Network] Match results" "$c" || fail "end: client $role got no match results"
   grep -q -F "We are back from a sport, going to screen 0" "$c" || fail "back: client $role is not back in the city"
   grep -q -F "No avatar bimap found" "$c" && fail "ranking: client $role has no avatar table"

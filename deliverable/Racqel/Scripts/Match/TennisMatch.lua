@@ -171,16 +171,12 @@ function Player.New(match, team, element, isMaster)
   for i = 1, 3 do
     player.functions[i] = TrajectoryManager:CreateTrajectoryFunction("PlayerMoveFunction")
   end
-  if element then
-    element:SetScale(0.5, 1.7, 0.5)
-    element:SetRenderColor(team == 1 and "220 40 40 255" or "40 80 230 255")
-  end
   player:Place()
   return player
 end
 
 function Player:Place()
-  if self.element then
+  if self.element and not self.match.held then
     self.element:SetPos(self.pos[1], 85, self.pos[3])
   end
 end
@@ -202,9 +198,11 @@ function Player:RunBetween(x, z, toX, toZ, now)
   self.pos[1], self.pos[3] = x, z
   local dx, dz = toX - x, toZ - z
   local distance = math.sqrt(dx * dx + dz * dz)
-  self.run = {start = now, legs = {}, to = {toX, toZ}, duration = 0}
+  self.run = {start = now, legs = {}, to = {toX, toZ}, from = {x, z}, duration = 0}
   if distance < 1 then
     self.run.to = {x, z}
+    self.run.from = {x, z}
+    self:KeepRun()
     return 0
   end
   local ux, uz = dx / distance, dz / distance
@@ -215,7 +213,8 @@ function Player:RunBetween(x, z, toX, toZ, now)
     f:SetOrigin({x + ux * along, 0, z + uz * along})
     f:SetOriginSpeed({ux * speed, 0, uz * speed})
     f:SetAcceleration({ux * acceleration, 0, uz * acceleration})
-    legs[#legs + 1] = {f = f, duration = seconds * 1000}
+    legs[#legs + 1] = {f = f, duration = seconds * 1000, x = x + ux * along, z = z + uz * along, speed = speed,
+      acceleration = acceleration}
   end
   local accelerating = v / a
   if distance <= v * accelerating then
@@ -231,7 +230,20 @@ function Player:RunBetween(x, z, toX, toZ, now)
   for _, leg in ipairs(legs) do
     self.run.duration = self.run.duration + leg.duration
   end
+  self:KeepRun()
   return self.run.duration
+end
+
+-- The last runs, for the places at past dates (the legs' functions are
+-- reused by the next run: each leg keeps its own numbers too).
+local kRunsKept = 8
+function Player:KeepRun()
+  self.runs = self.runs or {}
+  local runs = self.runs
+  runs[#runs + 1] = self.run
+  if #runs > kRunsKept then
+    table.remove(runs, 1)
+  end
 end
 
 -- A master's run from where it stands; its ghost makes the same one.
@@ -262,6 +274,37 @@ end
 
 function Player:IsRunning(now)
   return self.run ~= nil and now - self.run.start < self.run.duration
+end
+
+-- Where the player's runs put it at `date` (x, z), without moving it: the
+-- last run started by then, or where the first kept one started.
+function Player:PosAt(date)
+  local runs = self.runs or {}
+  local run
+  for i = #runs, 1, -1 do
+    if runs[i].start <= date then
+      run = runs[i]
+      break
+    end
+  end
+  if not run then
+    if runs[1] then
+      return runs[1].from[1], runs[1].from[2]
+    end
+    return self.pos[1], self.pos[3]
+  end
+  local t = date - run.start
+  local dx, dz = run.to[1] - run.from[1], run.to[2] - run.from[2]
+  local length = math.sqrt(dx * dx + dz * dz)
+  for _, leg in ipairs(run.legs) do
+    if t <= leg.duration then
+      local seconds = t / 1000
+      local along = leg.speed * seconds + leg.acceleration * seconds * seconds / 2
+      return leg.x + dx / length * along, leg.z + dz / length * along
+    end
+    t = t - leg.duration
+  end
+  return run.to[1], run.to[2]
 end
 
 -- The position along the run at `now`.
@@ -671,15 +714,11 @@ function TennisMatch.New(avatarId, startDate, practice, keys)
     self.players[team] = Player.New(self, team, all["Player" .. team], practice or team == self.team)
   end
   self.radius = self.ball and self.ball:GetRadius() or 3.335
-  if self.ball then
-    self.ball:SetScale(0.14, 0.14, 0.14)
-    self.ball:SetRenderColor("240 230 40 255")
-  end
   if all.CourtNet then
     all.CourtNet:SetScale((2 * Court.halfWidth + 80) / 100, Court.netTop / 100, 0.06)
     all.CourtNet:SetPos(0, Court.netTop / 2, 0)
-    all.CourtNet:SetRenderColor("235 235 235 255")
   end
+  self:LayLines(all)
   self:InitReferee()
   for team = 1, 2 do
     local player = self.players[team]
@@ -694,6 +733,29 @@ function TennisMatch.New(avatarId, startDate, practice, keys)
     self.names[2], self.autoPlay and "played by its statechart" or "played by the keys"))
   self:ShowScore()
   return self
+end
+
+-- The court's lines: the baselines, the side lines, the service lines and
+-- the centre service line, 5 cm wide, just above the floor.
+function TennisMatch:LayLines(all)
+  local width, long, half = 5, 2 * Court.halfLength, Court.halfWidth
+  local service = 380
+  local lines = {
+    LineBaseNear = {0, -Court.halfLength, 2 * half + width, width},
+    LineBaseFar = {0, Court.halfLength, 2 * half + width, width},
+    LineSideLeft = {-half, 0, width, long},
+    LineSideRight = {half, 0, width, long},
+    LineServiceNear = {0, -service, 2 * half, width},
+    LineServiceFar = {0, service, 2 * half, width},
+    LineCentre = {0, 0, width, 2 * service},
+  }
+  for name, l in pairs(lines) do
+    local element = all[name]
+    if element then
+      element:SetScale(l[3] / 100, 0.01, l[4] / 100)
+      element:SetPos(l[1], 0.5, l[2])
+    end
+  end
 end
 
 -- Team 1 plays by the keys in a keys' practice; otherwise a team this
@@ -883,8 +945,11 @@ function TennisMatch:OnStroke(p)
   local path = FollowFlight(trajectory, flight, self.radius)
   local first, second = path.bounces[1], path.bounces[2]
   local duration = first and first.at or path.length
-  self.flight = {path = path, start = Now(), duration = duration, toX = first and first.pos[1] or p.toX,
-    toZ = first and first.pos[3] or p.toZ, secondBounceAt = Now() + (second and second.at or path.length),
+  -- From the stroke's date: both clients show the same ball at the same
+  -- date (a relayed stroke comes a little late and catches up).
+  local start = math.min(p.date, Now())
+  self.flight = {path = path, start = start, duration = duration, toX = first and first.pos[1] or p.toX,
+    toZ = first and first.pos[3] or p.toZ, secondBounceAt = start + (second and second.at or path.length),
     stroke = p.stroke, team = p.team, kind = p.kind}
   local why = self:Judge(p.team, path)
   Log(string.format("stroke %d of point %d: team %d plays a %s", p.stroke, self.points + 1, p.team,
@@ -997,8 +1062,118 @@ function TennisMatch:Frame()
   if self.flight and self.ball and self.trajectory then
     local t = math.max(0, math.min(Now() - self.flight.start, self.flight.path.length))
     local pos = self.trajectory:GetPosAt(t)
-    self.ball:Show()
-    self.ball:SetPos(pos[1], math.max(pos[2], self.radius), pos[3])
+    if not self.held then
+      self.ball:Show()
+      self.ball:SetPos(pos[1], math.max(pos[2], self.radius), pos[3])
+    end
+  end
+  self:WriteState()
+end
+
+-- Racqel.statePath (a start script's) names the file prefix a check of the
+-- windows reads: "<path>.positions" gets the players' and the ball's places
+-- at every 250 ms of the shared clock ("at DATE p1x p1z p2x p2z bx by bz");
+-- while a file "<path>.hold" exists the elements stay where they are drawn
+-- and "<path>.held" holds their places, projected by the court's camera
+-- into the Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT window, and the score's
+-- place on screen.
+local kPositionPeriod = 250
+local kPositionLag = 500
+
+local function Project(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = {p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3]}
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = -x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
+end
+
+local function Exists(path)
+  local file = io.open(path, "r")
+  if file then
+    file:close()
+    return true
+  end
+  return false
+end
+
+local function WriteFile(path, text, mode)
+  local file = io.open(path .. (mode and "" or ".new"), mode or "w")
+  if not file then
+    return
+  end
+  file:write(text)
+  file:close()
+  if not mode then
+    os.rename(path .. ".new", path)
+  end
+end
+
+function TennisMatch:PositionsAt(date)
+  local values = {}
+  for team = 1, 2 do
+    local x, z = self.players[team]:PosAt(date)
+    values[#values + 1] = x
+    values[#values + 1] = z
+  end
+  local b = {0, -100, 0}
+  if self.flight and self.trajectory then
+    b = self.trajectory:GetPosAt(math.max(0, math.min(date - self.flight.start, self.flight.path.length)))
+  end
+  values[#values + 1] = b[1]
+  values[#values + 1] = b[2]
+  values[#values + 1] = b[3]
+  return values
+end
+
+function TennisMatch:WriteState()
+  local path = Racqel.statePath
+  if not path or self.practice then
+    return
+  end
+  local now = Now()
+  if self.started and not self.over then
+    -- A while after the date: the other client's events of that moment
+    -- have come (both then place alike).
+    local date = math.floor((now - kPositionLag) / kPositionPeriod) * kPositionPeriod
+    if date ~= self.lastPositionDate then
+      self.lastPositionDate = date
+      local v = self:PositionsAt(date)
+      WriteFile(path .. ".positions", string.format("at %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", date, v[1], v[2],
+        v[3], v[4], v[5], v[6], v[7]), "a")
+    end
+  end
+  local hold = Exists(path .. ".hold")
+  if hold and not self.held then
+    self.held = true
+    local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
+    local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
+    local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
+    local lines = {string.format("date %d", now), "points " .. self.points, "score " .. self:ScoreText()}
+    local function Point(name, p)
+      local x, y = -1, -1
+      if camera then
+        x, y = Project(camera, p, w, h)
+      end
+      lines[#lines + 1] = string.format("%s %d %d %.1f %.1f %.1f", name, x, y, p[1], p[2], p[3])
+    end
+    for team = 1, 2 do
+      local element = self.players[team].element
+      Point("player" .. team, element and element:GetPos() or {0, 0, 0})
+    end
+    Point("ball", self.ball and self.ball:GetPos() or {0, 0, 0})
+    Point("floor", {150, 0, -220})
+    local label = self:Widget("scoreLabel")
+    if label then
+      lines[#lines + 1] = string.format("label %d %d %d %d", label:GlobalPositionX(), label:GlobalPositionY(),
+        label:GetWidth(), label:GetHeight())
+    end
+    WriteFile(path .. ".held", table.concat(lines, "\n") .. "\n")
+  elseif not hold and self.held then
+    self.held = false
+    os.remove(path .. ".held")
   end
 end
 

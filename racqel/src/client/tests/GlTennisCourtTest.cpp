@@ -42,18 +42,20 @@ TEST_F(GlTennisCourtTest, TheCourtShowsWhileThePhysicsLoopRuns)
     const std::string png = dir + "/court.png";
     // The camera looks along +z from 1000 back and 100 up with a vertical
     // field of 60 degrees: the court's floor fills the bottom of the screen,
-    // above the horizon is the background.
+    // above the horizon is the sky (the module's background colour).
     TST::Rgb floor, sky;
     const auto shown = [&] {
         floor = TST::PixelAt(png, 320, 470);
         sky = TST::PixelAt(png, 320, 10);
-        return floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48 && sky.g < 48;
+        return floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48 && sky.b >= 150 &&
+               sky.b >= sky.r + 60;
     };
     EXPECT_TRUE(TST::WaitForCapture(id, png, shown)) << "timed out waiting for the court on the screen";
     EXPECT_EQ(TST::RunCommand("identify -format '%wx%h' '" + png + "'").output, "640x480");
     EXPECT_TRUE(floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48)
         << "the floor at 320,470 is (" << floor.r << "," << floor.g << "," << floor.b << ")";
-    EXPECT_LT(sky.g, 48) << "above the horizon: the background";
+    EXPECT_TRUE(sky.b >= 150 && sky.b >= sky.r + 60) << "above the horizon, the sky: " << sky.r << "," << sky.g << ","
+                                                     << sky.b;
 
     std::ofstream(dir + "/quit").close();
     ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/status"); }, 120000))
@@ -197,17 +199,18 @@ TEST_F(GlTennisCourtTest, ARallyShowsThePlayersTheBallAndTheScore)
 
     const std::string png = dir + "/rally.png";
     TST::Rgb one, two, shown, floor;
-    // The players: the sample box's lit red; the ball: near white, pale
+    // The players: the near team's red, the far team's blue; the ball:
     // yellow; the court: green.
     const auto player = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
-    const auto bright = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b >= 120; };
+    const auto blue = [](const TST::Rgb& c) { return c.b >= 180 && c.b >= c.r + 80 && c.b >= c.g + 80; };
+    const auto yellow = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b + 60 <= c.g; };
     const auto green = [](const TST::Rgb& c) { return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48; };
     const auto seen = [&] {
         one = TST::PixelAt(png, at1.x, at1.y);
         two = TST::PixelAt(png, at2.x, at2.y);
         shown = TST::PixelAt(png, atBall.x, atBall.y);
         floor = TST::PixelAt(png, atFloor.x, atFloor.y);
-        return player(one) && player(two) && bright(shown) && green(floor);
+        return player(one) && blue(two) && yellow(shown) && green(floor);
     };
     EXPECT_TRUE(TST::WaitForCapture(id, png, seen))
         << "near player at " << at1.x << "," << at1.y << " " << Describe(one) << ", far player at " << at2.x << ","
@@ -305,7 +308,7 @@ TEST_F(GlTennisCourtTest, TheKeysRunTheNearPlayerAndStrikeTheBall)
         << "timed out waiting for the near player's serve\n" << TST::ReadWholeFile(log);
     ASSERT_TRUE(TST::FileExists(dir + "/serving")) << TST::ReadWholeFile(log);
     const auto player = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
-    const auto bright = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b >= 120; };
+    const auto yellow = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b + 60 <= c.g; };
     const auto green = [](const TST::Rgb& c) { return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48; };
 
     auto before = ReadRows(TST::ReadWholeFile(dir + "/serving"));
@@ -353,7 +356,7 @@ TEST_F(GlTennisCourtTest, TheKeysRunTheNearPlayerAndStrikeTheBall)
     TST::Rgb atBall;
     EXPECT_TRUE(TST::WaitForCapture(id, served, [&] {
         atBall = TST::PixelAt(served, ball.x, ball.y);
-        return bright(atBall);
+        return yellow(atBall);
     })) << "ball at " << ball.x << "," << ball.y << " " << Describe(atBall);
     std::printf("keys: served ball at %d,%d %s\n", ball.x, ball.y, Describe(atBall).c_str());
     EXPECT_FALSE(TST::FileExists(dir + "/script-error")) << TST::ReadWholeFile(dir + "/script-error");

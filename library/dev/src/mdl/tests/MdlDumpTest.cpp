@@ -94,8 +94,8 @@ TEST(MdlDumpTest, TheKeptSampleModelsAreTheToolsOutput)
     }
 }
 
-// The race samples' models kept in deliverable/<sample>/Models are the
-// tool's output for that sample.
+// The race samples' and the tennis court's models kept in
+// deliverable/<sample>/Models are the tool's output for that sample.
 TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
 {
     const struct
@@ -104,7 +104,8 @@ TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
         std::vector<std::string> names;
     } samples[] = {{"Alpena", {"SkiSlope", "SkiGate", "SkiFinish", "Skier", "GhostSkier"}},
                    {"Sledra", {"IceTrack", "FinishLine", "Sled", "GhostSled"}},
-                   {"Strida", {"RunTrack", "FinishLine", "RunnerBlue", "RunnerYellow"}}};
+                   {"Strida", {"RunTrack", "FinishLine", "RunnerBlue", "RunnerYellow"}},
+                   {"Racqel", {"TennisPlayerRed", "TennisPlayerBlue", "TennisBall", "TennisWhite"}}};
     for (const auto& sample : samples) {
         const std::string kept = kFixtureRoot + "/../../../../../../deliverable/" + sample.sample + "/Models";
         const TST::TempDir dir;

@@ -1,4 +1,4 @@
-// mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida]: writes the sample level's models,
+// mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida|Racqel]: writes the sample level's models,
 // "bin/SampleBox.mdx" (a cube of side 100 about its origin),
 // "bin/SampleFloor.mdx" (a square of side 3000 at height 0) and the city
 // avatar's parts, standing on their origin and facing +z ("bin/Avatar*.mdx":
@@ -11,7 +11,9 @@
 // culls clockwise faces), drawn lit by the fixed-function path. With a race
 // sample's name it writes that sample's own models instead: its track (laid
 // along +x, from x -1000 at the start to 1000 at the finish, the slopes going
-// down), its markers and its competitors, facing +x.
+// down), its markers and its competitors, facing +x. With "Racqel" it writes
+// the tennis court's: its two players in their teams' colours, its ball, its
+// net and its lines, each about its origin.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +109,28 @@ struct NamedModel
     SPM::V3d centre;
     float radius;
 };
+
+// The tennis court's models: the players 50 wide and 170 high (red for the
+// near team, blue for the far one), the yellow ball 14 across, and the unit
+// boxes of side 100 the match scales into the net and the lines.
+std::vector<NamedModel> TennisModels()
+{
+    std::vector<NamedModel> models;
+    std::vector<Vertex> red;
+    AddBox(red, SPM::V3d(0, 0, 0), SPM::V3d(25, 85, 25), 0xFFD22828u);
+    models.push_back({"TennisPlayerRed", red, SPM::V3d(0, 0, 0), 92.0f});
+    std::vector<Vertex> blue = red;
+    for (Vertex& v : blue)
+        v.colour = 0xFF2850DCu;
+    models.push_back({"TennisPlayerBlue", blue, SPM::V3d(0, 0, 0), 92.0f});
+    std::vector<Vertex> ball;
+    AddBox(ball, SPM::V3d(0, 0, 0), SPM::V3d(7, 7, 7), 0xFFF0E628u);
+    models.push_back({"TennisBall", ball, SPM::V3d(0, 0, 0), 13.0f});
+    std::vector<Vertex> white;
+    AddBox(white, SPM::V3d(0, 0, 0), SPM::V3d(50, 50, 50), 0xFFF0F0F0u);
+    models.push_back({"TennisWhite", white, SPM::V3d(0, 0, 0), 87.0f});
+    return models;
+}
 
 // The race samples' models. The slopes drop 0.25 (ski) and 0.15 (bobsleigh)
 // a unit along +x; the scripts place the competitors on the same lines.
@@ -262,7 +286,7 @@ bool WriteModel(const std::string& path, const std::string& name, const std::vec
 
 } // namespace
 
-const char* const kUsage = "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida]\n";
+const char* const kUsage = "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida|Racqel]\n";
 
 int main(int argc, char** argv)
 {
@@ -331,9 +355,10 @@ int main(int argc, char** argv)
     SYS::CreateDirectories(bin);
     int status = 0;
     if (argc == 3) {
-        const std::vector<NamedModel> models = RaceModels(argv[2]);
+        const std::vector<NamedModel> models =
+            std::string(argv[2]) == "Racqel" ? TennisModels() : RaceModels(argv[2]);
         if (models.empty()) {
-            std::fprintf(stderr, "mdl-sample-models: no race sample named %s\n", argv[2]);
+            std::fprintf(stderr, "mdl-sample-models: no sample named %s\n", argv[2]);
             status = 2;
         }
         for (const NamedModel& model : models)

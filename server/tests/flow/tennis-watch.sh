@@ -1,0 +1,266 @@
+# The tennis flow's looks at the match (sourced by tennis-flow.sh once
+# flow-common.sh is): both windows captured while the match holds its
+# elements still (the match writes RUN/ROLE/state.held, the places of the
+# players and the ball as drawn, projected by the court's camera, while
+# RUN/ROLE/state.hold exists), the two clients' places at the same dates
+# (state.positions), and the abort of a killed client.
+
+# colour_near PNG X Y RADIUS KIND: the first pixel of colour KIND within
+# RADIUS pixels of X,Y in PNG, as "(R,G,B)_at_X,Y"; nothing when none is.
+# KIND: r red, b blue, y yellow, g green, w white, s sky (light blue).
+colour_near() {
+  local png=$1 x=$2 y=$3 radius=$4 kind=$5 x0 y0
+  x0=$((x - radius)) y0=$((y - radius))
+  [ "$x0" -lt 0 ] && x0=0
+  [ "$y0" -lt 0 ] && y0=0
+  convert "$png" -crop "$((2 * radius + 1))x$((2 * radius + 1))+$x0+$y0" -depth 8 txt:- 2>/dev/null | awk -v k="$kind" \
+    -v ox="$x0" -v oy="$y0" '
+    function is(k, r, g, b) {
+      if (k == "r") return r >= 64 && r >= g + 48 && r >= b + 48
+      if (k == "g") return g >= 64 && g >= r + 48 && g >= b + 48
+      if (k == "b") return b >= 64 && b >= r + 48 && b >= g + 48
+      if (k == "y") return r >= 90 && g >= 75 && b + 60 <= g
+      if (k == "w") return r >= 150 && g >= 150 && b >= 150
+      if (k == "s") return b >= 150 && b >= r + 60 && g >= r + 20
+      return 0
+    }
+    /^#/ { next }
+    {
+      split($1, xy, /[,:]/); c = $2; gsub(/[()]/, "", c); split(c, v, ",")
+      if (is(k, v[1] + 0, v[2] + 0, v[3] + 0)) { printf "(%d,%d,%d)_at_%d,%d\n", v[1], v[2], v[3], xy[1] + ox, xy[2] + oy; exit }
+    }'
+}
+
+# held_value ROLE NAME: the fields after NAME in ROLE's held frame.
+held_value() { sed -n "s/^$2 //p" "$run/$1/held" 2>/dev/null | head -n 1; }
+
+declare -A window
+# hold_and_capture: both matches hold their elements, both windows are
+# captured (RUN/ROLE/shot.png) and the held frames kept (RUN/ROLE/held);
+# false when a client did not hold within 10 s.
+hold_and_capture() {
+  local role i
+  rm -f "$run/A/state.held" "$run/B/state.held"
+  touch "$run/A/state.hold" "$run/B/state.hold"
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$run/A/state.held" ] && [ -s "$run/B/state.held" ] && break
+    sleep 0.1
+  done
+  if ! [ -s "$run/A/state.held" ] || ! [ -s "$run/B/state.held" ]; then
+    rm -f "$run/A/state.hold" "$run/B/state.hold"
+    return 1
+  fi
+  # A frame or two to draw what is held.
+  sleep 0.3
+  for role in A B; do
+    cp "$run/$role/state.held" "$run/$role/held"
+    xwd -silent -id "${window[$role]}" -out "$run/$role/shot.xwd" 2>/dev/null &&
+      convert "xwd:$run/$role/shot.xwd" "$run/$role/shot.png" 2>/dev/null
+    rm -f "$run/$role/shot.xwd"
+  done
+  rm -f "$run/A/state.hold" "$run/B/state.hold"
+  return 0
+}
+
+# frame_ok ROLE: ROLE's held frame has the ball in the air and its points
+# inside the window, none hidden behind a player: clear of the near player's
+# box on screen (about 28 pixels either side of its middle), the ball clear
+# of the far player's (10 across, 26 up and down), 14 pixels or more apart.
+frame_ok() {
+  awk '
+    $1 == "player1" || $1 == "player2" || $1 == "ball" || $1 == "floor" { x[$1] = $2; y[$1] = $3; h[$1] = $5 }
+    function clear(a, b, dx, dy) { return (x[a] - x[b]) ^ 2 > dx * dx || (y[a] - y[b]) ^ 2 > dy * dy }
+    END {
+      if (!("ball" in x) || h["ball"] < 8) exit 1
+      for (a in x) {
+        if (x[a] < 8 || y[a] < 8 || x[a] > 632 || y[a] > 472) exit 1
+        for (b in x) if (a < b && (x[a] - x[b]) ^ 2 + (y[a] - y[b]) ^ 2 < 196) exit 1
+      }
+      if (!clear("player2", "player1", 36, 90) || !clear("ball", "player1", 36, 90) ||
+          !clear("floor", "player1", 36, 90) || !clear("ball", "player2", 10, 26)) exit 1
+    }' "$run/$1/held"
+}
+
+# label_sum ROLE: a checksum of the score's pixels in ROLE's capture.
+label_sum() {
+  local rect
+  rect=$(held_value "$1" label)
+  [ -n "$rect" ] || return
+  read -r lx ly lw lh <<<"$rect"
+  convert "$run/$1/shot.png" -crop "${lw}x${lh}+${lx}+${ly}" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# shows ROLE: the capture shows the floor, both players and the ball at
+# their projected points in their colours; prints the pixels found, or
+# returns false printing what was missing.
+shows() {
+  local role=$1 name kind radius p found out="" missing=""
+  for name in floor player1 player2 ball; do
+    case $name in
+      floor) kind=g radius=2 ;;
+      player1) kind=r radius=4 ;;
+      player2) kind=b radius=4 ;;
+      ball) kind=y radius=3 ;;
+    esac
+    p=$(held_value "$role" "$name")
+    read -r px py _ <<<"$p"
+    found=$(colour_near "$run/$role/shot.png" "$px" "$py" "$radius" "$kind")
+    if [ -z "$found" ]; then
+      missing="$missing no $name colour ($kind) near $px,$py;"
+    else
+      out="$out $name ${found//_/ }"
+    fi
+  done
+  # Above the court: the sky.
+  found=$(colour_near "$run/$role/shot.png" 320 12 2 s)
+  if [ -z "$found" ]; then missing="$missing no sky at 320,12;"; else out="$out sky ${found//_/ }"; fi
+  if [ -n "$missing" ]; then
+    printf '%s\n' "$missing"
+    return 1
+  fi
+  printf '%s\n' "$out"
+}
+
+# While they play: both windows show the court, both players and the ball
+# at their projected points; after a point the score's pixels change in
+# both.
+look_at_match() {
+  local role end tries=0 seen first_points points first_sum_a first_sum_b shown_a shown_b
+  end=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-330}))
+  until grep -q -F "tennis: stroke 0 of point 1:" "$run/A/client.log" "$run/B/client.log" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null; then
+      fail "window: the match never started (see $run/A/client.log)"
+      return
+    fi
+    sleep 0.2
+  done
+  for role in A B; do
+    window[$role]=$(xdotool search --onlyvisible --pid "${client[$role]}" 2>/dev/null | head -n 1)
+    if [ -z "${window[$role]}" ]; then
+      fail "window: xdotool finds no shown window of client $role"
+      return
+    fi
+  done
+  xdotool windowmove --sync "${window[A]}" 0 0 >/dev/null 2>&1 || true
+  xdotool windowmove --sync "${window[B]}" 640 0 >/dev/null 2>&1 || true
+  # A frame of both with the ball in flight, apart from the players.
+  while :; do
+    tries=$((tries + 1))
+    if [ "$SECONDS" -ge "$end" ] || [ "$tries" -gt 60 ] || grep -q -F "tennis: match won" "$run/A/client.log"; then
+      fail "window: no capture of both windows showed the court, both players and the ball:${seen:- no frame held with the ball in flight} (see $run/A/shot.png, $run/B/shot.png)"
+      return
+    fi
+    hold_and_capture || { sleep 0.2; continue; }
+    frame_ok A && frame_ok B || { sleep 0.1; continue; }
+    shown_a=$(shows A) || { seen=" A:$shown_a"; sleep 0.1; continue; }
+    shown_b=$(shows B) || { seen=" B:$shown_b"; sleep 0.1; continue; }
+    break
+  done
+  echo "$flow_name: client A's window at point $(held_value A points):$shown_a"
+  echo "$flow_name: client B's window at point $(held_value B points):$shown_b"
+  cp "$run/A/shot.png" "$run/A/play.png"
+  cp "$run/B/shot.png" "$run/B/play.png"
+  first_points=$(held_value A points)
+  first_sum_a=$(label_sum A)
+  first_sum_b=$(label_sum B)
+  # After a point: the score's text changed in both windows.
+  while :; do
+    if [ "$SECONDS" -ge "$end" ] || grep -q -F "tennis: match won" "$run/A/client.log"; then
+      fail "score: no capture after point $first_points showed a changed score"
+      return
+    fi
+    points=$(grep -c -F "tennis: point " "$run/A/client.log")
+    if [ "$points" -gt "$first_points" ] && hold_and_capture &&
+      [ "$(held_value A points)" -gt "$first_points" ] && [ "$(held_value B points)" -gt "$first_points" ]; then
+      break
+    fi
+    sleep 0.2
+  done
+  for role in A B; do
+    local before
+    before=$first_sum_a
+    [ "$role" = B ] && before=$first_sum_b
+    if [ -z "$before" ] || [ "$before" = "$(label_sum "$role")" ]; then
+      fail "score: client $role's score pixels did not change from point $first_points to $(held_value "$role" points)"
+    else
+      echo "$flow_name: client $role's score pixels changed from point $first_points (\"$(held_value "$role" score)\" now)"
+    fi
+  done
+}
+
+# The places both clients wrote at the same dates: the players within 30 cm,
+# the ball within 10 cm of each other; the worst and the 90th percentile.
+check_positions() {
+  local report
+  report=$(awk '
+    FNR == NR { if ($1 == "at") a[$2] = $0; next }
+    $1 == "at" && ($2 in a) {
+      split(a[$2], v, " ")
+      dp = 0
+      for (i = 3; i <= 6; i += 2) {
+        d = sqrt((v[i] - $i) ^ 2 + (v[i + 1] - $(i + 1)) ^ 2); if (d > dp) dp = d
+      }
+      db = sqrt((v[7] - $7) ^ 2 + (v[8] - $8) ^ 2 + (v[9] - $9) ^ 2)
+      n++; P[n] = dp; B[n] = db
+      if (dp > mp) mp = dp; if (db > mb) mb = db
+      if (dp > 30) bp++; if (db > 10) bb++
+    }
+    function p90(X,   i, j, t) {
+      for (i = 2; i <= n; i++) { t = X[i]; for (j = i - 1; j >= 1 && X[j] > t; j--) X[j + 1] = X[j]; X[j + 1] = t }
+      return X[int(n * 0.9) > 0 ? int(n * 0.9) : 1]
+    }
+    END {
+      if (n == 0) { print "none"; exit }
+      printf "%d %.1f %.1f %.1f %.1f %d %d\n", n, mp, p90(P), mb, p90(B), bp + 0, bb + 0
+    }' "$run/A/state.positions" "$run/B/state.positions" 2>/dev/null)
+  if [ -z "$report" ] || [ "$report" = none ]; then
+    fail "positions: the clients wrote no places at common dates (see $run/A/state.positions)"
+    return
+  fi
+  read -r n mp pp mb pb bp bb <<<"$report"
+  echo "$flow_name: positions at $n common dates: players apart at most $mp cm (90% within $pp cm), the ball at most $mb cm (90% within $pb cm)"
+  [ "$n" -ge 40 ] || fail "positions: only $n common dates"
+  [ "$bp" = 0 ] || fail "positions: the players are more than 30 cm apart at $bp dates"
+  [ "$bb" = 0 ] || fail "positions: the ball is more than 10 cm apart at $bb dates"
+}
+
+# Bea's client killed after the second point: Ada's shows that she left
+# and is back in the city within 10 s.
+abort_match() {
+  local end killed_at i back=
+  end=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-330}))
+  until grep -q -F "tennis: point 2 won" "$run/A/client.log" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null; then
+      fail "abort: the match did not reach its second point (see $run/A/client.log)"
+      return
+    fi
+    sleep 0.1
+  done
+  kill -KILL "${client[B]}" 2>/dev/null
+  wait "${client[B]}" 2>/dev/null
+  killed_at=$(date +%s.%N)
+  for ((i = 0; i < 150; i++)); do
+    if grep -q -F "We are back from a sport, going to screen 0" "$run/A/client.log"; then
+      back=$(date +%s.%N)
+      break
+    fi
+    sleep 0.1
+  done
+  expect abort "$run/A/client.log" "tennis: abort: avatar 1003 left the match"
+  expect abort "$run/A/client.log" "tennis: shown: Bea Strand has left the match"
+  expect abort "$run/A/client.log" "tennis: back to the city"
+  if [ -z "$back" ]; then
+    fail "abort: client A was not back in the city within 15 s of client B's end"
+  else
+    local took
+    took=$(awk -v a="$killed_at" -v b="$back" 'BEGIN { printf "%.1f", b - a }')
+    echo "$flow_name: client A back in the city $took s after client B was killed"
+    awk -v t="$took" 'BEGIN { exit !(t <= 10) }' || fail "abort: client A took $took s to be back in the city, not 10 at most"
+  fi
+  for ((i = 0; i < 100; i++)); do
+    [ "$(step_of "$run/A")" = done ] && break
+    sleep 0.1
+  done
+  [ "$(step_of "$run/A")" = done ] || fail "abort: client A's flow did not end (step \"$(step_of "$run/A")\")"
+  quit_client "client A" "${client[A]}" "$run/A" 20
+}
