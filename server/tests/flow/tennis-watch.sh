@@ -7,7 +7,8 @@
 
 # colour_near PNG X Y RADIUS KIND: the first pixel of colour KIND within
 # RADIUS pixels of X,Y in PNG, as "(R,G,B)_at_X,Y"; nothing when none is.
-# KIND: r red, b blue, y yellow, g green, w white, s sky (light blue).
+# KIND: r red, b blue (the far player's, deeper than the sky's), y yellow,
+# g green, w white, s sky (light blue), k dark (a shadow).
 colour_near() {
   local png=$1 x=$2 y=$3 radius=$4 kind=$5 x0 y0
   x0=$((x - radius)) y0=$((y - radius))
@@ -18,10 +19,11 @@ colour_near() {
     function is(k, r, g, b) {
       if (k == "r") return r >= 64 && r >= g + 48 && r >= b + 48
       if (k == "g") return g >= 64 && g >= r + 48 && g >= b + 48
-      if (k == "b") return b >= 64 && b >= r + 48 && b >= g + 48
+      if (k == "b") return b >= 180 && r <= 80 && b >= g + 100
       if (k == "y") return r >= 90 && g >= 75 && b + 60 <= g
       if (k == "w") return r >= 150 && g >= 150 && b >= 150
       if (k == "s") return b >= 150 && b >= r + 60 && g >= r + 20
+      if (k == "k") return r <= 70 && g <= 90 && b <= 70
       return 0
     }
     /^#/ { next }
@@ -62,22 +64,26 @@ hold_and_capture() {
   return 0
 }
 
-# frame_ok ROLE: ROLE's held frame has the ball in the air and its points
+# frame_ok ROLE: ROLE's held frame has the ball in the air (its shadow apart
+# on screen) and its points
 # inside the window, none hidden behind a player: clear of the near player's
 # box on screen (about 28 pixels either side of its middle), the ball clear
 # of the far player's (10 across, 26 up and down), 14 pixels or more apart.
 frame_ok() {
   awk '
-    $1 == "player1" || $1 == "player2" || $1 == "ball" || $1 == "floor" { x[$1] = $2; y[$1] = $3; h[$1] = $5 }
+    $1 == "player1" || $1 == "player2" || $1 == "ball" || $1 == "floor" || $1 == "shadow" {
+      x[$1] = $2; y[$1] = $3; h[$1] = $5
+    }
     function clear(a, b, dx, dy) { return (x[a] - x[b]) ^ 2 > dx * dx || (y[a] - y[b]) ^ 2 > dy * dy }
     END {
-      if (!("ball" in x) || h["ball"] < 8) exit 1
+      if (!("ball" in x) || h["ball"] < 20) exit 1
       for (a in x) {
         if (x[a] < 8 || y[a] < 8 || x[a] > 632 || y[a] > 472) exit 1
         for (b in x) if (a < b && (x[a] - x[b]) ^ 2 + (y[a] - y[b]) ^ 2 < 196) exit 1
       }
       if (!clear("player2", "player1", 36, 90) || !clear("ball", "player1", 36, 90) ||
-          !clear("floor", "player1", 36, 90) || !clear("ball", "player2", 10, 26)) exit 1
+          !clear("floor", "player1", 36, 90) || !clear("shadow", "player1", 36, 90) ||
+          !clear("ball", "player2", 10, 26) || !clear("shadow", "player2", 10, 26)) exit 1
     }' "$run/$1/held"
 }
 
@@ -90,13 +96,15 @@ label_sum() {
   convert "$run/$1/shot.png" -crop "${lw}x${lh}+${lx}+${ly}" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
 }
 
-# shows ROLE: the capture shows the floor, both players and the ball at
+# shows ROLE: the capture shows the floor, both players, the ball and its
+# shadow at
 # their projected points in their colours; prints the pixels found, or
 # returns false printing what was missing.
 shows() {
   local role=$1 name kind radius p found out="" missing=""
-  for name in floor player1 player2 ball; do
+  for name in floor player1 player2 ball shadow; do
     case $name in
+      shadow) kind=k radius=2 ;;
       floor) kind=g radius=2 ;;
       player1) kind=r radius=4 ;;
       player2) kind=b radius=4 ;;

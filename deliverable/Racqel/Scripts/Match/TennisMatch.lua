@@ -598,8 +598,8 @@ function TennisMatch:InitReferee()
       self:TransitionDirect(match.over and "MatchOver" or "Rally")
     end
     -- A point ends: the next one, or the match's end.
-    local function Award(state, team, why)
-      match:AwardPoint(team, why)
+    local function Award(state, team, why, date)
+      match:AwardPoint(team, why, date)
       state:TransitionDirect(match.over and "MatchOver" or "PointOver")
     end
     -- The stroke of the point being played; the other client, a point ahead,
@@ -608,7 +608,7 @@ function TennisMatch:InitReferee()
     local function Stroke(state, e)
       local p = e:GetParametersTable()
       if match.pending and p.point > match.points then
-        match:AwardPoint(match.pending.team, match.pending.why)
+        match:AwardPoint(match.pending.team, match.pending.why, match.pending.at)
         if match.over then
           state:TransitionDirect("MatchOver")
           return
@@ -627,7 +627,7 @@ function TennisMatch:InitReferee()
     local function Miss(state, e)
       local p = e:GetParametersTable()
       if match.pending and p.point > match.points then
-        match:AwardPoint(match.pending.team, match.pending.why)
+        match:AwardPoint(match.pending.team, match.pending.why, match.pending.at)
         if match.over then
           state:TransitionDirect("MatchOver")
           return
@@ -635,7 +635,7 @@ function TennisMatch:InitReferee()
         match:OrderPoint()
       end
       if p.point == match.points and match:MayMiss(p) then
-        Award(state, p.team == 1 and 2 or 1, "second bounce")
+        Award(state, p.team == 1 and 2 or 1, "second bounce", p.date)
       end
     end
     -- The other client's clock a little ahead: its serve may come before
@@ -663,7 +663,7 @@ function TennisMatch:InitReferee()
     -- The faulty ball's point ends when it lands.
     function fault:Tick()
       if match.pending and Now() >= match.pending.at then
-        Award(self, match.pending.team, match.pending.why)
+        Award(self, match.pending.team, match.pending.why, match.pending.at)
       end
     end
   end)
@@ -937,6 +937,7 @@ end
 function TennisMatch:OnStroke(p)
   self.lastDate = p.date
   local from = {p.fromX, p.fromY, p.fromZ}
+  self:SettleBall(math.min(p.date, Now()))
   -- The last path first: its functions go back to the manager's pools, the
   -- new flight may be one of them.
   local trajectory = self:Trajectory()
@@ -968,7 +969,10 @@ function TennisMatch:OnStroke(p)
   return nil
 end
 
-function TennisMatch:AwardPoint(team, why)
+-- `date`: when the point ended on the shared clock (the faulty ball's
+-- landing, the miss).
+function TennisMatch:AwardPoint(team, why, date)
+  self:SettleBall(date or Now())
   self.pending = nil
   self.points = self.points + 1
   local result = Match.Score:AddPointFromId(team)
@@ -977,10 +981,8 @@ function TennisMatch:AwardPoint(team, why)
   if result.hasWonGame then
     self.server = self.server == 1 and 2 or 1
   end
+  -- The ball goes at the next frame (not while a check holds the court).
   self.flight = nil
-  if self.ball then
-    self.ball:Hide()
-  end
   if result.hasWonMatch then
     self:End(team)
   end
@@ -1058,13 +1060,15 @@ function TennisMatch:Frame()
   end
   -- The agents' ticks: the referee waits for the start date.
   Dispatcher:Tick()
-  -- The ball along its path, through its bounces.
-  if self.flight and self.ball and self.trajectory then
-    local t = math.max(0, math.min(Now() - self.flight.start, self.flight.path.length))
-    local pos = self.trajectory:GetPosAt(t)
-    if not self.held then
+  -- The ball along its path, through its bounces; none between points.
+  if self.ball and not self.held then
+    if self.flight and self.trajectory then
+      local t = math.max(0, math.min(Now() - self.flight.start, self.flight.path.length))
+      local pos = self.trajectory:GetPosAt(t)
       self.ball:Show()
       self.ball:SetPos(pos[1], math.max(pos[2], self.radius), pos[3])
+    else
+      self.ball:Hide()
     end
   end
   self:WriteState()
@@ -1111,6 +1115,24 @@ local function WriteFile(path, text, mode)
   end
 end
 
+-- The ball's places at the dates to be written that the flight ending now
+-- (a new stroke, the point's end at `date`) covers: the next flight's path
+-- replaces this one's.
+function TennisMatch:SettleBall(date)
+  local flight = self.flight
+  if not (Racqel.statePath and flight and self.trajectory) then
+    return
+  end
+  self.ballAt = self.ballAt or {}
+  local from = math.max(flight.start, (self.lastPositionDate or -math.huge) + 1)
+  local g = math.ceil(from / kPositionPeriod) * kPositionPeriod
+  while g < date do
+    local b = self.trajectory:GetPosAt(math.min(g - flight.start, flight.path.length))
+    self.ballAt[g] = {b[1], b[2], b[3]}
+    g = g + kPositionPeriod
+  end
+end
+
 function TennisMatch:PositionsAt(date)
   local values = {}
   for team = 1, 2 do
@@ -1118,9 +1140,14 @@ function TennisMatch:PositionsAt(date)
     values[#values + 1] = x
     values[#values + 1] = z
   end
+  -- Out of play (between points): under the court.
   local b = {0, -100, 0}
-  if self.flight and self.trajectory then
-    b = self.trajectory:GetPosAt(math.max(0, math.min(date - self.flight.start, self.flight.path.length)))
+  local settled = self.ballAt and self.ballAt[date]
+  if settled then
+    b = settled
+    self.ballAt[date] = nil
+  elseif self.flight and self.trajectory and date >= self.flight.start then
+    b = self.trajectory:GetPosAt(math.min(date - self.flight.start, self.flight.path.length))
   end
   values[#values + 1] = b[1]
   values[#values + 1] = b[2]
@@ -1164,6 +1191,8 @@ function TennisMatch:WriteState()
       Point("player" .. team, element and element:GetPos() or {0, 0, 0})
     end
     Point("ball", self.ball and self.ball:GetPos() or {0, 0, 0})
+    local shadow = self.ball and self.ball:GetShadow()
+    Point("shadow", shadow and shadow:GetPos() or {0, 0, 0})
     Point("floor", {150, 0, -220})
     local label = self:Widget("scoreLabel")
     if label then

@@ -40,8 +40,8 @@ TEST_F(GlTennisCourtTest, TheCourtShowsWhileThePhysicsLoopRuns)
     ASSERT_TRUE(TST::WaitUntil([&] { return !(id = TST::FindShownWindow("LumenfieldPark")).empty(); }, 60000))
         << "timed out waiting for a shown window named LumenfieldPark";
     const std::string png = dir + "/court.png";
-    // The camera looks along +z from 1000 back and 100 up with a vertical
-    // field of 60 degrees: the court's floor fills the bottom of the screen,
+    // The camera looks down at the court from 1200 back and 500 up with a
+    // vertical field of 60 degrees: the court's floor fills the bottom of the screen,
     // above the horizon is the sky (the module's background colour).
     TST::Rgb floor, sky;
     const auto shown = [&] {
@@ -83,10 +83,13 @@ local function Rect(name)
   if not w then return name .. " none\n" end
   return string.format("%s %d %d %d %d\n", name, w:GlobalPositionX(), w:GlobalPositionY(), w:GetWidth(), w:GetHeight())
 end
--- The court camera's screen column of a world point (as Project below): the
--- capture is taken when neither the far player nor the ball is behind the
--- near player.
-local function Column(x, z) return 320 - 320 * x / ((z + 1000) * math.tan(math.rad(30)) * 4 / 3) end
+-- The court camera's screen column of a world point a player's middle high
+-- (as Project below): the capture is taken when neither the far player nor
+-- the ball is behind the near player.
+local function Column(x, z)
+  local depth = 415 * 5 / 13 + (z + 1200) * 12 / 13
+  return 320 - 320 * x / (depth * math.tan(math.rad(30)) * 4 / 3)
+end
 local function Apart(m)
   local near, far = m.players[1].pos, m.players[2].pos
   local b = m.ball:GetPos()
@@ -136,20 +139,22 @@ std::map<std::string, std::vector<double>> ReadRows(const std::string& text)
     return rows;
 }
 
-// The court camera (Levels/Court.cam): at 0, 100, -1000 looking along +z,
-// 60 degrees of vertical field, in the 640x480 window; world x grows to the
-// screen's left.
+// The court camera (Levels/Court.cam): at 0, 500, -1200 looking down along
+// (0, -5, 12), 60 degrees of vertical field, in the 640x480 window; world x
+// grows to the screen's left.
 struct Projected
 {
     int x = 0, y = 0;
 };
 Projected Project(double x, double y, double z)
 {
-    const double depth = z + 1000.0;
+    const double s = 5.0 / 13.0, c = 12.0 / 13.0;
+    const double depth = -(y - 500.0) * s + (z + 1200.0) * c;
+    const double up = (y - 500.0) * c + (z + 1200.0) * s;
     const double t = std::tan(30.0 * M_PI / 180.0);
     Projected p;
     p.x = static_cast<int>(std::lround(320.0 - 320.0 * x / (depth * t * 4.0 / 3.0)));
-    p.y = static_cast<int>(std::lround(240.0 - 240.0 * (y - 100.0) / (depth * t)));
+    p.y = static_cast<int>(std::lround(240.0 - 240.0 * up / (depth * t)));
     return p;
 }
 

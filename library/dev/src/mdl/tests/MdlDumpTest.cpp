@@ -105,7 +105,7 @@ TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
     } samples[] = {{"Alpena", {"SkiSlope", "SkiGate", "SkiFinish", "Skier", "GhostSkier"}},
                    {"Sledra", {"IceTrack", "FinishLine", "Sled", "GhostSled"}},
                    {"Strida", {"RunTrack", "FinishLine", "RunnerBlue", "RunnerYellow"}},
-                   {"Racqel", {"TennisPlayerRed", "TennisPlayerBlue", "TennisBall", "TennisWhite"}}};
+                   {"Racqel", {"TennisPlayerRed", "TennisPlayerBlue", "TennisBall", "TennisWhite", "TennisShadow"}}};
     for (const auto& sample : samples) {
         const std::string kept = kFixtureRoot + "/../../../../../../deliverable/" + sample.sample + "/Models";
         const TST::TempDir dir;

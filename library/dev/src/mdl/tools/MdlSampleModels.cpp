@@ -12,8 +12,8 @@
 // sample's name it writes that sample's own models instead: its track (laid
 // along +x, from x -1000 at the start to 1000 at the finish, the slopes going
 // down), its markers and its competitors, facing +x. With "Racqel" it writes
-// the tennis court's: its two players in their teams' colours, its ball, its
-// net and its lines, each about its origin.
+// the tennis court's: its two players in their teams' colours, its ball and
+// its shadow, its net and its lines, each about its origin.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +129,10 @@ std::vector<NamedModel> TennisModels()
     std::vector<Vertex> white;
     AddBox(white, SPM::V3d(0, 0, 0), SPM::V3d(50, 50, 50), 0xFFF0F0F0u);
     models.push_back({"TennisWhite", white, SPM::V3d(0, 0, 0), 87.0f});
+    // The ball's shadow: a dark slab 18 across, just over the court's lines.
+    std::vector<Vertex> shadow;
+    AddBox(shadow, SPM::V3d(0, 1.5f, 0), SPM::V3d(9, 0.3f, 9), 0xFF1E2A1Eu);
+    models.push_back({"TennisShadow", shadow, SPM::V3d(0, 1.5f, 0), 13.0f});
     return models;
 }
 
