@@ -90,7 +90,8 @@ elseif flow.current == "tennis" then
     if cheat == "flood" and not flooded and match.points >= 2 then
       flooded = true
       for _ = 1, 3000 do
-        SendAsMine("TennisMove", {team = match.team, x = me.pos[1], z = me.pos[3], toX = me.pos[1], toZ = me.pos[3]})
+        SendAsMine("TennisMove", {team = match.team, x = me.pos[1], z = me.pos[3], toX = me.pos[1], toZ = me.pos[3],
+          date = network:GetTime()})
       end
       flow:Note("# 3000 actions sent at " .. match:ScoreText())
       -- The host closes this client's stream: its flow ends here.

@@ -196,8 +196,9 @@ look_at_match() {
   done
 }
 
-# The places both clients wrote at the same dates: the players within 30 cm,
-# the ball within 10 cm of each other; the worst and the 90th percentile.
+# The places both clients wrote at the same dates: the players within 15 cm
+# (a ghost's run starts at its master's date from where it stood then), the
+# ball within 10 cm of each other; the worst and the 90th percentile.
 check_positions() {
   local report
   report=$(awk '
@@ -211,7 +212,7 @@ check_positions() {
       db = sqrt((v[7] - $7) ^ 2 + (v[8] - $8) ^ 2 + (v[9] - $9) ^ 2)
       n++; P[n] = dp; B[n] = db
       if (dp > mp) mp = dp; if (db > mb) mb = db
-      if (dp > 30) bp++; if (db > 10) bb++
+      if (dp > 15) bp++; if (db > 10) bb++
     }
     function p90(X,   i, j, t) {
       for (i = 2; i <= n; i++) { t = X[i]; for (j = i - 1; j >= 1 && X[j] > t; j--) X[j + 1] = X[j]; X[j + 1] = t }
@@ -228,7 +229,7 @@ check_positions() {
   read -r n mp pp mb pb bp bb <<<"$report"
   echo "$flow_name: positions at $n common dates: players apart at most $mp cm (90% within $pp cm), the ball at most $mb cm (90% within $pb cm)"
   [ "$n" -ge 40 ] || fail "positions: only $n common dates"
-  [ "$bp" = 0 ] || fail "positions: the players are more than 30 cm apart at $bp dates"
+  [ "$bp" = 0 ] || fail "positions: the players are more than 15 cm apart at $bp dates"
   [ "$bb" = 0 ] || fail "positions: the ball is more than 10 cm apart at $bb dates"
 }
 

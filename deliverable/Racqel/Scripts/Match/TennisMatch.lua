@@ -83,7 +83,8 @@ local function RegisterEvents()
   Event:RegisterEventDef("TennisStroke", {N("point"), N("stroke"), N("team"), N("kind"), N("fromX"), N("fromY"),
     N("fromZ"), N("toX"), N("toZ"), N("date")})
   Event:RegisterEventDef("TennisMiss", {N("point"), N("stroke"), N("team"), N("date")})
-  Event:RegisterEventDef("TennisMove", {N("team"), N("x"), N("z"), N("toX"), N("toZ")})
+  -- "date": when the master's run began; its ghost's run begins then too.
+  Event:RegisterEventDef("TennisMove", {N("team"), N("x"), N("z"), N("toX"), N("toZ"), N("date")})
   -- The referee's orders to the masters.
   Event:RegisterEventDef("TennisServe", {N("point")})
   Event:RegisterEventDef("TennisWait", {N("point")})
@@ -253,7 +254,7 @@ function Player:RunTo(toX, toZ, now)
   -- Before the start date the other client may have no match to take it.
   if self.isMaster and self.match.started then
     self.match:SendToGhost(Event.TennisMove:New(self.match:MasterName(self.team), self.match:GhostName(self.team),
-      {team = self.team, x = x, z = z, toX = self.run.to[1], toZ = self.run.to[2]}))
+      {team = self.team, x = x, z = z, toX = self.run.to[1], toZ = self.run.to[2], date = now}))
   end
   return duration
 end
@@ -540,12 +541,22 @@ function TennisMatch:InitGhost(player)
   GameEngine:InitHsm(player.agent, function(root)
     local standing = State:New("Standing", root, true)
     local running = State:New("Running", root, false)
-    -- From where the ghost stands: its master's word for the start would
-    -- let it jump anywhere on the court.
+    -- From where the ghost stood at its master's date (its master's word
+    -- for the start would let it jump anywhere on the court): both clients
+    -- then place the player alike. A date ahead of this clock, too old, or
+    -- before the last run counts as now.
     local function Run(_, e)
       local now = Now()
+      local date = e:GetParameter("date")
+      local start = now
+      local runs = player.runs or {}
+      local last = runs[#runs] and runs[#runs].start or -math.huge
+      if type(date) == "number" and date <= now and date >= now - kClockSlack and date >= last then
+        start = date
+      end
+      local x, z = player:PosAt(start)
+      player:RunBetween(x, z, e:GetParameter("toX"), e:GetParameter("toZ"), start)
       player:Step(now)
-      player:RunBetween(player.pos[1], player.pos[3], e:GetParameter("toX"), e:GetParameter("toZ"), now)
     end
     function running:Tick()
       local now = Now()
@@ -1034,7 +1045,7 @@ function TennisMatch:OnAvatarEvent(event)
     return
   end
   local needed = {TennisStroke = {"point", "stroke", "kind", "fromX", "fromY", "fromZ", "toX", "toZ", "date"},
-    TennisMiss = {"point", "stroke", "date"}, TennisMove = {"x", "z", "toX", "toZ"}}
+    TennisMiss = {"point", "stroke", "date"}, TennisMove = {"x", "z", "toX", "toZ", "date"}}
   if not needed[name] then
     self:Ignored("event " .. tostring(name))
     return
