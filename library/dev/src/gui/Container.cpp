@@ -456,6 +456,7 @@ void Container::UpdateHover(int32_t x, int32_t y)
 
 void Container::UpdateGlobalGeometry()
 {
+    const GlobalGeometryUpdate updating(*this);
     Widget::UpdateGlobalGeometry();
     for (Widget* const child : children)
         child->UpdateGlobalGeometry();

@@ -438,6 +438,7 @@ uint32_t Widget::GetHeight()
 
 void Widget::UpdateGlobalGeometry()
 {
+    const GlobalGeometryUpdate updating(*this);
     if (collapsed) {
         globalRect = WidgetRect();
         globalGeometryDirty = false;
@@ -481,7 +482,7 @@ const WidgetRect& Widget::GetGlobalRect()
     bool stale = globalGeometryDirty || HasDirtyLayout();
     for (const Widget* ancestor = parent; ancestor && !stale; ancestor = ancestor->parent)
         stale = ancestor->globalGeometryDirty;
-    if (stale)
+    if (stale && !updatingGlobalGeometry)
         UpdateGlobalGeometry();
     return globalRect;
 }

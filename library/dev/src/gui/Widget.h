@@ -451,6 +451,25 @@ protected:
         DeferredFreeScope& operator=(const DeferredFreeScope&) = delete;
     };
 
+    // While it lives the widget's global rectangle is read as it stands: its
+    // children read it while it updates it, and a layout that stays dirty
+    // (marked under a collapsed ancestor) would have them update it again.
+    class GlobalGeometryUpdate
+    {
+    public:
+        explicit GlobalGeometryUpdate(Widget& owner) : widget(owner), was(owner.updatingGlobalGeometry)
+        {
+            owner.updatingGlobalGeometry = true;
+        }
+        ~GlobalGeometryUpdate() { widget.updatingGlobalGeometry = was; }
+        GlobalGeometryUpdate(const GlobalGeometryUpdate&) = delete;
+        GlobalGeometryUpdate& operator=(const GlobalGeometryUpdate&) = delete;
+
+    private:
+        Widget& widget;
+        const bool was;
+    };
+
     Widget* FindMatching(const std::string& pattern, const std::function<bool(Widget*)>& accept, bool reportMissing);
     // For classes that size themselves.
     void SetGeometrySize(uint32_t width, uint32_t height)
@@ -540,6 +559,7 @@ private:
     bool reverseLocalX = false;
     bool hasDirtyChild = false;
     bool globalGeometryDirty = true;
+    bool updatingGlobalGeometry = false;
     bool inSignal = false;
 };
 

@@ -1,5 +1,6 @@
 // The widget base: searches by name, the visibility, enabled and collapsed
 // rules with their set-by-user marks, change batches, geometry and lifetime.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -233,6 +234,55 @@ TEST(WidgetTest, GeometryCollapseAndInsideTests)
     EXPECT_EQ(tree.label->GetEffectiveGeometry().width, 0u);
     EXPECT_EQ(tree.panel->GetGlobalRect().width, 0u);
     EXPECT_EQ(tree.panel->GetGlobalRect().x, 0);
+}
+
+// A container that counts how deep its global geometry updates nest; past
+// a depth no sound update reaches it stops, so that an endless recursion
+// shows as a depth instead of a stack overflow.
+class NestingContainer : public GUI::Container
+{
+public:
+    void UpdateGlobalGeometry() override
+    {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (depth <= 8)
+            GUI::Container::UpdateGlobalGeometry();
+        --depth;
+    }
+    int depth = 0;
+    int deepest = 0;
+};
+
+// A panel whose layout stays dirty (it was marked under a collapsed parent,
+// which is cleaned but never computed) asks its place of nothing endlessly:
+// its children read its rectangle while it updates it.
+TEST(WidgetTest, AContainerWithALayoutThatStaysDirtyUpdatesItsPlaceOnce)
+{
+    GUI::Container root;
+    GUI::Container* const team = Add<GUI::Container>(root, "Team");
+    NestingContainer* const panel = new NestingContainer;
+    panel->SetName("Panel");
+    team->Insert(panel);
+    GUI::Label* const picture = Add<GUI::Label>(*panel, "Picture");
+    team->SetPosition(10, 20);
+    panel->SetPosition(1, 2);
+    picture->SetPosition(3, 4);
+    team->SetCollapsed(true);
+    root.RecomputeLayoutNow();
+    team->RecomputeLayoutNow();
+    panel->MarkAsDirtyLayoutEvenIfCollapsed();
+    picture->MarkAsDirtyLayoutEvenIfCollapsed();
+    team->RecomputeLayoutNow();
+    ASSERT_TRUE(panel->HasDirtyLayout());
+
+    picture->GetGlobalRect();
+    EXPECT_LE(panel->deepest, 2);
+    panel->deepest = 0;
+    team->SetCollapsed(false);
+    EXPECT_EQ(picture->GlobalPositionX(), 14);
+    EXPECT_EQ(picture->GlobalPositionY(), 26);
+    EXPECT_LE(panel->deepest, 2);
 }
 
 TEST(WidgetTest, RightToLeftMirrorsWidgetsThatAskForIt)
