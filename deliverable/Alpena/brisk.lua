@@ -107,6 +107,10 @@ local kRay = 60
 local kLength = math.sqrt(1 + kSlope * kSlope)
 local kNormal = { kSlope / kLength, 1 / kLength, 0 }
 local kDownhill = { 1 / kLength, -kSlope / kLength, 0 }
+-- In a race of two the skiers start a lane each, this far from the middle
+-- of the start (the first racer's on the -z side), and keep to their side
+-- of the gates' poles.
+local kLaneZ = 60
 -- Which key's turn takes the skier toward +z, facing +x, and which toward -z.
 local kPlusZKey, kMinusZKey = "right", "left"
 
@@ -135,7 +139,8 @@ local function OnSnow(p)
 end
 
 function SkiRace.Reset(c)
-  c.x, c.z = kStartX, 0
+  c.laneZ = RaceSample.online and (c.lane == 0 and -kLaneZ or kLaneZ) or 0
+  c.x, c.z = kStartX, c.laneZ
   c.y = -kSlope * c.x
   c.t, c.nextGate, c.penaltySteps, c.started = 0, 1, 0, false
   local skier = c.element
@@ -151,7 +156,7 @@ function SkiRace.Reset(c)
   skier:SetPhysicsToStartingState()
   local lift = kRay - 2
   skier:SetPhysicMatrix({ right = { 0, 0, -1 }, up = kNormal, at = kDownhill,
-                          pos = { c.x + kNormal[1] * lift, c.y + kNormal[2] * lift, 0 } })
+                          pos = { c.x + kNormal[1] * lift, c.y + kNormal[2] * lift, c.z } })
   skier:SetPhysicSpeed({ 0, 0, 0 })
 end
 
@@ -199,7 +204,7 @@ function SkiRace.Auto(c, step, mode)
   local gate = kGates[c.nextGate]
   local v = c.element:GetPhysicSpeed()
   local vx, vz = math.max(v[1], 50), v[3]
-  local wanted = gate and (gate.z - c.z) * vx / math.max(gate.x - c.x, 100) or 0
+  local wanted = gate and (gate.z + (c.laneZ or 0) - c.z) * vx / math.max(gate.x - c.x, 100) or 0
   if vz < wanted - 15 then
     inputs[kPlusZKey] = "held"
   elseif vz > wanted + 15 then
@@ -213,9 +218,12 @@ function SkiRace.Finished(c)
 end
 
 -- Through the match host: the other skier is shown where his moves put
--- him, his time comes with his result.
+-- him, his time comes with his result. The first racer skis red, the other
+-- yellow, on both screens (the local skier is always the level's "Player",
+-- whose class the second racer's client changes before the race).
 SkiRace.remoteName = "remoteSkier"
 SkiRace.remoteClass = "Skier"
+SkiRace.lanes = { [0] = { class = "Skier" }, [1] = { class = "SkierYellow" } }
 SkiRace.online = {
   startLoad = "OnStartLoadReceived",
   gameStart = "OnGameStartReceived",
@@ -244,11 +252,38 @@ end
 
 dofile("../Scripts/Race/RaceSample.lua")
 
+-- The second racer of a race of two skis as the yellow skier, here too:
+-- the level's red one makes way for him before the cameras and the race
+-- use the local skier. True once he is there with his model loaded (a
+-- model loaded later would set his body back to the element's placing).
+local function SecondRacerDressed()
+  if RaceSample.OnlineLane() ~= 1 then
+    return true
+  end
+  if not Arbor.yellow then
+    local all = universe.Level and universe.Level.All
+    local red = all and all.Player
+    local placed = red and red:GetMatrix()
+    if red then
+      universe:DeleteElement(red)
+    end
+    Arbor.yellow = universe:CreateElement("SkierYellow", "Player") or false
+    if not Arbor.yellow then
+      print("sample: no yellow skier for the second racer")
+      return true
+    end
+    if placed then
+      Arbor.yellow:SetMatrix(placed)
+    end
+  end
+  return not Arbor.yellow or not Arbor.yellow:IsStillLoadingModel()
+end
+
 function Arbor.Compute()
   if Arbor.checked then
     return
   end
-  if not SlopeLoaded() then
+  if not SlopeLoaded() or not SecondRacerDressed() then
     if os.time() - waitingSince > patience then
       Arbor.checked = true
       print("sample: timed out waiting for the in-game state (slope loaded)")

@@ -35,11 +35,14 @@ function GetSledFromId(avatarId)
     return nil
   end
   local online = RaceSample and RaceSample.online
-  if avatarId == 7 or online and avatarId == online.me then
-    return all.sled
+  if not online then
+    return avatarId == 7 and all.sled or nil
   end
-  if online and avatarId == online.other then
-    return RaceSample.elements and RaceSample.elements.remoteSled or all.remoteSled
+  -- A race of two: each pilot's sled is his lane's.
+  for _, c in ipairs(RaceSample.Competitors()) do
+    if c.avatarId == avatarId then
+      return c.element
+    end
   end
   return nil
 end
@@ -69,6 +72,9 @@ end
 -- step; a push drives the sled for a quarter second in its first two
 -- seconds, Left and Right steer it.
 local kStartX, kFinishX = -950, 900
+-- In a race of two the sleds start side by side, a lane each, this far
+-- from the track's centre line (the first pilot's on the -z side).
+local kLaneZ = 60
 local kPushes = 6
 local kPushSteps = 15
 
@@ -86,8 +92,23 @@ local SledRace = {
   engineMoves = true,
 }
 
+local function LaneZ(lane)
+  if not RaceSample.online then
+    return 0
+  end
+  return lane == 0 and -kLaneZ or kLaneZ
+end
+
+-- Puts the sled's physics at the start of its lane, still, facing down the
+-- track from its first locator.
+local function ForceToStart(physics, lane)
+  local l = math.sqrt(1 + 0.15 * 0.15)
+  physics:ForcePhysic({ kStartX, -0.15 * kStartX, LaneZ(lane) }, { 1 / l, -0.15 / l, 0 }, { 0.15 / l, 1 / l, 0 },
+                      { 0, 0, 0 }, 0)
+end
+
 function SledRace.Reset(c)
-  c.x, c.z = kStartX, 0
+  c.x, c.z = kStartX, LaneZ(c.lane)
   c.y = -0.15 * c.x
   c.t, c.pushes, c.pushing, c.heading = 0, 0, 0, nil
   c.registered = false
@@ -105,11 +126,8 @@ function SledRace.Step(c, inputs, dt)
     c.registered = true
     c.table = c.table or {}
     Sledra.PhysicsManager:RegisterSled(c.table, c.name, true, true)
-    -- Each race starts the same: at the start, still, facing down the track
-    -- from its first locator (a second race would go on from the finish).
-    local l = math.sqrt(1 + 0.15 * 0.15)
-    c.table.Physics:ForcePhysic({ kStartX, -0.15 * kStartX, 0 }, { 1 / l, -0.15 / l, 0 }, { 0.15 / l, 1 / l, 0 },
-                                { 0, 0, 0 }, 0)
+    -- Each race starts the same (a second race would go on from the finish).
+    ForceToStart(c.table.Physics, c.lane)
   end
   c.t = c.t + dt
   if inputs.push == "pressed" and c.t < 2 and c.pushes < kPushes then
@@ -151,9 +169,12 @@ function SledRace.OnFinish(c)
 end
 
 -- Through the match host: the other pilot's sled is moved by the physics
--- from its moves, its time comes with its result.
+-- from its moves, its time comes with its result. Each lane has its sled:
+-- the first pilot's is the level's red one, the other's a yellow one made
+-- for the race, on both screens.
 SledRace.remoteName = "remoteSled"
 SledRace.remoteClass = "Sled"
+SledRace.lanes = { [0] = { name = "sled", class = "Sled" }, [1] = { name = "sledYellow", class = "SledYellow" } }
 SledRace.online = {
   startLoad = "OnStartLoadReceived",
   gameStart = "OnGameStartReceived",
@@ -166,13 +187,15 @@ SledRace.online = {
     Sledra:RegisterPilot(online.me)
     Sledra:RegisterPilot(online.other)
     for _, c in ipairs(race.competitors) do
+      -- The engine's player agent is this pilot's own sled, whichever lane.
+      if c.isPlayer and c.element then
+        universe:SetPlayerAgent(c.element)
+      end
       if c.driver == "remote" then
         c.registered = true
         c.table = {}
         Sledra.PhysicsManager:RegisterSled(c.table, c.name, false, false)
-        local l = math.sqrt(1 + 0.15 * 0.15)
-        c.table.Physics:ForcePhysic({ kStartX, -0.15 * kStartX, 0 }, { 1 / l, -0.15 / l, 0 },
-                                    { 0.15 / l, 1 / l, 0 }, { 0, 0, 0 }, 0)
+        ForceToStart(c.table.Physics, c.lane)
         -- Pulled along the track by the other pilot's moves, not teleported.
         c.table.Physics:SetInterpolationEnabled(true)
       end

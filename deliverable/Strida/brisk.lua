@@ -80,11 +80,14 @@ function Sprint.Finished(c)
   return c.d >= kFinishX - kStartX
 end
 
--- Through the match host: the other runner, the level's yellow one (no
--- runner of its own stands idle at the start), is shown where his moves put
--- him, his time comes with his result.
+-- Through the match host: the other runner is shown where his moves put
+-- him, his time comes with his result. Each lane has its runner of the
+-- level (no runner stands idle at the start): the first racer runs blue on
+-- lane 0, the other yellow on lane 1, on both screens.
 Sprint.remoteName = "runnerYellow"
 Sprint.remoteClass = "RunnerYellow"
+Sprint.lanes = { [0] = { name = "runnerBlue", class = "RunnerBlue" },
+                 [1] = { name = "runnerYellow", class = "RunnerYellow" } }
 Sprint.online = {
   startLoad = "OnStartLoading",
   gameStart = "OnGameStart",

@@ -102,7 +102,7 @@ function G.Begin(sport, race)
   end
   manager:InitGhostContext("Best run", "Player", os.date("%Y-%m-%d %H:%M:%S"), tostring(level), "TimeTrial", "")
   for _, c in ipairs(race.competitors) do
-    if c.name == sport.player.name and G.sport.Begin then
+    if c.isPlayer and G.sport.Begin then
       G.sport.Begin(c)
     end
   end

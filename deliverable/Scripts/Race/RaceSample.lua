@@ -141,7 +141,8 @@ local function NewCompetitor(sport, entrant)
     Log("no element of class " .. tostring(entrant.class) .. " for " .. entrant.name)
   end
   local c = { name = entrant.name, label = entrant.label or entrant.name, element = element, lane = entrant.lane or 0,
-              driver = entrant.driver, replayed = entrant.replayed, avatarId = entrant.avatarId, steps = 0 }
+              driver = entrant.driver, replayed = entrant.replayed, avatarId = entrant.avatarId, steps = 0,
+              isPlayer = entrant.isPlayer }
   sport.Reset(c)
   Place(c)
   return c
@@ -275,7 +276,7 @@ local function Step(race)
           local p = R.sport.Where and R.sport.Where(c) or c.element:GetPos()
           c.x, c.y, c.z = p[1], p[2], p[3]
         end
-        if c.name == R.sport.player.name then
+        if c.isPlayer then
           race.record[#race.record + 1] = { c.x, c.y, c.z, c.heading }
           if R.timeTrial then
             RaceGhost.OnPlayerStep(race, c)
@@ -295,7 +296,7 @@ local function Step(race)
           elseif R.sport.OnFinish then
             R.sport.OnFinish(c, race)
           end
-          if R.timeTrial and c.name == R.sport.player.name then
+          if R.timeTrial and c.isPlayer then
             RaceGhost.OnFinish(race, c, R.stepMs, R.Hash(race.record))
           end
         end
@@ -353,7 +354,7 @@ local function NextRace()
   if race.mode == "race" and R.races > 1 then
     local mine
     for _, c in ipairs(race.competitors) do
-      if c.name == sport.player.name then
+      if c.isPlayer then
         mine = c
       end
     end
@@ -370,7 +371,7 @@ local function NextRace()
     local ghost = race.record
     local mine = nil
     for _, c in ipairs(race.competitors) do
-      if c.name == sport.player.name then
+      if c.isPlayer then
         mine = c
       end
     end
@@ -380,6 +381,7 @@ local function NextRace()
       player[k] = v
     end
     player.driver = R.auto and "auto" or "keys"
+    player.isPlayer = true
     local entrants = { player, { name = sport.ghostName, label = "Ghost", class = sport.ghostClass, lane = 1,
                               replayed = true } }
     local trial = NewRace(sport, entrants, "time trial")
@@ -699,14 +701,31 @@ function R.OnlineFrame()
   end
 end
 
--- Starts the race of `sport` on the loaded level.
-function R.Run(sport)
-  R.sport = sport
-  -- A race the city's lobby started: its two racers come through the session.
+-- The race through the match host (RaceSample.online), or nil: a race the
+-- city's lobby started has its two racers through the session.
+function R.Online()
   if not R.online then
     pcall(dofile, "../Scripts/City/LobbyHandoff.lua")
     R.online = LobbyHandoff and LobbyHandoff.RaceEntrants() or nil
   end
+  return R.online
+end
+
+-- This client's lane in a race through the match host (0 or 1), or nil
+-- offline. The lower avatar id has lane 0 on every client: ties rank alike,
+-- and each racer is seen in his lane's place and colour on both screens.
+function R.OnlineLane()
+  local o = R.Online()
+  if not o then
+    return nil
+  end
+  return o.me < o.other and 0 or 1
+end
+
+-- Starts the race of `sport` on the loaded level.
+function R.Run(sport)
+  R.sport = sport
+  R.Online()
   if R.online then
     Log(string.format("online race of avatar %d against avatar %d", R.online.me, R.online.other))
   end
@@ -732,17 +751,25 @@ function R.Run(sport)
     player[k] = v
   end
   player.driver = R.auto and "auto" or "keys"
+  player.isPlayer = true
   entrants[1] = player
   if R.online then
     R.timeTrial = false
     local o = R.online
     local names = o.names or {}
-    -- The lower avatar id has lane 0 on every client: ties rank alike.
-    player.lane = o.me < o.other and 0 or 1
+    player.lane = R.OnlineLane()
     player.label = names[o.me] or ("Racer " .. o.me)
     player.avatarId = o.me
-    entrants[2] = { name = sport.remoteName, label = names[o.other] or ("Racer " .. o.other), class = sport.remoteClass,
-                 lane = 1 - player.lane, driver = "remote", avatarId = o.other }
+    local remote = { name = sport.remoteName, label = names[o.other] or ("Racer " .. o.other), class = sport.remoteClass,
+                     lane = 1 - player.lane, driver = "remote", avatarId = o.other }
+    -- A lane's racer looks the same on both screens: the sport may give each
+    -- lane its element (name) and class, whoever drives it.
+    for _, entrant in ipairs({ player, remote }) do
+      local look = sport.lanes and sport.lanes[entrant.lane] or {}
+      entrant.name = look.name or entrant.name
+      entrant.class = look.class or entrant.class
+    end
+    entrants[2] = remote
   else
     for _, other in ipairs(sport.others or {}) do
       entrants[#entrants + 1] = other

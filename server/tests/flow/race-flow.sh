@@ -21,17 +21,35 @@ build=$(cd "$2" && pwd)
 sport=${3:-Bobsleigh}
 gl=${4:-}
 here="$src/server/tests/flow"
-# Ada's own racer and the remote one in her window, and the colours each
-# model shows (r, g, b, yellow or white; see frame_shown).
+# Each client's own racer and the remote one in its window (race_names), and
+# the colours of Ada's racer and Bea's (r, g, b, yellow or white; see
+# frame_shown): Ada, the lower avatar id, races lane 0, Bea lane 1, and each
+# looks the same on both screens.
 case "$sport" in
-  Ski) match_code=MSw module=Alpena own=Player remote=remoteSkier own_colour=r remote_colour=r track_colour=w ;;
-  Bobsleigh) match_code=MSj module=Sledra own=sled remote=remoteSled own_colour=r remote_colour=r track_colour=b ;;
-  Athletics) match_code=MSl module=Strida own=runnerBlue remote=runnerYellow own_colour=b remote_colour=y track_colour=r ;;
+  Ski) match_code=MSw module=Alpena ada_colour=r bea_colour=y track_colour=w ;;
+  Bobsleigh) match_code=MSj module=Sledra ada_colour=r bea_colour=y track_colour=b ;;
+  Athletics) match_code=MSl module=Strida ada_colour=b bea_colour=y track_colour=r ;;
   *)
     echo "race-flow: FAIL start: unknown sport \"$sport\" (Ski, Bobsleigh or Athletics)" >&2
     exit 1
     ;;
 esac
+# race_names ROLE: $own and $remote, the elements of the client's racer and
+# of the other's in its state file, and their colours $own_colour and
+# $remote_colour. The ski's local skier is always "Player"; the other sports
+# name a lane's racer alike on both clients.
+race_names() {
+  own_colour=$([ "$1" = A ] && echo "$ada_colour" || echo "$bea_colour")
+  remote_colour=$([ "$1" = A ] && echo "$bea_colour" || echo "$ada_colour")
+  case "$sport:$1" in
+    Ski:*) own=Player remote=remoteSkier ;;
+    Bobsleigh:A) own=sled remote=sledYellow ;;
+    Bobsleigh:B) own=sledYellow remote=sled ;;
+    Athletics:A) own=runnerBlue remote=runnerYellow ;;
+    Athletics:B) own=runnerYellow remote=runnerBlue ;;
+  esac
+}
+race_names A
 # Every wait has this ceiling in all; a busy machine only makes it slower.
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
 declare -A racer=([A]='Ada Quill' [B]='Bea Strand')
@@ -153,6 +171,7 @@ frame_shown() {
 # and Bea's at their projected points, Bea's 40 pixels or more from hers on
 # screen (the bobsleigh's two sleds are alike).
 look_at_race() {
+  race_names A
   local state="$run/A/state" window_a window_b shot="$run/A/race.png" end
   local ox oy rx ry tx ty seen= start_x remote_x found step remote_seen
   end=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
@@ -223,6 +242,7 @@ look_at_race() {
 # whose moves stopped coming, as under a heavy load, stops after a while)
 # and the first of these.
 remote_motion() {
+  race_names "$1"
   awk -v own="$own" -v remote="$remote" '
     $1 == "competitor" && $2 == own && $(NF - 1) == "finished" { ownEnd = $NF }
     $1 == "competitor" && $2 == remote { if ($(NF - 1) == "finished") remoteEnd = $NF }
@@ -321,6 +341,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   # at his moves, and the one whose own racer finished first saw him go on.
   went_on=0
   for role in A B; do
+    race_names "$role"
     motion=$(remote_motion "$role")
     echo "race-flow: $sport: client $role, the remote racer $remote in its last frames: ${motion:-no states}"
     case "$motion" in

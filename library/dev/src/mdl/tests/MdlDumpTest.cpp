@@ -102,8 +102,8 @@ TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
     {
         const char* sample;
         std::vector<std::string> names;
-    } samples[] = {{"Alpena", {"SkiSlope", "SkiGate", "SkiFinish", "Skier", "GhostSkier"}},
-                   {"Sledra", {"IceTrack", "FinishLine", "Sled", "GhostSled"}},
+    } samples[] = {{"Alpena", {"SkiSlope", "SkiGate", "SkiFinish", "Skier", "GhostSkier", "SkierYellow"}},
+                   {"Sledra", {"IceTrack", "FinishLine", "Sled", "GhostSled", "SledYellow"}},
                    {"Strida", {"RunTrack", "FinishLine", "RunnerBlue", "RunnerYellow"}},
                    {"Racqel", {"TennisPlayerRed", "TennisPlayerBlue", "TennisBall", "TennisWhite", "TennisShadow"}}};
     for (const auto& sample : samples) {

@@ -102,6 +102,18 @@ void Recolour(std::vector<Vertex>& vertices, uint32_t colour)
         v.colour = colour;
 }
 
+// The second racer's colour in every race sample.
+const uint32_t kYellow = 0xFFE6C81Eu;
+
+// The vertices with one colour replaced by another.
+std::vector<Vertex> Swapped(std::vector<Vertex> vertices, uint32_t from, uint32_t to)
+{
+    for (Vertex& v : vertices)
+        if (v.colour == from)
+            v.colour = to;
+    return vertices;
+}
+
 struct NamedModel
 {
     const char* name;
@@ -165,6 +177,8 @@ std::vector<NamedModel> RaceModels(const std::string& sport)
         std::vector<Vertex> ghost = skier;
         Recolour(ghost, 0xFF32C850u);
         models.push_back({"GhostSkier", ghost, SPM::V3d(0, 90, 0), 100.0f});
+        // The second racer of a race of two, in a yellow jacket.
+        models.push_back({"SkierYellow", Swapped(skier, 0xFFD22828u, kYellow), SPM::V3d(0, 90, 0), 100.0f});
     } else if (sport == "Sledra") {
         std::vector<Vertex> track;
         AddBox(track, SPM::V3d(0, -10, 0), SPM::V3d(1100, 10, 220), 0xFF4682D2u);
@@ -184,6 +198,8 @@ std::vector<NamedModel> RaceModels(const std::string& sport)
         std::vector<Vertex> ghost = sled;
         Recolour(ghost, 0xFF32C850u);
         models.push_back({"GhostSled", ghost, SPM::V3d(0, 30, 0), 110.0f});
+        // The second racer's sled of a race of two.
+        models.push_back({"SledYellow", Swapped(sled, 0xFFD22828u, kYellow), SPM::V3d(0, 30, 0), 110.0f});
     } else if (sport == "Strida") {
         std::vector<Vertex> track;
         AddBox(track, SPM::V3d(0, -10, 0), SPM::V3d(1100, 10, 320), 0xFFB4463Cu);
@@ -199,11 +215,7 @@ std::vector<NamedModel> RaceModels(const std::string& sport)
         AddBox(runner, SPM::V3d(0, 120, 0), SPM::V3d(16, 30, 30), 0xFF3278DCu);
         AddBox(runner, SPM::V3d(0, 168, 0), SPM::V3d(14, 16, 14), 0xFFF0BE96u);
         models.push_back({"RunnerBlue", runner, SPM::V3d(0, 95, 0), 110.0f});
-        std::vector<Vertex> other = runner;
-        for (Vertex& v : other)
-            if (v.colour == 0xFF3278DCu)
-                v.colour = 0xFFE6C81Eu;
-        models.push_back({"RunnerYellow", other, SPM::V3d(0, 95, 0), 110.0f});
+        models.push_back({"RunnerYellow", Swapped(runner, 0xFF3278DCu, kYellow), SPM::V3d(0, 95, 0), 110.0f});
     }
     return models;
 }
