@@ -120,6 +120,16 @@ local function SetStates(element, states)
   end
 end
 
+-- A finished sled stays at the line: the other pilot's too once his result
+-- came, which the physics would else slide on past the end of the track.
+local function StopFinished(competitors)
+  for _, c in ipairs(competitors) do
+    if c.finishStep and c.table and c.table.Physics and not c.replayed then
+      c.table.Physics:Stop()
+    end
+  end
+end
+
 function SledRace.Step(c, inputs, dt)
   if not c.registered and c.element and not c.replayed then
     -- Registered where the race placed it: the physics starts from there.
@@ -140,6 +150,7 @@ function SledRace.Step(c, inputs, dt)
   if c.pushing > 0 then
     c.pushing = c.pushing - 1
   end
+  StopFinished(RaceSample.Competitors())
   Sledra.PhysicsManager:Step()
   if c.element then
     local p = c.element:GetPos()
@@ -211,11 +222,7 @@ end
 -- After the pilot's finish, while the other sled still races: his sled
 -- stays at the line, the physics moves the other on.
 function SledRace.StepWorld(race)
-  for _, c in ipairs(race.competitors) do
-    if c.finishStep and c.table and c.table.Physics and c.driver ~= "remote" and not c.replayed then
-      c.table.Physics:Stop()
-    end
-  end
+  StopFinished(race.competitors)
   Sledra.PhysicsManager:Step()
 end
 function SledRace.SendFinish(c, seconds)
