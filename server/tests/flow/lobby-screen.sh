@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# From the city to a sport by the mouse alone: one brisk-server and two
-# clients in 640x480 windows side by side under the caller's X display, Ada's
-# (A) and Bea's (B), logged in by their start script (lobby-screen.lua),
-# which only reports what the screens show and where. Then xdotool clicks at
-# the widgets' places: A opens the city's sport list, picks the sport and
-# creates a room; B picks the same sport and sees A's room in the list (a
-# capture of B's window shows the room's row in its colour with its text);
-# B joins, both players' pictures show in their teams' panels, B's picture
-# dragged to A's full team is refused; both press Ready and A's client starts
-# the game. Both load the sport's module and its level; in a race both race, the two
-# racers learnt from the room (the session the city saved), and a capture of
-# A's window shows the track's colour at the point the race projects it to.
+# From the login screen to a sport by the keyboard and the mouse alone: one
+# brisk-server and two clients in 640x480 windows side by side under the
+# caller's X display, Ada's (A) and Bea's (B), whose start script
+# (lobby-screen.lua) only reports what the screens show and where. xdotool
+# types each account and password into the login screen as a person would,
+# clicks "Log in" and the first avatar, then, in the city: A opens the
+# sport list, picks the sport and creates a room; B picks the same sport and
+# sees A's room in the list (a capture of B's window shows the room's row in
+# its colour with its text); B joins, both players' pictures show in their
+# teams' panels, B's picture dragged to A's full team is refused; both press
+# Ready and A's client starts the game. Both load the sport's module and its
+# level. In a race both race, the two racers learnt from the room (the
+# session the city saved): two captures of each window while they race show
+# the track, the client's racer and the other's at the points the race
+# projects from the engine's element positions (race_frame_shown of
+# flow-common.sh), each racer in his own colour on both screens, the remote
+# one moved between the two captures; at the end the ranking's place on both
+# screens shows the same text pixels.
 #   lobby-screen.sh SOURCE_DIR BUILD_DIR Tennis|Basket|Ski|Bobsleigh|Athletics|Soccer
 # Without a display it skips (77) unless Brisk_REQUIRE_GL=1. Exit status 0
 # when every check holds; the run folder of a failed run is kept and named.
@@ -19,26 +25,24 @@ src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 sport=${3:-Ski}
 here="$src/server/tests/flow"
-# The sport's module and match code, and for a race the track's colour
-# (r, g, b or white, as race-flow.sh reads them).
-track_colour=
-case "$sport" in
-  Tennis) module=Racqel match_code=MSc ;;
-  Basket) module=Hoopra match_code=MSd ;;
-  Soccer) module=Golara match_code=MSr ;;
-  Ski) module=Alpena match_code=MSw track_colour=w ;;
-  Bobsleigh) module=Sledra match_code=MSj track_colour=b ;;
-  Athletics) module=Strida match_code=MSl track_colour=r ;;
-  *)
-    echo "lobby-screen: FAIL start: unknown sport \"$sport\"" >&2
-    exit 1
-    ;;
-esac
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-360}))
 flow_name=lobby-screen
 # shellcheck source=flow-common.sh
 source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
+# The sport's module and match code; a race's racers and colours too.
+race=
+case "$sport" in
+  Tennis) module=Racqel match_code=MSc ;;
+  Basket) module=Hoopra match_code=MSd ;;
+  Soccer) module=Golara match_code=MSr ;;
+  Ski | Bobsleigh | Athletics) race_sport "$sport" || exit 1 ;;
+  *)
+    echo "lobby-screen: FAIL start: unknown sport \"$sport\"" >&2
+    exit 1
+    ;;
+esac
+declare -A account=([A]=Ada [B]=Bea)
 
 gl_skip() {
   if [ "${Brisk_REQUIRE_GL:-}" = 1 ]; then
@@ -191,64 +195,142 @@ shows() {
   done
 }
 
-# The race's own check: the track's colour within 2 pixels of the point the
-# race projects it to, in a capture taken while it races. The capture shows
-# one of the last frames the race wrote, whichever the load allowed: the
-# points of the last few are tried, latest first.
-track_shown() {
-  local role=$1 state="$run/$1/state" seen="$run/$1/state.seen" end=$((SECONDS + 90)) found box
+# race_capture ROLE: one capture of the client's window while it races, read
+# at the points of the state's last frames (frame_shown of flow-common.sh,
+# the names and colours of race_names ROLE, the remote racer moved from
+# ${start[ROLE]}); what frame_shown printed in $found. The capture stays in
+# $run/ROLE/race.xwd.
+declare -A start
+race_capture() {
+  local role=$1 box
+  found=
+  racing "$role" && find_window "$role" && xwd -silent -id "$window" -out "$run/$role/race.xwd" 2>/dev/null ||
+    return 1
+  # The state after the capture: its last frames include the one it shows.
+  cp "$run/$role/state" "$run/$role/state.seen"
+  box=$(frame_box "$run/$role/state.seen")
+  [ -n "$box" ] &&
+    convert "xwd:$run/$role/race.xwd" -crop "$box" -depth 8 txt:- >"$run/$role/race.txt" 2>/dev/null || return 1
+  race_names "$role"
+  start_x=${start[$role]}
+  # Each racer has his own colour: only the circles about their points must
+  # not meet.
+  min_apart=14
+  found=$(frame_shown "$run/$role/state.seen" "$run/$role/race.txt" "${box#*+}")
+}
+
+race_over() { grep -q -e '^state Result' -e '^state Shown' "$run/$1/state" 2>/dev/null; }
+
+# While both race: captures of both windows, each read until two of them
+# show the track and both racers at their projected points, the remote racer
+# 10 units or more further between the first and the second.
+races_shown() {
+  local role step tx ty ox oy rx ry remote_x remote_seen end=$((SECONDS + 120))
+  local -A shots=() last_x=() why=()
+  for role in A B; do
+    until_seen "$role" "the race" racing "$role" || return
+    race_names "$role"
+    start[$role]=$(sed -n "s/^competitor $remote [-0-9]* [-0-9]* \([-0-9.]*\) .*/\1/p" "$run/$role/state" | head -n 1)
+  done
   while :; do
-    if racing "$role" && find_window "$role" && xwd -silent -id "$window" -out "$run/$role/race.xwd" 2>/dev/null; then
-      cp "$state" "$seen"
-      # Only the pixels about the points are read.
-      box=$(grep '^frame' "$seen" | tail -n 10 | awk '
-        $3 == "track" && $4 >= 2 && $5 >= 2 && $4 < 638 && $5 < 478 {
-          if (!n || $4 < x0) x0 = $4; if (!n || $4 > x1) x1 = $4
-          if (!n || $5 < y0) y0 = $5; if (!n || $5 > y1) y1 = $5; n++ }
-        END { if (n) printf "%dx%d+%d+%d\n", x1 - x0 + 5, y1 - y0 + 5, x0 - 2, y0 - 2 }')
-      found=
-      if [ -n "$box" ] &&
-        convert "xwd:$run/$role/race.xwd" -crop "$box" +repage -depth 8 txt:- >"$run/$role/race.txt" 2>/dev/null; then
-        found=$(awk -v kind="$track_colour" -v at="${box#*+}" '
-          function is(r, g, b) {
-            if (kind == "r") return r >= 64 && r >= g + 48 && r >= b + 48
-            if (kind == "b") return b >= 64 && b >= r + 48 && b >= g + 48
-            if (kind == "w") return r >= 150 && g >= 150 && b >= 150
-            return 0
-          }
-          BEGIN { split(at, offset, "+") }
-          FNR == NR { if ($1 == "frame" && $3 == "track") { n++; step[n] = $2; tx[n] = $4; ty[n] = $5 } next }
-          /^#/ { next }
-          {
-            split($1, xy, /[,:]/); x = xy[1] + offset[1]; y = xy[2] + offset[2]
-            v = $2; gsub(/[()]/, "", v); split(v, p, ",")
-            if (is(p[1], p[2], p[3])) { hit[x "," y] = p[1] "," p[2] "," p[3] }
-          }
-          END {
-            for (f = n; f >= 1 && f > n - 10; f--)
-              for (dx = -2; dx <= 2; dx++)
-                for (dy = -2; dy <= 2; dy++)
-                  if (((tx[f] + dx) "," (ty[f] + dy)) in hit) {
-                    printf "as at step %d, the track at %d,%d: (%s) at %d,%d\n", step[f], tx[f], ty[f],
-                      hit[(tx[f] + dx) "," (ty[f] + dy)], tx[f] + dx, ty[f] + dy
-                    exit
-                  }
-          }' "$seen" "$run/$role/race.txt")
+    for role in A B; do
+      [ "${shots[$role]:-0}" -ge 2 ] && continue
+      race_capture "$role" || continue
+      case "$found" in
+        shown*)
+          read -r _ step tx ty ox oy rx ry remote_x remote_seen <<<"$found"
+          if [ -n "${last_x[$role]:-}" ] && awk -v a="$remote_x" -v b="${last_x[$role]}" 'BEGIN { exit !((a - b) ^ 2 < 100) }'; then
+            continue
+          fi
+          shots[$role]=$((${shots[$role]:-0} + 1))
+          last_x[$role]=$remote_x
+          convert "xwd:$run/$role/race.xwd" "$run/$role/race-${shots[$role]}.png" 2>/dev/null
+          echo "$flow_name: $sport: client $role's capture ${shots[$role]}: as at step $step, the track at $tx,$ty, its racer $own at $ox,$oy, the remote racer $remote at $rx,$ry (${remote_seen//_/ }), at x $remote_x"
+          ;;
+        *) [ -n "$found" ] && why[$role]=$found ;;
+      esac
+    done
+    [ "${shots[A]:-0}" -ge 2 ] && [ "${shots[B]:-0}" -ge 2 ] && break
+    for role in A B; do
+      if [ "${shots[$role]:-0}" -lt 2 ] && { race_over "$role" || [ "$SECONDS" -ge "$end" ] || ! in_time; }; then
+        fail "race: ${shots[$role]:-no} capture(s) of client $role's window while it raced showed the track and both racers at their projected points, the remote one moving:${why[$role]:- no frame with both racers in the window, the remote one moved} (see $run/$role/race.xwd, $run/$role/state.seen)"
+        return 1
       fi
-      if [ -n "$found" ]; then
-        convert "xwd:$run/$role/race.xwd" "$run/$role/race.png" 2>/dev/null
-        rm -f "$run/$role/race.xwd"
-        echo "$flow_name: $sport: client $role's window shows, $found"
-        return 0
-      fi
-    fi
-    if [ "$SECONDS" -ge "$end" ] || ! in_time || grep -q -e '^state Result' -e '^state Shown' "$state" 2>/dev/null; then
-      [ -f "$run/$role/race.xwd" ] && convert "xwd:$run/$role/race.xwd" "$run/$role/race.png" 2>/dev/null
-      fail "race: no capture of client $role's window while it raced showed the track's colour at the points of its last frames (see $run/$role/race.png, $seen)"
-      return 1
-    fi
+    done
     sleep 0.05
   done
+  rm -f "$run/A/race.xwd" "$run/B/race.xwd" "$run/A/race.txt" "$run/B/race.txt"
+}
+
+# ranking_pixels ROLE NAME: the pixels of the result's text (the panel's
+# text colour) in the client's capture NAME, at the place of its "raceTime"
+# widget, one "X,Y" a line.
+ranking_pixels() {
+  local x y w h c
+  read -r x y w h c <<<"$(rect_of "$1" raceTime)"
+  [ -n "${h:-}" ] || return 1
+  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk '
+    /^#/ { next }
+    {
+      split($1, xy, /[,:]/); v = $2; gsub(/[()]/, "", v); split(v, p, ",")
+      if (p[1] >= 200 && p[2] >= 150 && p[2] <= 240 && p[3] <= 130) print xy[1] "," xy[2]
+    }'
+}
+
+# Once both show the result: both windows' result places show the same
+# text pixels (the same ranking with the same times), tried again while a
+# time the host judged may still come.
+same_ranking() {
+  local role end=$((SECONDS + 40)) a b
+  for role in A B; do
+    until_seen "$role" "the result" race_over "$role" || return
+  done
+  while :; do
+    for role in A B; do
+      capture "$role" result
+    done
+    a=$(ranking_pixels A result)
+    b=$(ranking_pixels B result)
+    if [ -n "$a" ] && [ "$a" = "$b" ] && [ "$(printf '%s\n' "$a" | wc -l)" -ge 40 ]; then
+      echo "$flow_name: $sport: both windows show the same ranking: $(printf '%s\n' "$a" | wc -l) text pixels alike at client A's raceTime $(rect_of A raceTime | cut -d' ' -f1-4) and client B's $(rect_of B raceTime | cut -d' ' -f1-4)"
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$end" ] || ! in_time; then
+      fail "ranking: the result's places of the two windows differ ($(printf '%s\n' "$a" | grep -c .) and $(printf '%s\n' "$b" | grep -c .) text pixels, $(comm -3 <(printf '%s\n' "$a" | sort) <(printf '%s\n' "$b" | sort) | wc -l) not alike; see $run/A/result.png, $run/B/result.png)"
+      return 1
+    fi
+    sleep 0.5
+  done
+}
+
+# type_into ROLE KEY TEXT: TEXT typed into the field as a person types it,
+# until the field holds as many characters (keys typed before a frame gave
+# the field the focus are lost: the field is emptied and typed again).
+typed() { [ "$(screen_of "$1" | sed -n "s/^typed $2 //p")" = "$3" ]; }
+type_into() {
+  local role=$1 key=$2 text=$3 try i
+  for try in 1 2 3 4; do
+    click "$role" "$key" || return 1
+    xdotool key --delay 40 --repeat 24 BackSpace
+    xdotool type --delay 90 -- "$text"
+    for ((i = 0; i < 25; i++)); do
+      typed "$role" "$key" "${#text}" && return 0
+      sleep 0.2
+    done
+    echo "$flow_name: $sport: client $role's $key holds $(screen_of "$role" | sed -n "s/^typed $key //p") of ${#text} typed characters; typed again"
+  done
+  fail "login: client $role's $key never held the ${#text} typed characters"
+  return 1
+}
+# login ROLE: the account and the password typed into the login screen, "Log
+# in", then the first avatar.
+login() {
+  local role=$1
+  until_seen "$role" "the login screen" shown "$role" loginAccount || return
+  type_into "$role" loginAccount "${account[$role]}" && type_into "$role" loginPassword "${password[$role]}" &&
+    click "$role" loginButton || return
+  until_seen "$role" "the avatar selection" shown "$role" avatarButton1 || return
+  click "$role" avatarButton1
 }
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-lobby-XXXXXX")
@@ -272,11 +354,13 @@ level_loaded() {
 }
 
 steps() {
+  for role in A B; do
+    until_seen "$role" "a window" find_window "$role" || return
+    xdotool windowmove --sync "$window" $([ "$role" = A ] && echo 0 || echo 640) 0 >/dev/null 2>&1
+  done
+  login A && login B || return
   until_seen A "the city" in_city A || return
   until_seen B "the city" in_city B || return
-  for role in A B; do
-    find_window "$role" && xdotool windowmove --sync "$window" $([ "$role" = A ] && echo 0 || echo 640) 0 >/dev/null 2>&1
-  done
   # A: the sport list, the sport, a room.
   click A hudRoom && until_seen A "the sport list" shown A "sport$sport" || return
   click A "sport$sport" && until_seen A "the lobby" phase_is A lobby || return
@@ -304,11 +388,8 @@ steps() {
   for role in A B; do
     until_seen "$role" "the sport's level" level_loaded "$role" || return
   done
-  if [ -n "$track_colour" ]; then
-    for role in A B; do
-      until_seen "$role" "the race" racing "$role" || return
-    done
-    track_shown A
+  if [ -n "$race" ]; then
+    races_shown && same_ranking
   fi
 }
 steps
@@ -323,17 +404,29 @@ expect lobby "$s" "game 1 created for $sport"
 expect lobby "$s" "game 1 started on $match_code"
 for role in A B; do
   log="$run/$role/client.log"
+  expect login "$log" "LoginScreen: Logging in as ${account[$role]}"
+  expect login "$log" "LoginScreen: in the city as "
   expect lobby "$log" "Lobby: In the $sport lobby"
   expect sport "$log" "Lobby: starting $module for $sport"
   expect sport "$log" "GAF - Switching initializer ($module)"
-  if [ -n "$track_colour" ]; then
+  if [ -n "$race" ]; then
     # The race of two, its racers from the room.
     other=$([ "$role" = A ] && echo 1003 || echo 1001)
     grep -a -q "race: online race of avatar [0-9]* against avatar $other\$" "$run/$role/client.log" ||
       fail "race: client $role's race did not learn its rival $other from the room (see $run/$role/client.log)"
     expect race "$log" "race: start load"
     expect race "$log" "race: start date in"
+    expect race "$log" "race: $module race: result"
   fi
 done
+if [ -n "$race" ]; then
+  # The ranking the clients logged last (a time the host judged comes after
+  # the first result): the same on both.
+  result_of() { grep -a -o 'race: [12]\. .* [0-9.]* s$' "$run/$1/client.log" 2>/dev/null | tail -n 2; }
+  [ "$(result_of A)" = "$(result_of B)" ] || fail "result: the clients' rankings differ (see $run/A/client.log, $run/B/client.log)"
+  for role in A B; do
+    echo "$flow_name: $sport: client $role's ranking: $(result_of "$role" | sed 's/^race: //' | paste -s -d ';' -)"
+  done
+fi
 check_server_errors "$s"
 end_run "passed ($sport from the city's screens, two clients)"

@@ -21,35 +21,6 @@ build=$(cd "$2" && pwd)
 sport=${3:-Bobsleigh}
 gl=${4:-}
 here="$src/server/tests/flow"
-# Each client's own racer and the remote one in its window (race_names), and
-# the colours of Ada's racer and Bea's (r, g, b, yellow or white; see
-# frame_shown): Ada, the lower avatar id, races lane 0, Bea lane 1, and each
-# looks the same on both screens.
-case "$sport" in
-  Ski) match_code=MSw module=Alpena ada_colour=r bea_colour=y track_colour=w ;;
-  Bobsleigh) match_code=MSj module=Sledra ada_colour=r bea_colour=y track_colour=b ;;
-  Athletics) match_code=MSl module=Strida ada_colour=b bea_colour=y track_colour=r ;;
-  *)
-    echo "race-flow: FAIL start: unknown sport \"$sport\" (Ski, Bobsleigh or Athletics)" >&2
-    exit 1
-    ;;
-esac
-# race_names ROLE: $own and $remote, the elements of the client's racer and
-# of the other's in its state file, and their colours $own_colour and
-# $remote_colour. The ski's local skier is always "Player"; the other sports
-# name a lane's racer alike on both clients.
-race_names() {
-  own_colour=$([ "$1" = A ] && echo "$ada_colour" || echo "$bea_colour")
-  remote_colour=$([ "$1" = A ] && echo "$bea_colour" || echo "$ada_colour")
-  case "$sport:$1" in
-    Ski:*) own=Player remote=remoteSkier ;;
-    Bobsleigh:A) own=sled remote=sledYellow ;;
-    Bobsleigh:B) own=sledYellow remote=sled ;;
-    Athletics:A) own=runnerBlue remote=runnerYellow ;;
-    Athletics:B) own=runnerYellow remote=runnerBlue ;;
-  esac
-}
-race_names A
 # Every wait has this ceiling in all; a busy machine only makes it slower.
 deadline=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
 declare -A racer=([A]='Ada Quill' [B]='Bea Strand')
@@ -58,6 +29,8 @@ flow_name=race-flow
 # shellcheck source=flow-common.sh
 source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
+# Each client's racers and their colours (race_names), the track's colour.
+race_sport "$sport" || exit 1
 
 flow_env=(LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0)
 if [ "$gl" = gl ]; then
@@ -79,97 +52,9 @@ if [ "$gl" = gl ]; then
   client_args=(--render-api d3d9 --window --width 640 --height 480)
 fi
 
-# The last frames a capture may show (under load a frame takes a while).
-frames_read=20
-# frame_box STATE: the crop WxH+X+Y of the window around the points of the
-# state's last frames (8 pixels about each), or nothing.
-frame_box() {
-  grep '^frame' "$1" | tail -n "$frames_read" | awk '
-    function add(x, y) {
-      if (x < 0 || y < 0 || x >= 640 || y >= 480) return
-      if (!any || x < x0) x0 = x; if (!any || x > x1) x1 = x
-      if (!any || y < y0) y0 = y; if (!any || y > y1) y1 = y
-      any = 1
-    }
-    { add($4, $5); for (i = 6; i + 3 <= NF; i += 4) add($(i + 1), $(i + 2)) }
-    END {
-      if (!any) exit
-      x0 = x0 < 8 ? 0 : x0 - 8; y0 = y0 < 8 ? 0 : y0 - 8
-      x1 = x1 + 8 > 639 ? 639 : x1 + 8; y1 = y1 + 8 > 479 ? 479 : y1 + 8
-      printf "%dx%d+%d+%d\n", x1 - x0 + 1, y1 - y0 + 1, x0, y0
-    }'
-}
-
-# frame_shown STATE DUMP X+Y: the latest of the state's frames whose points the
-# capture (DUMP, ImageMagick's txt: of its crop at X+Y) shows: the track's colour within 2
-# pixels of its point, each racer's within 6 of his, both racers in the window
-# 40 pixels or more apart and the remote one 20 units or more from x $start_x.
-# Prints "shown STEP TX TY OX OY RX RY REMOTE_X (R,G,B)_at_X,Y" (the remote
-# racer's pixel found), or what the latest
-# frame with both racers placed so showed instead, or nothing.
-frame_shown() {
-  awk -v own="$own" -v remote="$remote" -v kt="$track_colour" -v ko="$own_colour" -v kr="$remote_colour" \
-    -v start="${start_x:-0}" -v at="$3" -v last="$frames_read" '
-    function is(k, r, g, b) {
-      if (k == "r") return r >= 64 && r >= g + 48 && r >= b + 48
-      if (k == "g") return g >= 64 && g >= r + 48 && g >= b + 48
-      if (k == "b") return b >= 64 && b >= r + 48 && b >= g + 48
-      if (k == "y") return r >= 90 && g >= 75 && b + 60 <= g
-      if (k == "w") return r >= 150 && g >= 150 && b >= 150
-      return 0
-    }
-    function near(x, y, radius, k,   dx, dy) {
-      for (dx = -radius; dx <= radius; dx++)
-        for (dy = -radius; dy <= radius; dy++)
-          if (((x + dx) "," (y + dy)) in pix && is(k, R[(x + dx) "," (y + dy)], G[(x + dx) "," (y + dy)], B[(x + dx) "," (y + dy)])) {
-            hit = (x + dx) "," (y + dy)
-            return 1
-          }
-      return 0
-    }
-    function inside(x, y) { return x >= 6 && x < 634 && y >= 6 && y < 474 }
-    BEGIN { split(at, offset, "+") }
-    FNR == NR {
-      if ($1 == "frame") {
-        n++; step[n] = $2; tx[n] = $4; ty[n] = $5
-        for (i = 6; i + 3 <= NF; i += 4) {
-          if ($i == own) { ox[n] = $(i + 1); oy[n] = $(i + 2) }
-          if ($i == remote) { rx[n] = $(i + 1); ry[n] = $(i + 2); rw[n] = $(i + 3) }
-        }
-      }
-      next
-    }
-    /^#/ { next }
-    {
-      split($1, xy, /[,:]/)
-      c = $2; gsub(/[()]/, "", c); split(c, v, ",")
-      k = (xy[1] + offset[1]) "," (xy[2] + offset[2]); pix[k] = 1; R[k] = v[1] + 0; G[k] = v[2] + 0; B[k] = v[3] + 0
-    }
-    END {
-      for (f = n; f >= 1 && f > n - last; f--) {
-        if (!(f in ox) || !(f in rx) || !inside(ox[f], oy[f]) || !inside(rx[f], ry[f])) continue
-        if ((rx[f] - ox[f]) ^ 2 + (ry[f] - oy[f]) ^ 2 < 1600) continue
-        d = rw[f] - start; if (d < 20 && d > -20) continue
-        t = near(tx[f], ty[f], 2, kt); o = near(ox[f], oy[f], 6, ko); r = near(rx[f], ry[f], 6, kr)
-        if (t && o && r) {
-          printf "shown %d %d %d %d %d %d %d %s (%d,%d,%d)_at_%s\n", step[f], tx[f], ty[f], ox[f], oy[f], rx[f], ry[f], rw[f], R[hit], G[hit], B[hit], hit
-          exit
-        }
-        if (!told) {
-          told = 1
-          why = "at step " step[f] ":"
-          if (!t) why = why " no track colour near " tx[f] "," ty[f]
-          if (!o) why = why " no " own " colour near " ox[f] "," oy[f]
-          if (!r) why = why " no " remote " colour near " rx[f] "," ry[f]
-        }
-      }
-      if (told) print why
-    }' "$1" "$2"
-}
-
 # While both race: Ada's window captured until it shows the track, her racer
 # and Bea's at their projected points, Bea's 40 pixels or more from hers on
-# screen (the bobsleigh's two sleds are alike).
+# screen (frame_shown of flow-common.sh).
 look_at_race() {
   race_names A
   local state="$run/A/state" window_a window_b shot="$run/A/race.png" end
