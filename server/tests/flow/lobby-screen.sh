@@ -311,6 +311,9 @@ type_into() {
   local role=$1 key=$2 text=$3 try i
   for try in 1 2 3 4; do
     click "$role" "$key" || return 1
+    # Emptied first: all selected and erased, then what is left of the
+    # cursor.
+    xdotool key --delay 60 ctrl+a BackSpace End
     xdotool key --delay 40 --repeat 24 BackSpace
     xdotool type --delay 90 -- "$text"
     for ((i = 0; i < 25; i++)); do
