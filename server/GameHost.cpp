@@ -835,13 +835,11 @@ double GameHost::JudgeFinish(const Room& room, const Player& racer, double claim
     const std::uint64_t credited = std::min<std::uint64_t>(racer.lag, data.lobby.maxAuthorizedPingMs);
     const double measured = sinceStartMs > credited ? double(sinceStartMs - credited) / 1000.0 : 0.0;
     const double margin = data.lobby.finishMarginMs / 1000.0;
-    const char* why = nullptr;
-    if (claimed < measured - margin)
-        why = "shorter than";
-    else if (claimed > double(sinceStartMs) / 1000.0 + margin)
-        why = "longer than";
-    if (!why)
+    // Only a time shorter than the race can have taken wins anything: a
+    // longer one stands, as a ski time with its missed gates' penalties.
+    if (claimed >= measured - margin)
         return claimed;
+    const char* const why = "shorter than";
     // Corrected, not refused: a refused racer would hold the race open
     // until it left.
     SYS_LOG_WARN(GetLogger(), "GameHost",

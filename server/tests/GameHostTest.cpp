@@ -782,9 +782,10 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
 
 // A claimed time is held against the time its result took to come after the
 // start, less the racer's lag as the keep-alives measured it (at most the
-// authorised ping, 400 ms), with the margin (500 ms) either way: a claim
-// outside is replaced by that measure, named in a warning, and the judged
-// result goes to both racers; one inside stands and goes to the other only.
+// authorised ping, 400 ms), with the margin (500 ms): a shorter claim is
+// replaced by that measure, named in a warning, and the judged result goes to
+// both racers; one within or longer (a ski time with its penalties) stands
+// and goes to the other only.
 TEST_F(RaceHostTest, AClaimedTimeIsJudgedByWhenItsResultCame)
 {
     TST::LogCapture log;
@@ -805,8 +806,8 @@ TEST_F(RaceHostTest, AClaimedTimeIsJudgedByWhenItsResultCame)
         {"shorter than its lag allows", 600, 5039, 3.9, 4.739, "shorter than"},
         {"a slow answer credited no more than the authorised ping", 2000, 5039, 4.0, 4.639, "shorter than"},
         {"at the margin above", 0, 2000, 2.5, 2.5, nullptr},
-        {"longer than the race has lasted", 0, 2000, 9.0, 2.0, "longer than"},
-        {"longer than the race, its lag credited", 600, 600, 1.5, 0.3, "longer than"},
+        {"longer than the race has lasted: its penalties", 0, 2000, 9.0, 9.0, nullptr},
+        {"longer than the race, its lag credited", 600, 600, 1.5, 1.5, nullptr},
     };
     std::uint32_t room = 1;
     for (const Case& c : cases) {
