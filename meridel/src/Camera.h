@@ -5,6 +5,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/Mtx3.h"
 #include "spm/Mtx4x3.h"
@@ -46,7 +47,7 @@ public:
 
 // A city camera: a view matrix turned by its pitch and yaw. The manager reads
 // it through its direction, up, position, speed, field of view and shake.
-class Camera
+class Camera : public virtual LuaPlus::Bound
 {
 public:
     Camera(const std::string& name, float cameraRate);

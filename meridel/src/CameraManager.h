@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camera/CameraDirectorObserver.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 #include "src/TrajectoryManager.h"
@@ -61,7 +62,7 @@ private:
 // Runs the city's cameras beside the camera director: reads their files,
 // keeps the current one, shakes and moves the viewer element with it and
 // passes its field of view on to the director's current cameraman.
-class CameraManager : public ::Camera::CameraDirectorObserver
+class CameraManager : public ::Camera::CameraDirectorObserver, public virtual LuaPlus::Bound
 {
 public:
     // The director may be null (no game engine); the manager then observes

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
@@ -19,7 +20,7 @@ class Censorship;
 // The process-wide factory behind Meridel.Censorship: scripts create and
 // remove their chat filters through it. Created by the censorship start-up
 // component; the filters still alive go with it.
-class CensorshipCreator : public SYS::Singleton<CensorshipCreator>
+class CensorshipCreator : public SYS::Singleton<CensorshipCreator>, public virtual LuaPlus::Bound
 {
 public:
     ~CensorshipCreator() override;

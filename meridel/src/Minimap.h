@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 #include "sys/Symbol.h"
@@ -25,7 +26,7 @@ namespace Meridel {
 // A small map of the level with one marker widget per tracked object; the
 // map is a frame whose zoom and texture centre it drives. Scripts drive it
 // through the table it is bound to.
-class Minimap
+class Minimap : public virtual LuaPlus::Bound
 {
 public:
     struct Object

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace LuaPlus {
@@ -9,7 +10,7 @@ class LuaState;
 namespace Meridel {
 
 // A city object whose Lua table is made the first time a script asks for it.
-class ObjectWithLua
+class ObjectWithLua : public virtual LuaPlus::Bound
 {
 public:
     ObjectWithLua() = default;

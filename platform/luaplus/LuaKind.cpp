@@ -1,13 +1,19 @@
 #include "luaplus/LuaKind.h"
 #include "luaplus/LuaRelease.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <cxxabi.h>
 
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
+#include "luaplus/LuaObject.h"
+#include "luaplus/LuaState.h"
 
 namespace LuaPlus {
 
@@ -379,6 +385,75 @@ void ReleaseObjectEverywhere(lua_State* L, const void* object)
     lua_settop(L, records - 1);
 }
 
+struct Bound::Links
+{
+    // A nil of the state: it loses its state when the state is destroyed.
+    struct InState
+    {
+        LuaObject life;
+        std::vector<const void*> addresses;
+    };
+    std::thread::id thread = std::this_thread::get_id();
+    std::vector<InState> states;
+};
+
+Bound::~Bound()
+{
+    ReleaseBindings();
+}
+
+void Bound::NoteBinding(lua_State* L, const void* address)
+{
+    LuaState* const state = LuaState::CastState(L);
+    // A state the kit did not make cannot say when it is gone.
+    if (!state || !address)
+        return;
+    if (!links)
+        links = new Links;
+    if (links->thread != std::this_thread::get_id())
+        return;
+    auto found = std::find_if(links->states.begin(), links->states.end(),
+                              [state](const Links::InState& entry) { return entry.life.GetState() == state; });
+    if (found == links->states.end()) {
+        links->states.push_back(Links::InState{LuaObject(state), {}});
+        found = links->states.end() - 1;
+    }
+    if (std::find(found->addresses.begin(), found->addresses.end(), address) == found->addresses.end())
+        found->addresses.push_back(address);
+}
+
+void Bound::ReleaseBindings() noexcept
+{
+    Links* const held = std::exchange(links, nullptr);
+    if (!held)
+        return;
+    // From another thread even the state's list of its objects is out of
+    // reach: the links stay where they are, detached with the state.
+    if (held->thread != std::this_thread::get_id())
+        return;
+    for (const Links::InState& entry : held->states) {
+        if (lua_State* const L = entry.life.GetCState()) {
+            for (const void* const address : entry.addresses)
+                ReleaseObjectEverywhere(L, address);
+        }
+    }
+    delete held;
+}
+
+void* UpvalueObject(lua_State* L, const Kind& expected, int upvalue)
+{
+    const char* got = nullptr;
+    bool released = false;
+    const Kind* kind = nullptr;
+    void* const object = Lookup(L, lua_upvalueindex(upvalue), expected, &got, &released, &kind);
+    if (!object) {
+        if (released)
+            throw LuaException(std::string("released ") + kind->Name() + ": its object is gone");
+        throw LuaException(std::string(expected.Name()) + " expected, got " + got);
+    }
+    return object;
+}
+
 std::string DescribeValue(lua_State* L, int index)
 {
     index = Absolute(L, index);
@@ -399,7 +474,21 @@ std::string DescribeValue(lua_State* L, int index)
 
 void ThrowObjectExpected(lua_State* L, int arg, const char* expected)
 {
-    throw LuaArgumentError(arg, std::string(expected) + " expected, got " + DescribeValue(L, arg));
+    ThrowObjectExpected(arg, expected, DescribeValue(L, arg).c_str());
+}
+
+void ThrowObjectExpected(int arg, const char* expected, const char* got)
+{
+    throw LuaArgumentError(arg, std::string(expected) + " expected, got " + got);
+}
+
+int RaiseObjectExpected(lua_State* L, int arg, const char* expected)
+{
+    {
+        const std::string got = DescribeValue(L, arg);
+        lua_pushfstring(L, "%s expected, got %s", expected, got.c_str());
+    }
+    return luaL_argerror(L, arg, lua_tostring(L, -1));
 }
 
 void* FindObject(lua_State* L, int index, const Kind& expected, const char** got)
@@ -432,6 +521,17 @@ const Kind* FindKind(lua_State* L, int index)
     if (lua_type(L, index) == LUA_TTABLE && RawObjectField(L, index, nullptr) != record.object)
         return nullptr;
     return record.kind;
+}
+
+const Kind* FindReleasedKind(lua_State* L, int index)
+{
+    index = Absolute(L, index);
+    Record record{};
+    if (!ReadRecord(L, index, record))
+        return nullptr;
+    if (!record.object || (lua_type(L, index) == LUA_TTABLE && !RawObjectField(L, index, nullptr)))
+        return record.kind;
+    return nullptr;
 }
 
 int KindError(lua_State* L, int arg, const Kind& expected, const char* got)

@@ -69,6 +69,39 @@ const Kind& KindOf()
     }
 }
 
+// What a bound object carries so that none of its values outlives it: the
+// states it was bound in and the addresses it was bound at. Its destructor
+// releases them all (as ReleaseObjectEverywhere), so a table a script kept,
+// a copy of its "__object" or a closure of the object is refused once the
+// object is gone, whatever its owner did. A class derives from it (virtually:
+// several of its bases may be bound) and BindObject notes it by itself.
+//
+// Only the thread that bound the object touches the state: an object freed
+// on another thread (a collector finalizer, which Lua's records keep from
+// running while a value stands) leaves the state alone.
+class Bound
+{
+public:
+    Bound(const Bound&) noexcept {}
+    Bound& operator=(const Bound&) noexcept { return *this; }
+
+    // Every value bound to this object stops standing for it, now; for an
+    // object whose own destructor may still run scripts that must not find
+    // it. The destructor does it at the latest.
+    void ReleaseBindings() noexcept;
+
+    // BindObject's: `address` (this object, or one of its bases) was bound in `L`.
+    void NoteBinding(lua_State* L, const void* address);
+
+protected:
+    Bound() = default;
+    ~Bound();
+
+private:
+    struct Links;
+    Links* links = nullptr;
+};
+
 // Binds the table or full userdata at `index` to `object` of `kind`. A table
 // gets its raw "__object" set to light userdata(object). A null object
 // releases the value (as ReleaseObject).
@@ -77,7 +110,27 @@ void BindObject(lua_State* L, int index, void* object, const Kind& kind);
 template <class T>
 void BindObject(lua_State* L, int index, T* object)
 {
-    BindObject(L, index, const_cast<std::remove_cv_t<T>*>(object), KindOf<std::remove_cv_t<T>>());
+    using Plain = std::remove_cv_t<T>;
+    BindObject(L, index, const_cast<Plain*>(object), KindOf<Plain>());
+    if constexpr (std::is_base_of_v<Bound, Plain>) {
+        if (object)
+            const_cast<Bound*>(static_cast<const Bound*>(object))->NoteBinding(L, object);
+    }
+}
+
+// A closure of `function` whose upvalue 1 stands for `object` as a bound
+// full userdata, pushed: the function finds the object with
+// UpvalueObject<T>, refused once the object is released (by its Bound
+// destructor, or everywhere), where a light userdata upvalue would hand the
+// function freed memory. The `upvalues` values on top come after it.
+template <class T>
+void PushObjectClosure(lua_State* L, lua_CFunction function, T* object, int upvalues = 0)
+{
+    lua_newuserdata(L, 0);
+    BindObject(L, -1, object);
+    if (upvalues > 0)
+        lua_insert(L, -1 - upvalues);
+    lua_pushcclosure(L, function, upvalues + 1);
 }
 
 // The value stops standing for its object: a table loses "__object"; reads
@@ -97,10 +150,34 @@ const void* ClaimedAddress(lua_State* L, int index);
 // The kind the value at `index` is bound as, or null.
 const Kind* FindKind(lua_State* L, int index);
 
+// The kind the value at `index` was bound as when it has been released
+// since (its object gone), else null: for callers that treat a gone
+// object's value apart from a value that never stood for one.
+const Kind* FindReleasedKind(lua_State* L, int index);
+
 template <class T>
 T* ToObject(lua_State* L, int index)
 {
     return static_cast<T*>(FindObject(L, index, KindOf<std::remove_cv_t<T>>()));
+}
+
+// The object a closure of PushObjectClosure stands for; throws LuaException
+// "released Kind: its object is gone" once it does not (for code inside the
+// kit's guards).
+void* UpvalueObject(lua_State* L, const Kind& expected, int upvalue = 1);
+
+template <class T>
+T* UpvalueObject(lua_State* L, int upvalue = 1)
+{
+    return static_cast<T*>(UpvalueObject(L, KindOf<std::remove_cv_t<T>>(), upvalue));
+}
+
+// The same, null once the object is gone, for functions that answer a
+// neutral value then.
+template <class T>
+T* FindUpvalueObject(lua_State* L, int upvalue = 1)
+{
+    return static_cast<T*>(FindObject(L, lua_upvalueindex(upvalue), KindOf<std::remove_cv_t<T>>()));
 }
 
 // Raises "bad argument #arg to 'name' (Kind expected, got what)", numbering
@@ -135,6 +212,23 @@ std::string DescribeValue(lua_State* L, int index);
 // other means than the kit's kinds): LuaArgumentError "expected expected, got
 // what", the argument counted as Lua counts it (self left out).
 [[noreturn]] void ThrowObjectExpected(lua_State* L, int arg, const char* expected);
+// The same where the value is no longer at hand: `got` says what came.
+[[noreturn]] void ThrowObjectExpected(int arg, const char* expected, const char* got);
+// The same raised as Lua's argument error, for raw functions outside the
+// kit's guards; no C++ object with a destructor may be alive in the caller.
+int RaiseObjectExpected(lua_State* L, int arg, const char* expected);
+
+template <class T>
+[[noreturn]] void ThrowObjectExpected(lua_State* L, int arg)
+{
+    ThrowObjectExpected(L, arg, KindOf<std::remove_cv_t<T>>().Name());
+}
+
+template <class T>
+int RaiseObjectExpected(lua_State* L, int arg)
+{
+    return RaiseObjectExpected(L, arg, KindOf<std::remove_cv_t<T>>().Name());
+}
 
 // nil or none gives null; anything else as GetObjectArgument.
 template <class T>

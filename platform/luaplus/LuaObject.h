@@ -301,6 +301,19 @@ inline void BindObject(const LuaObject& value, std::nullptr_t)
     lua_pop(L, 1);
 }
 
+// The refusal of a hand-written object check of argument `arg`, `value`:
+// "expected expected, got what" (see ThrowObjectExpected).
+[[noreturn]] inline void ThrowObjectExpected(const LuaObject& value, int arg, const char* expected)
+{
+    lua_State* L = value.GetCState();
+    if (!L)
+        ThrowObjectExpected(arg, expected, "nil");
+    value.Push(L);
+    const std::string got = DescribeValue(L, -1);
+    lua_pop(L, 1);
+    ThrowObjectExpected(arg, expected, got.c_str());
+}
+
 // The object the value stands for as a T, or null (see FindObject).
 template <class T>
 T* ToObject(const LuaObject& value)

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -17,7 +18,7 @@ class HsmReferee;
 
 // The teams, the players (their ghosts), the referee, the ball and the
 // camera element of a ball match. Owns none of them.
-class Match
+class Match : public virtual LuaPlus::Bound
 {
 public:
     Match();

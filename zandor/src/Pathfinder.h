@@ -6,6 +6,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 
@@ -21,7 +22,7 @@ class AgentDispatcher;
 // When a player moving from a start point first runs into an opponent or a
 // fixed zone, on the ground plane (x, z). Lengths in centimetres, times in
 // milliseconds of match time. Owns neither the master nor the opponents.
-class Pathfinder
+class Pathfinder : public virtual LuaPlus::Bound
 {
 public:
     struct Zone

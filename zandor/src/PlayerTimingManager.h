@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -16,7 +17,7 @@ struct PlayerTimingDef;
 
 // A named timing of one owner (player or agent), seen from Lua as a table
 // whose "__object" is the timing.
-class AbstractTiming
+class AbstractTiming : public virtual LuaPlus::Bound
 {
 public:
     using Trajectory = GameTools::Trajectories::Trajectory;
@@ -88,7 +89,7 @@ private:
 
 // The live timings by owner and timing name, published to Lua as the global
 // table "PlayerTimingManager".
-class PlayerTimingManager
+class PlayerTimingManager : public virtual LuaPlus::Bound
 {
 public:
     struct TimingMapKey

@@ -9,6 +9,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 
@@ -22,7 +23,7 @@ namespace Zandor {
 // Recycled level elements of one definition, named after it with 0, 1, …
 // appended. Owns what it created; elements deleted first (a level cleared
 // under it) are dropped, never deleted again.
-class ArrowPool
+class ArrowPool : public virtual LuaPlus::Bound
 {
 public:
     ArrowPool(LSD::LevelEngine* level, const std::string& definitionName);

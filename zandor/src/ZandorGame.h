@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -11,7 +12,7 @@ namespace Zandor {
 // every answer but the online flag and the switches is asked of "Arbor" and
 // of "ZandorInst.GameMode". A failing or missing script function throws
 // LuaPlus::LuaException to the caller.
-class ZandorGame
+class ZandorGame : public virtual LuaPlus::Bound
 {
 public:
     ZandorGame() = default;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace Alpena {
@@ -17,7 +18,7 @@ class Physics;
 // Every skier's motion model of the race, stepped together at the fixed
 // step under a game speed; the scripts drive it through the engine's table
 // "PhysicsManager".
-class MultiplayerPhysics
+class MultiplayerPhysics : public virtual LuaPlus::Bound
 {
 public:
     static constexpr std::uint32_t kMaxStepsPerCompute = 20;

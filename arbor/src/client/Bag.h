@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -33,7 +34,7 @@ struct ScreenPlace;
 // screens (Lua `GameEngine.Bag`): the scripts register their widgets as goods
 // and drop zones, then fill, select, empty and move items by name. It owns
 // the goods, the zones, the floating item and the equipment slots' manager.
-class Bag
+class Bag : public virtual LuaPlus::Bound
 {
 public:
     // `interfaceDirectory`: the data folder registered as "Interface".

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lsd/AttributeHolder.h"
+#include "luaplus/LuaKind.h"
 #include "msg/login/LoginMessages.h"
 #include "onlineframework/ChatManagerSerializer.h"
 #include "spm/V3d.h"
@@ -27,7 +28,7 @@ namespace Client {
 // The player's session across module switches: every engine, script and the
 // city's restore step read and write this one object. Lua sees it as the
 // global table "SessionInfo".
-class SessionInfo : public SYS::Singleton<SessionInfo>
+class SessionInfo : public SYS::Singleton<SessionInfo>, public virtual LuaPlus::Bound
 {
 public:
     using AvatarMap = std::map<std::uint32_t, MESSAGE::LoginService::AvatarInformations>;

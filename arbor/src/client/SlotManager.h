@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace GUI {
@@ -42,7 +43,7 @@ private:
 };
 
 // A display-only slot panel with its own Lua table ("Shop", "Auctions").
-class SlotEquipmentView
+class SlotEquipmentView : public virtual LuaPlus::Bound
 {
 public:
     explicit SlotEquipmentView(const std::string& name);

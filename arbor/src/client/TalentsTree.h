@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/DragAndDropper.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace GUI {
@@ -137,7 +138,7 @@ private:
 };
 
 // The talents screen's drag and drop and its Lua table "TalentsTree".
-class TalentsTree
+class TalentsTree : public virtual LuaPlus::Bound
 {
 public:
     explicit TalentsTree(const std::string& interfaceDirectory);

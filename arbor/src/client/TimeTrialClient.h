@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "net/Data.h"
 
@@ -43,7 +44,7 @@ bool ReadTrialOver(const NET::Message& message, std::uint32_t index, std::uint32
 // client records them), Start Trial and Trial Is Over come in through two
 // queued handlers to the action handler. GameEngine.Network.TimeTrial for
 // the scripts. Neither the client nor the action handler is owned.
-class TimeTrialClient
+class TimeTrialClient : public virtual LuaPlus::Bound
 {
 public:
     TimeTrialClient(SportClient* client, TimeTrialActionHandler* handler);

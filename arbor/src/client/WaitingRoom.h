@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/DragAndDropper.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace GUI {
@@ -67,7 +68,7 @@ private:
 };
 
 // The lobby's waiting room: its drag and drop and the table Arbor.Arenex2.
-class WaitingRoom
+class WaitingRoom : public virtual LuaPlus::Bound
 {
 public:
     explicit WaitingRoom(const std::string& interfaceDirectory);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "onlineframework/ModuleBehavior.h"
 #include "quillon/AerolisClient.h"
 #include "quillon/PlumoraClient.h"
@@ -12,7 +13,7 @@ namespace Quillon {
 // What the city adds to the online hub: the services embedded in the city,
 // their Lua tables, the login partition announced to the sport and exchange
 // services, and the hub's events. The hub owns it.
-class Client : public OnlineFramework::SpecificBehavior
+class Client : public OnlineFramework::SpecificBehavior, public virtual LuaPlus::Bound
 {
 public:
     // The sport and match services, then the exchange, in announcing order.

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -34,7 +35,7 @@ struct HUDNotificationWidget
 // The HUD's notification buttons by type; the Lua table
 // "GameEngine.HUDNotificationManager". Lua errors of Notify and OnClicked
 // reach their Lua caller.
-class HUDNotificationManager
+class HUDNotificationManager : public virtual LuaPlus::Bound
 {
 public:
     // Fills the table (its "__object" is the manager).

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "javanet/PlumoraService.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 class ACE_Reactor;
@@ -57,7 +58,9 @@ protected:
 
 // The Lua-facing client of the loyalty-number service ("LOY"): the table
 // "Client.Plumora" with its methods and callbacks.
-class PlumoraClient : public PlumoraClientHandlerContainer, public JavaNET::PlumoraService::PlumoraService
+class PlumoraClient : public PlumoraClientHandlerContainer,
+                      public JavaNET::PlumoraService::PlumoraService,
+                      public virtual LuaPlus::Bound
 {
 public:
     // On the process-wide reactor.

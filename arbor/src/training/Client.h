@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "net/Data.h"
 
@@ -22,7 +23,7 @@ namespace client {
 // The city's client of the training service on the main connection. The
 // scripts drive it through the global table "Training"; the service's answers
 // reach the functions kept in that table.
-class Client
+class Client : public virtual LuaPlus::Bound
 {
 public:
     Client();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,55 @@ struct Gauge
 };
 
 int ReadGauge(Gauge& gauge) { return gauge.Read(); }
+
+// A base that carries the bindings of the objects it is part of.
+struct Dial : virtual LuaPlus::Bound
+{
+    std::string name = "dial";
+};
+
+std::string DialName(Dial& dial) { return dial.name; }
+
+// An object that carries its bindings, bound also through a base at a
+// non-zero offset.
+struct Meter : Named, Dial
+{
+    int Add(int by) { return count += by; }
+    int count = 1;
+};
+
+int AddToMeter(Meter& meter, int by) { return meter.Add(by); }
+
+// Hand-written checks that find their object by other means than the kit.
+int RawGaugeCheck(lua_State* L)
+{
+    if (!lua_istable(L, 1) || !LuaPlus::ToObject<Gauge>(L, 1))
+        return LuaPlus::RaiseObjectExpected<Gauge>(L, 1);
+    return 0;
+}
+
+int GuardedGaugeCheck(lua_State* L)
+{
+    if (!LuaPlus::ToObject<Gauge>(L, 1))
+        LuaPlus::ThrowObjectExpected(L, 1, "a gauge of this test");
+    return 0;
+}
+
+// A closure of a meter, made by the kit.
+int MeterCount(lua_State* L)
+{
+    lua_pushinteger(L, LuaPlus::UpvalueObject<Meter>(L)->count);
+    return 1;
+}
+
+int MeterCountOrNil(lua_State* L)
+{
+    if (const Meter* const meter = LuaPlus::FindUpvalueObject<Meter>(L))
+        lua_pushinteger(L, meter->count);
+    else
+        lua_pushnil(L);
+    return 1;
+}
 
 int Sides(Shape& shape) { return shape.sides; }
 std::string NameOf(Named& named) { return named.name; }
@@ -200,6 +250,66 @@ TEST_F(KindTest, AStaleTableIsRefusedOnceAnotherClassIsBoundAtItsAddress)
     gauge->~Gauge();
 }
 
+// An owner that deletes its object without releasing anything, the memory
+// then holding a new object of the same class (which no rebinding can tell
+// from the old one): the object's own destructor released its tables, its
+// base's tables and its closures.
+TEST_F(KindTest, ABoundObjectsValuesGoWithIt)
+{
+    alignas(Meter) unsigned char memory[sizeof(Meter)];
+    Meter* const meter = new (memory) Meter;
+    LuaObject table = globals.CreateTable("meter");
+    LuaPlus::BindObject(table, meter);
+    table.RegisterObjectDirect("Add", static_cast<Meter*>(nullptr), &AddToMeter);
+    LuaObject dial = globals.CreateTable("dial");
+    LuaPlus::BindObject(dial, static_cast<Dial*>(meter));
+    dial.RegisterObjectDirect("Name", static_cast<Dial*>(nullptr), &DialName);
+    lua_State* const L = state->GetCState();
+    LuaPlus::PushObjectClosure(L, &LuaPlus::Guarded<&MeterCount>, meter);
+    lua_setglobal(L, "count");
+    LuaPlus::PushObjectClosure(L, &MeterCountOrNil, meter);
+    lua_setglobal(L, "countOrNil");
+    EXPECT_EQ(Run("return meter:Add(2)"), "3");
+    EXPECT_EQ(Run("return dial:Name()"), "dial");
+    EXPECT_EQ(Run("return count()"), "3");
+    {
+        // A copy is another object: it goes without releasing the first.
+        Meter copy(*meter);
+        LuaObject other = globals.CreateTable("other");
+        LuaPlus::BindObject(other, &copy);
+    }
+    EXPECT_EQ(Run("return meter:Add(1)"), "4");
+
+    meter->~Meter();
+    Meter* const next = new (memory) Meter;
+    const std::pair<const char*, const char*> rows[] = {
+        {"return meter:Add(1)", "bad argument #1 to 'Add' (KindTest::Meter expected, got released KindTest::Meter"},
+        {"return dial:Name()", "bad argument #1 to 'Name' (KindTest::Dial expected, got released KindTest::Dial"},
+        {"return count()", "released KindTest::Meter: its object is gone"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_NE(Run(row.first).find(row.second), std::string::npos) << Run(row.first);
+    }
+    EXPECT_EQ(Run("return tostring(countOrNil())"), "nil");
+    EXPECT_EQ(LuaPlus::ToObject<Meter>(table), nullptr);
+    EXPECT_EQ(next->count, 1);
+    next->~Meter();
+}
+
+// A state gone first leaves its objects nothing to release.
+TEST(KindLifeTest, AnObjectOutlivingItsStateGoesQuietly)
+{
+    Meter meter;
+    LuaState* const state = LuaState::Create(true);
+    LuaObject table = state->GetGlobals().CreateTable("meter");
+    LuaPlus::BindObject(table, &meter);
+    table.Reset();
+    LuaState::Destroy(state);
+    meter.ReleaseBindings();
+    EXPECT_EQ(meter.count, 1);
+}
+
 TEST_F(KindTest, ReleasingEverywhereReachesTheObjectsValuesOnly)
 {
     Square first, second;
@@ -265,6 +375,24 @@ int WhatOfArgument2(lua_State* L)
     const std::string what = shape->What();
     lua_pushstring(L, what.c_str());
     return 1;
+}
+
+// Raised in place or thrown from guarded code, a hand-written check names
+// the kind it wanted and what came.
+TEST_F(KindTest, HandWrittenChecksNameTheKindExpected)
+{
+    Square square;
+    Table("sq", &square);
+    globals.Register("Raw", &RawGaugeCheck);
+    globals.Register("Checked", &LuaPlus::Guarded<&GuardedGaugeCheck>);
+    const std::pair<const char*, const char*> rows[] = {
+        {"return Raw(5)", "bad argument #1 to 'Raw' (KindTest::Gauge expected, got number)"},
+        {"return Raw(sq)", "bad argument #1 to 'Raw' (KindTest::Gauge expected, got KindTest::Square)"},
+        {"return Checked({})", "bad argument #1 to 'Checked' (a gauge of this test expected, got table without __object)"},
+        {"return Checked()", "bad argument #1 to 'Checked' (a gauge of this test expected, got no value)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Run(row.first), std::string("error: test:1: ") + row.second);
 }
 
 TEST_F(KindTest, CheckedReadsInsideGuardedCode)

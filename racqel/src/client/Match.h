@@ -4,13 +4,14 @@
 
 #include "common/GameRules.h"
 #include "common/Score.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace Racqel {
 
 // The tennis match of the in-game state: the rules it plays by and its score,
 // seen by the scripts as the global table "Match".
-class Match
+class Match : public virtual LuaPlus::Bound
 {
 public:
     Match();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lsd/Level.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace SYS { class AbstractTimeModifier; }
@@ -21,7 +22,7 @@ class TrajectoryManager;
 // The tennis simulation of a level: each frame's time cut into fixed steps
 // of "Racqel".UpdatePhysics, then one "Racqel".UpdateGraphics with the frame
 // time and what is left over. Owns the level's court and ball configuration.
-class RacqelLevelComponent : public LSD::LevelComponent
+class RacqelLevelComponent : public LSD::LevelComponent, public virtual LuaPlus::Bound
 {
 public:
     // Frames giving this many steps or more simulate nothing.

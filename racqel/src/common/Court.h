@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 
@@ -13,7 +14,7 @@ namespace Common {
 // The court of a tennis level as the ball's collisions read it: net, let
 // band, how the surfaces give the ball back, and where the walls stand
 // (centimetres). Its values stay 0 until a script initializes them.
-class Court
+class Court : public virtual LuaPlus::Bound
 {
 public:
     Court();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "nfw/MatchRecords.h"
 
 struct lua_State;
@@ -16,7 +17,7 @@ namespace Racqel {
 
 // The rules of one tennis match: what kind of game, how many games make a set
 // and sets the match, tie-breaks, and which avatars play on which side.
-class GameRules
+class GameRules : public virtual LuaPlus::Bound
 {
 public:
     enum GameType : std::int32_t

@@ -6,6 +6,7 @@
 
 #include "common/PointResult.h"
 #include "common/Points.h"
+#include "luaplus/LuaKind.h"
 #include "net/Serializer.h"
 #include "sys/Log.h"
 
@@ -20,7 +21,7 @@ namespace Score {
 // The score of a tennis match between side 1 and side 2, moved on point by
 // point by the rules it refers to. Outside a tie-break the game counters 0 to
 // 4 stand for "0", "15", "30", "40" and "A"; inside one they count plainly.
-class Score
+class Score : public virtual LuaPlus::Bound
 {
 public:
     Score();

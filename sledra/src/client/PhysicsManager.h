@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "sys/Symbol.h"
 
 namespace LSD {
@@ -22,7 +23,7 @@ class SledPhysics;
 // The clock of the race's physics: whole fixed steps out of the frame time,
 // all sleds in lock-step, the local sled's per-step events and its start
 // acceleration window.
-class PhysicsManager
+class PhysicsManager : public virtual LuaPlus::Bound
 {
 public:
     PhysicsManager();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "client/PhysicHistory.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 
@@ -35,7 +36,7 @@ struct SledContact
 
 // The kinematic motion model of one sled: metres inside, centimetres on the
 // element, steered along the track's locators.
-class SledPhysics
+class SledPhysics : public virtual LuaPlus::Bound
 {
 public:
     // Position and axes from the element's body; a null element is allowed

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "net/ConnectionHandler.h"
 #include "net/Data.h"
@@ -51,7 +52,7 @@ private:
 //
 // The interface in use is not owned (but for Connect's) and must outlive the
 // service or be left by binding elsewhere first.
-class AvatarService : public NET::Timer
+class AvatarService : public NET::Timer, public virtual LuaPlus::Bound
 {
 public:
     using LearnSuccessObserver = std::function<void(const MESSAGE::LearnResultMessage&)>;

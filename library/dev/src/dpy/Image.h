@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "sys/GarbageCollector.h"
 
 namespace DPY {
@@ -46,7 +47,7 @@ uint16_t ToARGB4444(uint32_t argb);
 uint32_t FromARGB4444(uint16_t argb);
 
 // Pixels in a texture format; 32-bit pixels are 0xAARRGGBB values.
-class Image
+class Image : public virtual LuaPlus::Bound
 {
 public:
     Image() = default;

@@ -5,13 +5,14 @@
 #include "gaf/DownloadOwner.h"
 #include "gaf/GameEngineComponent.h"
 #include "gaf/UrlToDownload.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace GAF {
 
 // A download described by a Lua table: its success, failure and done
 // functions run on the loop thread when the download component delivers it.
-class UrlToDownloadLua : public UrlToDownload
+class UrlToDownloadLua : public UrlToDownload, public virtual LuaPlus::Bound
 {
 public:
     // From a request table {url, success, failure, done, priority, cookies}.

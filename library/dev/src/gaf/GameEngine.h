@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gaf/State.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/IdleFramePacer.h"
 
@@ -50,7 +51,7 @@ protected:
 };
 
 // Base of every game module's engine; one exists at a time.
-class GameEngine : public CommonCommands
+class GameEngine : public CommonCommands, public virtual LuaPlus::Bound
 {
 public:
     explicit GameEngine(GameInitializer& initializer);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace SYS { class LogWatcher; }
@@ -28,7 +29,7 @@ public:
 };
 
 // Publishes the component as the table GameEngine.<name>.
-class GameEngineComponentWithLuaBindings : public GameEngineComponent
+class GameEngineComponentWithLuaBindings : public GameEngineComponent, public virtual LuaPlus::Bound
 {
 public:
     explicit GameEngineComponentWithLuaBindings(const std::string& name) : name(name) {}
@@ -71,7 +72,7 @@ private:
     std::vector<Created> created;
 };
 
-class LuaComponent : public GameEngineComponent
+class LuaComponent : public GameEngineComponent, public virtual LuaPlus::Bound
 {
 public:
     explicit LuaComponent(GameEngine& engine) : engine(&engine) {}

@@ -13,6 +13,7 @@
 #include "gaf/ServerConfigComponent.h"
 #include "gaf/SndInitializer.h"
 #include "gaf/StandardComponents.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/CommandLine.h"
 #include "sys/Option.h"
@@ -26,7 +27,7 @@ class InitializableComponent;
 // The root object of one running game module: its configuration, command
 // line, named directories and the ordered list of components that bring the
 // client up. Each module derives its own.
-class GameInitializer
+class GameInitializer : public virtual LuaPlus::Bound
 {
 public:
     static const int32_t kDefaultMaxFrameDuration = 66;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include "luaplus/LuaKind.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaState; }
@@ -14,7 +15,7 @@ class GameInitializer;
 // The player's display settings: kept in "DisplayOptions.xml", chosen from
 // the hardware when that file is missing or outdated, and pushed into the
 // window, the display layer and the model layer.
-class GraphicOption
+class GraphicOption : public virtual LuaPlus::Bound
 {
 public:
     static constexpr int32_t kCurrentVersion = 2;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/Dialog.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/GarbageCollector.h"
 #include "sys/SystemInit.h"
@@ -24,7 +25,7 @@ namespace GAF {
 // proportion to the time the last loading of the same name had spent at each
 // step (the reference times, one ".bar" file a name); it makes the loading
 // coroutine yield at most every 50 ms so that frames keep being drawn.
-class LoadingScreen : public SYS::LoadingTracker
+class LoadingScreen : public SYS::LoadingTracker, public virtual LuaPlus::Bound
 {
 public:
     using Times = SYS::PointerFreeVector<double>;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Symbol.h"
 
@@ -23,7 +24,7 @@ namespace GAF {
 
 // The game's menu screens: named GUI roots, most of them dialogs built from
 // "Menus.ui", shown on the GUI's root stack. The menus own their roots.
-class Menus
+class Menus : public virtual LuaPlus::Bound
 {
 public:
     Menus();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace LuaPlus { class LuaState; }
@@ -14,7 +15,7 @@ class Menus;
 // One mode of the running game. The engine calls EnterFrom on the new state
 // and LeaveFor on the old one at a switch, so the old state stops before the
 // new one starts.
-class State
+class State : public virtual LuaPlus::Bound
 {
 public:
     // Bit pattern 0xFF7FFFFF: the most negative finite float.

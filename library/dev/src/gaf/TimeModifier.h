@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/TimeModifier.h"
 
@@ -8,7 +9,7 @@ namespace LuaPlus { class LuaState; }
 namespace GAF {
 
 // A time modifier that scripts drive through the table "TimeModifier".
-class AbstractTimeModifier : public SYS::AbstractTimeModifier
+class AbstractTimeModifier : public SYS::AbstractTimeModifier, public virtual LuaPlus::Bound
 {
 public:
     ~AbstractTimeModifier() override;

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace GameTools::Trajectories {
@@ -17,7 +18,7 @@ using CollisionDataMap = std::multimap<double, AbstractCollisionData*>;
 
 // Watches the functions of one type name: when such a function first
 // collides, and which function follows. Owned by the trajectory it was added to.
-class AbstractCollisionCallback
+class AbstractCollisionCallback : public virtual LuaPlus::Bound
 {
 public:
     explicit AbstractCollisionCallback(const std::string& name);

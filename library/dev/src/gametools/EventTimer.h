@@ -6,6 +6,7 @@
 
 #include "hsm/Event.h"
 #include "luaplus/LuaFunction.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace HSM {
@@ -17,7 +18,7 @@ class EventDef;
 namespace GameTools {
 
 // Counted: the timer lists hold references, a script's table holds none.
-class AbstractTimer
+class AbstractTimer : public virtual LuaPlus::Bound
 {
 public:
     explicit AbstractTimer(double dueDate);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -24,7 +25,7 @@ namespace GameTools {
 // "AnimState" get a constructor New(name, parent table or nil, isDefault
 // (boolean or nil) [, channel (string or nil)]) whose states go under that
 // agent. The holders it makes belong to the agent's holder.
-class StateInitializerLua
+class StateInitializerLua : public virtual LuaPlus::Bound
 {
 public:
     StateInitializerLua(HSM::HsmAgent* agent, HSM::HsmAgentHolderLua* agentHolder, LuaPlus::LuaState* state);

@@ -8,6 +8,7 @@
 
 #include "gametools/EventTimer.h"
 #include "hsm/Event.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -29,7 +30,7 @@ namespace GameTools {
 
 // The pending timers of one clock, fired by Compute when due. Its now is the
 // end date of its time modifier's current loop.
-class TimerList
+class TimerList : public virtual LuaPlus::Bound
 {
 public:
     TimerList(SYS::AbstractTimeModifier* timeModifier, HSM::Dispatcher* dispatcher);
@@ -97,7 +98,7 @@ private:
 
 // A sport's delayed events and actions on game time and on CPU time, and
 // their Lua table. Owns neither the dispatcher nor the time modifiers.
-class TimerManager
+class TimerManager : public virtual LuaPlus::Bound
 {
 public:
     TimerManager(HSM::Dispatcher* dispatcher, SYS::AbstractTimeModifier* gameTimeModifier,

@@ -7,6 +7,7 @@
 
 #include "gametools/AbstractCollisionCallback.h"
 #include "gametools/TrajectoryLua.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/Mtx3.h"
 #include "spm/V3d.h"
@@ -24,7 +25,7 @@ class TrajectoryReconciliator;
 // A chain of trajectory functions on a clock of its own, built ahead of time
 // from the collision callbacks, with the collision data found along it. Its
 // functions belong to the manager's pools; its callbacks and data to itself.
-class Trajectory
+class Trajectory : public virtual LuaPlus::Bound
 {
 public:
     // One corner of the recent path and its delay.

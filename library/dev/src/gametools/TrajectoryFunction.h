@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gametools/TrajectoryLua.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/Mtx3.h"
 #include "spm/V3d.h"
@@ -19,7 +20,7 @@ double QuantizeTime(double t);
 // functions of the time since its own begin, and the begin and end times that
 // place it on a trajectory's clock (end time 0: open-ended). Owned by the
 // trajectory manager's pool of its type name.
-class TrajectoryFunction
+class TrajectoryFunction : public virtual LuaPlus::Bound
 {
 public:
     virtual ~TrajectoryFunction();

@@ -6,6 +6,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 
@@ -39,7 +40,7 @@ private:
 // type name and the reconciliators, with the global Lua table
 // "TrajectoryManager". A sport supplies its own functions through
 // CreateTrajectoryFunction and its native callbacks through the factory.
-class TrajectoryManager
+class TrajectoryManager : public virtual LuaPlus::Bound
 {
 public:
     TrajectoryManager();

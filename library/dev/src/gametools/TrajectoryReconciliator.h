@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
@@ -25,7 +26,7 @@ struct ReconciliationResult
 // position toward the trajectory over a reconciliation period when the gap
 // is larger than one frame's motion, and turns the orientation toward the
 // trajectory's direction a little every call.
-class TrajectoryReconciliator
+class TrajectoryReconciliator : public virtual LuaPlus::Bound
 {
 public:
     // `manager` is the one that owns it (none for a free-standing one).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ghostandreplay/Ghost.h"
+#include "luaplus/LuaKind.h"
 #include "net/Data.h"
 #include "sys/Singleton.h"
 
@@ -24,7 +25,7 @@ namespace GhostAndReplay {
 // ghost of each kind, both at once when a player races a ghost while a new
 // one is recorded. Held by the engines that record or replay; everything runs
 // on the loop thread.
-class GhostAndReplayManager : public SYS::Singleton<GhostAndReplayManager>
+class GhostAndReplayManager : public SYS::Singleton<GhostAndReplayManager>, public virtual LuaPlus::Bound
 {
 public:
     // Ghost avatars take ids from here upward, above every live player's.

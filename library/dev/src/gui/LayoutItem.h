@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "luaplus/LuaKind.h"
 
 namespace XML {
 class Element;
@@ -17,7 +18,7 @@ class Widget;
 // The base of every layout item (widget items, spacers, layouts): the sizes
 // of the first layout pass, the parent link and the two alignments, which
 // inherit from the parent layouts.
-class LayoutItem
+class LayoutItem : public virtual LuaPlus::Bound
 {
 public:
     static constexpr int32_t kDefaultSizeLimit = 6666;

@@ -149,8 +149,8 @@ Root::~Root()
 
 int Root::LookUpWidgetField(lua_State* L)
 {
-    Root* const root = static_cast<Root*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (!IsLive(root) || lua_type(L, 2) != LUA_TSTRING) {
+    Root* const root = LuaPlus::FindUpvalueObject<Root>(L);
+    if (!root || lua_type(L, 2) != LUA_TSTRING) {
         lua_pushnil(L);
         return 1;
     }
@@ -164,9 +164,8 @@ void Root::EquipTable(LuaPlus::LuaObject& table)
     lua_State* const L = table.GetCState();
     LuaPlus::LuaObject metatable;
     metatable.AssignNewTable(table.GetState());
-    lua_pushlightuserdata(L, this);
     // Fields the table lacks are widgets of the root, found by name.
-    lua_pushcclosure(L, &LuaPlus::Guarded<&Root::LookUpWidgetField>, 1);
+    LuaPlus::PushObjectClosure(L, &LuaPlus::Guarded<&Root::LookUpWidgetField>, this);
     LuaPlus::LuaObject index(table.GetState(), -1);
     lua_pop(L, 1);
     metatable.SetObject("__index", index);

@@ -11,6 +11,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "gui/Container.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -29,7 +30,7 @@ class Widget;
 // it is the top of the root stack (drawn also while covered by roots that do
 // not hide it). Its widgets lie in its content container; it keeps the
 // focus, hover, press, drag and tooltip state of that tree.
-class Root
+class Root : public virtual LuaPlus::Bound
 {
 public:
     // dt is clamped so a long frame cannot throw animations far ahead.

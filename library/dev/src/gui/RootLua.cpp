@@ -25,8 +25,7 @@ namespace {
 // the function longer than the root lives).
 Root* MethodRoot(lua_State* L)
 {
-    Root* const root = static_cast<Root*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return Root::IsLive(root) ? root : nullptr;
+    return LuaPlus::FindUpvalueObject<Root>(L);
 }
 
 const char* RootStringArgument(lua_State* L, int arg)
@@ -394,8 +393,7 @@ void Root::RegisterLuaMethods(LuaPlus::LuaObject& table)
     lua_State* const L = table.GetCState();
     table.Push(L);
     for (const auto& method : kMethods) {
-        lua_pushlightuserdata(L, this);
-        lua_pushcclosure(L, method.function, 1);
+        LuaPlus::PushObjectClosure(L, method.function, this);
         lua_setfield(L, -2, method.name);
     }
     lua_pop(L, 1);

@@ -10,6 +10,7 @@
 
 #include "gui/AnimationHandler.h"
 #include "gui/StateColorSet.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -50,7 +51,7 @@ struct WidgetRect
 // Base of every visible element of the GUI: its place in the tree, its
 // geometry, its state flags with their set-by-user marks, its size
 // constraints, colours, named signals and its Lua table.
-class Widget : public AbstractResource
+class Widget : public AbstractResource, public virtual LuaPlus::Bound
 {
 public:
     using PlainSlot = std::function<void(Widget*)>;

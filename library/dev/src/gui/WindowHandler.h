@@ -10,6 +10,7 @@
 #include "dpy/GraphicConfiguration.h"
 #include "gui/Root.h"
 #include "gui/XMLVocabulary.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Singleton.h"
 
@@ -68,7 +69,9 @@ private:
 // The GUI's central singleton: the root stack, the screen files, its own
 // input commands, the drawing context, text input, widget sounds and the
 // "GUI" Lua table.
-class WindowHandler : public SYS::Singleton<WindowHandler>, public DPY::GraphicConfigurationListener
+class WindowHandler : public SYS::Singleton<WindowHandler>,
+                      public DPY::GraphicConfigurationListener,
+                      public virtual LuaPlus::Bound
 {
 public:
     enum eMouseEdge { eOn = 0, ePressed = 1, eReleased = 2, eDoubleClicked = 3 };

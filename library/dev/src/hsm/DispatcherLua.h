@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hsm/Dispatcher.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -15,7 +16,7 @@ namespace HSM {
 
 // A dispatcher that scripts drive through its table ("Tick" once a frame).
 // Game modules derive their own dispatchers from it.
-class DispatcherLua : public Dispatcher
+class DispatcherLua : public Dispatcher, public virtual LuaPlus::Bound
 {
 public:
     DispatcherLua() = default;

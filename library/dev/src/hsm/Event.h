@@ -8,6 +8,7 @@
 #include <boost/container/flat_set.hpp>
 
 #include "hsm/ParameterValue.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace HSM {
@@ -25,7 +26,7 @@ struct EventLuaHolder
 // One message between state-machine agents: an instance of an event
 // definition, with one value per declared parameter, in parameter order.
 // Counted: it goes back to its manager (pool) when the last reference goes.
-class Event
+class Event : public virtual LuaPlus::Bound
 {
 public:
     Event(const std::string& source, EventDef* definition, const std::string& destination,

@@ -9,6 +9,7 @@
 
 #include "hsm/Event.h"
 #include "hsm/ParameterValue.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace HSM {
@@ -41,7 +42,7 @@ private:
 
 // An event type: name, parameters sorted by name (a parameter's position is
 // its index in every event of the type), priority and dispatch flags.
-class EventDef
+class EventDef : public virtual LuaPlus::Bound
 {
 public:
     static constexpr std::size_t kNoParameter = static_cast<std::size_t>(-1);

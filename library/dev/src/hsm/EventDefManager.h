@@ -11,6 +11,7 @@
 
 #include "hsm/EventDef.h"
 #include "hsm/EventPool.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace SYS {
@@ -24,7 +25,7 @@ class Event;
 // Owns the event types of one game engine, creates and stamps their events,
 // keeps the live ones and pools the released ones. Seen by scripts as the
 // global table "Event".
-class EventDefManager
+class EventDefManager : public virtual LuaPlus::Bound
 {
 public:
     explicit EventDefManager(SYS::AbstractTimeModifier* timeModifier);

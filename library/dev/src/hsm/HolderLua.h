@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -19,7 +20,7 @@ class State;
 
 // The script table of an agent. The table may outlive the holder: it is
 // neutralised then, so later calls only log.
-class HsmAgentHolderLua
+class HsmAgentHolderLua : public virtual LuaPlus::Bound
 {
 public:
     explicit HsmAgentHolderLua(HsmAgent* agent);
@@ -66,7 +67,7 @@ private:
 };
 
 // The script table of a state, bound to its agent's holder.
-class StateHolderLua
+class StateHolderLua : public virtual LuaPlus::Bound
 {
 public:
     StateHolderLua(State* state, HsmAgentHolderLua* agentHolder);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ipt/Modifier.h"
+#include "luaplus/LuaKind.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }
@@ -18,7 +19,7 @@ class CommandManager;
 
 // A named group of commands with the modifiers that matter to it. Its owner
 // updates it once a frame, then polls its commands.
-class CommandCategory
+class CommandCategory : public virtual LuaPlus::Bound
 {
 public:
     // The global command manager; the modifiers of the list.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "luaplus/LuaKind.h"
 
 namespace LuaPlus { class LuaObject; }
 
@@ -13,7 +14,7 @@ class BinaryControl_ABC;
 class Control_ABC;
 
 // An input device: owns its controls and reads its hardware once a frame.
-class Device
+class Device : public virtual LuaPlus::Bound
 {
 public:
     Device();

@@ -8,6 +8,7 @@
 
 #include "ipt/CommandManager.h"
 #include "ipt/Modifier.h"
+#include "luaplus/LuaKind.h"
 
 namespace LuaPlus { class LuaState; }
 namespace SYS { class Window; }
@@ -26,7 +27,7 @@ class MouseDevice;
 // The input subsystem's root: the devices, the frame cycle of their controls,
 // the adapters, the global modifiers and command manager, the input lock.
 // At most one exists; the first request makes it through the factory.
-class DeviceManager
+class DeviceManager : public virtual LuaPlus::Bound
 {
 public:
     using Factory = std::function<DeviceManager*()>;

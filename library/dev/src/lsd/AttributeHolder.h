@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "luaplus/LuaKind.h"
 #include "sys/Symbol.h"
 
 struct lua_State;
@@ -23,7 +24,7 @@ using AttributeMap = std::unordered_map<SYS::Symbol, double, SymbolHash>;
 // Numeric attributes keyed by symbol. Until its first write a holder reads
 // its parent's (a definition's) values; the first write gives it a copy of
 // its own. 0 means absent.
-class AttributeHolder
+class AttributeHolder : public virtual LuaPlus::Bound
 {
 public:
     explicit AttributeHolder(const AttributeHolder* parent = nullptr) : parent(parent) {}

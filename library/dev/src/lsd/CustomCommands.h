@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "luaplus/LuaKind.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }
@@ -15,7 +16,7 @@ using CommandBindings = std::map<std::string, std::vector<std::string>>;
 
 // The keys bound to each game command: the defaults shipped in "InGame.xml"
 // and the player's own in "Commands.xml", which win where they exist.
-class CustomCommands
+class CustomCommands : public virtual LuaPlus::Bound
 {
 public:
     explicit CustomCommands(const LoaderInformationInterface& information) : information(information) {}

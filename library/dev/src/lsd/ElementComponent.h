@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "spm/Mtx4x3.h"
 #include "spm/V3d.h"
 #include "sys/Symbol.h"
@@ -20,7 +21,7 @@ class Element;
 
 // A behaviour an element runs each frame; the element owns its components and
 // keeps them by decreasing priority.
-class ElementComponent
+class ElementComponent : public virtual LuaPlus::Bound
 {
 public:
     explicit ElementComponent(uint32_t priority = 0) : priority(priority) {}

@@ -82,6 +82,13 @@ T* EltRawObjectOf(lua_State* L, int index)
     return lua_type(L, index) == LUA_TTABLE ? LuaPlus::ToObject<T>(L, index) : nullptr;
 }
 
+// A value the kit bound as a T whose object has gone since.
+template <class T>
+bool EltIsReleased(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TTABLE && LuaPlus::FindReleasedKind(L, index) == &LuaPlus::KindOf<T>();
+}
+
 // Upvalue 1: the method. A call on a dead element's table stops here;
 // anything else (a stale shell, no element at all) reaches the method and
 // its own errors. No C++ object lives across lua_call.
@@ -91,7 +98,7 @@ int CheckedElementMethod(lua_State* L)
     Element* const object = EltRawObjectOf<Element>(L, 1);
     const void* const claimed =
         object ? static_cast<const void*>(object) : (lua_istable(L, 1) ? LuaPlus::ClaimedAddress(L, 1) : nullptr);
-    if (claimed && !IsLiveElement(claimed)) {
+    if ((claimed && !IsLiveElement(claimed)) || EltIsReleased<Element>(L, 1)) {
         LogDeadElementCall(L);
         return 0;
     }
@@ -117,7 +124,8 @@ bool EltOwnsComponent(const void* element, const void* component)
 int CheckedComponentMethod(lua_State* L)
 {
     ElementComponent* const component = EltRawObjectOf<ElementComponent>(L, 1);
-    if (component && !EltOwnsComponent(lua_touserdata(L, lua_upvalueindex(2)), component)) {
+    if ((component && !EltOwnsComponent(lua_touserdata(L, lua_upvalueindex(2)), component)) ||
+        EltIsReleased<ElementComponent>(L, 1)) {
         LogDeadElementCall(L);
         return 0;
     }
@@ -191,6 +199,8 @@ int LuaFindComponent(lua_State* L)
 {
     const char* const name = LuaPlus::CheckString(L, 2);
     Element* const object = EltRawObjectOf<Element>(L, 1);
+    if (!object && EltIsReleased<Element>(L, 1))
+        LogDeadElementCall(L);
     if (!object)
         return 0;
     if (!IsLiveElement(object)) {
@@ -283,6 +293,8 @@ bool IsLiveElement(const void* object)
 Element* LuaGetElement(lua_State* L, int index)
 {
     Element* const object = EltRawObjectOf<Element>(L, index);
+    if (!object && EltIsReleased<Element>(L, index))
+        LogDeadElementCall(L);
     if (!object)
         return nullptr;
     if (!IsLiveElement(object)) {
@@ -298,9 +310,13 @@ bool LuaMatchElement(lua_State* L, int index)
     if (type == LUA_TNIL)
         return true;
     Element* const object = EltRawObjectOf<Element>(L, index);
+    // A dead element's table stands for nil.
+    if (!object && EltIsReleased<Element>(L, index)) {
+        LogDeadElementCall(L);
+        return true;
+    }
     if (!object)
         return false;
-    // A dead element's table stands for nil.
     if (!IsLiveElement(object))
         LogDeadElementCall(L);
     return true;

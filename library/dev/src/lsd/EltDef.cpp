@@ -10,6 +10,7 @@
 #include "lsd/LsdLog.h"
 #include "lsd/ModelDef.h"
 #include "lsd/PhysicElement.h"
+#include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaState.h"
 #include "phy/Element.h"
 #include "phy/ElementDef.h"
@@ -32,7 +33,7 @@ int32_t ReadMask(const XML::Element& element, const char* name)
 
 int LuaDefinitionAttributes(lua_State* L)
 {
-    const auto* const holder = static_cast<const AttributeHolder*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const AttributeHolder* const holder = LuaPlus::UpvalueObject<AttributeHolder>(L);
     lua_newtable(L);
     const AttributeHolder* nearest = holder;
     while (nearest && !nearest->GetOwnMap())
@@ -233,8 +234,8 @@ void EltDef_ABC::CreateLuaTable(LuaPlus::LuaState* state)
     CreateLuaAttributesTable(luaTable, *this);
     lua_State* const L = luaTable.GetCState();
     luaTable.Push(L);
-    lua_pushlightuserdata(L, static_cast<AttributeHolder*>(this));
-    lua_pushcclosure(L, &LuaDefinitionAttributes, 1);
+    // A script may keep the function past the definition.
+    LuaPlus::PushObjectClosure(L, &LuaPlus::Guarded<&LuaDefinitionAttributes>, static_cast<AttributeHolder*>(this));
     lua_setfield(L, -2, "GetAttributesTable");
     // Any other key reads and writes the attribute of that name, as
     // "attributes" does.

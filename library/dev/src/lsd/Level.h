@@ -1,4 +1,5 @@
 #pragma once
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ class Level;
 class Object;
 
 // Per-level behaviour that game modules attach to a level.
-class LevelComponent
+class LevelComponent : public virtual LuaPlus::Bound
 {
 public:
     explicit LevelComponent(Level& level) : level(level) {}

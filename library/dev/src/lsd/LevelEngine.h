@@ -13,6 +13,7 @@
 
 #include "lsd/EltDefManager.h"
 #include "lsd/Player.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace Camera { class MovementUpdateInterface; }
@@ -64,7 +65,7 @@ struct LevelEngineLinks
 
 // Owns the current level and what happens around it: loading, clearing,
 // run-time elements, the deferred work of each frame and "universe".
-class LevelEngine : public EltDefManager
+class LevelEngine : public EltDefManager, public virtual LuaPlus::Bound
 {
 public:
     using LazyComputeCallback = std::function<void()>;

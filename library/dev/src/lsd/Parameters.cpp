@@ -20,8 +20,8 @@ const char* const scriptNames[Parameters::Count] = {
 
 Parameters::Value* ParameterOf(lua_State* L)
 {
-    Parameters& parameters = *static_cast<Parameters*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const char* const name = luaL_checkstring(L, 2);
+    Parameters& parameters = *LuaPlus::UpvalueObject<Parameters>(L);
+    const char* const name = LuaPlus::CheckString(L, 2);
     const auto found = parameters.GetScriptIndex().find(name);
     return found == parameters.GetScriptIndex().end() ? nullptr : found->second;
 }
@@ -159,11 +159,10 @@ void Parameters::PublishParameters(LuaPlus::LuaObject& table)
     lua_State* const L = table.GetCState();
     table.Push(L);
     lua_newtable(L);
-    lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, &LuaGetParameter, 1);
+    // The metatable may outlive the parameters in a script's hands.
+    LuaPlus::PushObjectClosure(L, &LuaPlus::Guarded<&LuaGetParameter>, this);
     lua_setfield(L, -2, "__index");
-    lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, &LuaSetParameter, 1);
+    LuaPlus::PushObjectClosure(L, &LuaPlus::Guarded<&LuaSetParameter>, this);
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, -2);
     lua_pop(L, 1);

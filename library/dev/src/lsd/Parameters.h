@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include "luaplus/LuaKind.h"
 
 namespace LuaPlus { class LuaObject; }
 
@@ -10,7 +11,7 @@ namespace LSD {
 
 // The run-time switches and numbers of a level game engine, read by engine
 // code by position and by scripts by name through the "parameters" table.
-class Parameters
+class Parameters : public virtual LuaPlus::Bound
 {
 public:
     enum Kind : uint8_t { Boolean = 0, Float = 1, Integer = 2 };

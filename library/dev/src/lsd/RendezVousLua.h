@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 struct lua_State;
@@ -15,7 +16,7 @@ namespace LSD {
 // when the counts meet the callback runs once with the meeting parameters.
 // Made with new; completion frees it, and its Lua table then raises an error
 // on every method.
-class RendezVousLua
+class RendezVousLua : public virtual LuaPlus::Bound
 {
 public:
     using CompletionHook = std::function<void(RendezVousLua&)>;

@@ -11,6 +11,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "lua/CommandInput.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace LuaPlus {
@@ -21,7 +22,7 @@ namespace LUA {
 
 class CommandServer;
 
-class CommandHandler : public std::enable_shared_from_this<CommandHandler>
+class CommandHandler : public std::enable_shared_from_this<CommandHandler>, public virtual LuaPlus::Bound
 {
 public:
     // Pending input a client may leave without an end of line (or inside an

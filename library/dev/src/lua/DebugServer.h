@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include "lua/GlobalState.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "sys/Thread.h"
 
@@ -28,7 +29,7 @@ class CommandServer;
 // debugged script is watched through a Lua hook and suspended inside it while
 // a break holds. The debugger registers itself in the debugged state's
 // registry under "DebugServer".
-class DebugServer : public SYS::Thread
+class DebugServer : public SYS::Thread, public virtual LuaPlus::Bound
 {
 public:
     static constexpr uint16_t kDefaultBasePort = 8484;

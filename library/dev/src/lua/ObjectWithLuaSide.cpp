@@ -37,6 +37,7 @@ void ObjectWithLuaSide::CreateLuaSide(void* object, const LuaPlus::Kind& kind, L
     lua_State* L = state->GetCState();
     table.Push(L);
     LuaPlus::BindObject(L, -1, object, kind);
+    NoteBinding(L, object);
     lua_pop(L, 1);
     SetRegistryEntry(state, object, table);
     created = true;

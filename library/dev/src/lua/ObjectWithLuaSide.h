@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace LUA {
@@ -16,7 +17,7 @@ T* GetObjectFromTable(const LuaPlus::LuaObject& value)
 
 // A native object whose script table lives in the registry of a state, under
 // the light userdata of the object's address.
-class ObjectWithLuaSide
+class ObjectWithLuaSide : public virtual LuaPlus::Bound
 {
 public:
     ObjectWithLuaSide();

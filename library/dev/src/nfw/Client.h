@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "net/Data.h"
 #include "net/Timer.h"
@@ -47,7 +48,7 @@ private:
 // to one stream of the match connection, registers the match handlers, sends
 // the player's messages, guards the entry and the readiness with answer
 // timers, and is GameEngine.Network for the sport's scripts.
-class Client
+class Client : public virtual LuaPlus::Bound
 {
 public:
     // Answer timers wait this long for the server.

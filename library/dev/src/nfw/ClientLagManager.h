@@ -2,6 +2,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "nfw/LagManager.h"
 
@@ -16,7 +17,7 @@ class Client;
 // keep-alive of the server with its own (its synchronised clock and, when
 // asked, the player's idle time), hands the server's lag table to Lua and
 // is the table "Lag" of GameEngine.Network.
-class ClientLagManager : public Common::LagManager
+class ClientLagManager : public Common::LagManager, public virtual LuaPlus::Bound
 {
 public:
     ClientLagManager();

@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "msg/achievement/AchievementClient.h"
 
@@ -27,7 +28,7 @@ private:
 
 // The table "AchievementNotification" of "Client": switches the handler's
 // holding back and flushes it.
-class AchievementNotification
+class AchievementNotification : public virtual LuaPlus::Bound
 {
 public:
     explicit AchievementNotification(AchievementHandler& handler) : handler(&handler) {}

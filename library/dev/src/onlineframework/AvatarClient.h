@@ -11,6 +11,7 @@
 
 #include "avatar/AvatarMessages.h"
 #include "avatar/ClientAvatarService.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "msg/AvatarCharacteristicsMessage.h"
 #include "msg/AvatarCreateMessage.h"
@@ -31,7 +32,7 @@ class LoginClient;
 // The client's view of every avatar it has heard of: the characteristics
 // cache, the blocked set, the avatar creation in progress and the Lua table
 // "Avatar". Loop thread only.
-class AvatarClient : public Avatar::ClientAvatarService
+class AvatarClient : public Avatar::ClientAvatarService, public virtual LuaPlus::Bound
 {
 public:
     using ActivityStatistics = std::map<std::int32_t, MESSAGE::ActivityStatisticsMessage>;

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "onlineframework/LuaCallback.h"
 #include "onlineframework/OFWLog.h"
@@ -19,6 +20,7 @@ LuaPlus::LuaObject ClientTableField(LuaPlus::LuaObject& parent, const char* name
 template <class Client>
 LuaPlus::LuaObject RegisterClientTable(LuaPlus::LuaObject& parent, const char* name, Client* client)
 {
+    static_assert(std::is_base_of_v<LuaPlus::Bound, Client>, "a client's table is released with the client");
     LuaPlus::LuaObject table = ClientTableField(parent, name);
     LuaPlus::BindObject(table, client);
     return table;
@@ -85,7 +87,7 @@ struct BackEndClientHandlerContainer
 // script table and the script references that the outgoing module's state
 // must not keep.
 template <class Proxy, class Listener, class Handler = BackEndClientHandler<Listener>>
-class BackEndClient : private BackEndClientHandlerContainer<Handler>, public Proxy
+class BackEndClient : private BackEndClientHandlerContainer<Handler>, public Proxy, public virtual LuaPlus::Bound
 {
 public:
     explicit BackEndClient(const char* tableName) : Proxy(this->handler), tableName(tableName) {}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "javanet/GenericResponseHandler.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "onlineframework/BackEndClient.h"
 #include "onlineframework/LuaCallback.h"
@@ -13,7 +14,7 @@ namespace OnlineFramework {
 // A back-end client over a callback-style client, which owns its proxy and
 // keeps the three functions of each request; the client keeps its table.
 template <class Callbacks>
-class CallbackBackEndClient : public Callbacks
+class CallbackBackEndClient : public Callbacks, public virtual LuaPlus::Bound
 {
 public:
     explicit CallbackBackEndClient(const char* tableName) : tableName(tableName) {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "msg/chat/Client.h"
 
@@ -16,7 +17,7 @@ class OnlineClient;
 // The scripts' chat: the table "Chat" of "GameEngine"."Network" over the
 // chat service client. Own messages are echoed to the chat handler; while
 // the player's own avatar is black-listed they are echoed only.
-class ChatClient : public Chat::Client
+class ChatClient : public Chat::Client, public virtual LuaPlus::Bound
 {
 public:
     // The hub gives the player's own avatar and the lobby's destinations;

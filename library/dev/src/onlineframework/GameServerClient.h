@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gameserver/GameServerClient.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "onlineframework/CityToGameInfo.h"
 #include "onlineframework/InfoRepository.h"
@@ -23,7 +24,7 @@ class GameInfo;
 // The scripts' face of the lobby: the Lua object "Arenex" that drives it,
 // the sport selection, the option conversions, and every lobby notification
 // turned into a call of a script callback kept in "Arenex".
-class GameServerClient : public GameServer::GameServerClient
+class GameServerClient : public GameServer::GameServerClient, public virtual LuaPlus::Bound
 {
 public:
     explicit GameServerClient(std::uint32_t avatarId) : GameServer::GameServerClient(avatarId) {}

@@ -9,6 +9,7 @@
 
 #include "groupclient/Client.h"
 #include "groupclient/RequestHandler.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace OnlineFramework {
@@ -19,7 +20,7 @@ class OnlineClient;
 // "Client", the members of the local avatar's group, eight script callbacks
 // and the club notifications held back while the interface does not listen.
 // It owns the service client and is its listener.
-class GroupClient : public Group::RequestHandler
+class GroupClient : public Group::RequestHandler, public virtual LuaPlus::Bound
 {
 public:
     // A club event received while disabled: the function of "Group" to call

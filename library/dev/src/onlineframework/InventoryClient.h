@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "javanet/InventoryService.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "msg/inventory/InventoryClient.h"
 
@@ -83,7 +84,9 @@ struct InventoryRequestHandlerHolder
 
 // "InventoryService" in "Client": equipment, vehicles, item creation and
 // slots over the main connection; each method returns the request id.
-class InventoryClient : private InventoryRequestHandlerHolder, public Inventory::Client::InventoryClient
+class InventoryClient : private InventoryRequestHandlerHolder,
+                        public Inventory::Client::InventoryClient,
+                        public virtual LuaPlus::Bound
 {
 public:
     InventoryClient() : Inventory::Client::InventoryClient(ownRequestHandler.get()) {}

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "msg/login/LoginClient.h"
 
@@ -45,7 +46,7 @@ private:
 // The script side of the login service: the table "Login", its loading
 // dialog, and one result table a login, given only once the characteristics
 // of every avatar of the account are in the avatar cache.
-class LoginClient : public LoginService::LoginClient
+class LoginClient : public LoginService::LoginClient, public virtual LuaPlus::Bound
 {
 public:
     using AvatarMap = std::map<std::uint32_t, MESSAGE::LoginService::AvatarInformations>;

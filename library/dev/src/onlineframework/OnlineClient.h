@@ -11,6 +11,7 @@
 #include <ace/INET_Addr.h>
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "msg/achievement/AchievementClient.h"
 #include "msg/chat/Client.h"
@@ -78,7 +79,7 @@ class ZMAgentManager;
 // to the real-time servers, every message-layer client bound to it, every
 // back-end client, their configuration and the per-frame pump. It lives from
 // the first start of the online framework on, across module switches.
-class OnlineClient : public SYS::Singleton<OnlineClient>
+class OnlineClient : public SYS::Singleton<OnlineClient>, public virtual LuaPlus::Bound
 {
 public:
     // Every IPv4 address of a host, each with the port.

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "onlineframework/BackEndClient.h"
@@ -66,7 +67,7 @@ protected:
 // The handler reaches its script functions through the globals of the state
 // the client's table was registered in.
 template <class Proxy, class Handler>
-class RequestHandlerClient : public Proxy
+class RequestHandlerClient : public Proxy, public virtual LuaPlus::Bound
 {
 public:
     RequestHandlerClient(Handler& handler, const char* tableName)

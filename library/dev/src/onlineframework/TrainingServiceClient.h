@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "luaplus/LuaKind.h"
 #include "onlineframework/CallbackBackEndClient.h"
 
 struct lua_State;
@@ -11,8 +12,7 @@ namespace OnlineFramework {
 
 // "TrainingService" in "Client": an avatar's training gauges, to the
 // function passed with the request; errors and time-outs reach no script.
-class TrainingServiceClient
-    : public CallbackBackEndClient<JavaNET::TrainingMachinesService::TrainingMachinesServiceClient>
+class TrainingServiceClient : public CallbackBackEndClient<JavaNET::TrainingMachinesService::TrainingMachinesServiceClient>, public virtual LuaPlus::Bound
 {
 public:
     explicit TrainingServiceClient(const char* tableName = "TrainingService") : CallbackBackEndClient(tableName) {}

@@ -6,6 +6,7 @@
 
 #include <ode/ode.h>
 
+#include "luaplus/LuaKind.h"
 #include "phy/ContactStore.h"
 #include "phy/Joint.h"
 #include "spm/V3d.h"
@@ -70,7 +71,7 @@ private:
 
 // The one physics service: world, space of all geoms, contact group and the
 // list of every live geom.
-class PhysicManager : public SYS::Singleton<PhysicManager>
+class PhysicManager : public SYS::Singleton<PhysicManager>, public virtual LuaPlus::Bound
 {
 public:
     ~PhysicManager() override;

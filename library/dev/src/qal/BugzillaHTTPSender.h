@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "sys/Singleton.h"
 
 namespace LuaPlus {
@@ -29,7 +30,7 @@ private:
 // Files bug reports in the QA staff's bug tracker through its web forms.
 // The password is kept for the session only: the user file holds the login
 // (a password found there in the clear is still read).
-class BugzillaHTTPSender : public SYS::Singleton<BugzillaHTTPSender>
+class BugzillaHTTPSender : public SYS::Singleton<BugzillaHTTPSender>, public virtual LuaPlus::Bound
 {
 public:
     static const char* const kUserFileName;

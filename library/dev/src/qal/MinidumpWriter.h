@@ -7,6 +7,7 @@
 #include <boost/signals2/signal.hpp>
 #include <signal.h>
 
+#include "luaplus/LuaKind.h"
 #include "sys/Singleton.h"
 
 namespace LuaPlus {
@@ -39,7 +40,7 @@ CrashHook GetProcessCrashHook();
 // the rest of the process, in front of the incremental collector's own
 // fault handler, to which they pass its write-protection faults. The dump is a text file (signal, registers,
 // native stack) since the platform has no minidump writer.
-class MinidumpWriter : public SYS::Singleton<MinidumpWriter>
+class MinidumpWriter : public SYS::Singleton<MinidumpWriter>, public virtual LuaPlus::Bound
 {
 public:
     using BeforeCrashSignal = boost::signals2::signal<void()>;

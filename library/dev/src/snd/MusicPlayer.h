@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "luaplus/LuaKind.h"
 #include "snd/AbstractSound.h"
 
 struct lua_State;
@@ -18,7 +19,7 @@ class Emitter;
 // the scripts give it: previous and next, shuffle, repeat one or all, fades,
 // song infos and a Lua callback at each new song. Every song is a new
 // streamed sound made from fresh properties under a reserved name.
-class MusicPlayer
+class MusicPlayer : public virtual LuaPlus::Bound
 {
 public:
     static const char* const kBufferName;

@@ -9,6 +9,7 @@
 #include <AL/alc.h>
 #include <boost/signals2/connection.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "snd/AbstractSound.h"
 #include "snd/Emitter.h"
 #include "snd/EmitterGroup.h"
@@ -37,7 +38,7 @@ class SoundDevice;
 // (held weakly: a sound lives while an emitter or a compound sound uses it).
 // Reference-counted: every GetInstance adds a reference, ReleaseInstance drops one.
 class SoundManager : public SYS::ResourceManager<AbstractSound, std::string, SYS::CaseInsensitiveLess>,
-                     public SYS::Singleton<SoundManager>
+                     public SYS::Singleton<SoundManager>, public virtual LuaPlus::Bound
 {
 public:
     ~SoundManager() override;

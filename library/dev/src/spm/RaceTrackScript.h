@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "luaplus/LuaKind.h"
 #include "spm/Mtx4x3.h"
 
 namespace LuaPlus {
@@ -15,7 +16,7 @@ namespace SPM {
 // count the object itself as 1; a wrong kind raises "bad argument" for its
 // position. Vectors travel as tables {x, y, z}, matrices as tables with the
 // rows "right", "up", "at" and "pos".
-class RaceTrackScript_ABC
+class RaceTrackScript_ABC : public virtual LuaPlus::Bound
 {
 public:
     virtual ~RaceTrackScript_ABC() = default;

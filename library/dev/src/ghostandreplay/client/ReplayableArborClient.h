@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/SportClient.h"
+#include "luaplus/LuaKind.h"
 
 namespace NET {
 class ClientNetworkInterface;
@@ -28,7 +29,9 @@ struct OfflineInterfaceHolder
 // replay manager records, what it sends and the match messages it receives
 // go into the ghost; while it replays, the ghost's messages are fed to its
 // own handlers at their shifted times with stream id 0.
-class ReplayableArborClient : private OfflineInterfaceHolder, public Arbor::Client::SportClient
+class ReplayableArborClient : private OfflineInterfaceHolder,
+                              public Arbor::Client::SportClient,
+                              public virtual LuaPlus::Bound
 {
 public:
     // Holds a reference to the manager while it lives and names the game

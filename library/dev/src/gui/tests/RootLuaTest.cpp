@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "dpy/Core.h"
@@ -81,6 +82,25 @@ TEST_F(RootLuaTest, TheRegistryObjectIsMadeOnceAndOutlivedSafely)
     Run("w = first:GetWidth() GUI:PushRoot(first) first:Close()");
     EXPECT_EQ(Global("w").GetNumber(), -1.0);
     EXPECT_TRUE(gui->GetRootHandler().IsEmpty());
+}
+
+// A root freed and another made in its memory: the old table's methods and
+// widget look-up reach nothing of the new root.
+TEST_F(RootLuaTest, TheFunctionsOfAFreedRootMissARootMadeInItsPlace)
+{
+    alignas(GUI::Root) unsigned char memory[sizeof(GUI::Root)];
+    GUI::Root* const first = new (memory) GUI::Root;
+    first->RegisterInLua(state, "Old");
+    AddFrame(*first, "OkButton");
+    Run("old = GUI.Old find = old.Find before = old.OkButton ~= nil");
+    EXPECT_TRUE(Global("before").GetBoolean());
+    first->~Root();
+    GUI::Root* const next = new (memory) GUI::Root;
+    AddFrame(*next, "OkButton");
+    Run("after = old.OkButton found = find(old, 'Ok.*')");
+    EXPECT_TRUE(Global("after").IsNil());
+    EXPECT_TRUE(Global("found").IsNil());
+    next->~Root();
 }
 
 TEST_F(RootLuaTest, MethodsCheckTheirArgumentsAndActOnTheRoot)

@@ -347,6 +347,27 @@ TEST_F(EltDefTest, LuaTableReadsAndWritesAttributes)
     EXPECT_EQ(RunLua("return tostring(gate.__object ~= nil)"), "true");
 }
 
+// A script keeps a definition's function past the definitions: calling it
+// is an error instead of a read of the freed definition.
+TEST_F(EltDefTest, ADefinitionsFunctionKeptPastItIsRefused)
+{
+    {
+        LSD::EltDefManager shortLived(information, nullptr, nullptr);
+        LSD::DefinitionXmlLoader shortLoader(&information, nullptr, nullptr);
+        LSD::EltDef_ABC* const definition = LSD::LoadDefinitionFile(
+            shortLoader, shortLived,
+            Write("kept.def", "<defs><def type='Trigger' name='Kept'><attributes><attr name='Mass' value='4'/>"
+                              "</attributes></def></defs>"),
+            false);
+        ASSERT_NE(definition, nullptr);
+        information.state->GetGlobals().SetObject("kept", definition->GetLuaTable());
+        EXPECT_EQ(RunLua("attributesOf = kept.GetAttributesTable; return tostring(attributesOf(kept).Mass)"), "4");
+    }
+    EXPECT_NE(RunLua("return attributesOf(kept)").find("released LSD::AttributeHolder: its object is gone"),
+              std::string::npos);
+    EXPECT_EQ(RunLua("return tostring(rawget(kept, '__object'))"), "nil");
+}
+
 TEST_F(EltDefTest, RegistryMakesFileLessDefinitions)
 {
     LSD::EltDef_ABC* const made = registry.InitializeWithoutFile("Plain");

@@ -1,8 +1,10 @@
 #include "lsd/Parameters.h"
 
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
@@ -118,6 +120,35 @@ TEST_F(ParametersLuaTest, ACopyPublishesItsOwnValues)
     EXPECT_EQ(assigned.GetScriptIndex().at("GameSpeed"), &assigned[Parameters::GameSpeed]);
     assigned.SetDeferedLevelLoading();
     EXPECT_TRUE(assigned.IsTrue(Parameters::DeferedLevelLoading));
+}
+
+// A script keeps the table past its parameters, whose memory then holds
+// other parameters: reads and writes are errors, not the other's values.
+TEST(ParametersLifeTest, ATableKeptPastItsParametersReachesNothing)
+{
+    LuaPlus::LuaState* const state = LuaPlus::LuaState::Create(true);
+    alignas(Parameters) unsigned char memory[sizeof(Parameters)];
+    Parameters* const first = new (memory) Parameters;
+    LuaPlus::LuaObject table = state->GetGlobals().CreateTable("kept");
+    first->PublishParameters(table);
+    ASSERT_EQ(state->DoString("assert(kept.GameSpeed == 1)"), 0);
+    first->~Parameters();
+    Parameters* const next = new (memory) Parameters;
+    (*next)[Parameters::GameSpeed].real = 3.0f;
+    for (const char* const code : {"return kept.GameSpeed", "kept.GameSpeed = 5"}) {
+        SCOPED_TRACE(code);
+        lua_State* const L = state->GetCState();
+        ASSERT_EQ(luaL_loadstring(L, code), 0);
+        ASSERT_NE(lua_pcall(L, 0, 1, 0), 0);
+        EXPECT_NE(std::string(lua_tostring(L, -1)).find("released LSD::Parameters: its object is gone"),
+                  std::string::npos)
+            << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    EXPECT_EQ((*next)[Parameters::GameSpeed].real, 3.0f);
+    next->~Parameters();
+    table.Reset();
+    LuaPlus::LuaState::Destroy(state);
 }
 
 } // namespace

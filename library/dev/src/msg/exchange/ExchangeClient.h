@@ -8,6 +8,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "luaplus/LuaKind.h"
 #include "msg/exchange/ExchangeMessages.h"
 #include "net/MessageHandler.h"
 #include "net/Serializer.h"
@@ -40,7 +41,7 @@ public:
 
 // The exchange service "EXC": correlators travel in the session header, and
 // only trade requests (Start) are watched, for 10000 ms.
-class Client : public NET::Timer, private boost::noncopyable
+class Client : public NET::Timer, private boost::noncopyable, public virtual LuaPlus::Bound
 {
 public:
     template <class T>

@@ -7,6 +7,7 @@
 
 #include <ace/Time_Value.h>
 
+#include "luaplus/LuaKind.h"
 #include "msg/BaseClient.h"
 #include "npc/client/RequestHandler.h"
 
@@ -21,7 +22,7 @@ namespace client {
 // The NPC service "NPC" on the main connection, for the city's mission
 // scripts: the global table "MissionServer" sends the requests and returns
 // their correlators; the answers go to the request handler.
-class NPCClient : public MESSAGE::BaseClient
+class NPCClient : public MESSAGE::BaseClient, public virtual LuaPlus::Bound
 {
 public:
     static constexpr std::uint64_t kRequestTimeout = 30000;
