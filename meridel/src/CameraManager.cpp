@@ -16,6 +16,7 @@
 #include "lua/ErrorReport.h"
 #include "lua/ObjectWithLuaSide.h"
 #include "lua/ScriptValues.h"
+#include "luaplus/LuaKind.h"
 #include "phy/Element.h"
 #include "spm/Mtx3.h"
 #include "src/Camera.h"
@@ -44,7 +45,7 @@ Camera* CameraArgument(lua_State* L, int index)
     if (lua_isnil(L, index) || lua_isnone(L, index))
         return nullptr;
     if (lua_type(L, index) != LUA_TTABLE)
-        throw LuaPlus::LuaArgumentError(index, "bad argument");
+        LuaPlus::ThrowObjectExpected<Camera>(L, index);
     return Camera::FromLua(LuaPlus::LuaObject(LuaPlus::LuaState::CastState(L), L, index));
 }
 

@@ -8,6 +8,7 @@
 #include "lsd/AttributeKeys.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaException.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 #include "spm/Quat.h"
 #include "src/AgentDispatcher.h"
@@ -52,7 +53,7 @@ Agent& AgentOf(LSD::Element& element)
 {
     auto* const agent = dynamic_cast<Agent*>(&element);
     if (!agent)
-        throw LuaPlus::LuaArgumentError(1, "bad argument");
+        LuaPlus::ThrowObjectExpected(1, LuaPlus::KindOf<Agent>().Name(), "another element");
     return *agent;
 }
 

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "lsd/PhysicElement.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "spm/V3d.h"
 #include "src/LuaArguments.h"
@@ -73,7 +74,7 @@ SportBall& BallOfElement(LSD::Element& element)
 {
     auto* const ball = dynamic_cast<SportBall*>(&element);
     if (!ball)
-        throw LuaPlus::LuaArgumentError(1, "bad argument");
+        LuaPlus::ThrowObjectExpected(1, LuaPlus::KindOf<SportBall>().Name(), "another element");
     return *ball;
 }
 

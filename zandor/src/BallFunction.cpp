@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "luaplus/LuaException.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 #include "lua/ScriptValues.h"
 #include "spm/Plane.h"
@@ -365,11 +366,10 @@ int BlendBallFunction::SetFunctionLua(lua_State* L, bool old)
     // Only ball flights can be blended: their gravity is read.
     BallFunction* function = nullptr;
     if (lua_type(L, 2) != LUA_TNIL) {
-        if (!LPCD::Type<GT::TrajectoryFunction*>::Match(L, 2))
-            throw LuaPlus::LuaArgumentError(2, "bad argument");
-        function = dynamic_cast<BallFunction*>(LPCD::Type<GT::TrajectoryFunction*>::Get(L, 2));
+        if (LPCD::Type<GT::TrajectoryFunction*>::Match(L, 2))
+            function = dynamic_cast<BallFunction*>(LPCD::Type<GT::TrajectoryFunction*>::Get(L, 2));
         if (!function)
-            throw LuaPlus::LuaArgumentError(2, "bad argument");
+            LuaPlus::ThrowObjectExpected<BallFunction>(L, 2);
     }
     if (old)
         SetOldTrajectoryFunction(function);

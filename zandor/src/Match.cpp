@@ -4,6 +4,7 @@
 
 #include "hsm/HolderLua.h"
 #include "lsd/ElementLua.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 #include "src/HsmAgents.h"
 #include "src/ZandorLog.h"
@@ -79,7 +80,7 @@ int Match::SetPhysicCameraLua(lua_State* L)
     }
     LSD::Element* const element = lua_istable(L, 2) ? LSD::LuaGetElement(L, 2) : nullptr;
     if (!element)
-        luaL_argerror(L, 2, "bad argument");
+        LuaPlus::RaiseObjectExpected<LSD::Element>(L, 2);
     camera = element;
     return 0;
 }

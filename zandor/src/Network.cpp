@@ -3,6 +3,7 @@
 #include "gametools/EventMessage.h"
 #include "hsm/EventDef.h"
 #include "lua/GlobalState.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "luaplus/LuaState.h"
 #include "common/MatchResult.h"
@@ -79,9 +80,12 @@ bool Network::SendEventMessage(const HSM::EventPtr& event, ActionType type)
 
 int Network::SendEventLua(lua_State* L, ActionType type)
 {
-    const HSM::EventPtr event(HSM::Event::GetFromLua(L, 2));
-    if (!event)
-        return luaL_argerror(L, 2, "bad argument");
+    // Checked before the event's reference lives: the Lua error unwinds
+    // without destructors.
+    HSM::Event* const found = HSM::Event::GetFromLua(L, 2);
+    if (!found)
+        return LuaPlus::RaiseObjectExpected<HSM::Event>(L, 2);
+    const HSM::EventPtr event(found);
     SendEventMessage(event, type);
     return 0;
 }

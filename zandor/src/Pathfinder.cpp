@@ -51,7 +51,7 @@ HsmGhost* GhostArgument(lua_State* L, int index)
     auto* const ghost = holder && dynamic_cast<HsmGhostHolderLua*>(holder) ? dynamic_cast<HsmGhost*>(holder->GetAgent())
                                                                           : nullptr;
     if (!ghost)
-        throw LuaPlus::LuaArgumentError(index, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, index, "Zandor::HsmGhostHolderLua");
     return ghost;
 }
 

@@ -25,6 +25,7 @@
 #include "lsd/PhysicElement.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaFunction.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 #include "net/Serializer.h"
 #include "nfw/MatchMessages.h"
@@ -283,7 +284,7 @@ int GameEngine::ManageWaypointLua(lua_State* L)
     // Null for anything but a live element's table.
     LSD::Element* const element = LSD::LuaGetElement(L, 2);
     if (!element)
-        return luaL_argerror(L, 2, "bad argument");
+        return LuaPlus::RaiseObjectExpected<LSD::Element>(L, 2);
     if (lua_type(L, 3) != LUA_TBOOLEAN)
         return luaL_argerror(L, 3, "bad argument");
     if (alpenaGameState)

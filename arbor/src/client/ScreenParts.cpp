@@ -11,6 +11,7 @@
 #include "gui/TextureHandler.h"
 #include "gui/Widget.h"
 #include "lua/ErrorReport.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
 #include "sys/DiskFileSystem.h"
@@ -66,7 +67,7 @@ ScreenPlace ScreenPlaceArgument(lua_State* L, int index)
         place.container = dynamic_cast<GUI::Container*>(widget);
         place.root = widget->GetRoot();
     } else {
-        throw LuaPlus::LuaArgumentError(index, "bad argument");
+        LuaPlus::ThrowObjectExpected(L, index, "GUI::Root or GUI::Widget");
     }
     return place;
 }
@@ -99,7 +100,7 @@ GUI::Widget* WidgetArgument(lua_State* L, int index)
 {
     GUI::Widget* const widget = GUI::GetWidgetArgument(L, index);
     if (!widget)
-        throw LuaPlus::LuaArgumentError(index, "bad argument");
+        LuaPlus::ThrowObjectExpected<GUI::Widget>(L, index);
     return widget;
 }
 

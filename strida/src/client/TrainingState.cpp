@@ -8,6 +8,7 @@
 #include "lsd/ElementLua.h"
 #include "lua/ScriptValues.h"
 #include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 
 namespace Strida {
@@ -31,11 +32,9 @@ void CheckTable(lua_State* L, int index)
 
 LSD::Element* CheckElement(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TTABLE)
-        luaL_argerror(L, index, "bad argument");
-    LSD::Element* const element = LSD::LuaGetElement(L, index);
+    LSD::Element* const element = lua_type(L, index) == LUA_TTABLE ? LSD::LuaGetElement(L, index) : nullptr;
     if (!element)
-        luaL_argerror(L, index, "bad argument");
+        LuaPlus::RaiseObjectExpected<LSD::Element>(L, index);
     return element;
 }
 

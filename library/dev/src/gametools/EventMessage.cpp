@@ -349,7 +349,7 @@ void SendEventFromLua(NFW::Client::Client& client, NFW::Common::ActionBase::Type
 {
     const HSM::EventPtr event(HSM::Event::GetFromLua(eventTable));
     if (!event)
-        throw LuaPlus::LuaArgumentError(2, "bad argument");
+        LuaPlus::ThrowObjectExpected(eventTable, 2, "HSM::Event");
     EventMessage message;
     if (message.SetFromEvent(event))
         SendEventMessage(client, type, message);

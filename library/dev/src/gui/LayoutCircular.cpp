@@ -10,6 +10,7 @@
 #include "gui/XMLVocabulary.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 namespace GUI {
@@ -137,7 +138,7 @@ LayoutCircular& CheckCircularSelf(lua_State* L)
 {
     LayoutCircular* const circle = dynamic_cast<LayoutCircular*>(Layout::GetFromLua(L, 1));
     if (!circle)
-        throw LuaPlus::LuaArgumentError(1, "bad argument");
+        LuaPlus::ThrowObjectExpected<LayoutCircular>(L, 1);
     return *circle;
 }
 

@@ -13,6 +13,7 @@
 #include "gui/Style.h"
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "xml/XML_Helpers.h"
 
@@ -542,7 +543,7 @@ LayoutGrid& CheckGridSelf(lua_State* L)
 {
     LayoutGrid* const grid = dynamic_cast<LayoutGrid*>(Layout::GetFromLua(L, 1));
     if (!grid)
-        throw LuaPlus::LuaArgumentError(1, "bad argument");
+        LuaPlus::ThrowObjectExpected<LayoutGrid>(L, 1);
     return *grid;
 }
 

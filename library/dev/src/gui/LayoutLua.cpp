@@ -4,6 +4,7 @@
 #include "gui/Layout.h"
 #include "gui/LayoutBox.h"
 #include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 // Lua faces of the layouts: a table whose "__object" is the layout, with a
@@ -20,7 +21,7 @@ int LayoutMethodDispatcher(lua_State* L)
 {
     T* const self = dynamic_cast<T*>(Layout::GetFromLua(L, 1));
     if (!self)
-        return luaL_argerror(L, 1, "bad argument");
+        return LuaPlus::RaiseObjectExpected<T>(L, 1);
     LayoutLuaFunction function;
     std::memcpy(&function, lua_touserdata(L, lua_upvalueindex(1)), sizeof function);
     int status;

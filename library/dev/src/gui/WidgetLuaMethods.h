@@ -5,6 +5,7 @@
 
 #include "gui/Widget.h"
 #include "luaplus/LuaDispatch.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 
 // Lua methods of widget classes. The object of a call is the widget whose
@@ -27,7 +28,7 @@ T* CheckSelf(lua_State* L)
 {
     T* const self = GetCheckedSelf<T>(L);
     if (!self)
-        luaL_argerror(L, 1, "bad argument");
+        LuaPlus::RaiseObjectExpected<T>(L, 1);
     return self;
 }
 

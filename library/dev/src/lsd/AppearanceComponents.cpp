@@ -17,6 +17,7 @@
 #include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
 #include "lsd/LsdLog.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaObject.h"
 #include "renderer/SceneGraph.h"
 #include "spm/CameraNode.h"
@@ -40,8 +41,10 @@ int ChangeAllMaterialsWithTextureFromUrlLua(lua_State* L)
 {
     auto* const component = LuaPlus::ToObject<TextureDownloadComponent>(L, 1);
     const char* const url = lua_tostring(L, 2);
-    if (!component || !url)
-        return luaL_argerror(L, component ? 2 : 1, "bad argument");
+    if (!component)
+        return LuaPlus::RaiseObjectExpected<TextureDownloadComponent>(L, 1);
+    if (!url)
+        return luaL_argerror(L, 2, "bad argument");
     component->ChangeAllMaterialsWithTextureFromUrl(url);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "lsd/AttributeKeys.h"
 #include "lsd/Element.h"
 #include "lsd/ElementLua.h"
+#include "luaplus/LuaKind.h"
 #include "luaplus/LuaState.h"
 
 namespace LSD {
@@ -27,7 +28,7 @@ int ElementDisplaySetElementLua(ElementDisplay& display, lua_State* L)
 {
     Element* const shown = LuaGetElement(L, 2);
     if (!shown)
-        return luaL_argerror(L, 2, "bad argument");
+        return LuaPlus::RaiseObjectExpected<Element>(L, 2);
     display.ShowElement(shown);
     return 0;
 }

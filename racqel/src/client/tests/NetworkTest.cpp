@@ -427,7 +427,9 @@ TEST_F(NetworkTest, ScriptsSendEventsAsActions)
     EXPECT_EQ(sent[0].second.substr(2), sent[1].second.substr(2));
 
     const std::string error = Error("GameEngine.Network:SendServerEvent({})");
-    EXPECT_NE(error.find("bad argument #1 to 'SendServerEvent' (bad argument)"), std::string::npos) << error;
+    EXPECT_NE(error.find("bad argument #1 to 'SendServerEvent' (HSM::Event expected, got table without __object)"),
+              std::string::npos)
+        << error;
     EXPECT_EQ(sent.size(), 2u);
 }
 

@@ -448,7 +448,8 @@ TEST_F(ContainerLuaTest, ASubclassHasItsBasesMethodsAndItsOwnForItsObjectsOnly)
     Run("panel:Open() panel:Insert(w) panel:Show()");
     EXPECT_EQ(panel.opened, 1);
     EXPECT_EQ(w->GetParent(), &panel);
-    EXPECT_NE(Fail("panel.Open(box)").find("bad argument #1"), std::string::npos);
+    const std::string wrongSelf = Fail("panel.Open(box)");
+    EXPECT_NE(wrongSelf.find("Panel expected, got GUI::"), std::string::npos) << wrongSelf;
     EXPECT_EQ(panel.opened, 1);
     loose.clear();
 }

@@ -391,6 +391,7 @@ TEST_F(LayoutGridLuaTest, CellsFromLuaAndTheirPositions)
     Run("local c, r = columns:GetPosition(c) assert(c == 0 and r == 1)");
 
     EXPECT_NE(Fail("grid:SetColumnNb('two')").find("bad argument"), std::string::npos);
+    EXPECT_NE(Fail("grid.SetColumnNb(stray, 2)").find("(GUI::LayoutGrid expected, got "), std::string::npos);
     EXPECT_NE(Fail("grid:AddWidgetAt(stray, 'x', 0)").find("number expected"), std::string::npos);
     TST::LogCapture capture;
     Run("grid:AddWidgetAt(stray, -5, 1e300)");

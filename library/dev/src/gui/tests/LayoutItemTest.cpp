@@ -287,7 +287,9 @@ TEST_F(LayoutLuaTest, AddWidgetMovesAWidgetOutOfItsOldLayout)
 
     EXPECT_NE(Fail("second:GetLayout():SetMargin('x')").find("bad argument"), std::string::npos);
     EXPECT_NE(Fail("second:GetLayout():GetWidget({})").find("bad argument"), std::string::npos);
-    EXPECT_NE(Fail("second:GetLayout().GetSize({})").find("bad argument"), std::string::npos);
+    // A wrong object names the kind the method wanted.
+    EXPECT_NE(Fail("second:GetLayout().GetSize({})").find(" expected, got table without __object)"),
+              std::string::npos);
     EXPECT_NE(Fail("second:GetLayout():RemoveWidget('x')"), "");
 
     // "RemoveWidget" leaves item and widget alive.
@@ -319,7 +321,9 @@ TEST_F(LayoutLuaTest, InsertsTakeTheWidgetFromItsOldLayoutAndClampTheIndex)
         "assert(nested:GetSize() == 0)\n");
     secondLayout->RemoveItem(nested);
     delete nested;
-    EXPECT_NE(Fail("nested:GetSize()").find("bad argument"), std::string::npos);
+    const std::string dead = Fail("nested:GetSize()");
+    EXPECT_NE(dead.find("bad self (GUI::"), std::string::npos) << dead;
+    EXPECT_NE(dead.find(" expected, got released GUI::LayoutItem (no __object))"), std::string::npos) << dead;
 
     Run("second:GetLayout():DeleteWidget(moved)");
     EXPECT_EQ(firstLayout->GetSize(), 0u);

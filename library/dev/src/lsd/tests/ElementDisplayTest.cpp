@@ -232,7 +232,9 @@ TEST_F(ElementDisplayLuaTest, MethodsShowTurnAndReleaseTheElement)
     EXPECT_EQ(state->GetGlobal("p").GetNumber(), -20.0);
     EXPECT_EQ(display.GetCameraFov(), 60.0f);
 
-    EXPECT_NE(Run(display, "view:SetElement({})").find("bad argument"), std::string::npos);
+    EXPECT_NE(Run(display, "view:SetElement({})").find("bad argument #1 to 'SetElement' (LSD::Element expected, got "
+                                                      "table without __object)"),
+              std::string::npos);
     EXPECT_NE(Run(display, "view:SetAngle('x')").find("bad argument"), std::string::npos);
     EXPECT_EQ(Run(display, "view:ResetElement()"), "");
     EXPECT_FALSE(element->HasAttribute(IsInElementDisplay));
