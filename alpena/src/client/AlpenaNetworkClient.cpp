@@ -29,9 +29,7 @@ void NetworkClient::Connect(NET::Synchronizer* synchronizer, SYS_Option& options
 {
     if (IsConnected())
         return;
-    OnlineFramework::OnlineClient* hub = OnlineFramework::OnlineClient::PeekInstance();
-    if (!hub)
-        hub = OnlineFramework::OnlineClient::GetInstance();
+    OnlineFramework::OnlineClient* const hub = Acquire();
     hub->Initialize();
     if (!hub->Connect())
         return;

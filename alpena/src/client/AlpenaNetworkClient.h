@@ -5,14 +5,22 @@
 
 #include "client/ReplayableArborClient.h"
 #include "client/ReplayableTimeTrial.h"
+#include "sys/Singleton.h"
 
 class SYS_Option;
+
+namespace OnlineFramework {
+class OnlineClient;
+}
 
 namespace Alpena {
 
 // The ski race's match client ("Ski", activity 7): a replayable client with
 // the ski statistics and the time-trial companions.
-class NetworkClient : public GhostAndReplay::Client::ReplayableArborClient
+// The hub reference Connect takes is the first base: given back only after
+// the match client has left the hub's connection.
+class NetworkClient : private SYS::SingletonReference<OnlineFramework::OnlineClient>,
+                      public GhostAndReplay::Client::ReplayableArborClient
 {
 public:
     static constexpr std::int32_t kActivity = 7;

@@ -9,24 +9,17 @@
 
 namespace Corvo {
 
-namespace {
-
-// The hub outlives module switches: the online start-up component makes it;
-// a city started without it makes it here.
-OnlineFramework::OnlineClient& EngineHub()
-{
-    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::PeekInstance();
-    return hub ? *hub : *OnlineFramework::OnlineClient::GetInstance();
-}
-
-} // namespace
-
 GameEngine::GameEngine(GAF::GameInitializer& initializer, LSD::Parameters& parameters)
     : LSD::GameEngine(initializer, parameters)
 {
 }
 
 GameEngine::~GameEngine() = default;
+
+OnlineFramework::OnlineClient& GameEngine::Hub()
+{
+    return *Acquire();
+}
 
 void GameEngine::Initialize()
 {
@@ -36,7 +29,7 @@ void GameEngine::Initialize()
 
 void GameEngine::InitializeClient()
 {
-    OnlineFramework::OnlineClient& hub = EngineHub();
+    OnlineFramework::OnlineClient& hub = Hub();
     hub.Initialize();
     ConnectClient();
     if (LuaPlus::LuaState* const state = LUA::GetGlobalState())
@@ -52,7 +45,7 @@ void GameEngine::InitializeClient()
 
 bool GameEngine::ConnectClient()
 {
-    return EngineHub().Connect();
+    return Hub().Connect();
 }
 
 void GameEngine::ComputeFrame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lsd/GameEngine.h"
+#include "sys/Singleton.h"
 
 namespace GAF {
 class GameInitializer;
@@ -10,12 +11,17 @@ namespace LSD {
 class Parameters;
 }
 
+namespace OnlineFramework {
+class OnlineClient;
+}
+
 namespace Corvo {
 
 // The engine of the online city: it initialises and connects the online hub
 // when it starts and pumps it every frame. The module's factory stays the
-// deriving engine's.
-class GameEngine : public LSD::GameEngine
+// deriving engine's. The hub reference it takes is the first base: given
+// back only once the engine is gone.
+class GameEngine : private SYS::SingletonReference<OnlineFramework::OnlineClient>, public LSD::GameEngine
 {
 public:
     GameEngine(GAF::GameInitializer& initializer, LSD::Parameters& parameters);
@@ -31,6 +37,11 @@ public:
     virtual void InitializeClient();
     // The hub's connection; false when it failed (the hub reports it).
     virtual bool ConnectClient();
+
+protected:
+    // The hub, made when the online start-up component did not; the engine
+    // holds a reference to it from then on.
+    OnlineFramework::OnlineClient& Hub();
 };
 
 } // namespace Corvo

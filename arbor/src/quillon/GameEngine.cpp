@@ -193,10 +193,7 @@ void GameEngine::RegisterStates(LuaPlus::LuaObject& states)
 void GameEngine::InitializeClient()
 {
     // The hub owns the behaviour and deletes the one it held.
-    OnlineFramework::OnlineClient* hub = OnlineFramework::OnlineClient::PeekInstance();
-    if (!hub)
-        hub = OnlineFramework::OnlineClient::GetInstance();
-    hub->SetSpecificBehavior(new Client);
+    Hub().SetSpecificBehavior(new Client);
     Corvo::GameEngine::InitializeClient();
 }
 

@@ -39,9 +39,7 @@ void Network::Connect()
     SYS_LOG_INFO(GetLogger(), "Network", "[Network] Connection requested...");
     if (GetNetworkInterface())
         return;
-    OnlineFramework::OnlineClient* hub = OnlineFramework::OnlineClient::PeekInstance();
-    if (!hub)
-        hub = OnlineFramework::OnlineClient::GetInstance();
+    OnlineFramework::OnlineClient* const hub = Acquire();
     hub->Initialize();
     if (!hub->Connect())
         SYS_LOG_ERROR(GetLogger(), "Network",

@@ -5,6 +5,11 @@
 #include "ghostandreplay/client/ReplayableArborClient.h"
 #include "ghostandreplay/client/ReplayableTimeTrial.h"
 #include "nfw/GameStatisticsConverter.h"
+#include "sys/Singleton.h"
+
+namespace OnlineFramework {
+class OnlineClient;
+}
 
 namespace GAF {
 class GameInitializer;
@@ -23,7 +28,10 @@ protected:
 };
 
 // The race's match client ("Bobsleigh"), replayable from a ghost.
-class Network : public GhostAndReplay::Client::ReplayableArborClient
+// The hub reference Connect takes is the first base: given back only after
+// the match client has left the hub's connection.
+class Network : private SYS::SingletonReference<OnlineFramework::OnlineClient>,
+                public GhostAndReplay::Client::ReplayableArborClient
 {
 public:
     static constexpr std::int32_t kActivity = 9;

@@ -33,9 +33,7 @@ void Network::Connect()
 {
     if (GetNetworkInterface())
         return;
-    OnlineFramework::OnlineClient* hub = OnlineFramework::OnlineClient::PeekInstance();
-    if (!hub)
-        hub = OnlineFramework::OnlineClient::GetInstance();
+    OnlineFramework::OnlineClient* const hub = Acquire();
     hub->Initialize();
     if (!hub->Connect())
         SYS_LOG_ERROR(GetLogger(), "Network",

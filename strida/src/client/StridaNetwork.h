@@ -9,6 +9,11 @@
 #include "luaplus/LuaFunction.h"
 #include "luaplus/LuaObject.h"
 #include "nfw/GameStatisticsConverter.h"
+#include "sys/Singleton.h"
+
+namespace OnlineFramework {
+class OnlineClient;
+}
 
 namespace GAF {
 class GameInitializer;
@@ -29,7 +34,9 @@ protected:
 // The race's match client: sends the local runner's inputs, endurance
 // changes, moves and result, and hands the other runners' to the scripts
 // of GameEngine.Network.
-class Network : public Arbor::Client::SportClient
+// The hub reference Connect takes is the first base: given back only after
+// the match client has left the hub's connection.
+class Network : private SYS::SingletonReference<OnlineFramework::OnlineClient>, public Arbor::Client::SportClient
 {
 public:
     static constexpr std::int32_t kActivity = 11;

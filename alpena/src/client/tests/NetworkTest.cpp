@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@
 #include "nfw/MatchMessages.h"
 #include "nfw/testing/BodyBuilder.h"
 #include "nfw/testing/MatchServerStub.h"
+#include "onlineframework/OnlineClient.h"
+#include "sys/Option.h"
 #include "sys/Symbol.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -503,6 +506,26 @@ TEST_F(AlpenaNetworkTest, BadBodiesAreLoggedAndCallNoScript)
         logged |= entry.message.rfind("Exception [", 0) == 0 && entry.level == "ERROR";
     EXPECT_TRUE(logged);
     EXPECT_EQ(Events(), "");
+}
+
+// The hub reference Connect takes goes with the client, connected or not:
+// kept, it kept the hub's "Network" thread past the end of main.
+TEST_F(AlpenaNetworkTest, TheHubAConnectTookIsGivenBackWithTheClient)
+{
+    Start();
+    OnlineFramework::OnlineClient* const hub = OnlineFramework::OnlineClient::GetInstance();
+    // No address answers: nothing leaves the machine.
+    hub->SetResolver([](const std::string&, unsigned short) { return std::vector<ACE_INET_Addr>(); });
+    const int references = hub->GetReferenceCount();
+    {
+        Alpena::NetworkClient client;
+        SYS_Option options;
+        client.Connect(nullptr, options);
+        client.Connect(nullptr, options);
+        EXPECT_EQ(hub->GetReferenceCount(), references + 1);
+    }
+    EXPECT_EQ(hub->GetReferenceCount(), references);
+    OnlineFramework::OnlineClient::ReleaseInstance();
 }
 
 TEST(AlpenaFallReasonTest, KindsToReasons)

@@ -118,6 +118,20 @@ TEST_F(CityEngineTest, StartingTheEngineStartsTheHubAndInstallsTheAnimationHandl
     EXPECT_NE(dynamic_cast<Corvo::Agent*>(made.get()), nullptr);
 }
 
+// The hub reference the engine takes goes with it, however often it starts
+// the hub: kept, it kept the hub's "Network" thread past the end of main.
+TEST_F(CityEngineTest, TheHubReferenceTheEngineTookGoesWithIt)
+{
+    const int references = hub->GetReferenceCount();
+    Start();
+    engine->InitializeClient();
+    engine->ConnectClient();
+    EXPECT_EQ(hub->GetReferenceCount(), references + 1);
+    GAF::GameEngine::SetCurrent(nullptr);
+    engine.reset();
+    EXPECT_EQ(hub->GetReferenceCount(), references);
+}
+
 TEST_F(CityEngineTest, WithoutLocationHandlerTheStartGoesOnWithAnError)
 {
     hub->SetLocationHandler(nullptr);

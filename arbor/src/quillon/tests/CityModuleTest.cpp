@@ -33,6 +33,7 @@
 #include "quillon/GameEngine.h"
 #include "quillon/GameStates.h"
 #include "quillon/Initializer.h"
+#include "sys/Singleton.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "training/Actions.h"
@@ -74,6 +75,9 @@ protected:
     void SetUp() override
     {
         ArborTest::ModuleFixture::SetUp();
+        // The online start-up component's reference, which keeps the hub
+        // across module switches; each engine gives its own back.
+        startUpHub.Acquire();
         configuration = dir.WriteFile("brisk.cfg", "[Server]\nName=main.invalid\nPort=7000\nTimeServerPort=0\n");
         city.configuration = configuration;
         sport.configuration = configuration;
@@ -94,6 +98,7 @@ protected:
     LuaPlus::LuaObject Global(const char* name) { return State()->GetGlobals()[name]; }
     OnlineFramework::OnlineClient& Hub() { return *OnlineFramework::OnlineClient::PeekInstance(); }
 
+    SYS::SingletonReference<OnlineFramework::OnlineClient> startUpHub;
     TST::TempDir dir;
     std::string configuration;
     CityFactory city;

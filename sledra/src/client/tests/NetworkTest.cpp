@@ -545,11 +545,16 @@ TEST_F(SledraHandlerTest, ConnectingLogsFirstAndReportsTheBobsleighActivity)
     // No address answers: nothing leaves the machine.
     hub->SetResolver([](const std::string&, unsigned short) { return std::vector<ACE_INET_Addr>(); });
     log.Clear();
+    const int references = hub->GetReferenceCount();
     {
         Sledra::Network network;
         network.Connect();
         EXPECT_EQ(9, network.GetActivity());
+        // Given back with the client: kept, it kept the hub's "Network"
+        // thread past the end of main.
+        EXPECT_EQ(hub->GetReferenceCount(), references + 1);
     }
+    EXPECT_EQ(hub->GetReferenceCount(), references);
     const std::vector<TST::LogEntry> entries = log.Entries();
     int requested = -1;
     int offline = -1;

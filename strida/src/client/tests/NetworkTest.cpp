@@ -247,6 +247,9 @@ TEST(StridaOfflineTest, WithoutAServerTheClientStartsOffline)
         Strida::Network network;
         network.CreateLuaNetworkTable(lua);
         network.Connect();
+        // The hub reference Connect takes goes with the client: kept, it
+        // kept the hub's "Network" thread past the end of main.
+        EXPECT_EQ(hub->GetReferenceCount(), 2);
         EXPECT_EQ(log.Count("[Network] Connection to platform failed, initializing client anyway (for use in offline "
                             "mode)",
                             "ERROR", "Quarrow.Strida"),
@@ -257,6 +260,7 @@ TEST(StridaOfflineTest, WithoutAServerTheClientStartsOffline)
         EXPECT_EQ(network.GetSportName(), "Athletics");
         EXPECT_NE(dynamic_cast<Strida::ActionHandler*>(network.GetActionHandler()), nullptr);
     }
+    EXPECT_EQ(hub->GetReferenceCount(), 1);
     LuaPlus::LuaState::Destroy(lua);
     OnlineFramework::OnlineClient::ReleaseInstance();
     JavaNET::ClientToProxy::ReleaseInstance();
