@@ -54,17 +54,17 @@ void HsmAgentHolderLua::CreateLuaObject(LuaPlus::LuaState* state)
     const LuaPlus::LuaStackTopRestore restore(L);
     table.Push(L);
     lua_newtable(L);
-    lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, &HsmAgentHolderLua::IndexFallback, 1);
+    LuaPlus::PushObjectClosure(L, &HsmAgentHolderLua::IndexFallback, this);
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
 }
 
 int HsmAgentHolderLua::IndexFallback(lua_State* L)
 {
-    // The table outlives the holder; a deleted holder answers nil.
-    auto* const holder = static_cast<HsmAgentHolderLua*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (!IsLive(holder) || !holder->element) {
+    // The table outlives the holder; a deleted holder answers nil, and so
+    // does the table when another holder is made in its memory.
+    auto* const holder = LuaPlus::FindUpvalueObject<HsmAgentHolderLua>(L);
+    if (!holder || !holder->element) {
         lua_pushnil(L);
         return 1;
     }
