@@ -3,6 +3,7 @@
 // master-to-ghost event lists and the agents' Lua holders.
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -738,6 +739,24 @@ TEST_F(BallMarkerTest, TheGhostsTableCreatesAndSetsItsMarkers)
     EXPECT_NE(Error("ghost:Hello()").find("no adapter"), std::string::npos);
     Run("GameEngine:DeleteHsmAgentWithoutDeletingLsdAgent(ghost) after = ghost.custom");
     EXPECT_TRUE(Global("after").IsNil());
+}
+
+// A holder freed and another made in its memory for another element: the
+// kept agent table's look-up reaches nothing of the new holder's element.
+TEST_F(BallMarkerTest, AnAgentTableKeptPastItsHolderMissesAHolderMadeInItsPlace)
+{
+    LSD::Element* const prop = Other("Card", "Prop");
+    alignas(Zandor::HsmAgentHolderLua) unsigned char memory[sizeof(Zandor::HsmAgentHolderLua)];
+    auto* const first = new (memory) Zandor::HsmAgentHolderLua(nullptr, player);
+    first->CreateLuaObject(State());
+    State()->GetGlobals().SetObject("kept", first->GetTable());
+    Run("before = kept.attributes ~= nil");
+    EXPECT_TRUE(Global("before").GetBoolean());
+    first->~HsmAgentHolderLua();
+    auto* const next = new (memory) Zandor::HsmAgentHolderLua(nullptr, prop);
+    Run("after = kept.attributes == nil");
+    EXPECT_TRUE(Global("after").GetBoolean());
+    next->~HsmAgentHolderLua();
 }
 
 TEST_F(BallMarkerTest, WithoutAMixerTheAnimationGettersAnswerMinusOne)
