@@ -247,6 +247,13 @@ local courtReady = false
 GameEngine.States.Game.OnStart = function()
   courtReady = true
   SampleCourtReady = true
+  -- The court's avatar dressed as a first-team player (its doll's slots).
+  local player = universe.Level and universe.Level.All and universe.Level.All.Player
+  if player and player.ChangeModel then
+    player:ChangeModel("Legs", "AvatarLegs")
+    player:ChangeModel("Torso", "AvatarShirtBlue")
+    player:ChangeModel("Head", "AvatarHead")
+  end
 end
 WaitFor("the in-game state (court loaded)")
 

@@ -16,12 +16,12 @@ local Soccer = {
   name = "Golara",
   ballClass = "SoccerBall",
   ballRadius = 11,
-  -- Clear of the court's own avatar at the origin, seen from the camera.
-  centre = {220, 0, 150},
+  -- The centre spot, on the halfway line.
+  centre = {0, 0, 200},
+  -- A point of the grass clear of the lines, for the checks of the window.
+  courtPoint = {-450, 0, 550},
   zone = {{-600, 0, -300}, {600, 0, 700}},
-  timeLimit = 12000,
-  -- The sample box model, shrunk to the ball's size.
-  ballScale = 0.25,
+  timeLimit = 30000,
   scoreLimit = 3,
   arrow = {wantedArrowBodyHeight = 4, wantedArrowBodyWidth = 20, wantedArrowBodyDepth = 10,
     wantedArrowHeadHeight = 8, wantedArrowHeadWidth = 30},

@@ -15,12 +15,12 @@ local Basket = {
   name = "Hoopra",
   ballClass = "BasketBall",
   ballRadius = 12,
-  -- Clear of the court's own avatar at the origin, seen from the camera.
-  centre = {220, 0, 300},
-  zone = {{-560, 0, 0}, {560, 0, 700}},
-  timeLimit = 12000,
-  -- The sample box model, shrunk to the ball's size.
-  ballScale = 0.25,
+  -- The centre circle's middle.
+  centre = {0, 0, 300},
+  -- A point of the floor clear of the lines, for the checks of the window.
+  courtPoint = {-250, 0, 520},
+  zone = {{-560, 0, -50}, {560, 0, 650}},
+  timeLimit = 30000,
   scoreLimit = 9,
   -- The ball leaves the hands this far above the player's feet.
   handOffset = {0, 200, 0},
@@ -45,16 +45,37 @@ Basket.plan = {
   {at = 4300, who = "Mmax_D", run = {-250, 0, 400}, duration = 600},
   {at = 5000, who = "Mmax_B", pass = "Mmax_D"},
   {at = 5300, who = "Mmax_C", run = {-150, 0, 380}, duration = 1000},
-  -- Off the rim and out.
+  -- Aimed at the front of the rim: off it and out.
   {at = 6500, who = "Mmax_D", jumpShot = 2, miss = true},
   -- The rebound goes to team 1, whose avatar runs in and dunks.
   {at = 8600, who = "Mmax_A", run = {400, 0, 300}, duration = 900},
   {at = 9700, who = "Mmax_A", dunk = 1},
 }
 
--- A pass meets the court; a shot at the team's basket drops into its ring
--- (kind 2) or hits the rim and bounces out (kind 3), the board behind it.
-function Basket.AddBallCallbacks(trajectory, kind, team, source, dest)
+-- Where a flight from `origin` at `speed` comes down through the ring's
+-- height (the engine's gravity), and how far that is from the ring's middle
+-- across; nil when it never comes down there.
+local function DropThroughRingHeight(origin, speed, ring)
+  local g = 0.000981
+  -- origin.y + vy t - g t^2 / 2 = ring height, the later root.
+  local a, b, c = -0.5 * g, speed[2], origin[2] - ring[2]
+  local d = b * b - 4 * a * c
+  if d < 0 then
+    return nil
+  end
+  local t = (-b - math.sqrt(d)) / (2 * a)
+  if t <= 0 then
+    return nil
+  end
+  local x, z = origin[1] + speed[1] * t, origin[3] + speed[3] * t
+  return math.sqrt((x - ring[1]) ^ 2 + (z - ring[3]) ^ 2)
+end
+
+-- A pass meets the court; a shot at the team's basket, the board behind it,
+-- and the ring as the flight meets it: coming down wholly inside the ring
+-- it drops in (a basket); on the rim it bounces out (a miss); wide of both,
+-- the ring plays no part.
+function Basket.AddBallCallbacks(trajectory, kind, team, source, dest, origin, speed)
   local basket = baskets[team]
   trajectory:AddCollisionCallbackByName("BallFunction", "BallCourtCollision", {groundRestitution = 0.7,
     groundReboundScale = 0.8, minYBallSpeedToRebound = 0.1, rollingBallFriction = 0.001})
@@ -64,12 +85,16 @@ function Basket.AddBallCallbacks(trajectory, kind, team, source, dest)
   local rings = {{center = basket.ring, radius = ringRadius}}
   trajectory:AddCollisionCallbackByName("BallFunction", "BallBoardCollision", {boards = {{center = basket.board,
     normal = basket.normal}}, boardRestitution = 0.6, boardReboundScale = 1, eventSource = source, eventDest = dest})
-  if kind == 2 then
+  local across = origin and speed and DropThroughRingHeight(origin, speed, basket.ring)
+  if not across then
+    return
+  end
+  if across <= ringRadius - Basket.ballRadius then
     trajectory:AddCollisionCallbackByName("BallFunction", "BallEnterRingCollision", {rings = rings,
       eventSource = source, eventDest = dest})
     trajectory:AddCollisionCallbackByName("SmoothFunction", "SmoothEnterBasketCollision", {baskets = {{
       center = basket.ring, teamId = basket.team}}, collisionTime = 100, eventSource = source, eventDest = dest})
-  else
+  elseif across <= ringRadius + Basket.ballRadius then
     trajectory:AddCollisionCallbackByName("BallFunction", "BallExitRingCollision", {rings = rings,
       ringRestitution = 0.5, ringReboundScale = 1, eventSource = source, eventDest = dest})
   end
@@ -121,10 +146,12 @@ function Basket.PlayStep(match, player, step)
     end
     local basket = baskets[player.team]
     local origin = V.Add(JumpTop(match:PosOf(player.name)), Basket.handOffset)
-    local target = basket.ring
+    -- A shot the plan misses comes down on the front of the rim; the flight
+    -- decides (AddBallCallbacks).
+    local target = step.miss and V.Add(basket.ring, V.Scale(basket.normal, 20)) or basket.ring
     local duration = math.max(V.Length(V.Flat(V.Sub(target, origin))) / 0.3, 500)
     match:Order(player, "PlayJumpShot", {_jumpSpeed = {0, jumpSpeed, 0}, _shotSpeed = Aim(origin, target, duration),
-      _kind = step.miss and 3 or 2})
+      _kind = 2})
   elseif step.dunk then
     if match.holder ~= player then
       BallMatch.Log(player.name .. " has no ball to dunk")

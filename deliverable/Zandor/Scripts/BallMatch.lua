@@ -55,6 +55,25 @@ function M:Clock()
   return self.startDate and self:Now() - self.startDate or 0
 end
 
+-- The date an order takes effect on every client: its stamped trigger date
+-- (the master's loop date and its lead); now when it has none.
+function M:DateOf(event)
+  local date = event:GetParameter("_triggerDate")
+  if type(date) ~= "number" or date <= 0 then
+    return self:Now()
+  end
+  return date
+end
+
+-- Where a player stands at a game date, by its trajectory.
+function M:PosAt(name, date)
+  local p = self.byName[name]
+  if p.trajectory then
+    return Flat(p.trajectory:GetPosInTime(date - self:Now()))
+  end
+  return p.start
+end
+
 -- The configuration: the sample's defaults, then what the start script set.
 function M:Configure()
   local defaults = dofile("../Zandor/Scripts/MatchConfig.lua")
@@ -76,6 +95,16 @@ function M:Configure()
   -- The statecharts' plan; a start script may give its own (an empty one
   -- leaves the ball to the keys).
   self.plan = given.plan or self.sport.plan
+  -- The teams' names in the score line.
+  self.names = given.names or {"Blue", "Red"}
+  -- Files a check of the windows reads (WriteState): the last frames' screen
+  -- points and, each frame, the elements' positions at the match's time.
+  self.statePath = given.statePath
+  self.trackPath = given.trackPath
+  -- Wall-clock seconds the result (or an opponent's exit) stays on screen
+  -- before the match goes back to the city; nil: it stays (the samples).
+  self.backAfter = given.backAfter
+  if self.backAfter == nil and self.online then self.backAfter = 3 end
 end
 
 -- Events ----------------------------------------------------------------
@@ -144,8 +173,13 @@ function M:NewPlayerTrajectory(player)
   return trajectory
 end
 
-function M:SetPlayerTrajectory(player, trajectory)
+-- A trajectory begun at `date` (now when nil) is set where it is now: an
+-- order applied a frame after its date moves the player as on every client.
+function M:SetPlayerTrajectory(player, trajectory, date)
   local old = player.trajectory
+  if date then
+    trajectory:SetCurrentTime(self:Now() - date)
+  end
   trajectory:SetAutoUpdated(true)
   trajectory:ProcessStoredCollisionData()
   player.trajectory = trajectory
@@ -164,12 +198,13 @@ function M:Stand(player, position)
 end
 
 -- The court's zone: a run never leaves it.
-function M:Run(player, destination, duration)
-  local from = self:PosOf(player.name)
+function M:Run(player, destination, duration, date)
+  date = date or self:Now()
+  local from = self:PosAt(player.name, date)
   local offset = Sub(Flat(destination), from)
   local distance = Length(offset)
   if distance < 1 or duration <= 0 then
-    return
+    return false
   end
   local direction = Normal(offset)
   local trajectory = self:NewPlayerTrajectory(player)
@@ -181,47 +216,55 @@ function M:Run(player, destination, duration)
   run:SetBeginTime(0)
   run:SetEndTime(duration)
   trajectory:Create(run)
-  self:SetPlayerTrajectory(player, trajectory)
+  self:SetPlayerTrajectory(player, trajectory, date)
+  return true
 end
 
-function M:Tackle(player, destination, speed)
+function M:Tackle(player, destination, speed, date)
+  date = date or self:Now()
   local trajectory = self:NewPlayerTrajectory(player)
   trajectory:AddCollisionCallbackByName("TackleFunction", "TackleEndCollision", {})
   local slide = TrajectoryManager:CreateTrajectoryFunction("TackleFunction")
-  slide:Reset({originPosition = self:PosOf(player.name), destinationPosition = Flat(destination), velocity = speed,
-    eventSource = player.name, eventDest = player.name})
+  slide:Reset({originPosition = self:PosAt(player.name, date), destinationPosition = Flat(destination),
+    velocity = speed, eventSource = player.name, eventDest = player.name})
   trajectory:Create(slide)
-  self:SetPlayerTrajectory(player, trajectory)
+  self:SetPlayerTrajectory(player, trajectory, date)
 end
 
 -- Standing where it is until the ball comes: the take fires "OnBallTaken".
-function M:WaitToReceive(player, delay)
+function M:WaitToReceive(player, delay, date)
+  date = date or self:Now()
   local trajectory = self:NewPlayerTrajectory(player)
   trajectory:AddCollisionCallbackByName("WaitBeforeReceiveStandFunction", "WaitBeforeReceiveStandTimeOutCollision", {})
   local stand = TrajectoryManager:CreateTrajectoryFunction("WaitBeforeReceiveStandFunction")
-  stand:Reset({originPosition = self:PosOf(player.name), takeBallTime = math.max(delay, 0.1),
+  stand:Reset({originPosition = self:PosAt(player.name, date), takeBallTime = math.max(delay, 0.1),
     takeBallEventName = "OnBallTaken", eventSource = player.name, eventDest = player.name, agent = player.ghost})
   trajectory:Create(stand)
-  self:SetPlayerTrajectory(player, trajectory)
+  self:SetPlayerTrajectory(player, trajectory, date)
 end
 
 -- The jump: up and back on the court, with its top and landing events.
-function M:Jump(player, speed)
+function M:Jump(player, speed, date)
+  date = date or self:Now()
+  local from = self:PosAt(player.name, date)
   local trajectory = self:NewPlayerTrajectory(player)
   trajectory:AddCollisionCallbackByName("JumpFunction", "JumpCourtCollision", {})
   trajectory:AddCollisionCallbackByName("LandingFunction", "LandingTimeOutCollision", {})
   local jump = TrajectoryManager:CreateTrajectoryFunction("JumpFunction")
   jump:Reset({eventSource = player.name, eventDest = player.name, jumpSpeed = speed, gravity = {0, -0.003, 0},
-    originPosition = self:PosOf(player.name), landingAnimDuration = 200, landingAnimDate = 100})
-  jump:SetOrigin(self:PosOf(player.name))
+    originPosition = from, landingAnimDuration = 200, landingAnimDate = 100})
+  jump:SetOrigin(from)
   trajectory:Create(jump)
-  self:SetPlayerTrajectory(player, trajectory)
+  self:SetPlayerTrajectory(player, trajectory, date)
+  -- The top: where the jump shot leaves the hands.
+  player.jumpTopDate = date + speed[2] / 0.003
 end
 
 -- Up to `destination`, the top of the flight, where the dunk is done.
-function M:Dunk(player, destination)
+function M:Dunk(player, destination, date)
+  date = date or self:Now()
   local g = 0.003
-  local from = self:PosOf(player.name)
+  local from = self:PosAt(player.name, date)
   local height = math.max(destination[2] - from[2], 1)
   local up = math.sqrt(2 * g * height)
   local duration = up / g
@@ -234,13 +277,18 @@ function M:Dunk(player, destination)
   dunk:SetOrigin(from)
   dunk:SetOriginSpeed({(destination[1] - from[1]) / duration, up, (destination[3] - from[3]) / duration})
   trajectory:Create(dunk)
-  self:SetPlayerTrajectory(player, trajectory)
+  self:SetPlayerTrajectory(player, trajectory, date)
+  -- The ball leaves the hands once the dunk is done at the ring.
+  player.dunkDoneDate = date + duration + 100
 end
 
 -- The ball ---------------------------------------------------------------
 
 function M:GiveBall(player)
   self.holder = player
+  if self.arrow then
+    self.arrow:SetVisible(false)
+  end
   self.ball:SetGhostHavingTheBall(player.ghost)
   self.ball:SetTrajectory(nil)
   if self.flight then
@@ -249,8 +297,8 @@ function M:GiveBall(player)
   end
 end
 
--- A flight of the ball with the sport's callbacks: kind 1 a pass, 2 a shot,
--- 3 a shot the shooter misses (the sport picks the callbacks that decide).
+-- A flight of the ball with the sport's callbacks: kind 1 a pass, 2 a shot
+-- (the sport picks the callbacks, from the flight, that decide it).
 function M:BuildFlight(origin, speed, kind, team, predictOnly)
   local trajectory = TrajectoryManager:CreateTrajectory(UniqueName(predictOnly and "BallPrediction" or "BallFlight"))
   function trajectory:GetStopCollisionData() return nil end
@@ -263,7 +311,7 @@ function M:BuildFlight(origin, speed, kind, team, predictOnly)
     end
   end
   local source, dest = "Ball", predictOnly and "" or "Referee_LUA"
-  self.sport.AddBallCallbacks(trajectory, kind, team, source, dest)
+  self.sport.AddBallCallbacks(trajectory, kind, team, source, dest, origin, speed)
   local flight = TrajectoryManager:CreateTrajectoryFunction("BallFunction")
   flight:Reset({ballRadius = self.sport.ballRadius})
   flight:SetOrigin(origin)
@@ -276,10 +324,15 @@ function M:BuildFlight(origin, speed, kind, team, predictOnly)
   return trajectory
 end
 
-function M:Kick(player, origin, speed, kind)
+function M:Kick(player, origin, speed, kind, date)
   self.ball:SetGhostHavingTheBall(nil)
   self.holder = nil
   local flight = self:BuildFlight(origin, speed, kind, player.team, false)
+  -- Flown from its date: the callbacks' events fall due at the same dates
+  -- on every client.
+  if date then
+    flight:SetCurrentTime(self:Now() - date)
+  end
   flight:ProcessStoredCollisionData()
   if self.flight then
     self.oldFlights[#self.oldFlights + 1] = self.flight
@@ -287,8 +340,14 @@ function M:Kick(player, origin, speed, kind)
   self.flight = flight
   self.lastKicker = player
   self.ball:SetTrajectory(flight)
-  if kind == 1 and self.arrow then
-    self.arrow:SetTrajectory(flight)
+  -- The arrow shows a pass in flight only.
+  if self.arrow then
+    if kind == 1 then
+      self.arrow:SetTrajectory(flight)
+      self.arrow:SetVisible(true)
+    else
+      self.arrow:SetVisible(false)
+    end
   end
 end
 
@@ -310,27 +369,32 @@ function M:InitGhost(player)
     local function Answer(event, f) on[event] = f end
     Answer("PlayRun", function(_, e)
       player.runsPlayed = (player.runsPlayed or 0) + 1
-      match:Run(player, e:GetParameter("_dest"), e:GetParameter("_duration"))
+      match:Run(player, e:GetParameter("_dest"), e:GetParameter("_duration"), match:DateOf(e))
     end)
     Answer("PlayTackle", function(_, e)
       Log(string.format("%s tackles towards %s", player.name, Text(e:GetParameter("_dest"))))
-      match:Tackle(player, e:GetParameter("_dest"), e:GetParameter("_speed"))
+      match:Tackle(player, e:GetParameter("_dest"), e:GetParameter("_speed"), match:DateOf(e))
     end)
     Answer("PlayKick", function(_, e)
-      Log(string.format("%s %s from %s", player.name, ({"passes", "shoots", "shoots"})[e:GetParameter("_kind")] or "kicks", Text(e:GetParameter("_origin"))))
-      match:Kick(player, e:GetParameter("_origin"), e:GetParameter("_speed"), e:GetParameter("_kind"))
+      Log(string.format("%s %s from %s", player.name, ({"passes", "shoots"})[e:GetParameter("_kind")] or "kicks", Text(e:GetParameter("_origin"))))
+      match:Kick(player, e:GetParameter("_origin"), e:GetParameter("_speed"), e:GetParameter("_kind"), match:DateOf(e))
     end)
     Answer("PlayReceive", function(_, e)
       -- Runs to the interception point, then waits for the ball there.
-      player.receiveDate = match:Now() + e:GetParameter("_delay")
+      local date = match:DateOf(e)
+      player.receiveDate = date + e:GetParameter("_delay")
       local runTime = math.min(e:GetParameter("_delay") * 0.8, 600)
-      match:Run(player, e:GetParameter("_pos"), runTime)
-      player.pendingReceive = true
+      player.arrivalDate = date + runTime
+      if match:Run(player, e:GetParameter("_pos"), runTime, date) then
+        player.pendingReceive = true
+      else
+        match:WaitToReceive(player, player.receiveDate - date, date)
+      end
     end)
     Answer("OnGhostArrival", function()
       if player.pendingReceive then
         player.pendingReceive = false
-        match:WaitToReceive(player, player.receiveDate - match:Now())
+        match:WaitToReceive(player, player.receiveDate - player.arrivalDate, player.arrivalDate)
       end
     end)
     Answer("OnBallTaken", function()
@@ -341,19 +405,21 @@ function M:InitGhost(player)
       player.shotSpeed = e:GetParameter("_shotSpeed")
       player.shotKind = e:GetParameter("_kind")
       Log(string.format("%s jumps to shoot", player.name))
-      match:Jump(player, e:GetParameter("_jumpSpeed"))
+      match:Jump(player, e:GetParameter("_jumpSpeed"), match:DateOf(e))
     end)
     Answer("OnGhostJumpTop", function()
       if player.shotSpeed and match.holder == player then
-        local origin = Add(player.trajectory:GetPosInTime(0), match.sport.handOffset)
+        -- From the top of the jump, at its date, whichever frame this is.
+        local top = player.jumpTopDate or match:Now()
+        local origin = Add(player.trajectory:GetPosInTime(top - match:Now()), match.sport.handOffset)
         Log(string.format("%s shoots from %s", player.name, Text(origin)))
-        match:Kick(player, origin, player.shotSpeed, player.shotKind or 2)
+        match:Kick(player, origin, player.shotSpeed, player.shotKind or 2, top)
         player.shotSpeed = nil
       end
     end)
     Answer("PlayDunk", function(_, e)
       Log(string.format("%s dunks at %s", player.name, Text(e:GetParameter("_dest"))))
-      match:Dunk(player, e:GetParameter("_dest"))
+      match:Dunk(player, e:GetParameter("_dest"), match:DateOf(e))
     end)
     Answer("OnGhostDunking", function()
       Log(player.name .. " reaches the ring")
@@ -363,7 +429,7 @@ function M:InitGhost(player)
       -- The ball goes down through the ring from the dunker's hands.
       if match.holder == player and match.sport.DunkDrop then
         local origin, speed = match.sport.DunkDrop(player)
-        match:Kick(player, origin, speed, 2)
+        match:Kick(player, origin, speed, 2, player.dunkDoneDate)
       end
       -- Back on the court below the ring.
       match:Stand(player, Flat(match:PosOf(player.name)))
@@ -463,12 +529,15 @@ end
 
 -- Referee ---------------------------------------------------------------
 
-function M:ShowScore()
-  local text = string.format("%d - %d", self.score[1], self.score[2])
+function M:ShowText(text)
   local label = GUI and GUI.Main and GUI.Main:Find("scoreLabel")
   if label then
     label:SetText(text)
   end
+end
+
+function M:ShowScore()
+  self:ShowText(string.format("%s %d - %d %s", self.names[1], self.score[1], self.score[2], self.names[2]))
 end
 
 function M:Score(team, points, how)
@@ -548,14 +617,52 @@ function M:End(reason)
   end
 end
 
+-- The result as the players see it.
+function M:ShowResult()
+  local winner = self.result and self.result.winningTeamId or self.winner
+  local line = string.format("%s %d - %d %s", self.names[1], self.score[1], self.score[2], self.names[2])
+  if winner == 1 or winner == 2 then
+    self:ShowText(line .. ": " .. self.names[winner] .. " wins")
+  else
+    self:ShowText(line .. ": a draw")
+  end
+end
+
 function M:Finish()
   if self.finished then
     return
   end
   self.finished = true
   Log("finished")
+  if not self.aborted then
+    self:ShowResult()
+  end
+  if self.backAfter then
+    self.backAt = os.time() + self.backAfter
+  end
   if self.onFinished then
     self.onFinished(self)
+  end
+end
+
+-- The other player left: the match ends here with a message, then the city.
+function M:Abort(avatarId)
+  if self.finished then
+    return
+  end
+  self.aborted = true
+  self.over = true
+  Log(string.format("the other player (avatar %s) left the match", tostring(avatarId)))
+  self:ShowText("Your opponent left the match: back to the city")
+  self:Finish()
+end
+
+-- Once the result (or the message) has been shown long enough.
+function M:BackToCity()
+  if self.backAt and not self.wentBack and os.time() >= self.backAt then
+    self.wentBack = true
+    Log("back to the city")
+    GameEngine:SetMustExitToCity()
   end
 end
 
@@ -652,6 +759,13 @@ function M:CreateAgents()
   local mine = self.myTeam
   for _, player in ipairs(self.players) do
     player.ghost = GameEngine:CreateGhost(player.name, player.team)
+    -- The doll dressed: the first team in blue, the second in red.
+    local element = player.ghost:GetLsdAgent()
+    if element and element.ChangeModel then
+      element:ChangeModel("Legs", "AvatarLegs")
+      element:ChangeModel("Torso", player.team == 1 and "AvatarShirtBlue" or "AvatarShirtRed")
+      element:ChangeModel("Head", "AvatarHead")
+    end
     self:InitGhost(player)
     self:Stand(player, player.start)
     -- A client runs the masters of its own team; alone, of both.
@@ -674,6 +788,16 @@ function M:CreateAgents()
   self.ball = ball
   if self.sport.ballScale then
     ball:SetScale(self.sport.ballScale, self.sport.ballScale, self.sport.ballScale)
+  end
+  -- The shadow darkest on the ground, fading as the ball rises.
+  if ball.SetShadowAlphaParameters then
+    ball:SetShadowAlphaParameters(170, -30)
+    ball:SetShadowScaleParameters(1, 0.2)
+  end
+  -- The court's own avatar (the practice court's) plays no part here.
+  local all = universe.Level and universe.Level.All
+  if all and all.Player and all.Player ~= ball then
+    all.Player:SetPos({0, -5000, 0})
   end
   self.oldFlights = {}
   if self.sport.arrow then
@@ -747,9 +871,32 @@ function M:TeamOf(record, avatarId)
   return ids[1] == avatarId and 1 or 2
 end
 
+-- Started from the lobby the module opens its menu once the court is
+-- loaded: the match leaves it for the in-game state. True once in it.
+function M:InGame()
+  local states = GameEngine.States
+  if not (states and states.Game and GameEngine.GetCurrentState) then
+    return true
+  end
+  local current = GameEngine:GetCurrentState()
+  if current == states.Game then
+    return true
+  end
+  if states.Menu and current == states.Menu then
+    if not self.leftMenu then
+      self.leftMenu = true
+      Log("from the menu to the in-game state")
+    end
+    GameEngine:SetNextState(states.Game)
+  end
+  return false
+end
+
 function M:Frame()
   MatchTime:Advance()
   if self.finished then
+    self:WriteState()
+    self:BackToCity()
     return
   end
   if os.time() - self.began > self.patience then
@@ -761,7 +908,8 @@ function M:Frame()
   local network = GameEngine.Network
   -- Started from the lobby, the court is in place without a call of the
   -- in-game state's OnStart here: its floor tells.
-  if not self.courtReady and universe.Level and universe.Level.All and universe.Level.All.CourtFloor then
+  if not self.courtReady and universe.Level and universe.Level.All and universe.Level.All.CourtFloor and
+      self:InGame() then
     self.courtReady = true
   end
   -- Online, the match client connects while the court loads: the in-game
@@ -814,6 +962,85 @@ function M:Frame()
     Dispatcher:SendNetworkEventList()
     Dispatcher:ReceiveNetworkEventList()
     self:Place()
+    self:WriteState()
+  end
+end
+
+-- Where an element is drawn: the point on the window, or -1 -1 headless.
+function M:Projected(p)
+  local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if camera then
+    local x, y = camera:ProjectOnScreen(p)
+    if x then
+      return math.floor(x + 0.5), math.floor(y + 0.5)
+    end
+  end
+  return -1, -1
+end
+
+-- The state file (statePath), written again each frame: the phase, the
+-- score and the last frames' elements, each "NAME SX SY X Y Z" (the shirt of
+-- a player, the ball's centre; the screen point by the current camera)
+-- after "frame CLOCK SCORE1 SCORE2 court SX SY". The track (trackPath) gets
+-- a line a frame: "CLOCK NAME X Y Z ..." (the positions the engine draws)
+-- and "Holder NUMBER SCORE1 SCORE2".
+function M:WriteState()
+  if not (self.statePath or self.trackPath) or not self.ball then
+    return
+  end
+  -- Before the kick-off (the players at their places) the clock reads 0.
+  local clock = self:Clock()
+  local court = self.sport.courtPoint or self.sport.centre
+  local cx, cy = self:Projected(court)
+  local frame = {string.format("frame %.1f %d %d court %d %d", clock, self.score[1], self.score[2], cx, cy)}
+  local track = {string.format("%.1f", clock)}
+  local function Add(name, p, shown)
+    local sx, sy = self:Projected(shown)
+    frame[#frame + 1] = string.format("%s %d %d %.2f %.2f %.2f", name, sx, sy, p[1], p[2], p[3])
+    track[#track + 1] = string.format("%s %.2f %.2f %.2f", name, p[1], p[2], p[3])
+  end
+  for _, player in ipairs(self.players) do
+    local element = player.ghost and player.ghost:GetLsdAgent()
+    if element then
+      local p = element:GetPos()
+      Add(player.name, p, {p[1], p[2] + 120, p[3]})
+    end
+  end
+  local p = self.ball:GetPos()
+  Add("Ball", p, p)
+  -- Who holds the ball (0 nobody, else the player's number) and the score:
+  -- a check comparing clients passes over the frame where either changes.
+  local holder = 0
+  for i, player in ipairs(self.players) do
+    if self.holder == player then holder = i end
+  end
+  track[#track + 1] = string.format("Holder %d %d %d", holder, self.score[1], self.score[2])
+  if self.trackPath and self.startDate and clock ~= self.lastTracked then
+    self.lastTracked = clock
+    local file = io.open(self.trackPath, "a")
+    if file then
+      file:write(table.concat(track, " "), "\n")
+      file:close()
+    end
+  end
+  if not self.statePath then
+    return
+  end
+  self.frames = self.frames or {}
+  self.frames[#self.frames + 1] = table.concat(frame, " ")
+  if #self.frames > 30 then
+    table.remove(self.frames, 1)
+  end
+  local lines = {"phase " .. (self.finished and "finished" or self.phase), string.format("score %d %d",
+    self.score[1], self.score[2])}
+  for _, f in ipairs(self.frames) do
+    lines[#lines + 1] = f
+  end
+  local file = io.open(self.statePath .. ".new", "w")
+  if file then
+    file:write(table.concat(lines, "\n"), "\n")
+    file:close()
+    os.rename(self.statePath .. ".new", self.statePath)
   end
 end
 
@@ -845,7 +1072,16 @@ function M:Begin(sport)
   local network = GameEngine.Network
   function network:StartLoadingOnline(record)
     match.myTeam = match:TeamOf(record, network:GetAvatarId())
-    Log(string.format("start load, %d players", record.nbrPlayer or -1))
+    -- The match lasts the game's period (soccer) or quarter (basketball),
+    -- in milliseconds; an hour at most.
+    local options = type(record.gameOptions) == "table" and record.gameOptions or {}
+    local period = tonumber(options.periodDuration) or tonumber(options.quarterDuration)
+    if period and period >= 1000 and period <= 3600000 then
+      match.timeLimit = period
+    elseif period then
+      Log(string.format("period of %s ms refused, %d s of play", tostring(period), match.timeLimit / 1000))
+    end
+    Log(string.format("start load, %d players, %d s of play", record.nbrPlayer or -1, match.timeLimit / 1000))
     if match.phase == "entered" then match.phase = "loaded" end
   end
   _G[sport.name].StartMatchOnline = function(_, date)
@@ -865,6 +1101,12 @@ function M:Begin(sport)
   function network:OnMatchResult(result)
     Log(string.format("result: winner team %d", result.winningTeamId or -1))
     match.result = result
+  end
+  function network:OnPlayerExit(exit)
+    local id = type(exit) == "table" and exit._avatarId
+    if match.online and id ~= network:GetAvatarId() then
+      match:Abort(id)
+    end
   end
   function network:OnMatchEnd()
     Log("the match host ends the match")

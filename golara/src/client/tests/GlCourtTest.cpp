@@ -47,24 +47,27 @@ TEST_F(GlCourtTest, TheCourtShowsAndTheFocusReachesTheSport)
     ASSERT_TRUE(TST::WaitUntil([&] { return !(id = TST::FindShownWindow("LumenfieldPark")).empty(); }, 60000))
         << "timed out waiting for a shown window named LumenfieldPark";
     const std::string png = dir + "/court.png";
-    // The camera looks along +z from 1000 back and 100 up with a vertical
-    // field of 60 degrees: the floor fills the bottom, and the avatar's box
-    // at the origin shows above the floor between rows 262 and 283.
+    // The camera looks down at the pitch from 7 m up behind the near goal
+    // with a vertical field of 60 degrees: the grass fills the bottom, the
+    // court's avatar at the origin shows its blue shirt (120 up) at 320,250,
+    // and the top rows are the sky, the module's background colour.
     TST::Rgb floor, avatar, sky;
+    const auto isSky = [](const TST::Rgb& c) { return c.r >= 150 && c.g >= 180 && c.b >= 215 && c.b <= 255; };
     const auto shown = [&] {
         floor = PixelAt(png, 320, 470);
-        avatar = PixelAt(png, 320, 272);
+        avatar = PixelAt(png, 320, 250);
         sky = PixelAt(png, 320, 10);
-        return floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48 && avatar.r >= 64 &&
-               avatar.r >= avatar.g + 48 && avatar.r >= avatar.b + 48 && sky.g < 48;
+        return floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 30 && avatar.b >= 64 &&
+               avatar.b >= avatar.r + 48 && avatar.b >= avatar.g + 48 && isSky(sky);
     };
     EXPECT_TRUE(TST::WaitForCapture(id, png, shown)) << "timed out waiting for the court on the screen";
     EXPECT_EQ(Output("identify -format '%wx%h' '" + png + "'"), "640x480");
-    EXPECT_TRUE(floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 48)
-        << "the floor at 320,470 is (" << floor.r << "," << floor.g << "," << floor.b << ")";
-    EXPECT_TRUE(avatar.r >= 64 && avatar.r >= avatar.g + 48 && avatar.r >= avatar.b + 48)
-        << "the avatar at 320,272 is (" << avatar.r << "," << avatar.g << "," << avatar.b << ")";
-    EXPECT_LT(sky.g, 48) << "above the horizon: the background";
+    EXPECT_TRUE(floor.g >= 64 && floor.g >= floor.r + 48 && floor.g >= floor.b + 30)
+        << "the grass at 320,470 is (" << floor.r << "," << floor.g << "," << floor.b << ")";
+    EXPECT_TRUE(avatar.b >= 64 && avatar.b >= avatar.r + 48 && avatar.b >= avatar.g + 48)
+        << "the avatar's shirt at 320,250 is (" << avatar.r << "," << avatar.g << "," << avatar.b << ")";
+    EXPECT_TRUE(isSky(sky)) << "above the horizon the sky (170 200 235) is (" << sky.r << "," << sky.g << "," << sky.b
+                            << ")";
 
     // The window has the focus from its start, before the match's state
     // listens: hidden it loses it, shown and focused it has it back, each

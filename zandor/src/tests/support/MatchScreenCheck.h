@@ -4,9 +4,10 @@
 // it offline in a 640x480 window, every player driven by its statechart. The
 // players stand at their places and the ball lies on the centre spot until
 // the test has looked (the file "go"); the match then runs to its first
-// score. The captures must show the court, the four players and the ball at
-// the screen points their positions project to through the court's camera,
-// and the score text; after the score its pixels must change.
+// score. The captures must show the court's floor, the four players in their
+// teams' shirts and the ball at the screen points the match drew them at (its
+// state file, by the court's own camera), and the score text; after the
+// score its pixels must change.
 
 #include <gtest/gtest.h>
 
@@ -41,21 +42,72 @@ inline std::vector<Placed> ReadPlaces(const std::string& path)
     return places;
 }
 
-// The courts' camera (Levels/Court.cam): 1000 back and 100 up, looking along
-// +z with a vertical field of 60 degrees, in a 640x480 window; +x is on the
-// left of the screen.
-inline void Project(const Placed& p, int& sx, int& sy)
+// Where the match drew its elements in the last frame its state file holds
+// (BallMatch's statePath): "frame CLOCK SCORE1 SCORE2 court SX SY" then
+// "NAME SX SY X Y Z" for each player (his shirt) and the ball, the screen
+// points by the court's own camera.
+struct Drawn
 {
-    const double f = 240.0 / std::tan(30.0 * M_PI / 180.0);
-    const double depth = p.z + 1000.0;
-    sx = static_cast<int>(std::lround(320.0 - f * p.x / depth));
-    sy = static_cast<int>(std::lround(240.0 - f * (p.y - 100.0) / depth));
+    int sx = -1, sy = -1;
+    double x = 0, y = 0, z = 0;
+};
+
+struct MatchFrame
+{
+    Drawn court;
+    std::map<std::string, Drawn> at;
+    bool read = false;
+};
+
+inline MatchFrame ReadLastFrame(const std::string& path)
+{
+    MatchFrame frame;
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.rfind("frame ", 0) == 0)
+            last = line;
+    std::istringstream fields(last);
+    std::string word, courtWord;
+    double clock = 0;
+    int s1 = 0, s2 = 0;
+    if (!(fields >> word >> clock >> s1 >> s2 >> courtWord >> frame.court.sx >> frame.court.sy))
+        return frame;
+    std::string name;
+    Drawn d;
+    while (fields >> name >> d.sx >> d.sy >> d.x >> d.y >> d.z)
+        frame.at[name] = d;
+    frame.read = frame.at.size() == 5;
+    return frame;
 }
 
-// The players' boxes are red, the ball's lit lighter, the floor green.
-inline bool IsBox(const TST::Rgb& c)
+// The teams' shirts: the first blue, the second red.
+inline bool IsTeamShirt(int team, const TST::Rgb& c)
 {
-    return c.r >= 96 && c.r >= c.g + 32 && c.r >= c.b + 32;
+    if (team == 1)
+        return c.b >= 64 && c.b >= c.r + 48 && c.b >= c.g + 48;
+    return c.r >= 64 && c.r >= c.g + 48 && c.r >= c.b + 48;
+}
+
+// Soccer's grass, basketball's wooden floor.
+inline bool IsFloorOf(const std::string& game, const TST::Rgb& c)
+{
+    if (game == "Hoopra")
+        return c.r >= 110 && c.r >= c.g + 30 && c.r < c.g + 85 && c.g >= c.b + 30;
+    return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 30;
+}
+
+// Soccer's white ball, basketball's orange one.
+inline bool IsBallOf(const std::string& game, const TST::Rgb& c)
+{
+    if (game == "Hoopra")
+        return c.r >= 100 && c.r >= c.g + 90 && c.g >= c.b + 15;
+    return c.r >= 170 && c.g >= 170 && c.b >= 170;
+}
+
+inline int TeamOf(const std::string& name)
+{
+    return name == "Mmax_A" || name == "Mmax_C" ? 1 : 2;
 }
 
 // A digest of the score label's corner of the capture.
@@ -82,7 +134,7 @@ inline void CheckMatchOnScreen(const std::string& deliverable, const std::string
     const std::string extra =
         "local dir = '" + dir + "'\n"
         "local function Has(f) local h = io.open(dir .. '/' .. f) if h then h:close() return true end return false end\n"
-        "SampleMatch = {autoPlay = true, timeLimit = 600000, scoreLimit = 1,\n"
+        "SampleMatch = {autoPlay = true, timeLimit = 600000, scoreLimit = 1, statePath = dir .. '/state',\n"
         "  readyToPlay = function(match)\n"
         "    if not placed then\n"
         "      placed = true\n"
@@ -117,13 +169,18 @@ inline void CheckMatchOnScreen(const std::string& deliverable, const std::string
     std::string missing;
     const auto shown = [&] {
         missing.clear();
-        if (!(TST::PixelAt(before, 320, 470).g >= 64))
-            missing += " floor";
-        for (const Placed& p : places) {
-            int x = 0, y = 0;
-            Project(p, x, y);
-            if (!IsBox(TST::PixelAt(before, x, y)))
-                missing += " " + p.name + "@" + std::to_string(x) + "," + std::to_string(y);
+        const MatchFrame frame = ReadLastFrame(dir + "/state");
+        if (!frame.read) {
+            missing = " a frame of the match's state";
+            return false;
+        }
+        if (!IsFloorOf(game, TST::PixelAt(before, frame.court.sx, frame.court.sy)))
+            missing += " floor@" + std::to_string(frame.court.sx) + "," + std::to_string(frame.court.sy);
+        for (const auto& [name, d] : frame.at) {
+            const TST::Rgb c = TST::PixelAt(before, d.sx, d.sy);
+            if (!(name == "Ball" ? IsBallOf(game, c) : IsTeamShirt(TeamOf(name), c)))
+                missing += " " + name + "@" + std::to_string(d.sx) + "," + std::to_string(d.sy) + "=(" +
+                           std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
         }
         if (LightScorePixels(before) < 10)
             missing += " score";
@@ -187,11 +244,6 @@ inline KeyState ReadKeyState(const std::string& path)
     return state;
 }
 
-inline bool IsFloor(const TST::Rgb& c)
-{
-    return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48;
-}
-
 // A key held down on the focused window until released (also when a check
 // fails half way): the client reads the keyboard once a frame, and a press
 // shorter than a slow frame is never seen.
@@ -221,7 +273,7 @@ private:
 
 // The local player ("Mmax_A") on the keys of the sport's
 // Commands/GameCommands.xml, driven with xdotool: a held arrow runs it on
-// until released, and the captures show its box where it went and the floor
+// until released, and the captures show its shirt where it went and the floor
 // where it stood; X passes to the team-mate and, once the mate holds it, X
 // asks for the ball back; C shoots, and the shot's score changes the score's
 // pixels.
@@ -232,7 +284,7 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
     const std::string extra =
         "local dir = '" + dir + "'\n"
         "local function Has(f) local h = io.open(dir .. '/' .. f) if h then h:close() return true end return false end\n"
-        "SampleMatch = {autoPlay = false, timeLimit = 600000, scoreLimit = 99, plan = {},\n"
+        "SampleMatch = {autoPlay = false, timeLimit = 600000, scoreLimit = 99, plan = {}, statePath = dir .. '/state',\n"
         "  readyToPlay = function() return Has('go') end}\n"
         "local function Report()\n"
         "  local match = BallMatch\n"
@@ -272,10 +324,20 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
     const Placed start = state.players["Mmax_A"];
 
     const std::string before = dir + "/keys-before.png";
-    int sx = 0, sy = 0;
-    Project(start, sx, sy);
-    EXPECT_TRUE(TST::WaitForCapture(id, before, [&] { return IsBox(TST::PixelAt(before, sx, sy)); }, 120000))
-        << "timed out waiting for the player's box at " << sx << "," << sy;
+    // Where the match draws the player's shirt, by the court's camera.
+    const auto drawnAt = [&](int& x, int& y) {
+        const MatchFrame frame = ReadLastFrame(dir + "/state");
+        const auto found = frame.at.find("Mmax_A");
+        if (found == frame.at.end())
+            return false;
+        x = found->second.sx;
+        y = found->second.sy;
+        return true;
+    };
+    int sx = -1, sy = -1;
+    EXPECT_TRUE(TST::WaitForCapture(
+        id, before, [&] { return drawnAt(sx, sy) && IsTeamShirt(1, TST::PixelAt(before, sx, sy)); }, 120000))
+        << "timed out waiting for the player's shirt at " << sx << "," << sy;
     const std::string scoreBefore = ScorePixels(before);
 
     // Held towards the camera: more than one run's step shows that the held
@@ -290,14 +352,16 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
     // Released, the player stops.
     EXPECT_TRUE(TST::WaitUntil([&] { return now() && state.stands; }, 60000))
         << "timed out waiting for the player to stop once the key was up";
-    const Placed moved = state.players["Mmax_A"];
-    int mx = 0, my = 0;
-    Project(moved, mx, my);
+    int mx = -1, my = -1;
     const std::string after = dir + "/keys-moved.png";
     EXPECT_TRUE(TST::WaitForCapture(
-        id, after, [&] { return IsBox(TST::PixelAt(after, mx, my)) && IsFloor(TST::PixelAt(after, sx, sy)); },
+        id, after,
+        [&] {
+            return drawnAt(mx, my) && IsTeamShirt(1, TST::PixelAt(after, mx, my)) &&
+                   IsFloorOf(game, TST::PixelAt(after, sx, sy));
+        },
         120000))
-        << "timed out waiting for the player's box at " << mx << "," << my << " and the floor at " << sx << ","
+        << "timed out waiting for the player's shirt at " << mx << "," << my << " and the floor at " << sx << ","
         << sy;
 
     // The pass, then the ball asked back.

@@ -94,8 +94,8 @@ TEST(MdlDumpTest, TheKeptSampleModelsAreTheToolsOutput)
     }
 }
 
-// The race samples' and the tennis court's models kept in
-// deliverable/<sample>/Models are the tool's output for that sample.
+// The race, tennis and ball samples' models kept in deliverable/<sample>/Models
+// are the tool's output for that sample.
 TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
 {
     const struct
@@ -105,7 +105,11 @@ TEST(MdlDumpTest, TheRaceSamplesModelsAreTheToolsOutput)
     } samples[] = {{"Alpena", {"SkiSlope", "SkiGate", "SkiFinish", "Skier", "GhostSkier", "SkierYellow"}},
                    {"Sledra", {"IceTrack", "FinishLine", "Sled", "GhostSled", "SledYellow"}},
                    {"Strida", {"RunTrack", "FinishLine", "RunnerBlue", "RunnerYellow"}},
-                   {"Racqel", {"TennisPlayerRed", "TennisPlayerBlue", "TennisBall", "TennisWhite", "TennisShadow"}}};
+                   {"Racqel", {"TennisPlayerRed", "TennisPlayerBlue", "TennisBall", "TennisWhite", "TennisShadow"}},
+                   {"Golara", {"SoccerPitch", "SoccerBallModel", "BallShadowModel", "AvatarLegs", "AvatarShirtBlue",
+                               "AvatarShirtRed", "AvatarHead"}},
+                   {"Hoopra", {"BasketCourt", "BasketBallModel", "BallShadowModel", "AvatarLegs", "AvatarShirtBlue",
+                               "AvatarShirtRed", "AvatarHead"}}};
     for (const auto& sample : samples) {
         const std::string kept = kFixtureRoot + "/../../../../../../deliverable/" + sample.sample + "/Models";
         const TST::TempDir dir;

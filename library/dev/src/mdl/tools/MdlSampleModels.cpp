@@ -1,4 +1,4 @@
-// mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida|Racqel]: writes the sample level's models,
+// mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida|Racqel|Golara|Hoopra]: writes the sample level's models,
 // "bin/SampleBox.mdx" (a cube of side 100 about its origin),
 // "bin/SampleFloor.mdx" (a square of side 3000 at height 0) and the city
 // avatar's parts, standing on their origin and facing +z ("bin/Avatar*.mdx":
@@ -13,7 +13,10 @@
 // along +x, from x -1000 at the start to 1000 at the finish, the slopes going
 // down), its markers and its competitors, facing +x. With "Racqel" it writes
 // the tennis court's: its two players in their teams' colours, its ball and
-// its shadow, its net and its lines, each about its origin.
+// its shadow, its net and its lines, each about its origin. With a ball sport's
+// name it writes that sport's court (the floor, its lines and its goals or
+// baskets, in the court's own coordinates), its ball and the ball's shadow,
+// and the avatar's parts with the two teams' shirts.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +84,47 @@ void AddBox(std::vector<Vertex>& vertices, const SPM::V3d& centre, const SPM::V3
         AddFace(vertices, centre + face.normal * face.depth, Face{face.normal, face.up}, face.across, face.high, colour);
 }
 
+// A sphere of the radius about the centre, of 8 bands and 12 sectors.
+void AddSphere(std::vector<Vertex>& vertices, const SPM::V3d& centre, float radius, uint32_t colour)
+{
+    const int bands = 8, sectors = 12;
+    const float pi = 3.14159265f;
+    const auto at = [&](int band, int sector) {
+        const float theta = pi * float(band) / float(bands), phi = 2.0f * pi * float(sector) / float(sectors);
+        return SPM::V3d(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+    };
+    for (int band = 0; band < bands; ++band)
+        for (int sector = 0; sector < sectors; ++sector) {
+            const SPM::V3d n[4] = {at(band, sector), at(band + 1, sector), at(band, sector + 1),
+                                   at(band + 1, sector + 1)};
+            // Counter-clockwise seen from outside.
+            for (const int corner : {0, 2, 1, 1, 2, 3}) {
+                const SPM::V3d p = centre + n[corner] * radius;
+                vertices.push_back(Vertex{p.x, p.y, p.z, n[corner].x, n[corner].y, n[corner].z, colour});
+            }
+        }
+}
+
+// A ring of `pieces` small boxes of the thickness about the centre, flat
+// (in the x-z plane) or upright (in the x-y plane).
+void AddRing(std::vector<Vertex>& vertices, const SPM::V3d& centre, float radius, float thickness, int pieces,
+             bool flat, uint32_t colour)
+{
+    const float step = 2.0f * 3.14159265f / float(pieces);
+    const float half = radius * std::tan(step / 2.0f) + thickness / 2.0f;
+    for (int i = 0; i < pieces; ++i) {
+        const float a = step * float(i), c = std::cos(a), s = std::sin(a);
+        const SPM::V3d at = flat ? SPM::V3d(c * radius, 0, s * radius) : SPM::V3d(c * radius, s * radius, 0);
+        // Each piece lies along the axis nearer its tangent: enough for a thin ring.
+        const bool alongX = std::fabs(s) > std::fabs(c);
+        const SPM::V3d h = flat ? (alongX ? SPM::V3d(half, thickness / 2, thickness / 2)
+                                          : SPM::V3d(thickness / 2, thickness / 2, half))
+                                : (alongX ? SPM::V3d(half, thickness / 2, thickness / 2)
+                                          : SPM::V3d(thickness / 2, half, thickness / 2));
+        AddBox(vertices, centre + at, h, colour);
+    }
+}
+
 // Turns the vertices about the z axis by `radians` (positive: +x tilts up),
 // normals alike: a flat piece laid on a slope.
 void TiltAboutZ(std::vector<Vertex>& vertices, float radians)
@@ -122,6 +166,35 @@ struct NamedModel
     float radius;
 };
 
+// The avatar's parts, 190 high: the slots of its doll (the city's, and the
+// ball sports' players, whose teams wear the blue and the red shirt).
+std::vector<NamedModel> AvatarParts()
+{
+    const SPM::V3d middle(0, 95, 0);
+    std::vector<Vertex> legs;
+    AddBox(legs, SPM::V3d(-16, 45, 0), SPM::V3d(12, 45, 12), 0xFF283C78u);
+    AddBox(legs, SPM::V3d(16, 45, 0), SPM::V3d(12, 45, 12), 0xFF283C78u);
+    std::vector<Vertex> blueShirt;
+    AddBox(blueShirt, SPM::V3d(0, 120, 0), SPM::V3d(32, 30, 16), 0xFF3278DCu);
+    AddBox(blueShirt, SPM::V3d(-40, 118, 0), SPM::V3d(8, 28, 8), 0xFF3278DCu);
+    AddBox(blueShirt, SPM::V3d(40, 118, 0), SPM::V3d(8, 28, 8), 0xFF3278DCu);
+    const std::vector<Vertex> yellowShirt = Swapped(blueShirt, 0xFF3278DCu, kYellow);
+    // The bag's green shirt.
+    const std::vector<Vertex> greenShirt = Swapped(blueShirt, 0xFF3278DCu, 0xFF20B040u);
+    const std::vector<Vertex> redShirt = Swapped(blueShirt, 0xFF3278DCu, 0xFFD22828u);
+    std::vector<Vertex> head;
+    AddBox(head, SPM::V3d(0, 170, 0), SPM::V3d(16, 20, 16), 0xFFF0BE96u);
+    AddBox(head, SPM::V3d(0, 168, 19), SPM::V3d(4, 5, 3), 0xFFC88C64u);
+    // The bag's red cap on the head: a crown over it and a peak ahead.
+    std::vector<Vertex> cappedHead = head;
+    AddBox(cappedHead, SPM::V3d(0, 186, 0), SPM::V3d(18, 8, 18), 0xFFD02020u);
+    AddBox(cappedHead, SPM::V3d(0, 180, 24), SPM::V3d(14, 2, 8), 0xFFD02020u);
+    return {{"AvatarLegs", legs, middle, 110.0f},           {"AvatarShirtBlue", blueShirt, middle, 110.0f},
+            {"AvatarShirtYellow", yellowShirt, middle, 110.0f}, {"AvatarShirtGreen", greenShirt, middle, 110.0f},
+            {"AvatarShirtRed", redShirt, middle, 110.0f},     {"AvatarHead", head, middle, 110.0f},
+            {"AvatarHeadCap", cappedHead, middle, 110.0f}};
+}
+
 // The tennis court's models: the players 50 wide and 170 high (red for the
 // near team, blue for the far one), the yellow ball 14 across, and the unit
 // boxes of side 100 the match scales into the net and the lines.
@@ -131,10 +204,7 @@ std::vector<NamedModel> TennisModels()
     std::vector<Vertex> red;
     AddBox(red, SPM::V3d(0, 0, 0), SPM::V3d(25, 85, 25), 0xFFD22828u);
     models.push_back({"TennisPlayerRed", red, SPM::V3d(0, 0, 0), 92.0f});
-    std::vector<Vertex> blue = red;
-    for (Vertex& v : blue)
-        v.colour = 0xFF2850DCu;
-    models.push_back({"TennisPlayerBlue", blue, SPM::V3d(0, 0, 0), 92.0f});
+    models.push_back({"TennisPlayerBlue", Swapped(red, 0xFFD22828u, 0xFF2850DCu), SPM::V3d(0, 0, 0), 92.0f});
     std::vector<Vertex> ball;
     AddBox(ball, SPM::V3d(0, 0, 0), SPM::V3d(7, 7, 7), 0xFFF0E628u);
     models.push_back({"TennisBall", ball, SPM::V3d(0, 0, 0), 13.0f});
@@ -216,6 +286,104 @@ std::vector<NamedModel> RaceModels(const std::string& sport)
         AddBox(runner, SPM::V3d(0, 168, 0), SPM::V3d(14, 16, 14), 0xFFF0BE96u);
         models.push_back({"RunnerBlue", runner, SPM::V3d(0, 95, 0), 110.0f});
         models.push_back({"RunnerYellow", Swapped(runner, 0xFF3278DCu, kYellow), SPM::V3d(0, 95, 0), 110.0f});
+    } else if (sport == "Golara") {
+        // The pitch: the zone x -600..600, z -300..700, its goals on the
+        // lines z 700 (far) and -300 (near), the halfway line at z 200.
+        const uint32_t grass = 0xFF2E9E3Cu, line = 0xFFF0F0F0u, post = 0xFFFFFFFFu, net = 0xFFB4B4B4u;
+        std::vector<Vertex> pitch;
+        // The grass reaches past the pitch to the camera's view's edges.
+        AddBox(pitch, SPM::V3d(0, -5, 150), SPM::V3d(1100, 5, 900), grass);
+        for (const float x : {-600.0f, 600.0f})
+            AddBox(pitch, SPM::V3d(x, 0.5f, 200), SPM::V3d(5, 0.5f, 505), line);
+        for (const float z : {-300.0f, 200.0f, 700.0f})
+            AddBox(pitch, SPM::V3d(0, 0.5f, z), SPM::V3d(605, 0.5f, 5), line);
+        AddRing(pitch, SPM::V3d(0, 0.5f, 200), 110, 8, 24, true, line);
+        AddBox(pitch, SPM::V3d(0, 0.6f, 200), SPM::V3d(8, 0.6f, 8), line);
+        // The goal areas: 220 either side of the middle, 100 deep.
+        for (const float side : {1.0f, -1.0f}) {
+            const float z = side > 0 ? 700.0f : -300.0f;
+            AddBox(pitch, SPM::V3d(0, 0.5f, z - side * 100), SPM::V3d(225, 0.5f, 5), line);
+            for (const float x : {-220.0f, 220.0f})
+                AddBox(pitch, SPM::V3d(x, 0.5f, z - side * 50), SPM::V3d(5, 0.5f, 50), line);
+            // Posts 150 either side, the crossbar at 200, the net 80 behind.
+            for (const float x : {-150.0f, 150.0f}) {
+                AddBox(pitch, SPM::V3d(x, 100, z), SPM::V3d(6, 100, 6), post);
+                AddBox(pitch, SPM::V3d(x, 100, z + side * 80), SPM::V3d(2, 100, 2), net);
+                AddBox(pitch, SPM::V3d(x, 200, z + side * 40), SPM::V3d(2, 2, 40), net);
+                for (float y = 40; y < 200; y += 40)
+                    AddBox(pitch, SPM::V3d(x, y, z + side * 40), SPM::V3d(1, 1, 40), net);
+            }
+            AddBox(pitch, SPM::V3d(0, 200, z), SPM::V3d(156, 6, 6), post);
+            AddBox(pitch, SPM::V3d(0, 200, z + side * 80), SPM::V3d(150, 2, 2), net);
+            for (float x = -120; x <= 120; x += 30)
+                AddBox(pitch, SPM::V3d(x, 100, z + side * 80), SPM::V3d(1, 100, 1), net);
+            for (float y = 40; y < 200; y += 40)
+                AddBox(pitch, SPM::V3d(0, y, z + side * 80), SPM::V3d(150, 1, 1), net);
+            for (float x = -120; x <= 120; x += 30)
+                AddBox(pitch, SPM::V3d(x, 200, z + side * 40), SPM::V3d(1, 1, 40), net);
+        }
+        models.push_back({"SoccerPitch", pitch, SPM::V3d(0, 0, 150), 1430.0f});
+        std::vector<Vertex> ball;
+        AddSphere(ball, SPM::V3d(0, 0, 0), 11, 0xFFF5F5F5u);
+        models.push_back({"SoccerBallModel", ball, SPM::V3d(0, 0, 0), 12.0f});
+    } else if (sport == "Hoopra") {
+        // The court: the zone x -560..560, z -50..650; a basket at each end,
+        // its ring of radius 23 at height 305 about x +-450, z 300, the board
+        // 40 behind it, the centre line at x 0.
+        const uint32_t wood = 0xFFC88C50u, line = 0xFFF0F0F0u, ring = 0xFFE0501Eu, board = 0xFFF5F5F5u,
+                       net = 0xFFDCDCDCu, pole = 0xFF3C3C46u;
+        std::vector<Vertex> court;
+        // The hall's floor round the court, to the camera's view's edges.
+        AddBox(court, SPM::V3d(0, -6, 250), SPM::V3d(1000, 5, 750), 0xFF6E6E78u);
+        AddBox(court, SPM::V3d(0, -1, 300), SPM::V3d(650, 1, 420), wood);
+        for (const float z : {-50.0f, 650.0f})
+            AddBox(court, SPM::V3d(0, 0.5f, z), SPM::V3d(565, 0.5f, 5), line);
+        for (const float x : {-560.0f, 0.0f, 560.0f})
+            AddBox(court, SPM::V3d(x, 0.5f, 300), SPM::V3d(5, 0.5f, 355), line);
+        AddRing(court, SPM::V3d(0, 0.5f, 300), 80, 8, 24, true, line);
+        for (const float side : {1.0f, -1.0f}) {
+            // The key: 160 wide, from the end line to the free-throw line.
+            AddBox(court, SPM::V3d(side * 440, 0.5f, 220), SPM::V3d(120, 0.5f, 5), line);
+            AddBox(court, SPM::V3d(side * 440, 0.5f, 380), SPM::V3d(120, 0.5f, 5), line);
+            AddBox(court, SPM::V3d(side * 320, 0.5f, 300), SPM::V3d(5, 0.5f, 85), line);
+            AddRing(court, SPM::V3d(side * 320, 0.5f, 300), 60, 6, 16, true, line);
+            const SPM::V3d rim(side * 450, 305, 300);
+            AddRing(court, rim, 23, 3, 16, true, ring);
+            AddBox(court, SPM::V3d(side * 479, 305, 300), SPM::V3d(7, 1.5f, 3), ring);
+            // The net hangs 40 under the ring, narrowing.
+            for (int i = 0; i < 8; ++i) {
+                const float a = 3.14159265f * float(i) / 4.0f;
+                AddBox(court, rim + SPM::V3d(std::cos(a) * 18, -20, std::sin(a) * 18), SPM::V3d(1, 20, 1), net);
+            }
+            AddRing(court, rim + SPM::V3d(0, -20, 0), 18, 2, 12, true, net);
+            AddRing(court, rim + SPM::V3d(0, -40, 0), 14, 2, 12, true, net);
+            // The board, with the square over the ring, and its pole.
+            AddBox(court, SPM::V3d(side * 490, 345, 300), SPM::V3d(3, 55, 90), board);
+            AddBox(court, SPM::V3d(side * 487, 330, 300), SPM::V3d(1, 22, 30), ring);
+            AddBox(court, SPM::V3d(side * 486, 330, 300), SPM::V3d(1, 19, 27), board);
+            AddBox(court, SPM::V3d(side * 540, 170, 300), SPM::V3d(8, 170, 8), pole);
+            AddBox(court, SPM::V3d(side * 515, 340, 300), SPM::V3d(25, 6, 6), pole);
+        }
+        models.push_back({"BasketCourt", court, SPM::V3d(0, 0, 250), 1260.0f});
+        std::vector<Vertex> ball;
+        AddSphere(ball, SPM::V3d(0, 0, 0), 12, 0xFFE6501Eu);
+        models.push_back({"BasketBallModel", ball, SPM::V3d(0, 0, 0), 13.0f});
+    }
+    if (sport == "Golara" || sport == "Hoopra") {
+        // The ball's shadow: a dark disc, drawn a tenth of its size.
+        std::vector<Vertex> shadow;
+        for (int i = 0; i < 16; ++i) {
+            const float a0 = 2.0f * 3.14159265f * float(i) / 16.0f, a1 = 2.0f * 3.14159265f * float(i + 1) / 16.0f;
+            const uint32_t dark = 0xFF1E1E1Eu;
+            shadow.push_back(Vertex{0, 0, 0, 0, 1, 0, dark});
+            shadow.push_back(Vertex{std::cos(a1) * 110, 0, std::sin(a1) * 110, 0, 1, 0, dark});
+            shadow.push_back(Vertex{std::cos(a0) * 110, 0, std::sin(a0) * 110, 0, 1, 0, dark});
+        }
+        models.push_back({"BallShadowModel", shadow, SPM::V3d(0, 0, 0), 110.0f});
+        for (NamedModel& part : AvatarParts())
+            for (const char* worn : {"AvatarLegs", "AvatarShirtBlue", "AvatarShirtRed", "AvatarHead"})
+                if (std::strcmp(part.name, worn) == 0)
+                    models.push_back(std::move(part));
     }
     return models;
 }
@@ -302,7 +470,7 @@ bool WriteModel(const std::string& path, const std::string& name, const std::vec
 
 } // namespace
 
-const char* const kUsage = "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida|Racqel]\n";
+const char* const kUsage = "usage: mdl-sample-models MODELS_DIR [Alpena|Sledra|Strida|Racqel|Golara|Hoopra]\n";
 
 int main(int argc, char** argv)
 {
@@ -329,29 +497,6 @@ int main(int argc, char** argv)
         AddFace(box, face.normal * 50.0f, face, 50.0f, 50.0f, boxColour);
     std::vector<Vertex> floor;
     AddFace(floor, SPM::V3d(0, 0, 0), cube[3], 1500.0f, 1500.0f, floorColour);
-
-    // The avatar's parts, 190 high: the slots of its doll.
-    std::vector<Vertex> legs;
-    AddBox(legs, SPM::V3d(-16, 45, 0), SPM::V3d(12, 45, 12), 0xFF283C78u);
-    AddBox(legs, SPM::V3d(16, 45, 0), SPM::V3d(12, 45, 12), 0xFF283C78u);
-    std::vector<Vertex> blueShirt;
-    AddBox(blueShirt, SPM::V3d(0, 120, 0), SPM::V3d(32, 30, 16), 0xFF3278DCu);
-    AddBox(blueShirt, SPM::V3d(-40, 118, 0), SPM::V3d(8, 28, 8), 0xFF3278DCu);
-    AddBox(blueShirt, SPM::V3d(40, 118, 0), SPM::V3d(8, 28, 8), 0xFF3278DCu);
-    std::vector<Vertex> yellowShirt = blueShirt;
-    for (Vertex& vertex : yellowShirt)
-        vertex.colour = 0xFFE6C81Eu;
-    // The bag's green shirt.
-    std::vector<Vertex> greenShirt = blueShirt;
-    for (Vertex& vertex : greenShirt)
-        vertex.colour = 0xFF20B040u;
-    std::vector<Vertex> head;
-    AddBox(head, SPM::V3d(0, 170, 0), SPM::V3d(16, 20, 16), 0xFFF0BE96u);
-    AddBox(head, SPM::V3d(0, 168, 19), SPM::V3d(4, 5, 3), 0xFFC88C64u);
-    // The bag's red cap on the head: a crown over it and a peak ahead.
-    std::vector<Vertex> cappedHead = head;
-    AddBox(cappedHead, SPM::V3d(0, 186, 0), SPM::V3d(18, 8, 18), 0xFFD02020u);
-    AddBox(cappedHead, SPM::V3d(0, 180, 24), SPM::V3d(14, 2, 8), 0xFFD02020u);
 
     // The noticeboard: a panel 200 wide and 150 high, its lower edge 60 above
     // the ground, facing -z (the avatar walking +z sees it), on two posts; the
@@ -385,17 +530,14 @@ int main(int argc, char** argv)
         DPY::Core::ReleaseInstance();
         return status;
     }
-    const SPM::V3d middle(0, 95, 0);
-    if (!WriteModel(bin + "/SampleBox.mdx", "SampleBox", box, SPM::V3d(0, 0, 0), 87.0f) ||
-        !WriteModel(bin + "/SampleFloor.mdx", "SampleFloor", floor, SPM::V3d(0, 0, 0), 2122.0f) ||
-        !WriteModel(bin + "/AvatarLegs.mdx", "AvatarLegs", legs, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarShirtBlue.mdx", "AvatarShirtBlue", blueShirt, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarShirtYellow.mdx", "AvatarShirtYellow", yellowShirt, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarShirtGreen.mdx", "AvatarShirtGreen", greenShirt, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarHead.mdx", "AvatarHead", head, middle, 110.0f) ||
-        !WriteModel(bin + "/AvatarHeadCap.mdx", "AvatarHeadCap", cappedHead, middle, 110.0f) ||
-        !WriteModel(bin + "/CityBoard.mdx", "CityBoard", board, SPM::V3d(0, 135, 0), 126.0f, kTexturedFormat,
-                    Surface{"Lit", "CityBoard"})) {
+    bool written = WriteModel(bin + "/SampleBox.mdx", "SampleBox", box, SPM::V3d(0, 0, 0), 87.0f) &&
+                   WriteModel(bin + "/SampleFloor.mdx", "SampleFloor", floor, SPM::V3d(0, 0, 0), 2122.0f);
+    // The city's avatar wears no red shirt.
+    for (const NamedModel& part : AvatarParts())
+        if (written && std::strcmp(part.name, "AvatarShirtRed") != 0)
+            written = WriteModel(bin + "/" + part.name + ".mdx", part.name, part.vertices, part.centre, part.radius);
+    if (!written || !WriteModel(bin + "/CityBoard.mdx", "CityBoard", board, SPM::V3d(0, 135, 0), 126.0f,
+                                kTexturedFormat, Surface{"Lit", "CityBoard"})) {
         std::fprintf(stderr, "mdl-sample-models: could not write the models in %s\n", bin.c_str());
         status = 1;
     }
