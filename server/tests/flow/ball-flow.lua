@@ -26,7 +26,8 @@ local flow = Flow.Start("ball flow", run)
 if flow.current == "login" then
   -- B joins once A's game number is in the shared folder.
   flow:TwoClientLobby({role = role, avatarId = avatarId, otherId = otherId, sport = sport,
-    game = {name = "Sample match", numberOfTeams = 2, playersPerTeam = 1}, step = "match", module = modules[sport],
+    game = {name = "Sample match", numberOfTeams = 2, playersPerTeam = 1}, step = "match",
+    module = modules[sport],
     shared = Flow.SharedFolder(shared), waitForGame = true})
 elseif flow.current == "match" and races[sport] then
   -- The sample race through the match host, each client's racer driven by
@@ -66,8 +67,12 @@ elseif flow.current == "match" and races[sport] then
     end)
   end
 elseif flow.current == "match" then
-  -- The sample match through the match host, every player by its statechart.
-  SampleMatch = {online = true, autoPlay = true, onFinished = function(match)
+  -- The sample match through the match host, every player by its statechart;
+  -- the match shows its result and goes back to the city by itself. Its
+  -- states (and in a window, ball-flow.sh ... gl, its projected points) and
+  -- each frame's positions for the checks that look at it.
+  SampleMatch = {online = true, autoPlay = true, names = {"Ada", "Bea"}, statePath = run .. "/state",
+    trackPath = run .. "/track", onFinished = function(match)
     flow:Guarded("match end", function()
       if flow.current ~= "match" then
         return
@@ -75,7 +80,6 @@ elseif flow.current == "match" then
       flow:Note(string.format("# final score %d - %d, result winner %s", match.score[1], match.score[2],
         tostring(match.result and match.result.winningTeamId)))
       flow:SetStep("back")
-      GameEngine:SetMustExitToCity()
     end)
   end}
 elseif flow.current == "back" then
