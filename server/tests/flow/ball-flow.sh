@@ -32,7 +32,7 @@ here="$src/server/tests/flow"
 # The colours of the court's floor and the ball at their points (see
 # colour_is), the teams' shirts are blue and red.
 case "$sport" in
-  Soccer) match_code=MSr scored_by="the net of the" floor_colour=g ball_colour=w ;;
+  Soccer) match_code=MSr scored_by="the net of the" floor_colour=g ball_colour=y ;;
   Basket) match_code=MSd scored_by="the ball hits the ring" floor_colour=wood ball_colour=o ;;
   *)
     echo "ball-flow: FAIL start: unknown sport \"$sport\" (Soccer or Basket)" >&2
@@ -81,7 +81,7 @@ colour_awk='
     if (k == "r") return r >= 64 && r >= g + 48 && r >= b + 48
     if (k == "g") return g >= 64 && g >= r + 48 && g >= b + 30
     if (k == "b") return b >= 64 && b >= r + 48 && b >= g + 48
-    if (k == "w") return r >= 170 && g >= 170 && b >= 170
+    if (k == "y") return r >= 170 && g >= 150 && b + 80 <= g
     if (k == "o") return r >= 100 && r >= g + 90 && g >= b + 15
     if (k == "wood") return r >= 110 && r >= g + 30 && r < g + 85 && g >= b + 30
     return 0

@@ -97,12 +97,12 @@ inline bool IsFloorOf(const std::string& game, const TST::Rgb& c)
     return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 30;
 }
 
-// Soccer's white ball, basketball's orange one.
+// Soccer's yellow ball, basketball's orange one.
 inline bool IsBallOf(const std::string& game, const TST::Rgb& c)
 {
     if (game == "Hoopra")
         return c.r >= 100 && c.r >= c.g + 90 && c.g >= c.b + 15;
-    return c.r >= 170 && c.g >= 170 && c.b >= 170;
+    return c.r >= 170 && c.g >= 150 && c.b + 80 <= c.g;
 }
 
 inline int TeamOf(const std::string& name)

@@ -323,8 +323,9 @@ std::vector<NamedModel> RaceModels(const std::string& sport)
                 AddBox(pitch, SPM::V3d(x, 200, z + side * 40), SPM::V3d(1, 1, 40), net);
         }
         models.push_back({"SoccerPitch", pitch, SPM::V3d(0, 0, 150), 1430.0f});
+        // A yellow ball: it stands out from the lines and the nets.
         std::vector<Vertex> ball;
-        AddSphere(ball, SPM::V3d(0, 0, 0), 11, 0xFFF5F5F5u);
+        AddSphere(ball, SPM::V3d(0, 0, 0), 11, 0xFFF0D21Eu);
         models.push_back({"SoccerBallModel", ball, SPM::V3d(0, 0, 0), 12.0f});
     } else if (sport == "Hoopra") {
         // The court: the zone x -560..560, z -50..650; a basket at each end,
