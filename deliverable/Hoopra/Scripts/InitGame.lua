@@ -213,7 +213,19 @@ WaitFor("the in-game state (court loaded)")
 dofile("../Zandor/Scripts/MatchTime.lua")
 
 local checking = false
+-- Started from the city's lobby (not with --nomenu) the module opens its
+-- menu once the court is loaded: that is the match of the room, played
+-- through the match host with the keys (Commands/GameCommands.xml).
+local function FromTheLobby()
+  local states = GameEngine.States
+  return not courtReady and states and states.Menu and GameEngine.GetCurrentState and
+    GameEngine:GetCurrentState() == states.Menu
+end
+
 function Arbor:Compute()
+  if not SampleMatch and not checking and FromTheLobby() then
+    SampleMatch = {online = true, autoPlay = false}
+  end
   -- A start script asked for the sample match (SampleMatch) instead of the
   -- checks: it takes the frame over from here.
   if SampleMatch and not checking then

@@ -637,7 +637,9 @@ function M:Finish()
   if not self.aborted then
     self:ShowResult()
   end
-  if self.backAfter then
+  -- Back to the city after a match that began (or an opponent's exit), not
+  -- after one that never connected: the player leaves with Escape.
+  if self.backAfter and (self.startDate or self.aborted) then
     self.backAt = os.time() + self.backAfter
   end
   if self.onFinished then

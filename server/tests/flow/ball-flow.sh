@@ -297,6 +297,7 @@ if [ "$mode" = abort ]; then
   done
   sleep 2
   kill -KILL "${client[B]}" 2>/dev/null
+  wait "${client[B]}" 2>/dev/null
   killed=$SECONDS
   until grep -q 'We are back from a sport, going to screen 0' "$run/A/client.log" 2>/dev/null; do
     if [ $((SECONDS - killed)) -gt 10 ] || ! kill -0 "${client[A]}" 2>/dev/null; then
@@ -468,8 +469,8 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   done
   for role in A B; do
     final_of=$(sed -n 's/^# final score \([0-9]*\) - \([0-9]*\),.*/\1 \2/p' "$run/$role/step" | tail -n 1)
-    echo "$flow_name: $sport: client $role's final score ${final_of:-none}, reckoned from its ball ${reckoned[$role]%% [12] *}"
-    read -r r1 r2 _ <<<"${reckoned[$role]}"
+    read -r r1 r2 by <<<"${reckoned[$role]}"
+    echo "$flow_name: $sport: client $role's final score ${final_of:-none}, reckoned from its ball $r1 $r2 (scored by the teams ${by:-none}, in order)"
     [ "${final_of:-}" = "$r1 $r2" ] ||
       fail "scores: client $role's final score (${final_of:-none}) is not the one its ball's positions make ($r1 $r2)"
   done
