@@ -436,7 +436,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   [ -n "$agreement" ] || fail "positions: no game date both clients' tracks share (see $run/A/track, $run/B/track)"
   while read -r kind samples mean worst over changed when; do
     [ -n "$kind" ] || continue
-    echo "$flow_name: $sport: positions of the $kind on both clients at $samples game dates ($changed passed over at a change of hands or score): mean $mean cm apart, at most $worst cm (at $when), $over beyond the tolerance of $([ "$kind" = ball ] && echo "$ball_tolerance" || echo "$player_tolerance") cm"
+    echo "$flow_name: $sport: positions of the $kind on both clients in $samples samples (an element at a game date; $changed dates passed over at a change of hands or score): mean $mean cm apart, at most $worst cm (at $when), $over beyond the tolerance of $([ "$kind" = ball ] && echo "$ball_tolerance" || echo "$player_tolerance") cm"
     [ "$over" = 0 ] || fail "positions: the clients' $kind stood apart by more than the tolerance at $over game dates, at most $worst cm (at $when)"
   done <<<"$agreement"
 
