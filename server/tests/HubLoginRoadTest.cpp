@@ -272,7 +272,7 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
         entries = {}
         lines = {}
         function HandleAgentEntry(id, position, direction, f1, f2, f3, f4, f5, f6, f7, f8, fromSpawnReply)
-            table.insert(entries, {id = id, fromSpawnReply = fromSpawnReply})
+            table.insert(entries, {id = id, x = position[1], z = position[3], fromSpawnReply = fromSpawnReply})
         end
         Meridel = {Chat = {HandleMessage = function(t) table.insert(lines, t) end}}
     )"), 0);
@@ -294,6 +294,13 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     EXPECT_TRUE(AnyLineHolds(log, "SpawnACKMessageHandler for streamId["));
     EXPECT_TRUE(server.WaitForLine("avatar 1001 entered instance I01"));
     EXPECT_TRUE(harness.UpdateUntil([&] { return AnyLineHolds(log, "Subscribe server do diffListId["); }));
+    // Then the hub's own avatar, where the zone's spawn point put it.
+    ASSERT_TRUE(harness.UpdateUntil([&] { return !lua.GetGlobal("entries").GetByIndex(2).IsNil(); }));
+    LuaPlus::LuaObject own = lua.GetGlobal("entries").GetByIndex(2);
+    EXPECT_EQ(own.GetByName("id").GetInteger(), 1001);
+    EXPECT_TRUE(own.GetByName("fromSpawnReply").GetBoolean());
+    EXPECT_EQ(own.GetByName("x").GetNumber(), 40.0);
+    EXPECT_EQ(own.GetByName("z").GetNumber(), -100.0);
 
     // Bea, a message-layer client with a zone client of her own, spawns into
     // the same instance: she sees the hub's avatar, the hub sees hers.
@@ -317,9 +324,9 @@ TEST(HubLoginRoadTest, TheLoggedInHubSpawnsSeesTheResidentHearsItsEchoAndExits)
     };
     ASSERT_TRUE(harness.UpdateUntil([&] {
         bea.Pump();
-        return beaSaw("entry 1001 reply") && !lua.GetGlobal("entries").GetByIndex(2).IsNil();
+        return beaSaw("entry 1001 reply") && !lua.GetGlobal("entries").GetByIndex(3).IsNil();
     })) << ::testing::PrintToString(beaListener.calls) << server.GetStandardError();
-    LuaPlus::LuaObject peer = lua.GetGlobal("entries").GetByIndex(2);
+    LuaPlus::LuaObject peer = lua.GetGlobal("entries").GetByIndex(3);
     EXPECT_EQ(peer.GetByName("id").GetInteger(), 1003);
     EXPECT_FALSE(peer.GetByName("fromSpawnReply").GetBoolean());
 
