@@ -1710,6 +1710,7 @@ EOF
     [ "${ax0:-}/${az0:-}" = 40.0/-100.0 ] || problem "Ada stands at (${ax0:-?} ${az0:-?}), not at the first spawn point (40 -100)"
     [ "${wx0:-}/${wz0:-}" = 300.0/200.0 ] || problem "Bea stands at (${wx0:-?} ${wz0:-?}) in her own level, not at the second spawn point (300 200)"
     grep -q "city: the zone put the avatar at 300 0 200" "$out/bea/client.log" || problem "Bea's log does not say where the zone put her"
+    grep -q "city: avatar 1003 is Bea Strand" "$out/ada/client.log" || problem "Ada's city did not label Bea's avatar with her name"
     capture_ada_until_yellow pair-before || true
     read -r sx0 sy0 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
     xdotool windowfocus --sync "$window_b" || problem "xdotool cannot focus Bea's window"

@@ -155,6 +155,22 @@ function W.Step(player)
   end
 end
 
+-- Another avatar's label: its name as the zone announced it.
+local function Label(element, id)
+  local avatars = Client and Client.Avatar
+  local labelled, problem = pcall(function()
+    local board = element.components and element.components.Billboard
+    if not (avatars and avatars.GetAvatarNameById and board) then return end
+    local name = avatars:GetAvatarNameById(id)
+    board:SetRealName(name)
+    board:EnableRenderName()
+    print("city: avatar " .. tostring(id) .. " is " .. tostring(name))
+  end)
+  if not labelled then
+    print("city: no label for avatar " .. tostring(id) .. ": " .. tostring(problem))
+  end
+end
+
 -- The zone's other avatars, as level elements "Avatar_<id>".
 local function Other(id, position)
   local element = W.others[id]
@@ -165,6 +181,7 @@ local function Other(id, position)
       return nil
     end
     W.others[id] = element
+    Label(element, id)
     if CityHud and CityHud.TrackOnMap then
       CityHud.TrackOnMap("avatar" .. tostring(id), element)
     end
