@@ -1148,7 +1148,8 @@ Check.Run(function(ticks)
   -- zoom buttons.
   local map = GUI.Main and GUI.Main:Find("minimapMap")
   local box = GUI.Main and GUI.Main:Find("CityMinimap")
-  if map and box and CityHud and CityHud.minimap then
+  -- Read once shown: a collapsed HUD piece is not laid out.
+  if map and box and CityHud and CityHud.minimap and not box:IsCollapsed() then
     lines[#lines + 1] = "map " .. Check.Rect(map) .. " " .. (box:IsCollapsed() and 1 or 0)
     lines[#lines + 1] = "mapzoom " .. tostring(CityHud.minimap:GetZoom())
     local self, layer = GUI.Main:Find("minimapSelf"), GUI.Main:Find("CityMinimapMarkers")
@@ -1253,7 +1254,7 @@ EOF
     # place) and the player's marker where the avatar stands.
     touch "$out/showmap"
     end=$((SECONDS + capture_limit))
-    until [ "$(read_rect state map | cut -d' ' -f5)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    until [ "$(read_rect state map | cut -d' ' -f3)" = 240 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
     check_marker map-before
     mk0x=$mkx mk0y=$mky
     read -r fmx fmy <<<"$(map_point 0 1000)"
