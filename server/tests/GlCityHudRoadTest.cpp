@@ -42,8 +42,9 @@ struct Rgb
     int r, g, b;
 };
 
-// Colours of deliverable/Interface/Arbor/*.ui.
-const Rgb kMinimap = {0x30, 0xa0, 0xa0};
+// Colours of deliverable/Interface/Arbor/*.ui; the minimap's middle shows
+// the floor of the city's map picture (Models/Textures/CityMap.png).
+const Rgb kMinimap = {110, 190, 110};
 const Rgb kMoneyText = {0xff, 0xd0, 0x40};
 const Rgb kEmptySlot = {0x50, 0x50, 0x50};
 const Rgb kRedCap = {0xd0, 0x20, 0x20};
