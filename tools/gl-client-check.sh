@@ -54,7 +54,11 @@
 #           after a turn with the mouse, 3 s of walking with Up held keep
 #           the avatar's shirt at the window's centre in a capture every
 #           half second; placed 500 units before the fountain, 3 s of
-#           walking at it (captured likewise) end stopped at its face
+#           walking at it (captured likewise) end stopped at its face; the
+#           minimap, once shown, has the fountain's red at its place in the
+#           city's picture and the player's marker at the pixel computed
+#           from the avatar's position, moved there after the walk; its
+#           zoom buttons stop at 4 and 1
 #   city-dress (xdotool) --nomenu --firstlevel=City: the pointer over the
 #           bag's button changes its colour; a click on it shows the
 #           inventory; the green shirt dragged to the torso slot and the red
