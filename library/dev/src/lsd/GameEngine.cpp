@@ -345,13 +345,7 @@ void GameEngine::ComputeFrame()
         const float dt = static_cast<float>(GetDeltaTime());
         renderEngine.Update(dt);
         fader.Update(dt);
-        if (cameraman) {
-            if (WLD::AbstractSpatialPartitioning* const partition = renderEngine.SceneGraph::GetPartition())
-                cameraman->CollectSeen(*partition);
-            renderEngine.VisitElements(cameraman->GetSeen());
-        }
-        if (SPM::CameraNode* const camera = gameRender.GetCurrentCamera())
-            renderEngine.CollectVisibleElements(*camera);
+        CollectFrameElements();
         RunPointedElement();
     }
     // The frame rendered in the previous iteration.
@@ -366,18 +360,14 @@ void GameEngine::Render()
     SPM::CameraNode* const camera = gameRender.GetCurrentCamera();
     if (!BeginRender())
         return;
+    drawingFrame = true;
     const std::pair<int32_t, int32_t> size = GetDisplayScreenSize();
     currentState->RenderScene(size.first, size.second);
     const bool inGame = currentState->IsGameState();
     if (inGame)
         RenderBackground(size.first, size.second);
     if (inGame && camera) {
-        Camera::CameraDirector* const director = cameraMovement.GetDirector();
-        Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr;
-        if (cameraman)
-            renderEngine.RenderShadows(*camera, cameraman->GetSeen());
-        renderEngine.RenderScene(*camera, renderEngine.GetCurrentEnvironment());
-        renderEngine.RenderPostProcesses(*camera);
+        RenderLevelScene(*camera);
         // The framework's debug hook: the overlays SetDebugDrawFlag switches on.
         RenderDebug();
         // Under the scene's camera, before the interface covers it.
@@ -388,7 +378,60 @@ void GameEngine::Render()
     if (inGame)
         fader.Render(size.first, size.second);
     EndRender();
+    drawingFrame = false;
     frameRendered = true;
+}
+
+void GameEngine::CollectFrameElements()
+{
+    Camera::CameraDirector* const director = cameraMovement.GetDirector();
+    if (Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr) {
+        if (WLD::AbstractSpatialPartitioning* const partition = renderEngine.SceneGraph::GetPartition())
+            cameraman->CollectSeen(*partition);
+        renderEngine.VisitElements(cameraman->GetSeen());
+    }
+    if (SPM::CameraNode* const camera = gameRender.GetCurrentCamera())
+        renderEngine.CollectVisibleElements(*camera);
+}
+
+void GameEngine::RenderLevelScene(SPM::CameraNode& camera)
+{
+    Camera::CameraDirector* const director = cameraMovement.GetDirector();
+    if (Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr)
+        renderEngine.RenderShadows(camera, cameraman->GetSeen());
+    renderEngine.RenderScene(camera, renderEngine.GetCurrentEnvironment());
+    renderEngine.RenderPostProcesses(camera);
+}
+
+void GameEngine::PrepareFirstFrame()
+{
+    // Drawn once and never shown while the loading screen still stands: the
+    // driver uploads the level's textures and buffers and builds the shader
+    // code of its states here, which the game's first frame would otherwise
+    // pay for (tens of milliseconds through Mesa).
+    SPM::CameraNode* const camera = gameRender.GetCurrentCamera();
+    if (!camera || drawingFrame || !levelEngine || !levelEngine->GetCurrentLevel())
+        return;
+    // The loading's last frame goes to the window first: the warm-up draws
+    // over the back buffer.
+    if (frameRendered) {
+        Present();
+        frameRendered = false;
+    }
+    Camera::CameraDirector* const director = cameraMovement.GetDirector();
+    if (Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr)
+        cameraman->GetSeen().clear();
+    renderEngine.ResetRenderLists();
+    CollectFrameElements();
+    if (BeginRender()) {
+        RenderLevelScene(*camera);
+        renderEngine.ResetRenderLists();
+        GAF::GameEngine::RenderInterface();
+        EndRender();
+    }
+    renderEngine.ResetRenderLists();
+    if (Camera::Cameraman* const cameraman = director ? director->GetCurrentCameraman() : nullptr)
+        cameraman->GetSeen().clear();
 }
 
 void GameEngine::RenderBackground(int32_t width, int32_t height)

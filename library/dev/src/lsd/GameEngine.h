@@ -150,6 +150,9 @@ public:
     PauseState& GetPauseStateObject() { return pauseState; }
     MotionPathManager* GetMotionPathManager() const { return motionPaths; }
     bool IsFrameRendered() const { return frameRendered; }
+    // At the end of a level's loading: the level drawn once, unseen, so that
+    // its first frame in the game costs what the others do.
+    void PrepareFirstFrame();
     const std::string& GetGameMusic() const { return gameMusic; }
 
 protected:
@@ -158,6 +161,9 @@ protected:
     DPY::BatchRenderer::Lease debugBatch;
     void RunPointedElement();
     void RenderBackground(int32_t width, int32_t height);
+    // The seen and visible elements of the current camera into the lists.
+    void CollectFrameElements();
+    void RenderLevelScene(SPM::CameraNode& camera);
     bool IsPointerInside() const;
 
     std::string firstLevelName = "Empty";
@@ -191,6 +197,9 @@ protected:
     RecorderFrameSource* frameSource = &displayFrameSource;
     MainThreadTaskQueuePtr tasks;
     bool frameRendered = false;
+    // A loading that ends from a script run inside a frame's drawing leaves
+    // that frame alone.
+    bool drawingFrame = false;
     // Units; 0: humans are never culled.
     uint32_t humanDisplayDistance = 0;
 };

@@ -215,8 +215,10 @@ void LoadingState::RegisterLuaMethods(LuaPlus::LuaObject& table)
 void LoadingState::OnLoadingEnd()
 {
     GAF::LoadingState::OnLoadingEnd();
-    if (engine && engine->GetGameState())
+    if (engine && engine->GetGameState()) {
+        engine->PrepareFirstFrame();
         engine->SetNextState(*engine->GetGameState());
+    }
 }
 
 PauseState::~PauseState()

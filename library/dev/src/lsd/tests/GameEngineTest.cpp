@@ -190,18 +190,25 @@ public:
     void Render() override
     {
         trace.push_back("render");
+        if (GetGameState() && &GetCurrentState() == GetGameState() && !gameRenders++)
+            beginsBeforeGame = static_cast<DPY::CountingRenderer*>(DPY::CurrentRenderer())->GetBeginCount();
         LSD::GameEngine::Render();
     }
     void Present() override
     {
         trace.push_back("present");
         LSD::GameEngine::Present();
+        if (!gameRenders)
+            beginsAtLastPresent = static_cast<DPY::CountingRenderer*>(DPY::CurrentRenderer())->GetBeginCount();
     }
 
     void SetGameTime(uint64_t value) { currentTime = value; }
 
     TestFactory factory;
     std::vector<std::string> trace;
+    // The renderer's frames begun by the game state's first render and by
+    // the last present before it.
+    uint32_t gameRenders = 0, beginsBeforeGame = 0, beginsAtLastPresent = 0;
 };
 
 class LevelGameEngineTest : public ::testing::Test
@@ -335,6 +342,32 @@ TEST_F(LevelGameEngineTest, FrameRenderedInOneIterationIsPresentedInTheNextBefor
 
 // One batch for the engine's life: a flag switched from Lua stays on across
 // frames, and what it queues is drawn once a frame.
+// The end of a level's loading draws the level once, never shown, so that
+// the driver's uploads and shader code are done on the loading screen: the
+// game state's first frame follows a frame begun and ended after the last
+// present, and the next picture presented is the game's.
+TEST_F(LevelGameEngineTest, ALevelIsDrawnUnseenBeforeTheGameStatesFirstFrame)
+{
+    dir.WriteFile("Plain.lvl", "<level format=\"1\"/>");
+    parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
+    engine = std::make_unique<TestGameEngine>(initializer, parameters);
+    GAF::GameEngine::SetCurrent(engine.get());
+    engine->Initialize();
+    engine->SetFirstLevelName("Plain");
+    engine->StartLoading();
+    ASSERT_TRUE(RunUntil(*engine->GetGameState()));
+    for (int i = 0; i < 3 && !engine->gameRenders; ++i)
+        engine->Update();
+    ASSERT_NE(engine->gameRenders, 0u);
+    ASSERT_NE(engine->GetLevelEngine()->GetCurrentLevel(), nullptr);
+    auto* const renderer = static_cast<DPY::CountingRenderer*>(DPY::CurrentRenderer());
+    EXPECT_EQ(engine->beginsBeforeGame, engine->beginsAtLastPresent + 1) << "one unseen frame before the game's";
+    EXPECT_EQ(renderer->GetEndCount(), renderer->GetBeginCount()) << "every frame begun is ended";
+    const uint32_t presents = renderer->GetPresentCount();
+    engine->Update();
+    EXPECT_EQ(renderer->GetPresentCount(), presents + 1) << "the game's first frame is the next presented";
+}
+
 TEST_F(LevelGameEngineTest, DebugFlagsSwitchedFromLuaDrawAndFlushEachFrame)
 {
     parameters[LSD::Parameters::StartInGameState] = LSD::Parameters::Value::Of(true);
