@@ -3,8 +3,11 @@
 // the camera (what culling saves). The client runs unlimited (every loop
 // turn draws) and times its own frames (GameEngine:GetFrameTimes); the rows
 // give the loop thread's CPU a frame on the memory back end (SDL's dummy
-// driver) against 4 ms, and the frame's wall time through OpenGL (Mesa)
-// against 16.7 ms when an X display is there, both a 1000 elements.
+// driver) against 4 ms a 1000 elements, and, when an X display is there,
+// the frame through OpenGL (Mesa) against plain-boxes-gl, a plain SDL2 + GL
+// program drawing the same frame, run right after the client on the same
+// cores: the wall time's ratio against 1.2 (the loop CPU's ratio, bound 1.5,
+// is the counter cpu_ratio).
 //   LUMEN_FRAME_BENCH_SECONDS  seconds timed a run (default 8)
 #include <algorithm>
 #include <cerrno>
@@ -166,6 +169,31 @@ Figures RunClient(const std::string& level, bool opengl, int seconds)
     return figures;
 }
 
+// The plain program's figures for the same frame, the same seconds.
+Figures RunPlain(int elements, int seconds)
+{
+    Figures figures;
+    const std::string command = std::string("'") + LUMEN_PLAIN_GL_PATH + "' " + std::to_string(elements) + " " +
+                                std::to_string(seconds) + " 2>&1";
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        figures.problem = "plain-boxes-gl could not be started";
+        return figures;
+    }
+    std::string text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe))
+        text += chunk;
+    const int status = pclose(pipe);
+    figures.frames = Read(text, "frames");
+    figures.meanMs = Read(text, "mean");
+    figures.cpuMeanMs = Read(text, "cpu-mean");
+    figures.ok = status == 0 && figures.frames > 0;
+    if (!figures.ok)
+        figures.problem = "plain-boxes-gl gave no frames: " + text;
+    return figures;
+}
+
 void ClientFrame(benchmark::State& state, const char* level, int elements, bool opengl)
 {
     if (opengl && !std::getenv("DISPLAY")) {
@@ -174,12 +202,19 @@ void ClientFrame(benchmark::State& state, const char* level, int elements, bool 
     }
     const char* secondsText = std::getenv("LUMEN_FRAME_BENCH_SECONDS");
     const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 8;
-    Figures figures;
+    Figures figures, plain;
     for (auto _ : state) {
         figures = RunClient(level, opengl, seconds);
         if (!figures.ok) {
             state.SkipWithError(figures.problem.c_str());
             return;
+        }
+        if (opengl) {
+            plain = RunPlain(elements, seconds);
+            if (!plain.ok) {
+                state.SkipWithError(plain.problem.c_str());
+                return;
+            }
         }
         state.SetIterationTime((opengl ? figures.meanMs : figures.cpuMeanMs) / 1000.0);
     }
@@ -191,8 +226,13 @@ void ClientFrame(benchmark::State& state, const char* level, int elements, bool 
     // Linear in the elements: the bound of 1000 elements times the thousands.
     const double thousands = elements / 1000.0;
     if (opengl) {
-        state.counters["ratio"] = figures.meanMs / (16.7 * thousands);
-        state.SetLabel("16.7 ms a frame a 1000 elements");
+        state.counters["plain_frame_ms"] = plain.meanMs;
+        state.counters["plain_cpu_ms"] = plain.cpuMeanMs;
+        state.counters["cpu_ratio"] = plain.cpuMeanMs > 0 ? figures.cpuMeanMs / plain.cpuMeanMs : 0;
+        state.counters["ratio"] = plain.meanMs > 0 ? figures.meanMs / plain.meanMs : 0;
+        state.counters["max_ratio"] = 1.2;
+        state.SetLabel("plain-boxes-gl's frame (cpu_ratio: its loop CPU, bound 1.5)");
+        return;
     } else {
         state.counters["ratio"] = figures.cpuMeanMs / (4.0 * thousands);
         state.SetLabel("4 ms of CPU a frame a 1000 elements");
