@@ -105,10 +105,10 @@ int main(int argc, char** argv)
                 places.insert(places.end(), {-90.0f + 20 * x, 10.0f + 20 * y, -90.0f + 20 * z});
 
     // The level camera: at (0, 100, -1000) looking along +z, 60 degrees
-    // high at 4:3, clipped at 100 and 2500.
+    // high at the window's shape, clipped at 100 and 2500.
     glViewport(0, 0, 1280, 720);
     glMatrixMode(GL_PROJECTION);
-    const double n = 100, f = 2500, t = n * std::tan(30.0 * M_PI / 180.0), r = t * 4.0 / 3.0;
+    const double n = 100, f = 2500, t = n * std::tan(30.0 * M_PI / 180.0), r = t * 1280.0 / 720.0;
     glLoadIdentity();
     glFrustum(-r, r, -t, t, n, f);
     glMatrixMode(GL_MODELVIEW);
