@@ -1,6 +1,7 @@
 #include "d3d9/D3D9Device.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -762,7 +763,7 @@ int32_t Device::SetRenderState(uint32_t state, uint32_t value)
 uint32_t DefaultRenderState(uint32_t state)
 {
     const uint32_t oneAsFloat = 0x3F800000u;
-    static const std::map<uint32_t, uint32_t> defaults = {
+    static const std::map<uint32_t, uint32_t> nonZero = {
         {RenderState::ZENABLE, 1},
         {RenderState::FILLMODE, FillMode::SOLID},
         {RenderState::SHADEMODE, 2},
@@ -784,8 +785,14 @@ uint32_t DefaultRenderState(uint32_t state)
         {RenderState::DESTBLENDALPHA, BlendFactor::ZERO},
         {RenderState::BLENDOPALPHA, BlendOp::ADD},
     };
-    const auto found = defaults.find(state);
-    return found == defaults.end() ? 0 : found->second;
+    // Read several times a draw by a drawing back end: a table, not a search.
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> values{};
+        for (const auto& entry : nonZero)
+            values[entry.first] = entry.second;
+        return values;
+    }();
+    return state < table.size() ? table[state] : 0;
 }
 
 int32_t Device::GetRenderState(uint32_t state, uint32_t* value)

@@ -131,7 +131,8 @@ uint32_t StateOr(const std::map<uint32_t, uint32_t>& states, uint32_t key, uint3
 // A render state as set, else the device's default for it.
 uint32_t RenderStateOf(const std::map<uint32_t, uint32_t>& states, uint32_t key)
 {
-    return StateOr(states, key, DefaultRenderState(key));
+    const auto found = states.find(key);
+    return found == states.end() ? DefaultRenderState(key) : found->second;
 }
 
 float FloatOf(uint32_t bits)
