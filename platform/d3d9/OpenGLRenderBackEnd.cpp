@@ -1304,8 +1304,11 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
         PushWords(words, &view, sizeof(Matrix));
         PushWords(words, &world, sizeof(Matrix));
         if (Changed(kModelViewMemo)) {
-            glLoadMatrixf(&view.m[0][0]);
-            glMultMatrixf(&world.m[0][0]);
+            // One load a draw: the product costs less here than GL's own
+            // multiply and the analysis of a second matrix.
+            Matrix modelView;
+            D3DXMatrixMultiply(&modelView, &world, &view);
+            glLoadMatrixf(&modelView.m[0][0]);
         }
         lit = RenderStateOf(rs, RenderState::LIGHTING) != 0;
         SetCap(GL_LIGHTING, lit);
