@@ -10,6 +10,16 @@
 
 #include <cxxabi.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define LUMEN_LSAN_IGNORE(p) __lsan_ignore_object(p)
+#endif
+#endif
+#ifndef LUMEN_LSAN_IGNORE
+#define LUMEN_LSAN_IGNORE(p) ((void)(p))
+#endif
+
 #include "luaplus/LuaDispatch.h"
 #include "luaplus/LuaException.h"
 #include "luaplus/LuaObject.h"
@@ -408,8 +418,14 @@ void Bound::NoteBinding(lua_State* L, const void* address)
     // A state the kit did not make cannot say when it is gone.
     if (!state || !address)
         return;
-    if (!links)
+    if (!links) {
         links = new Links;
+        // The records are their object's: one in the collected heap, which the
+        // leak checker does not scan, or one freed on another thread (its
+        // state out of reach there, see ReleaseBindings) keeps them from its
+        // sight, though its object is gone or still stands.
+        LUMEN_LSAN_IGNORE(links);
+    }
     if (links->thread != std::this_thread::get_id())
         return;
     auto found = std::find_if(links->states.begin(), links->states.end(),
