@@ -52,22 +52,7 @@ end
 -- the lobby has already chosen the match, so the menu is left for the game.
 -- True once the in-game state is current.
 function Racqel.InGame()
-  local states = GameEngine.States
-  if not (states and states.Game and GameEngine.GetCurrentState) then
-    return false
-  end
-  local current = GameEngine:GetCurrentState()
-  if current == states.Game then
-    return true
-  end
-  if states.Menu and current == states.Menu then
-    if not Racqel.leftMenu then
-      Racqel.leftMenu = true
-      print("tennis: from the menu to the in-game state")
-    end
-    GameEngine:SetNextState(states.Game)
-  end
-  return false
+  return SportInGame(Racqel, function(text) print("tennis: " .. text) end, false)
 end
 
 -- The menu state pushes its first menu: the sport's own, made from

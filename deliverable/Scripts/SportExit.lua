@@ -7,6 +7,8 @@
 -- the session, with the level to come back to, before the switch); a sport
 -- started on its own (Brisk_START_GAME=... --nomenu) ends the program with 0.
 -- Each step logs a line beginning "exit: ".
+dofile("../Scripts/SportStates.lua")
+
 SportExit = SportExit or {}
 local E = SportExit
 

@@ -816,21 +816,5 @@ end
 -- (from the lobby, say), the module opens its menu once the track is loaded:
 -- the samples leave it for the race. True once the in-game state is current.
 function R.InGame()
-  local engine = GameEngine
-  local states = engine and engine.States
-  if not (states and states.Game and engine.GetCurrentState) then
-    return false
-  end
-  local current = engine:GetCurrentState()
-  if current == states.Game then
-    return true
-  end
-  if states.Menu and current == states.Menu then
-    if not R.leftMenu then
-      R.leftMenu = true
-      Log("from the menu to the in-game state")
-    end
-    engine:SetNextState(states.Game)
-  end
-  return false
+  return SportInGame(R, Log, false)
 end

@@ -876,22 +876,7 @@ end
 -- Started from the lobby the module opens its menu once the court is
 -- loaded: the match leaves it for the in-game state. True once in it.
 function M:InGame()
-  local states = GameEngine.States
-  if not (states and states.Game and GameEngine.GetCurrentState) then
-    return true
-  end
-  local current = GameEngine:GetCurrentState()
-  if current == states.Game then
-    return true
-  end
-  if states.Menu and current == states.Menu then
-    if not self.leftMenu then
-      self.leftMenu = true
-      Log("from the menu to the in-game state")
-    end
-    GameEngine:SetNextState(states.Game)
-  end
-  return false
+  return SportInGame(self, Log, true)
 end
 
 function M:Frame()

@@ -89,24 +89,6 @@ colour_awk='
 
 # The last frames a capture may show (under load a frame takes a while).
 frames_read=12
-# frame_box STATE: the crop WxH+X+Y of the window around the points of the
-# state's last frames (8 pixels about each), or nothing.
-frame_box() {
-  grep '^frame' "$1" | tail -n "$frames_read" | awk '
-    function add(x, y) {
-      if (x < 0 || y < 0 || x >= 640 || y >= 480) return
-      if (!any || x < x0) x0 = x; if (!any || x > x1) x1 = x
-      if (!any || y < y0) y0 = y; if (!any || y > y1) y1 = y
-      any = 1
-    }
-    { add($6, $7); for (i = 8; i + 5 <= NF; i += 6) add($(i + 1), $(i + 2)) }
-    END {
-      if (!any) exit
-      x0 = x0 < 8 ? 0 : x0 - 8; y0 = y0 < 8 ? 0 : y0 - 8
-      x1 = x1 + 8 > 639 ? 639 : x1 + 8; y1 = y1 + 8 > 479 ? 479 : y1 + 8
-      printf "%dx%d+%d+%d\n", x1 - x0 + 1, y1 - y0 + 1, x0, y0
-    }'
-}
 
 # frame_shown STATE DUMP X+Y: what the capture (DUMP, ImageMagick's txt: of
 # its crop at X+Y) shows of the state's last frames: the floor's colour
@@ -225,7 +207,7 @@ look_at_match() {
         convert "xwd:$run/$role/match.xwd" "$run/$role/scored.png" 2>/dev/null
       fi
       [ -n "${shown_line[$role]:-}" ] && continue
-      box=$(frame_box "$run/$role/state.seen")
+      box=$(frame_box "$run/$role/state.seen" 6 6)
       found=""
       if [ -n "$box" ] && convert "xwd:$run/$role/match.xwd" -crop "$box" -depth 8 txt:- >"$run/$role/match.txt" 2>/dev/null; then
         found=$(frame_shown "$run/$role/state.seen" "$run/$role/match.txt" "${box#*+}")

@@ -323,17 +323,20 @@ race_names() {
 
 # The last frames a capture may show (under load a frame takes a while).
 frames_read=20
-# frame_box STATE: the crop WxH+X+Y of the window around the points of the
-# state's last frames (8 pixels about each), or nothing.
+# frame_box STATE [FIRST WIDTH]: the crop WxH+X+Y of the window around the
+# points of the state's last frames (8 pixels about each), or nothing. A frame
+# line has its first point at fields FIRST and FIRST + 1 (4 unless given),
+# then one point every WIDTH fields (4 unless given), each at the second and
+# third field of its group.
 frame_box() {
-  grep '^frame' "$1" | tail -n "$frames_read" | awk '
+  grep '^frame' "$1" | tail -n "$frames_read" | awk -v f="${2:-4}" -v w="${3:-4}" '
     function add(x, y) {
       if (x < 0 || y < 0 || x >= 640 || y >= 480) return
       if (!any || x < x0) x0 = x; if (!any || x > x1) x1 = x
       if (!any || y < y0) y0 = y; if (!any || y > y1) y1 = y
       any = 1
     }
-    { add($4, $5); for (i = 6; i + 3 <= NF; i += 4) add($(i + 1), $(i + 2)) }
+    { add($f, $(f + 1)); for (i = f + 2; i + w - 1 <= NF; i += w) add($(i + 1), $(i + 2)) }
     END {
       if (!any) exit
       x0 = x0 < 8 ? 0 : x0 - 8; y0 = y0 < 8 ? 0 : y0 - 8
