@@ -19,6 +19,9 @@
 --     hash logged ("race: race K of N: ...");
 --   SampleGhostFile (or Brisk_SAMPLE_GHOST=FILE): the time trial races the
 --     ghost of that file instead of the one the race recorded;
+--   SampleRaceTimeout (or Brisk_SAMPLE_TIMEOUT=S): a race still running
+--     after S seconds (60 by default) ends, those still racing "did not
+--     finish";
 --   SampleHoldExit: a check that looks at the window ends the run itself;
 --   RaceSample.online (set before the module starts, with the avatar ids
 --     of this client and of the other racer, "me" and "other", and their
@@ -45,6 +48,10 @@ R.maxStepsPerFrame = 25
 -- a new move's correction is worked off over this long (milliseconds).
 R.extrapolateMs = 500
 R.blendMs = 150
+-- A race that nobody finishes (a skier stuck across the slope, a sled
+-- stopped against a wall) ends after this long: those still racing did not
+-- finish. Online the host's start-load record gives its own time-out.
+R.timeoutSecs = 60
 R.held = R.held or {}
 R.pressed = R.pressed or {}
 
@@ -305,6 +312,15 @@ local function Step(race)
     if not c.finishStep then
       running = running + 1
     end
+  end
+  if running > 0 and race.step >= R.TimeoutSteps() then
+    for _, c in ipairs(race.competitors) do
+      if not c.finishStep then
+        c.finishStep = math.huge
+        Log(string.format("%s did not finish (time-out, %d s)", c.label, math.floor(R.TimeoutSteps() * R.stepMs / 1000 + 0.5)))
+      end
+    end
+    running = 0
   end
   -- Once this client's racers are through, the engine still moves the others.
   if running > 0 and R.sport.StepWorld then
@@ -608,13 +624,27 @@ function R.ShowRemote(c)
   Place(c)
 end
 
+function R.TimeoutSteps()
+  local secs = R.sport and R.sport.timeoutSecs or R.timeoutSecs
+  if R.online and R.hostTimeoutSecs then
+    secs = R.hostTimeoutSecs
+  end
+  return math.floor(secs * 1000 / R.stepMs + 0.5)
+end
+
 function R.StartOnline(sport)
   local net = GameEngine.Network
   local hooks = sport.online
   R.onlinePhase = "connect"
   R.startDate = nil
-  net[hooks.startLoad] = function()
+  R.hostTimeoutSecs = nil
+  net[hooks.startLoad] = function(_, record)
     Log("start load")
+    -- A record that was never decoded carries a negative time-out.
+    local secs = type(record) == "table" and type(record.Race) == "table" and tonumber(record.Race.TimeoutInSecs)
+    if secs and secs > 0 and secs < 1e6 then
+      R.hostTimeoutSecs = secs
+    end
     if R.onlinePhase == "entered" then
       R.onlinePhase = "loaded"
     end
@@ -737,6 +767,8 @@ function R.Run(sport)
   R.timeTrial = Option("SampleTimeTrial", "Brisk_SAMPLE_TIMETRIAL")
   R.races = math.max(math.floor(tonumber(rawget(_G, "SampleRaces") or os.getenv("Brisk_SAMPLE_RACES") or "") or 1), 1)
   R.raceNumber = 0
+  local timeout = tonumber(rawget(_G, "SampleRaceTimeout") or os.getenv("Brisk_SAMPLE_TIMEOUT") or "")
+  R.timeoutSecs = timeout and timeout > 0 and timeout or 60
   if R.races > 1 then
     R.timeTrial = false
   end

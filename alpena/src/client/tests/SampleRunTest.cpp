@@ -87,6 +87,24 @@ TEST(AlpenaSampleRunTest, ThreeRacesOfOneSessionWithTheSameInputsGiveTheSameTime
             << race << "\n" << run.output;
 }
 
+// A skier who never reaches the finish (stuck across the slope) does not
+// keep the race running for good: at the race's time-out he did not finish.
+TEST(AlpenaSampleRunTest, ARaceStillRunningAtItsTimeOutEndsWithoutAFinish)
+{
+    TST::TempDir home;
+    ::setenv("Brisk_SAMPLE_AUTORACE", "1", 1);
+    ::unsetenv("Brisk_SAMPLE_TIMETRIAL");
+    ::setenv("Brisk_SAMPLE_TIMEOUT", "2", 1);
+    const TST::CommandRun run = TST::RunHeadlessSample(ALPENA_DELIVERABLE_DIR, ALPENA_CLIENT_PATH,
+                                                       ALPENA_LAUNCH_PASSPHRASE, "Alpena", home.Path());
+    ::unsetenv("Brisk_SAMPLE_TIMEOUT");
+    EXPECT_EQ(TST::SampleTimeOut(run), "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"race: Skier did not finish (time-out, 2 s)", "race: 1. Skier DNF", "race: done"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("race: Skier finished in"), std::string::npos) << run.output;
+}
+
 // A ghost file forged with the header's words and performance saying 0.017 s,
 // and moves (one a step, as the sample records them) of the given positions.
 void ForgeGhost(const std::string& path, int moves, const std::function<SPM::V3d(int)>& position)
