@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "client/AlpenaLuaAccessor.h"
@@ -109,6 +110,15 @@ void SkiBlade::Bind(PHY::Element* body, MDL::Model* skierModel)
     frontRay = body ? body->FindGeomByName(names.frontRay) : nullptr;
     rearRay = body ? body->FindGeomByName(names.rearRay) : nullptr;
     rayActor = frontRay ? frontRay->GetActor() : nullptr;
+    // A rigid skier (no ski ray on either leg) has no legs to pose: that is
+    // its design, not a fault of its data.
+    const bool rigid = std::none_of(std::begin(kLegs), std::end(kLegs), [body](const LegNames& leg) {
+        return body && (body->FindGeomByName(leg.frontRay) || body->FindGeomByName(leg.rearRay));
+    });
+    if (rigid) {
+        SYS_LOG_DEBUG(GetLogger(), "SkiBlade", "Ski blade %u stays inert: the skier has no ski rays", index);
+        return;
+    }
     if (!frontRay || !rayActor)
         return inert("ray", names.frontRay);
     if (!rearRay)

@@ -277,6 +277,19 @@ TEST_F(SkiBladeTest, ABladeMissingAPartOfItsLegWarnsOnceAndStaysInert)
         EXPECT_EQ(0.0f, blade.GetAnkleAngle());
     }
 
+    // A rigid skier, without a ski ray on either leg, has nothing to pose:
+    // both blades stay inert without a warning.
+    {
+        PHY::Element rigid;
+        rigid.AddActor(new PHY::ActiveActor);
+        TST::LogCapture log;
+        for (const std::uint32_t index : {0u, 1u}) {
+            Alpena::SkiBlade blade(&rigid, left.model.get(), index, design);
+            EXPECT_TRUE(blade.IsInert());
+        }
+        EXPECT_EQ(0, AlpenaTest::Logged(log, "", "WARN")) << log.Dump();
+    }
+
     // The right blade binds to the right leg's rays and bones.
     AddRay(*actor, "RearRightSkiRay", V3d());
     AddRay(*actor, "FrontRightSkiRay", V3d(0.0f, 0.0f, 30.0f));
