@@ -58,7 +58,9 @@ GameDesigners = {
 GameSettings = {}
 function GameSettings:GetSledSet()
   return {
-    lateralCollisionDistance = 1.1, lateralNearCollisionDistance = 2.0,
+    -- From the sled's centre to a wall (2.2 m out from the centre line): its
+    -- side meets the wall at 0.4 m, a warning from 1 m.
+    lateralCollisionDistance = 0.4, lateralNearCollisionDistance = 1.0,
     friction = {
       frontal = { solid = 0.02, semifluid = 0.01, fluid = 0.002 },
       lateral = { solid = 0.5, semifluid = 0.2, fluid = 0.05 },

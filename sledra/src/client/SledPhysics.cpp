@@ -537,7 +537,9 @@ void SledPhysics::CheckBorder(const SledContact* contact, int ray)
         nearBorder = true;
         return;
     }
-    position += contact->normal * (e - hit);
+    // The contact's normal faces the sled (BestContact): out of the wall by
+    // the depth missing to the hit distance.
+    position += contact->normal * (hit - e);
     if (!touching || e < avoidance.GetSquaredLength())
         avoidance = contact->position * 0.01f - position;
     const float c = SPM::V3d::Dot(velocity, lateral);

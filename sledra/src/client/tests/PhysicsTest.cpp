@@ -245,8 +245,8 @@ TEST_F(SledraBorderTest, ElasticityCancelsOrReversesTheLateralVelocity)
     const float before = V3d::Dot(sled.GetVelocity(), sled.GetLateral());
     sled.CheckBorder(&contact, Sledra::SledPhysics::kLeftRay);
     EXPECT_NEAR(0.0f, V3d::Dot(sled.GetVelocity(), sled.GetLateral()), 1e-5);
-    // Pushed out by the depth missing to the hit distance.
-    EXPECT_NEAR(-0.1f, sled.GetPosition().x, 1e-5);
+    // Pushed away from the wall (at -x) by the depth missing to the hit distance.
+    EXPECT_NEAR(0.1f, sled.GetPosition().x, 1e-5);
 
     tuning.elasticity = 2.0f;
     sled.SetState(V3d(0, 0, 0), V3d(-3, 0, 10), V3d(0, 0, 1), V3d(0, 1, 0));
