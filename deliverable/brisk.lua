@@ -46,7 +46,10 @@ local function Say(menu, name, text)
   if label then
     label:SetText(text)
   end
-  print("LoginScreen: " .. text)
+  -- An emptied status is no news.
+  if text ~= "" then
+    print("LoginScreen: " .. text)
+  end
 end
 
 function LoginScreen.Quit()
@@ -86,6 +89,11 @@ function LoginScreen.Submit()
     Say("MainMenu", "loginStatus", "Enter your account name")
     return
   end
+  if password:GetEditText() == "" then
+    Say("MainMenu", "loginStatus", "Enter your password")
+    GUI.MainMenu:UpdateFocus(password)
+    return
+  end
   if not (Client and Client.Login) then
     Say("MainMenu", "loginStatus", "No server is configured")
     return
@@ -117,6 +125,19 @@ function LoginScreen.Reason(status)
   return kLoginReasons[status] or ("The login was refused (status " .. tostring(status) .. ")")
 end
 
+-- After a failed login the player retypes the password: its field is
+-- emptied and takes the keyboard (Return would send the same one again).
+function LoginScreen.Retype()
+  local password = Widget("MainMenu", "loginPassword")
+  if not password then
+    return
+  end
+  password:SetEditText("")
+  if GUI.MainMenu.UpdateFocus then
+    GUI.MainMenu:UpdateFocus(password)
+  end
+end
+
 function LoginScreen.LoginDone(result)
   LoginScreen.busy = false
   if Client and Client.Login then
@@ -124,6 +145,7 @@ function LoginScreen.LoginDone(result)
   end
   if result.status ~= 0 then
     Say("MainMenu", "loginStatus", LoginScreen.Reason(result.status))
+    LoginScreen.Retype()
     return
   end
   local infos = result.loginInfos or {}

@@ -20,7 +20,8 @@
 #           client, exit 0
 #   login   started as ./run.sh starts it (the stand-in, no size option): the
 #           splash centred at the window's size; a wrong password said so
-#           on the login screen; the login screen, with no
+#           on the login screen, the password field then emptied and
+#           focused; the login screen, with no
 #           city widget (the script's reading, and the background where the
 #           HUD, the chat and the drag templates would stand); the pointer
 #           over "Log in" and "Quit" and a press on "Log in" change their
@@ -726,6 +727,10 @@ Check.Run(function(ticks)
     elseif status:GetText() ~= "" and not status:GetText():find("^Logging in") then
       refusal = "read"
       Check.Write("refused", status:GetText())
+      -- The player retypes at once: the password field, emptied, has the keys.
+      local retype = GUI.MainMenu:Find("loginPassword")
+      Check.Write("refused-retype", (retype:GetEditText() == "" and "empty" or "kept") ..
+                  (retype:IsFocused() and ", focused" or ", not focused"))
       GUI.MainMenu:Find("loginAccount"):SetEditText("")
       GUI.MainMenu:Find("loginPassword"):SetEditText("")
     end
@@ -794,6 +799,9 @@ EOF
     echo "a wrong password: \"$(cat "$out/refused" 2>/dev/null)\"" >>"$out/readings.txt"
     [ "$(cat "$out/refused" 2>/dev/null)" = "The account name or the password is wrong" ] ||
       problem "a wrong password says \"$(cat "$out/refused" 2>/dev/null)\""
+    echo "after it the password field: \"$(cat "$out/refused-retype" 2>/dev/null)\"" >>"$out/readings.txt"
+    [ "$(cat "$out/refused-retype" 2>/dev/null)" = "empty, focused" ] ||
+      problem "after a wrong password the password field is \"$(cat "$out/refused-retype" 2>/dev/null)\", not emptied and focused"
     # The login screen is the login screen's alone: no city widget is shown
     # (the script's reading), and where the city's HUD and the drag
     # templates would stand the screen shows its background.
