@@ -177,9 +177,16 @@ void Win32Keyboard::ReadHardwareState()
         std::memset(current, 0, sizeof current);
     } else {
         const DInput::Result result = device->GetDeviceState(sizeof current, current);
-        if (!DInput::Succeeded(result))
+        if (result == DInput::kErrInputLost || result == DInput::kErrNotAcquired) {
+            // The window lost the focus: no key is down here, and the next
+            // read acquires the keyboard again once the focus is back.
+            SYS_LOG_DEBUG(logger, "Win32Keyboard", "Keyboard lost with the focus (%x), acquired again on focus",
+                          static_cast<unsigned>(result));
+            std::memset(current, 0, sizeof current);
+        } else if (!DInput::Succeeded(result)) {
             SYS_LOG_ERROR(logger, "Win32Keyboard", "Keyboard get device state failed %x",
                           static_cast<unsigned>(result));
+        }
     }
     for (int n = 0; n < 256; ++n) {
         if (simulated[n]) {

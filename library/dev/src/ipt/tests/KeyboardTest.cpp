@@ -178,10 +178,20 @@ TEST(KeyboardTest, KeysReadFromTheDeviceStateAndUnknownObjectsAreRefused)
     EXPECT_TRUE(space->IsOn());
     EXPECT_EQ(capture.Count("Key 57 [ 39 ] is down", "DEBUG"), 1);
 
+    // Losing the keyboard with the focus is no fault: no key stays down, and
+    // the next read takes it back.
     device->Fail("GetDeviceState", kErrInputLost);
     input.Frame();
-    EXPECT_EQ(capture.Count("Keyboard get device state failed 8007001e", "ERROR"), 1) << capture.Dump();
+    EXPECT_FALSE(space->IsOn());
+    EXPECT_EQ(capture.Count("Keyboard lost with the focus (8007001e), acquired again on focus", "DEBUG"), 1)
+        << capture.Dump();
+    EXPECT_FALSE(capture.Contains("Keyboard get device state failed 8007001e")) << capture.Dump();
+    device->Fail("GetDeviceState", kErrGeneric);
+    input.Frame();
+    EXPECT_EQ(capture.Count("Keyboard get device state failed 80004005", "ERROR"), 1) << capture.Dump();
     device->Succeed("GetDeviceState");
+    input.Frame();
+    EXPECT_TRUE(space->IsOn());
     // Neither poll nor acquire: every key reads up.
     device->Fail("Poll");
     device->Fail("Acquire");
