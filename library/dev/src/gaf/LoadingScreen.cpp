@@ -250,6 +250,11 @@ void LoadingScreen::SetTextNoUpdate(const std::string& text)
 
 void LoadingScreen::ForceRender()
 {
+    // Outside the loading coroutine (a dialog the loop thread shows, as the
+    // login's) there is nothing to give control back to: the loop's next
+    // frame draws the screen.
+    if (!SYS::CoroutineManager::GetCurrent())
+        return;
     const double now = Now();
     if (now - lastRenderTime <= kRenderInterval)
         return;

@@ -202,11 +202,11 @@ TEST_F(LoadingScreenTest, ForcedRendersYieldAtMostEveryFiftyMilliseconds)
     });
     EXPECT_EQ(resumes, 3);
 
-    // Outside a coroutine the yield is only logged.
+    // Outside a coroutine nothing yields (nor logs that it cannot).
     TST::LogCapture capture;
     clock.Advance(60);
     screen->ForceRender();
-    EXPECT_TRUE(capture.Contains("Must be in a coroutine to yield", "INFO"));
+    EXPECT_FALSE(capture.Contains("Must be in a coroutine to yield")) << capture.Dump();
 }
 
 TEST_F(LoadingScreenTest, TextsRenderOnlyWhenTheyChangeWhileShown)

@@ -424,6 +424,7 @@ TEST_F(LoginClientTest, TheDialogIsTheInterfacesAndLeavesTheFocusBelow)
     GUI::WindowHandler* const gui = GUI::WindowHandler::GetInstance();
     folder.WriteFile("Interface/Meridel/LoadingDialog.ui", kLoadingDialog);
     initializer.SetDirectory("Interface", folder.Join("Interface"));
+    TST::LogCapture log;
     ASSERT_EQ(OFWTEST::RunProtected(state, "Client.Login:Authentication('ann', 'pw', '')"), "");
     GAF::LoadingScreen* const dialog = Login().GetDialog();
     ASSERT_NE(dialog, nullptr);
@@ -434,6 +435,9 @@ TEST_F(LoginClientTest, TheDialogIsTheInterfacesAndLeavesTheFocusBelow)
     EXPECT_EQ(gui->GetRootHandler().GetTop(), &dialog->GetDialog());
     ASSERT_EQ(OFWTEST::RunProtected(state, "Client.Login:SetLoadingScreenTitle('Hold on')"), "");
     EXPECT_EQ(dialog->GetTitle()->GetText(), "Hold on");
+    // The login is no loading coroutine: its texts force no render, whose
+    // yield would only log that it is outside one.
+    EXPECT_FALSE(log.Contains("Must be in a coroutine to yield")) << log.Dump();
     ASSERT_EQ(OFWTEST::RunProtected(state, "Client.Login:PopLoadingScreen()"), "");
     EXPECT_FALSE(gui->GetRootHandler().Contains(&dialog->GetDialog()));
     // Not shown: the title stays.
