@@ -1,6 +1,8 @@
 -- Run once the script layer is up, before the game engine starts.
 print("brisk.lua loaded")
 
+dofile("Scripts/LoadingScreenHooks.lua")
+
 -- The city's HUD scripts.
 local hudLoaded, hudError = pcall(require, "City.CityHud")
 if not hudLoaded then

@@ -6,7 +6,7 @@
 #   errors  headless (SDL's dummy driver), --nomenu: the sample runs its
 #           checks to "sample: done" (the races with the automatic driver,
 #           Brisk_SAMPLE_AUTORACE=1, to "race: done"), ends by itself with 0,
-#           and its log holds no ERROR line
+#           and its log holds no ERROR line, nor a missing loading-screen hook
 #   escape  (xdotool) --nomenu, in the game: Escape opens the exit question,
 #           Escape again takes it back (the question leaves the menus), Escape
 #           opens it again and Return (on "Leave") ends the program with 0
@@ -132,6 +132,9 @@ if [ "$check" = errors ]; then
     printf '%s\n' "$errors" | head -60 >&2
     exit 1
   fi
+  # The loading screens' hooks come with the sample (Scripts/LoadingScreenHooks.lua).
+  missing=$(grep -F "in LoadingScreen table" "$log" || true)
+  [ -z "$missing" ] || fail "a loading screen's hook is missing: $(printf '%s\n' "$missing" | head -1)"
   echo "$name: ok, no ERROR line"
   exit 0
 fi

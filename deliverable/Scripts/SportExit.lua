@@ -12,6 +12,9 @@ dofile("../Scripts/SportStates.lua")
 SportExit = SportExit or {}
 local E = SportExit
 
+-- Every sport loads this file: its loading screens' hooks come with it.
+dofile("../Scripts/LoadingScreenHooks.lua")
+
 local kMenu = "ConfirmExit"
 
 local function Log(text)

@@ -155,7 +155,11 @@ void GameEngine::Initialize()
     GAF::LoadingScreen* const screen = new GAF::LoadingScreen;
     screen->Load(SYS::JoinPath(initializer.GetDirectory("Interface"), "LoadingBar.ui"), "LoadingBar");
     if (state) {
-        LuaPlus::LuaObject table = state->GetGlobals().CreateTable("LoadingScreen");
+        // The scripts' loading-screen hooks, defined before the engine
+        // started, stay in the table.
+        LuaPlus::LuaObject table = state->GetGlobals()["LoadingScreen"];
+        if (!table.IsTable())
+            table = state->GetGlobals().CreateTable("LoadingScreen");
         screen->RegisterLuaMethods(table);
     }
     delete loadingScreen;
