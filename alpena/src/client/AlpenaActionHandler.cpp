@@ -140,15 +140,15 @@ void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const
     switch (type) {
     case Common::kMoveAction:
         HandlePlayerMoveAction(body, replayed);
-        SYS_LOG_INFO(GetLogger(), "ActionHandler", " ActionHandler received MOVE message ");
+        SYS_LOG_DEBUG(GetLogger(), "ActionHandler", " ActionHandler received MOVE message ");
         break;
     case Common::kFallAction:
         HandlePlayerFallAction(body, replayed);
-        SYS_LOG_INFO(GetLogger(), "ActionHandler", " ActionHandler received FALL message ");
+        SYS_LOG_DEBUG(GetLogger(), "ActionHandler", " ActionHandler received FALL message ");
         break;
     case Common::kGateAction:
         HandlePlayerGateAction(body, replayed);
-        SYS_LOG_INFO(GetLogger(), "ActionHandler", " ActionHandler received GATE message ");
+        SYS_LOG_DEBUG(GetLogger(), "ActionHandler", " ActionHandler received GATE message ");
         break;
     default:
         SYS_LOG_WARN(GetLogger(), "ActionHandler", " ActionHandler received message of an unknown type ");
@@ -173,7 +173,7 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     if (auto* const skier = dynamic_cast<LSD::PhysicElement*>(element)) {
         const std::uint64_t now = Now();
         std::uint32_t lag = static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(move.GetDate());
-        SYS_LOG_INFO(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %u",
+        SYS_LOG_DEBUG(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %u",
                      static_cast<unsigned long long>(move.GetDate()), static_cast<unsigned long long>(now), lag);
         if (move.GetDate() > now)
             lag = 0;

@@ -138,7 +138,7 @@ void ActionHandler::HandlePlayerMoveAction(const NET::Data& body, bool replayed)
     const std::uint64_t now = Now();
     const std::int32_t lag = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
                                                        static_cast<std::uint32_t>(move.GetDate()));
-    SYS_LOG_INFO(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %d",
+    SYS_LOG_DEBUG(NFW::GetLogger(), "ActionHandler", "Time of emission : %llu Time of reception : %llu Lag : %d",
                  static_cast<unsigned long long>(move.GetDate()), static_cast<unsigned long long>(now), lag);
     sled->OnMoveReceivedFromNetwork(move, lag);
     if (replayed) {

@@ -50,7 +50,7 @@ void ActionHandler::HandlePlayerEntry(std::uint32_t avatarId)
 void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const NET::Data& body, std::uint32_t)
 {
     // The body is binary: its size, not its bytes, goes to the log.
-    SYS_LOG_INFO(GetLogger(), "ActionHandler", "[Network] Player Action Type: %u Action: (%u bytes)", unsigned(type),
+    SYS_LOG_DEBUG(GetLogger(), "ActionHandler", "[Network] Player Action Type: %u Action: (%u bytes)", unsigned(type),
                  body.GetSize());
     LuaPlus::LuaState* const state = network.GetLuaState();
     switch (type) {
@@ -73,7 +73,7 @@ void ActionHandler::HandlePlayerAction(NFW::Common::ActionBase::Type type, const
     case Common::kMoveAction: {
         Common::MoveAction action;
         NET::Serializer::FromData(body, action);
-        SYS_LOG_INFO(GetLogger(), "ActionHandler",
+        SYS_LOG_DEBUG(GetLogger(), "ActionHandler",
                      "[Network] Network::OnPlayerMoveAction -> LUA call OnPlayerMoveAction(id=%u, position=%s, "
                      "speed=%s, dirAt=%s, dirRight=%s, inputs=%s, time=%u)",
                      action.GetAvatarId(), action.GetPosition().ToString().c_str(),

@@ -291,7 +291,7 @@ TEST_F(AlpenaNetworkTest, LiveMessagesMoveTheRemoteSkierAndReachTheScripts)
     EXPECT_EQ(Events(), "state:40,1,0,0,0,0,0,1;");
     EXPECT_GT(std::stoull(LoggedLag()), 0x80000000ull) << log.Dump();
     EXPECT_FALSE(Logged("Unacceptable lag", "WARN"));
-    EXPECT_TRUE(log.Contains(" ActionHandler received MOVE message ", "INFO"));
+    EXPECT_TRUE(log.Contains(" ActionHandler received MOVE message ", "DEBUG"));
     EXPECT_EQ(physics->GetPosition().x, 100.0f);
     EXPECT_EQ(physics->GetPosition().z, 300.0f);
     EXPECT_EQ(remote->GetAttribute(SYS::Symbol::FromCString("legsPowerRatio")), 0.75);
@@ -331,8 +331,8 @@ TEST_F(AlpenaNetworkTest, LiveMessagesMoveTheRemoteSkierAndReachTheScripts)
     ASSERT_TRUE(Deliver(NFW::Client::kGameFinishedMessage, NET::Data()));
     EXPECT_EQ(Events(), "start;fall:40;gate:40,3,true;result:40,83.25,12,nil;status;timeout;");
     EXPECT_FALSE(engine->GetActionHandler()->IsRelocationScheduled());
-    EXPECT_TRUE(log.Contains(" ActionHandler received FALL message ", "INFO"));
-    EXPECT_TRUE(log.Contains(" ActionHandler received GATE message ", "INFO"));
+    EXPECT_TRUE(log.Contains(" ActionHandler received FALL message ", "DEBUG"));
+    EXPECT_TRUE(log.Contains(" ActionHandler received GATE message ", "DEBUG"));
 
     // The local skier's own echoed move finds no "Remote_" element.
     Events("events = ''");
@@ -437,7 +437,7 @@ TEST_F(AlpenaNetworkTest, ReplayedMessagesGetTheGhostsIdsAndDates)
     const NET::Data move = ActionBody(Alpena::Common::kMoveAction, Move(12, recorded, 0));
     ASSERT_TRUE(client.InjectMessage(NFW::Client::kActionMessage, move));
     EXPECT_EQ(Events(), "state:40,0,0,0,0,0,0,0;");
-    EXPECT_TRUE(Logged("Time of emission : " + std::to_string(recorded + 500) + " ", "INFO"))
+    EXPECT_TRUE(Logged("Time of emission : " + std::to_string(recorded + 500) + " ", "DEBUG"))
         << log.Dump();
     EXPECT_EQ(physics->GetPosition().y, 200.0f);
 

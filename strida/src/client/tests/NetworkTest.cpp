@@ -118,7 +118,7 @@ TEST_F(StridaNetworkTest, ReceivedActionsReachTheirCallbacks)
     EXPECT_EQ(Heard(), "input,7,1234,jump,nil,b,-2;");
     const NET::Data inputBody = Encode(input);
     EXPECT_EQ(log.Count("[Network] Player Action Type: 3 Action: (" + std::to_string(inputBody.GetSize()) + " bytes)",
-                        "INFO"),
+                        "DEBUG"),
               1);
 
     Strida::Common::EnduranceAction endurance;
@@ -138,7 +138,7 @@ TEST_F(StridaNetworkTest, ReceivedActionsReachTheirCallbacks)
     EXPECT_EQ(Heard(), "move,6,1,2,3,-1,LR,77;");
     EXPECT_EQ(log.Count("[Network] Network::OnPlayerMoveAction -> LUA call OnPlayerMoveAction(id=6, position=1 2 3, "
                         "speed=0 0 0, dirAt=0 0 0, dirRight=0 0 -1, inputs=LR, time=77)",
-                        "INFO"),
+                        "DEBUG"),
               1);
 
     handler->HandlePlayerAction(6, Encode(move), 0);
