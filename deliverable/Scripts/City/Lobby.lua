@@ -24,6 +24,11 @@ local kRefreshMs = 2000
 
 -- The sports the lobby client knows, in the list's order, and their modules.
 L.sports = { "Tennis", "Basket", "Ski", "Bobsleigh", "Athletics", "Soccer" }
+-- What the player reads for a sport whose lobby name is short.
+L.labels = { Basket = "Basketball" }
+function L.Label(sport)
+  return L.labels[sport] or tostring(sport)
+end
 L.modules = { Tennis = "Racqel", Basket = "Hoopra", Ski = "Alpena", Bobsleigh = "Sledra", Athletics = "Strida",
               Soccer = "Golara" }
 
@@ -115,6 +120,13 @@ function L.ShowRooms()
   SetText(w.roomsHeader, #L.rooms == 0 and "No room yet: create one" or
     string.format("Rooms (%d)", #L.rooms))
   SetText(w.page, string.format("Page %d/%d", L.page, PageCount()))
+  -- No page before the first nor after the last.
+  for name, enabled in pairs({ lobbyPrevious = L.page > 1, lobbyNext = L.page < PageCount() }) do
+    local button = Widget(name)
+    if button and button.SetEnabled then
+      button:SetEnabled(enabled)
+    end
+  end
 end
 
 -- Only the rooms still waiting for players can be joined.
@@ -199,7 +211,7 @@ function L.ShowRoom()
     return
   end
   local leader = room.master == L.me and " - you lead" or ""
-  SetText(w.roomTitle, string.format("%s: %s%s", tostring(L.sport), room.name ~= "" and room.name or
+  SetText(w.roomTitle, string.format("%s: %s%s", L.Label(L.sport), room.name ~= "" and room.name or
     ("room " .. tostring(room.id)), leader))
   L.shown = {}
   for team = 1, kTeams do
@@ -310,7 +322,7 @@ function callbacks.connected()
     return
   end
   L.phase = "lobby"
-  L.Say("In the " .. L.sport .. " lobby")
+  L.Say("In the " .. L.Label(L.sport) .. " lobby")
   L.Refresh()
   KeepRefreshing()
 end
@@ -318,7 +330,7 @@ end
 function callbacks.connectTimeout()
   if L.phase == "entering" then
     L.phase = "closed"
-    L.Say("The " .. tostring(L.sport) .. " lobby did not answer")
+    L.Say("The " .. L.Label(L.sport) .. " lobby did not answer")
   end
 end
 
@@ -474,13 +486,13 @@ function L.Choose(sport)
   if GUI.Main.GetWidth then
     L.Place(GUI.Main:GetWidth(), GUI.Main:GetHeight())
   end
-  SetText(L.widgets and L.widgets.title, sport .. " lobby")
+  SetText(L.widgets and L.widgets.title, L.Label(sport) .. " lobby")
   ShowPart("rooms")
   L.ShowRooms()
-  L.Say("Entering the " .. sport .. " lobby")
+  L.Say("Entering the " .. L.Label(sport) .. " lobby")
   if client:Enter(sport) == 0 then
     L.phase = "closed"
-    L.Say("The " .. sport .. " lobby cannot be entered")
+    L.Say("The " .. L.Label(sport) .. " lobby cannot be entered")
   end
 end
 

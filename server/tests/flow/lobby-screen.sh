@@ -409,7 +409,7 @@ for role in A B; do
   log="$run/$role/client.log"
   expect login "$log" "LoginScreen: Logging in as ${account[$role]}"
   expect login "$log" "LoginScreen: in the city as "
-  expect lobby "$log" "Lobby: In the $sport lobby"
+  expect lobby "$log" "Lobby: In the $([ "$sport" = Basket ] && echo Basketball || echo "$sport") lobby"
   expect sport "$log" "Lobby: starting $module for $sport"
   expect sport "$log" "GAF - Switching initializer ($module)"
   if [ -n "$race" ]; then

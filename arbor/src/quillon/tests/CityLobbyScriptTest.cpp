@@ -38,6 +38,7 @@ function Widget:SetText(t) self.text = t end
 function Widget:GetEditText() return self.edit or "" end
 function Widget:SetEditText(t) self.edit = t end
 function Widget:SetCollapsed(c) self.collapsed = c end
+function Widget:SetEnabled(e) self.enabled = e end
 function Widget:IsCollapsed() return self.collapsed end
 function Widget:SetName(n)
   if named[self.name] == self then named[self.name] = nil end
@@ -179,6 +180,30 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     // Back to the city: the lobby left, the city's overlay back.
     Run("Click('lobbyBackToCity')");
     EXPECT_TRUE(Holds("HasCall('Leave') and HasCall('SetCityHUD') and Find('LobbyScreen').collapsed"));
+}
+
+// The pages: no going before the first nor after the last; the sports read
+// by their full names.
+TEST_F(CityLobbyScriptTest, PagingStopsAtTheFirstAndLastPagesAndSportsHaveTheirFullNames)
+{
+    EnterSkiLobby();
+    Run("lobby.gameListed({})");
+    EXPECT_EQ(Text("Find('lobbyPage').text"), "Page 1/1");
+    EXPECT_TRUE(Holds("Find('lobbyPrevious').enabled == false and Find('lobbyNext').enabled == false"));
+    Run("local rooms = {} for i = 1, 7 do rooms[i] = {id = i, name = 'R' .. i, numberOfPlayers = 1, maxPlayers = 2,"
+        " owner = {id = 1003, name = 'Bea'}, state = 'WaitingRoom'} end lobby.gameListed(rooms)");
+    EXPECT_EQ(Text("Find('lobbyPage').text"), "Page 1/2");
+    EXPECT_TRUE(Holds("Find('lobbyPrevious').enabled == false and Find('lobbyNext').enabled == true"));
+    Run("Click('lobbyNext')");
+    EXPECT_EQ(Text("Find('lobbyPage').text"), "Page 2/2");
+    EXPECT_TRUE(Holds("Find('lobbyPrevious').enabled == true and Find('lobbyNext').enabled == false"));
+    Run("Click('lobbyBackToCity')");
+
+    EXPECT_TRUE(Holds("io.open(deliverable .. '/Interface/Arbor/Lobby.ui'):read('*a')"
+                      ":find('<string>Basketball</string>', 1, true)"));
+    Run("Click('sportBasket')");
+    EXPECT_TRUE(Holds("HasCall('Enter Basket')")) << "the lobby's own name for the sport";
+    EXPECT_EQ(Text("Lobby.widgets.title.text"), "Basketball lobby");
 }
 
 TEST_F(CityLobbyScriptTest, TheLeaderStartsOnceEveryoneIsReadyAndTheRaceLearnsItsTwoRacers)
