@@ -115,7 +115,11 @@ if [ -n "$owner" ] && [ -s "$ready" ] && [ -f "$run/data/offline.cfg" ] &&
   tr '\0' ' ' <"/proc/$owner/cmdline" 2>/dev/null | grep -q brisk-server; then
   data="$run/data-$$"
   make_data_folder "$data"
-  cp "$run/data/offline.cfg" "$data/offline.cfg"
+  # What the stand-in wrote for its clients: the overlay, the login key, the
+  # launcher's overlay.
+  for written in offline.cfg key.pb launcher-offline.cfg; do
+    if [ -f "$run/data/$written" ]; then cp "$run/data/$written" "$data/$written"; fi
+  done
   : >"$clients/$$"
   leave() {
     rm -f "$clients/$$"

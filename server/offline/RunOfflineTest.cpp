@@ -144,8 +144,12 @@ TEST(RunOfflineTest, ASecondRunJoinsTheStandInOfTheFirst)
            && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GT(secondClient, 0) << ReadWhole(second.output);
-    // The same stand-in: the same address and ports, no second server.
-    EXPECT_EQ(ReadWhole(secondFolder + "/offline.cfg"), ReadWhole(run + "/data/offline.cfg"));
+    // The same stand-in: what it wrote for its clients (the address and
+    // ports, the login key), no second server.
+    for (const char* written : {"offline.cfg", "key.pb", "launcher-offline.cfg"}) {
+        EXPECT_FALSE(ReadWhole(run + "/data/" + written).empty()) << written;
+        EXPECT_EQ(ReadWhole(secondFolder + "/" + written), ReadWhole(run + "/data/" + written)) << written;
+    }
     EXPECT_EQ(std::atoi(ReadWhole(run + "/brisk-server.pid").c_str()), server);
     EXPECT_NE(ReadWhole(second.output).find("run.sh: joining the stand-in"), std::string::npos)
         << ReadWhole(second.output);
