@@ -25,6 +25,8 @@ using GameServer::ReadRequestBody;
 using GameServer::RequestBody;
 
 const std::uint8_t kLobbyChatLine = 99;
+// A game client's "[GS] Disconnect", sent when the player leaves the game.
+const std::uint8_t kDisconnect = 136;
 
 // Creation and join results the stand-in gives.
 const std::int32_t kAlreadyInWaitingRoom = 35;
@@ -540,6 +542,7 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
     case C::kResultMessage:
     case C::kAbortMessage:
     case kLobbyChatLine:
+    case kDisconnect:
         break;
     default:
         SYS_LOG_INFO(GetLogger(), "GameHost", "not served: %s command %u", DescribeCode(request.serviceCode).c_str(),
@@ -616,6 +619,12 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
         return Result(session, *room, request);
     case C::kAbortMessage:
         return Abort(session.id, *room, &request.body);
+    case kDisconnect:
+        // Left by its menu: as a dropped player, the others are told and a
+        // team left alone wins; a match nobody is in any more ends, and its
+        // room with it.
+        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u: avatar %u disconnected", room->id, session.avatar);
+        return Abort(session.id, *room, nullptr);
     default:
         return RelayChat(session, request, true);
     }

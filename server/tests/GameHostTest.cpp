@@ -1085,6 +1085,19 @@ TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)
     EXPECT_EQ(To(replies, kAda, 33).size(), 1u);
     EXPECT_TRUE(To(replies, kBea, 219).empty());
     EXPECT_EQ(host->RoomOf(kAda), 0u);
+
+    // Left by the sport's menu: the client says "[GS] Disconnect" on the
+    // match's service. The other is told and wins; once both have gone the
+    // match and its room end, so that each may make a new room.
+    host->Clear();
+    StartedMatch();
+    replies = Route(kBea, 136, "MSc", RequestBody(0));
+    ASSERT_EQ(To(replies, kAda, 219).size(), 1u);
+    EXPECT_EQ(To(replies, kAda, 33).size(), 1u);
+    EXPECT_EQ(host->RoomOf(kAda), 0u);
+    EXPECT_EQ(host->RoomOf(kBea), 0u);
+    EXPECT_TRUE(Route(kAda, 136, "MSc", RequestBody(0)).empty());
+    EXPECT_EQ(To(Route(kAda, 130, "SSc", Create("")), kAda, 130).size(), 1u);
 }
 
 TEST_F(GameHostTest, LobbyRoomAndGameChat)
