@@ -1097,7 +1097,11 @@ TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)
     EXPECT_EQ(host->RoomOf(kAda), 0u);
     EXPECT_EQ(host->RoomOf(kBea), 0u);
     EXPECT_TRUE(Route(kAda, 136, "MSc", RequestBody(0)).empty());
-    EXPECT_EQ(To(Route(kAda, 130, "SSc", Create("")), kAda, 130).size(), 1u);
+    // A new room: created (0), not "already in a waiting room" (35).
+    replies = Route(kAda, 130, "SSc", Create(""));
+    std::int32_t created = -1;
+    ReadRequestBody(replies.at(0).body, created);
+    EXPECT_EQ(created, 0);
 }
 
 TEST_F(GameHostTest, LobbyRoomAndGameChat)
