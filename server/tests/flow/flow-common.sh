@@ -321,6 +321,27 @@ race_names() {
   esac
 }
 
+# gl_require TOOL...: a gl flow needs an X display and these tools; without
+# them it skips (exit 77), or fails when Brisk_REQUIRE_GL=1 asks for the gl
+# checks to run. Names the flow by $flow_name.
+gl_require() {
+  local missing=
+  if [ -z "${DISPLAY:-}" ]; then
+    missing="no X display (DISPLAY is not set)"
+  else
+    for tool in "$@"; do
+      command -v "$tool" >/dev/null || { missing="$tool is missing (tools/install-deps.sh installs it)"; break; }
+    done
+  fi
+  [ -z "$missing" ] && return 0
+  if [ "${Brisk_REQUIRE_GL:-}" = 1 ]; then
+    echo "$flow_name: FAIL start: $missing (Brisk_REQUIRE_GL=1)" >&2
+    exit 1
+  fi
+  echo "$flow_name: skipped: $missing"
+  exit 77
+}
+
 # The last frames a capture may show (under load a frame takes a while).
 frames_read=20
 # frame_box STATE [FIRST WIDTH]: the crop WxH+X+Y of the window around the

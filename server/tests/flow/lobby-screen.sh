@@ -44,18 +44,7 @@ case "$sport" in
 esac
 declare -A account=([A]=Ada [B]=Bea)
 
-gl_skip() {
-  if [ "${Brisk_REQUIRE_GL:-}" = 1 ]; then
-    echo "$flow_name: FAIL start: $* (Brisk_REQUIRE_GL=1)" >&2
-    exit 1
-  fi
-  echo "$flow_name: skipped: $*"
-  exit 77
-}
-[ -n "${DISPLAY:-}" ] || gl_skip "no X display (DISPLAY is not set)"
-for tool in xdotool xwd convert; do
-  command -v "$tool" >/dev/null || gl_skip "$tool is missing (tools/install-deps.sh installs it)"
-done
+gl_require xdotool xwd convert
 flow_env=(LUMEN_CONNECTED_MODE=0 DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11
   ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640
   Brisk_SAMPLE_HEIGHT=480)
