@@ -1,5 +1,6 @@
 -- The states of a sport's module, the same for the six sport samples (loaded
--- with Scripts/SportExit.lua). Started from the lobby (not with --nomenu) a
+-- with Scripts/SportExit.lua), and where the level's points stand in the
+-- window for the state files the window checks read. Started from the lobby (not with --nomenu) a
 -- module opens its menu once its level is loaded; the lobby has already
 -- chosen the match, so the menu is left for the in-game state.
 -- SportInGame(holder, say, noStates): true once the in-game state is current;
@@ -23,4 +24,16 @@ function SportInGame(holder, say, noStates)
     engine:SetNextState(states.Game)
   end
   return false
+end
+
+-- SportProject(camera, p, w, h): the window pixel (x, y) of the level's point
+-- p seen by camera, in a window of w x h.
+function SportProject(camera, p, w, h)
+  local m = camera:GetMatrix()
+  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
+  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
+  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
+  local t = math.tan(math.rad(camera:GetFOV()) / 2)
+  local nx, ny = -x / (z * t * w / h), y / (z * t)
+  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
 end

@@ -468,16 +468,6 @@ end
 -- projected to the window (Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT), written
 -- again every tenth step and every frame of the race; its "frame" lines keep
 -- the points of the race's last writes.
-local function Project(camera, p, w, h)
-  local m = camera:GetMatrix()
-  local d = { p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3] }
-  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
-  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
-  local t = math.tan(math.rad(camera:GetFOV()) / 2)
-  local nx, ny = -x / (z * t * w / h), y / (z * t)
-  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
-end
-
 function WriteState(race)
   local path = R.statePath or os.getenv("Brisk_SAMPLE_STATE")
   if not path then
@@ -489,7 +479,7 @@ function WriteState(race)
   local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
   local function Projected(p)
     if camera then
-      return Project(camera, p, w, h)
+      return SportProject(camera, p, w, h)
     end
     return -1, -1
   end

@@ -1095,16 +1095,6 @@ end
 local kPositionPeriod = 250
 local kPositionLag = 500
 
-local function Project(camera, p, w, h)
-  local m = camera:GetMatrix()
-  local d = {p[1] - m.pos[1], p[2] - m.pos[2], p[3] - m.pos[3]}
-  local function Dot(r) return d[1] * r[1] + d[2] * r[2] + d[3] * r[3] end
-  local x, y, z = Dot(m.right), Dot(m.up), Dot(m.at)
-  local t = math.tan(math.rad(camera:GetFOV()) / 2)
-  local nx, ny = -x / (z * t * w / h), y / (z * t)
-  return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
-end
-
 local function Exists(path)
   local file = io.open(path, "r")
   if file then
@@ -1193,7 +1183,7 @@ function TennisMatch:WriteState()
     local function Point(name, p)
       local x, y = -1, -1
       if camera then
-        x, y = Project(camera, p, w, h)
+        x, y = SportProject(camera, p, w, h)
       end
       lines[#lines + 1] = string.format("%s %d %d %.1f %.1f %.1f", name, x, y, p[1], p[2], p[3])
     end
