@@ -20,13 +20,33 @@ trap 'rm -rf "$TMPDIR"' EXIT
 # phase's ctest finding no test is red too.
 red=()
 table=()
+failures=()
 phase() {
-  local name=$1 start=$SECONDS rc=0
-  shift
+  local name=$1 dir=$2 start=$SECONDS rc=0
+  shift 2
   echo "test.sh: phase \"$name\""
+  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
   "$@" || rc=$?
-  table+=("$(printf '%-16s %5d s  %s' "$name" $((SECONDS - start)) "$([ $rc = 0 ] && echo passed || echo "FAILED ($rc)")")")
+  table+=("$(printf '%-16s %5d s  %s' "$name" $((SECONDS - start)) "$([ $rc = 0 ] && echo passed || echo "FAILED (exit $rc)")")")
   [ $rc = 0 ] || red+=("$name")
+  [ $rc = 0 ] || failures+=("$(failed_tests "$name" "$dir")")
+}
+# Only the end of a long log may reach the reader: the failed tests' names and
+# the last lines of each one's output are repeated after the phase table.
+failed_tests() {
+  local name=$1 dir=$2 log=$2/Testing/Temporary/LastTest.log
+  local list=$dir/Testing/Temporary/LastTestsFailed.log
+  [ -s "$list" ] || return 0
+  echo "test.sh: failed in \"$name\":"
+  cut -d: -f2- "$list" | head -20 | while read -r test; do
+    echo "  $test"
+    [ -f "$log" ] && awk -v t="$test" '
+      $0 ~ ("^[0-9]+/[0-9]+ Testing: ") { on = ($3 == t) }
+      on && /^Output:/ { keep = 1; n = 0; next }
+      on && /^<end of output>/ { keep = 0 }
+      on && keep && !/^-+$/ { line[n++ % 12] = $0 }
+      END { for (i = (n > 12 ? n - 12 : 0); i < n; i++) print "    | " line[i % 12] }' "$log"
+  done
 }
 tests_in() {
   local dir=$1
@@ -41,22 +61,23 @@ clang_tree() {
   cmake --build "$fuzzdir" -j"$(nproc)"
 }
 
-phase "gcc build" "$top/tools/build.sh" "$top/build"
-phase "gcc tests" tests_in "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
+phase "gcc build" "$top/build" "$top/tools/build.sh" "$top/build"
+phase "gcc tests" "$top/build" tests_in "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
 # The OpenGL checks draw in real windows: a virtual X server with Mesa's
 # software renderer, where a test without a context fails instead of skipping.
-phase "OpenGL checks" env SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
+phase "OpenGL checks" "$top/build" env SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
   xvfb-run -a -s '-screen 0 1280x720x24' bash -c "cd '$top/build' && ctest --output-on-failure --no-tests=error --timeout 300 -L '^gl\$'"
 # The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
 # then every test again under AddressSanitizer and UndefinedBehaviorSanitizer
 # with leak detection, over the same libraries.
-phase "clang build" clang_tree
-phase "fuzz" tests_in "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz
-phase "sanitized tests" tests_in "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
+phase "clang build" "$fuzzdir" clang_tree
+phase "fuzz" "$fuzzdir" tests_in "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz
+phase "sanitized tests" "$fuzzdir" tests_in "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
 
 echo "test.sh: phases"
 printf '  %s\n' "${table[@]}"
 if [ ${#red[@]} -gt 0 ]; then
+  printf '%s\n' "${failures[@]}" | grep -v '^$' || true
   echo "test.sh: FAILED: $(IFS=,; echo "${red[*]}" | sed 's/,/, /g')"
   exit 1
 fi
