@@ -111,8 +111,10 @@ public:
         if (!shared.focused)
             return kErrOtherAppHasPrio;
         // Presses from before the acquisition are not this reader's.
-        if (!acquired)
+        if (!acquired) {
             std::memcpy(seenPresses, shared.presses, sizeof seenPresses);
+            std::memset(lastRead, 0, sizeof lastRead);
+        }
         acquired = true;
         return kOk;
     }
@@ -128,19 +130,27 @@ public:
         if (!acquired)
             return kErrInputLost;
         // A key pressed since the last read reads down once, even when its
-        // release came before this read.
+        // release came before this read. A key that read down last time and
+        // was released and pressed again since reads up first, so that a
+        // slow frame still sees the second press as one.
         uint8_t* const out = static_cast<uint8_t*>(data);
         for (int key = 0; key < 256; ++key) {
-            out[key] = shared.keys[key];
-            if (shared.presses[key] != seenPresses[key])
-                out[key] |= 0x80;
+            if (shared.presses[key] == seenPresses[key])
+                out[key] = shared.keys[key];
+            else if (lastRead[key] & 0x80)
+                out[key] = 0;
+            else {
+                out[key] = 0x80;
+                ++seenPresses[key];
+            }
+            lastRead[key] = out[key];
         }
-        std::memcpy(seenPresses, shared.presses, sizeof seenPresses);
         return kOk;
     }
 
 private:
     uint32_t seenPresses[256] = {};
+    uint8_t lastRead[256] = {};
 };
 
 uint32_t HatToHundredths(Uint8 hat)

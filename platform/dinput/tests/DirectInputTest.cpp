@@ -148,16 +148,18 @@ TEST(SdlDirectInputTest, APressReleasedBeforeTheNextReadReadsDownOnce)
     struct Case
     {
         const char* name;
-        std::vector<bool> events; // down or up, all before the read
-        uint8_t firstRead, secondRead;
+        std::vector<bool> events; // down or up, all before the reads
+        std::vector<uint8_t> reads;
     };
+    // Each press reads down once; two presses between two reads come out as
+    // down, up, down.
     const Case cases[] = {
-        {"press and release", {true, false}, 0x80, 0},
-        {"two presses and releases", {true, false, true, false}, 0x80, 0},
-        {"held", {true}, 0x80, 0x80},
-        {"held with repeats", {true, true, true}, 0x80, 0x80},
-        {"released, pressed again, held", {true, false, true}, 0x80, 0x80},
-        {"nothing", {}, 0, 0},
+        {"press and release", {true, false}, {0x80, 0, 0}},
+        {"two presses and releases", {true, false, true, false}, {0x80, 0, 0x80, 0}},
+        {"held", {true}, {0x80, 0x80}},
+        {"held with repeats", {true, true, true}, {0x80, 0x80}},
+        {"released, pressed again, held", {true, false, true}, {0x80, 0, 0x80, 0x80}},
+        {"nothing", {}, {0, 0}},
     };
     for (const Case& c : cases) {
         SdlKeyboardReads reads;
@@ -166,9 +168,25 @@ TEST(SdlDirectInputTest, APressReleasedBeforeTheNextReadReadsDownOnce)
         reads.Read(kKey);
         for (bool down : c.events)
             SdlKeyEvent(kKey, down);
-        EXPECT_EQ(reads.Read(kKey), c.firstRead) << c.name;
-        EXPECT_EQ(reads.Read(kKey), c.secondRead) << c.name;
+        for (size_t i = 0; i < c.reads.size(); ++i)
+            EXPECT_EQ(reads.Read(kKey), c.reads[i]) << c.name << ", read " << i;
         SdlKeyEvent(kKey, false);
+    }
+
+    // Released and pressed again between two reads of it held: the reader
+    // sees the release, then the new press, then the key held.
+    {
+        SdlKeyboardReads reads;
+        ASSERT_TRUE(reads.keyboard);
+        SdlKeyEvent(kKey, true);
+        EXPECT_EQ(reads.Read(kKey), 0x80);
+        SdlKeyEvent(kKey, false);
+        SdlKeyEvent(kKey, true);
+        EXPECT_EQ(reads.Read(kKey), 0);
+        EXPECT_EQ(reads.Read(kKey), 0x80);
+        EXPECT_EQ(reads.Read(kKey), 0x80);
+        SdlKeyEvent(kKey, false);
+        EXPECT_EQ(reads.Read(kKey), 0);
     }
 
     // Each reader sees the press once, whoever read first; a reader acquired
