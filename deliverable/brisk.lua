@@ -117,6 +117,7 @@ local kLoginReasons = {
   [4] = "The connection to the server was lost",
   [5] = "The server did not answer in time",
   [8] = "The account name or the password is too long",
+  [9] = "The login could not be encrypted: the client's login key is missing or does not fit",
 }
 
 function LoginScreen.Reason(status)

@@ -643,9 +643,10 @@ void LoginClient::RegisterMatrixCallback(const LuaPlus::LuaObject& function)
 void LoginClient::ReplyMatrixValues(const std::string& values)
 {
     loginCorrelator = ReplyMatrix(matrixId, values);
-    // No answer went out, so none will come back.
+    // No answer went out, so none will come back: connected, only the
+    // encryption can have refused it.
     if (loginCorrelator == 0 && phase == Phase::Awaiting && !cancelled)
-        LoginFailed(IsConnected() ? kAnswerNotSent : kNotConnected);
+        LoginFailed(IsConnected() ? kNotEncrypted : kNotConnected);
 }
 
 unsigned int LoginClient::RequestUpdateAvatarList()

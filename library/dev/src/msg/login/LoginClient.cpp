@@ -202,7 +202,7 @@ void LoginClient::HandleChallenge(unsigned int correlator, const std::string& ch
         // listener would wait for ever.
         RemoveRequestTimer(correlator);
         if (listener)
-            listener->RequestError(correlator, kAnswerNotSent);
+            listener->RequestError(correlator, kNotEncrypted);
         return;
     }
     SendLoginCommand(65, cipher, true, correlator);

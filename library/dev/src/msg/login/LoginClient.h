@@ -35,6 +35,8 @@ public:
     // Codes of RequestError this client reports itself.
     static const unsigned int kNotConnected = 7;
     static const unsigned int kAnswerNotSent = 8;
+    // The login key is missing, broken or too small for the answer.
+    static const unsigned int kNotEncrypted = 9;
     static const std::size_t kMaxLoginLength = 50;
     static const std::size_t kMaxPasswordLength = 100;
 

@@ -290,7 +290,7 @@ TEST_F(LoginClientTest, AnAnswerThatCannotBeEncryptedIsReportedAndNotSent)
         EXPECT_EQ(capture.Count("Login Encryption failed", "ERROR", "Quarrow.NET"), 1);
         ASSERT_EQ(other.CountSent(), 1u);
         EXPECT_EQ(other.GetSent()[0].messages[0].first, 108);
-        EXPECT_EQ(heard.calls, (std::vector<std::string>{"error " + std::to_string(c) + " 8"}));
+        EXPECT_EQ(heard.calls, (std::vector<std::string>{"error " + std::to_string(c) + " 9"}));
         EXPECT_EQ(weak.CountRequestTimers(), 0u);
         EXPECT_EQ(weak.ReplyMatrix("A1", std::string(100, '9')), 0u);
         EXPECT_EQ(capture.Count("Login Encryption failed", "ERROR", "Quarrow.NET"), 2);
