@@ -44,6 +44,11 @@ bool IsCode(const std::string& code, char first)
 }
 
 // An event to a stream, never under the request's correlator.
+// Bodies that carry a game's options are written at the version whose
+// options hold every field the client reads (the real-money stake from 5,
+// the fixed level from 6); older ones make the client log an ERROR.
+constexpr unsigned int kGameRecordsVersion = 6;
+
 Reply EventTo(std::uint32_t streamId, std::uint8_t type, const NET::Data& body, const std::string& code)
 {
     Reply reply;
@@ -328,7 +333,7 @@ Replies GameHost::List(const Request& request)
     for (const auto& entry : rooms)
         if (entry.second.sport->code == request.serviceCode && !entry.second.started)
             games.push_back(Describe(entry.second));
-    return {Answer(148, RequestBody(1, games))};
+    return {Answer(148, RequestBody(kGameRecordsVersion, games))};
 }
 
 Replies GameHost::Create(Session& session, const Request& request)
@@ -398,7 +403,7 @@ Replies GameHost::Join(Session& session, const Request& request)
     ReadRequestBody(request.body, gameId, password, spectator, matchType, flag);
     auto refuse = [&](std::int32_t result, const char* why) {
         SYS_LOG_WARN(GetLogger(), "GameHost", "join of game %u refused for stream %u: %s", gameId, session.id, why);
-        return Replies{Answer(147, RequestBody(4, result))};
+        return Replies{Answer(147, RequestBody(kGameRecordsVersion, result))};
     };
     Room* const room = FindRoom(gameId);
     if (!room || room->sport->code != request.serviceCode || spectator)
@@ -425,7 +430,7 @@ Replies GameHost::Join(Session& session, const Request& request)
     room->players.push_back(joiner);
     roomOf[session.id] = room->id;
     lobbyOf[session.id] = request.serviceCode;
-    replies.insert(replies.begin(), Answer(147, RequestBody(4, std::int32_t(0), Describe(*room), PlayersOf(*room))));
+    replies.insert(replies.begin(), Answer(147, RequestBody(kGameRecordsVersion, std::int32_t(0), Describe(*room), PlayersOf(*room))));
     return replies;
 }
 

@@ -92,6 +92,9 @@ TEST_F(GameRoadTest, TwoPlayersCreateJoinStartPlayAndEndATennisMatch)
     ASSERT_TRUE(PumpUntil([&] { return ada.LobbySaw("OnGameCreated(1,1,0"); })) << log.Dump();
     EXPECT_TRUE(ServerSaid("game 1 created for Tennis"));
 
+    ASSERT_TRUE(bea.lobby.ListAllGames());
+    ASSERT_TRUE(PumpUntil([&] { return bea.LobbySaw("OnGameListed(1"); })) << log.Dump();
+    EXPECT_EQ(bea.lobby.games.at(0).options.numberOfTeams, 2);
     bea.lobby.JoinGame(1, false, "x", false);
     ASSERT_TRUE(PumpUntil([&] { return bea.LobbySaw("OnGameJoinFailed(66"); }));
     bea.lobby.JoinGame(1, false, "s3cret", false);
@@ -157,8 +160,11 @@ TEST_F(GameRoadTest, TwoPlayersCreateJoinStartPlayAndEndATennisMatch)
     ASSERT_TRUE(PumpUntil([&] { return ada.events->Saw("ranking") && bea.events->Saw("ranking"); }));
     EXPECT_EQ(ada.events->EndLines(), (std::vector<std::string>{"result 3", "finished", "statistics", "ranking"}));
     EXPECT_TRUE(ServerSaid("match 1 ended"));
-    for (const TST::LogEntry& entry : log.Entries())
+    for (const TST::LogEntry& entry : log.Entries()) {
         EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
+        // The list and the join carry every field of the options.
+        EXPECT_EQ(entry.message.find("Deserialization version"), std::string::npos) << entry.message;
+    }
 }
 
 TEST_F(GameRoadTest, RefusalsAndAnExitReachTheOtherPlayer)
