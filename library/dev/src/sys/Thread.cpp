@@ -205,7 +205,9 @@ Thread::~Thread()
 {
     if (!thread)
         return;
-    if (IsRunning())
+    // A thread that lets go of its own object at its end (the last owner
+    // was its body) is ending, not left running.
+    if (IsRunning() && !IsCurrentThread())
         SYS_LOG_ERROR(SysLogger(), "SYS_Thread", "Thread \"%s\" destroyed while it runs: detached", name.c_str());
     thread->detach();
 }

@@ -149,6 +149,54 @@ TEST(ThreadTest, NormalEndLogsNothing)
     EXPECT_TRUE(capture.Entries().empty()) << capture.Dump();
 }
 
+// Its body holds the last reference to it and lets go at its end, as the
+// clock synchroniser does.
+class SelfOwnedThread : public SYS::Thread
+{
+public:
+    static void Launch(std::atomic<bool>* ended)
+    {
+        auto thread = std::make_shared<SelfOwnedThread>(ended);
+        thread->self = thread;
+        thread->Start();
+    }
+    explicit SelfOwnedThread(std::atomic<bool>* ended)
+        : SYS::Thread("Self owned")
+        , ended(ended)
+    {
+    }
+    ~SelfOwnedThread() override { *ended = true; }
+
+protected:
+    void MainLoop() override
+    {
+        std::shared_ptr<SelfOwnedThread> keep = std::move(self);
+        keep.reset();
+    }
+
+private:
+    std::shared_ptr<SelfOwnedThread> self;
+    std::atomic<bool>* const ended;
+};
+
+bool IsListed(const std::string& name)
+{
+    for (const std::string& running : SYS::Thread::GetRunningThreadNames())
+        if (running == name)
+            return true;
+    return false;
+}
+
+TEST(ThreadTest, AThreadThatReleasesItselfAtItsEndLogsNothing)
+{
+    TST::LogCapture capture;
+    std::atomic<bool> ended{false};
+    SelfOwnedThread::Launch(&ended);
+    while (!ended || IsListed("Self owned"))
+        std::this_thread::yield();
+    EXPECT_TRUE(capture.Entries().empty()) << capture.Dump();
+}
+
 // Released by the test: a body that runs until then.
 class GateThread : public SYS::Thread
 {
@@ -177,14 +225,6 @@ private:
     std::condition_variable changed;
     bool open = false;
 };
-
-bool IsListed(const std::string& name)
-{
-    for (const std::string& running : SYS::Thread::GetRunningThreadNames())
-        if (running == name)
-            return true;
-    return false;
-}
 
 TEST(ThreadTest, ARunningThreadIsListedByNameUntilItsBodyReturns)
 {
