@@ -271,7 +271,7 @@ void SynchronizerEngine::Synchronize()
                         MarkSynchronized();
                 }
                 const std::uint64_t pauseStart = GetTime();
-                for (std::uint64_t passed = 0; passed < ClockSyncConstants::kPauseAfterComputation;
+                for (std::uint64_t passed = 0; passed < ClockSyncConstants::kPauseAfterComputation && !IsStopRequested();
                      passed = GetTime() - pauseStart) {
                     networkInterface->HandleEvents(Milliseconds(passed));
                     networkInterface->HandleQueuedMessages();
@@ -403,6 +403,13 @@ void SynchronizerEngine::RequestStop()
     stopRequested = true;
 }
 
+bool SynchronizerEngine::WaitForEnd(std::uint64_t milliseconds)
+{
+    Lock lock(mutex);
+    return synchronizedCondition.wait_for(lock, boost::chrono::milliseconds(milliseconds),
+                                          [this] { return threadEnded.load(); });
+}
+
 bool SynchronizerEngine::IsStopRequested() const
 {
     Lock lock(mutex);
@@ -425,8 +432,13 @@ Synchronizer::Synchronizer() = default;
 
 Synchronizer::~Synchronizer()
 {
-    if (engine)
-        engine->RequestStop();
+    if (!engine)
+        return;
+    engine->RequestStop();
+    // A wait for events and the pause between two series check the request.
+    if (!engine->IsCurrentThread() && !engine->WaitForEnd(kStopWaitMs))
+        SYS_LOG_WARN(GetSyncLogger(), "Synchronizer", "The clock synchronisation did not stop within %u ms",
+                     static_cast<unsigned>(kStopWaitMs));
 }
 
 void Synchronizer::Initialize(const std::string& hostName, unsigned short port)

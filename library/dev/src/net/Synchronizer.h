@@ -128,6 +128,9 @@ public:
     void AddSample(const ClockSyncSample& sample);
     void RequestStop();
     bool IsStopRequested() const;
+    // Waits at most `milliseconds` for the thread body to have released its
+    // network objects; true once it has.
+    bool WaitForEnd(std::uint64_t milliseconds);
 
     std::int64_t GetDelta() const;
     std::uint64_t GetLag() const { return lag.load(); }
@@ -164,8 +167,14 @@ private:
 class Synchronizer
 {
 public:
+    // Longer than the engine's longest wait between two looks at a stop.
+    static constexpr std::uint64_t kStopWaitMs = 3000;
+
     Synchronizer();
-    // Asks a running engine to stop; the engine goes with the last owner.
+    // Asks a running engine to stop and waits (a bounded time) until its
+    // thread has closed its socket and reactor, so that the owner's teardown
+    // and the next start never run beside them; the engine goes with the
+    // last owner.
     virtual ~Synchronizer();
     Synchronizer(const Synchronizer&) = delete;
     Synchronizer& operator=(const Synchronizer&) = delete;

@@ -269,11 +269,6 @@ TEST_F(SynchronizerTest, UnstartedSynchronizerAndBadHosts)
 
 using NETTEST::LoopbackClockServer;
 
-void WaitForThreadEnd(const std::shared_ptr<NET::SynchronizerEngine>& engine)
-{
-    EXPECT_TRUE(TST::WaitUntil([&] { return engine->HasThreadEnded(); }, 60000));
-}
-
 TEST_F(SynchronizerTest, SynchronizesWithALoopbackClockServer)
 {
     TST::LogCapture log;
@@ -311,9 +306,12 @@ TEST_F(SynchronizerTest, SynchronizesWithALoopbackClockServer)
     }
     EXPECT_FALSE(log.Contains("Retrieving time while not synchronized"));
 
+    // Its end waits for the thread, in the pause after a series too: the
+    // owner's teardown never runs beside the engine's.
     synchronizer.reset();
     EXPECT_TRUE(engine->IsStopRequested());
-    WaitForThreadEnd(engine);
+    EXPECT_TRUE(engine->HasThreadEnded());
+    EXPECT_FALSE(log.Contains("The clock synchronisation did not stop within 3000 ms")) << log.Dump();
 }
 
 // Nothing listens on the port: the refused requests end the attempt at
