@@ -189,6 +189,79 @@ void DumpStackTrace(const void* const* frames, unsigned count)
     SYS_LOG_FATAL(logger, "MinidumpWriter", "-- End of crash call stack");
 }
 
+void WriteSourceLines(RawFile& file, void* const* frames, int count);
+
+// The dump (and the marker) for a crash, with raw writes and stack buffers
+// only; `message` receives the line to log. kHandled once the dump is saved.
+int WriteDump(const ExceptionInformation& information, char (&message)[2 * kPathCapacity], void** frames,
+              int& frameCount, int& first)
+{
+    int result = kContinueSearch;
+    char path[kPathCapacity + 64];
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof(stamp), "%Y%m%dT%H%M%S", &local);
+        CreateDirectoriesRaw(dumpDirectoryText);
+        std::snprintf(path, sizeof(path), "%s/crash_%s.dmp", dumpDirectoryText, stamp);
+    }
+    frameCount = ::backtrace(frames, SYS::StackTrace::MaxFrames);
+    // The frames from the faulting instruction on, without the handler's own.
+    first = 0;
+    const void* const faultAddress = FaultAddressOfContext(information.context);
+    for (int i = 0; faultAddress && i < frameCount; ++i) {
+        if (frames[i] == faultAddress) {
+            first = i;
+            break;
+        }
+    }
+    frameCount -= first;
+
+    RawFile dump;
+    dump.fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (dump.fd < 0) {
+        std::snprintf(message, sizeof(message), "Cannot create dump file %s.", path);
+    } else {
+        char line[256];
+        std::snprintf(line, sizeof(line), "Signal %d (%s), code %d, address %p\n", information.signalNumber,
+                      sigabbrev_np(information.signalNumber) ? sigabbrev_np(information.signalNumber) : "?",
+                      information.signalInfo ? information.signalInfo->si_code : 0,
+                      information.signalInfo ? information.signalInfo->si_addr : nullptr);
+        dump.Write(line);
+        std::snprintf(line, sizeof(line), "Process %d, thread %ld\n", static_cast<int>(::getpid()),
+                      static_cast<long>(::gettid()));
+        dump.Write(line);
+        WriteRegisters(dump, information.context);
+        dump.Write("Call stack:\n");
+        if (!dump.failed)
+            ::backtrace_symbols_fd(frames + first, frameCount, dump.fd);
+        if (::fsync(dump.fd) != 0 && errno != EINVAL && !dump.failed) {
+            dump.failed = true;
+            dump.error = errno;
+        }
+        if (!dump.failed) {
+            // Saved already: whatever the line tables do, the dump stands.
+            RawFile lines{dump.fd, false, 0};
+            WriteSourceLines(lines, frames + first, frameCount);
+            ::fsync(dump.fd);
+        }
+        if (dump.failed) {
+            std::snprintf(message, sizeof(message), "Cannot save dump file %s (%s).", path, strerrordesc_np(dump.error));
+        } else {
+            std::snprintf(message, sizeof(message),
+                          "Saved dump file to %s.\nPlease contact the support team and join this file.", path);
+            result = kHandled;
+        }
+        ::close(dump.fd);
+        if (result == kHandled)
+            WriteMarker(path);
+    }
+
+    return result;
+}
+
 void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
 {
     // A store to a page the incremental collector write-protected: its own.
@@ -196,8 +269,19 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* context)
         return;
     int result = kContinueSearch;
     MinidumpWriter* const writer = currentWriter.load();
-    if (writer)
+    if (writer) {
         result = writer->HandleCrash(ExceptionInformation{signalNumber, info, context});
+    } else if (dumpDirectoryText[0] && firstCrash.exchange(false)) {
+        ::alarm(kHandlerTimeLimitSeconds);
+        // Between two writers (a module switch releases one before the next
+        // is made) the dump goes where the last one put them.
+        void* frames[SYS::StackTrace::MaxFrames];
+        int frameCount = 0;
+        int first = 0;
+        char message[2 * kPathCapacity];
+        result = WriteDump(ExceptionInformation{signalNumber, info, context}, message, frames, frameCount, first);
+        SYS_LOG_FATAL(logger, "MinidumpWriter", "%s", message);
+    }
     if (result == kHandled)
         _exit(128 + signalNumber);
     // The system's handling: the signal comes again, without this handler,
@@ -431,71 +515,11 @@ int MinidumpWriter::HandleCrash(const ExceptionInformation& information)
         return kContinueSearch;
     ::alarm(kHandlerTimeLimitSeconds);
 
-    // First the dump, with raw writes and stack buffers only.
-    int result = kContinueSearch;
-    char path[kPathCapacity + 64];
-    {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof(stamp), "%Y%m%dT%H%M%S", &local);
-        CreateDirectoriesRaw(dumpDirectoryText);
-        std::snprintf(path, sizeof(path), "%s/crash_%s.dmp", dumpDirectoryText, stamp);
-    }
     void* frames[SYS::StackTrace::MaxFrames];
-    int frameCount = ::backtrace(frames, SYS::StackTrace::MaxFrames);
-    // The frames from the faulting instruction on, without the handler's own.
+    int frameCount = 0;
     int first = 0;
-    const void* const faultAddress = FaultAddressOfContext(information.context);
-    for (int i = 0; faultAddress && i < frameCount; ++i) {
-        if (frames[i] == faultAddress) {
-            first = i;
-            break;
-        }
-    }
-    frameCount -= first;
-
     char message[2 * kPathCapacity];
-    RawFile dump;
-    dump.fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (dump.fd < 0) {
-        std::snprintf(message, sizeof(message), "Cannot create dump file %s.", path);
-    } else {
-        char line[256];
-        std::snprintf(line, sizeof(line), "Signal %d (%s), code %d, address %p\n", information.signalNumber,
-                      sigabbrev_np(information.signalNumber) ? sigabbrev_np(information.signalNumber) : "?",
-                      information.signalInfo ? information.signalInfo->si_code : 0,
-                      information.signalInfo ? information.signalInfo->si_addr : nullptr);
-        dump.Write(line);
-        std::snprintf(line, sizeof(line), "Process %d, thread %ld\n", static_cast<int>(::getpid()),
-                      static_cast<long>(::gettid()));
-        dump.Write(line);
-        WriteRegisters(dump, information.context);
-        dump.Write("Call stack:\n");
-        if (!dump.failed)
-            ::backtrace_symbols_fd(frames + first, frameCount, dump.fd);
-        if (::fsync(dump.fd) != 0 && errno != EINVAL && !dump.failed) {
-            dump.failed = true;
-            dump.error = errno;
-        }
-        if (!dump.failed) {
-            // Saved already: whatever the line tables do, the dump stands.
-            RawFile lines{dump.fd, false, 0};
-            WriteSourceLines(lines, frames + first, frameCount);
-            ::fsync(dump.fd);
-        }
-        if (dump.failed) {
-            std::snprintf(message, sizeof(message), "Cannot save dump file %s (%s).", path, strerrordesc_np(dump.error));
-        } else {
-            std::snprintf(message, sizeof(message),
-                          "Saved dump file to %s.\nPlease contact the support team and join this file.", path);
-            result = kHandled;
-        }
-        ::close(dump.fd);
-        if (result == kHandled)
-            WriteMarker(path);
-    }
+    const int result = WriteDump(information, message, frames, frameCount, first);
 
     SYS_LOG_FATAL(logger, "MinidumpWriter", "%s", message);
     beforeCrash();

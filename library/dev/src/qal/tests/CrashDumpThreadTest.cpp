@@ -103,6 +103,21 @@ TEST_F(CrashDumpThreadTest, AStackOverflowOnTheFirstThreadIsHandled)
     EXPECT_NE(ReadDumps(dumps).find("Signal 11 (SEGV)"), std::string::npos);
 }
 
+// A module switch releases the writer before the next one is made: a crash
+// in between still leaves its dump where the last writer put them.
+TEST_F(CrashDumpThreadTest, ACrashBetweenTwoWritersLeavesItsDump)
+{
+    EXPECT_EXIT(
+        {
+            writer->SetDumpDirectory(dumps);
+            QAL::MinidumpWriter::ResetFirstCrash();
+            QAL::MinidumpWriter::ReleaseInstance();
+            ::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(128 + SIGSEGV), "");
+    EXPECT_NE(ReadDumps(dumps).find("Signal 11 (SEGV)"), std::string::npos);
+}
+
 #if LUMEN_USE_GC
 const std::uint64_t kAlive = 0x0dd5a11ed5eedull;
 
