@@ -876,8 +876,12 @@ Replies GameHost::EndRaceIfAllFinished(Room& room)
     }
     if (order.empty())
         return {};
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Player* a, const Player* b) { return a->raceSeconds < b->raceSeconds; });
+    // Equal times rank the lower avatar id first, as the clients rank them.
+    std::sort(order.begin(), order.end(), [](const Player* a, const Player* b) {
+        if (a->raceSeconds != b->raceSeconds)
+            return a->raceSeconds < b->raceSeconds;
+        return a->info.id < b->info.id;
+    });
     for (std::size_t i = 0; i < order.size(); ++i)
         SYS_LOG_INFO(GetLogger(), "GameHost", "match %u rank %zu: avatar %u in %.6f s", room.id, i + 1,
                      order[i]->info.id, order[i]->raceSeconds);

@@ -142,13 +142,15 @@ protected:
     }
     // Both in a new room of the lobby (room 1 on a fresh host), both
     // ready, started.
-    void StartedMatch(const std::string& lobby = "SSc", std::uint32_t room = 1)
+    // `creator` (Ada or Bea) makes the room, the other joins.
+    void StartedMatch(const std::string& lobby = "SSc", std::uint32_t room = 1, std::uint32_t creator = kAda)
     {
-        Route(kAda, 130, lobby, Create(""));
-        Route(kBea, 131, lobby, Join(room, ""));
-        Route(kAda, 134, lobby, RequestBody(0, true));
-        Route(kBea, 134, lobby, RequestBody(0, true));
-        ASSERT_EQ(To(Route(kAda, 135, lobby, RequestBody(0)), 0, 151).size(), 1u);
+        const std::uint32_t joiner = creator == kAda ? kBea : kAda;
+        Route(creator, 130, lobby, Create(""));
+        Route(joiner, 131, lobby, Join(room, ""));
+        Route(creator, 134, lobby, RequestBody(0, true));
+        Route(joiner, 134, lobby, RequestBody(0, true));
+        ASSERT_EQ(To(Route(creator, 135, lobby, RequestBody(0)), 0, 151).size(), 1u);
     }
     static NET::Data Entry(std::uint32_t avatar, std::uint32_t partition)
     {
@@ -664,9 +666,10 @@ class RaceHostTest : public GameHostTest
 protected:
     // Both in room `room` of the lobby, entered and ready; the clock at the
     // start date.
-    void StartedAtStartDate(const std::string& lobby, const std::string& match, std::uint32_t room)
+    void StartedAtStartDate(const std::string& lobby, const std::string& match, std::uint32_t room,
+                            std::uint32_t creator = kAda)
     {
-        StartedMatch(lobby, room);
+        StartedMatch(lobby, room, creator);
         Route(kAda, 69, match, Entry(1001, 101));
         Route(kBea, 69, match, Entry(1003, 102));
         Route(kAda, 89, match, NFW::Common::WriteReady(1001));
@@ -778,6 +781,19 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
     EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"));
     EXPECT_FALSE(HasLineStarting(log, "match " + std::to_string(room) + " rank 2:", "INFO"));
     EXPECT_EQ(host->RoomOf(kAda), 0u);
+
+    // A tie ranks the lower avatar id first, as both clients do, whoever
+    // made the room and whoever finished first.
+    ++room;
+    StartedAtStartDate("SSl", "MSl", room, kBea);
+    clock.Advance(9500);
+    NET::Data bea;
+    NET::Serializer::ToData(Strida::Common::GameResult(1003, 9.5), bea);
+    Route(kBea, 21, "MSl", bea);
+    Route(kAda, 21, "MSl", body);
+    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 2: avatar 1003 in 9.500000 s", "INFO"));
 }
 
 // A claimed time is held against the time its result took to come after the
