@@ -10,13 +10,26 @@ if not hudLoaded then
 end
 
 -- The city's level hook: the sample city places no NPCs on its maps; the HUD
--- attaches to each level.
+-- attaches to each level. Back from a sport, the city level the session
+-- names enters the zone again with the session's avatar (LoginScreen.Return)
+-- before the HUD asks for its money and quest.
 function InitNPCOnMaps(levelName)
+  local back = false
+  if LoginScreen.Returning(levelName) then
+    local ran, entered = pcall(LoginScreen.Return, levelName)
+    if not ran then
+      print("brisk.lua: the return to " .. tostring(levelName) .. " failed: " .. tostring(entered))
+    end
+    back = ran and entered
+  end
   if CityHud and CityHud.Attach then
     local attached, message = pcall(CityHud.Attach, levelName)
     if not attached then
       print("brisk.lua: the city HUD failed on " .. tostring(levelName) .. ": " .. tostring(message))
     end
+  end
+  if back then
+    LoginScreen.Redress()
   end
 end
 
@@ -101,6 +114,7 @@ function LoginScreen.Submit()
     return
   end
   LoginScreen.busy = true
+  LoginScreen.account = name
   Say("MainMenu", "loginStatus", "Logging in as " .. name)
   local login = Client.Login
   login:RegisterLoginCallback(LoginScreen.LoginDone)
@@ -151,14 +165,8 @@ function LoginScreen.LoginDone(result)
     LoginScreen.Retype()
     return
   end
-  local infos = result.loginInfos or {}
-  local avatars = {}
-  for _, id in ipairs(infos.avatarsIdsList or {}) do
-    local info = infos.avatarInfoList and infos.avatarInfoList[id]
-    avatars[#avatars + 1] = { id = id, name = info and info.name or tostring(id) }
-  end
-  LoginScreen.avatars = avatars
-  print("LoginScreen: logged in with " .. #avatars .. " avatar(s)")
+  SaveLoginInfos(result.loginInfos)
+  print("LoginScreen: logged in with " .. #LoginScreen.avatars .. " avatar(s)")
   if not Menus:GetMenu("AvatarSelection") then
     Menus:CreateMenu("AvatarSelection")
   end
@@ -202,6 +210,18 @@ function LoginScreen.ChooseAvatar(index)
   universe:SelectAvatar(avatar.id)
 end
 
+local function LevelPlayer()
+  return universe and universe.Level and universe.Level.All and universe.Level.All.Player
+end
+
+-- The level's player as the player's agent, with the avatar's id, spawned
+-- into the city's zone: after the avatar screen and back from a sport alike.
+function LoginScreen.EnterZone(player, avatarId)
+  universe:SetPlayerAgent(player)
+  player:SetAvatarId(avatarId)
+  player:Spawn(LoginScreen.cityZone)
+end
+
 function LoginScreen.AvatarSelected()
   LoginScreen.busy = false
   local avatar = LoginScreen.chosen
@@ -210,14 +230,12 @@ function LoginScreen.AvatarSelected()
   end
   universe:ClearLevel()
   universe:LoadLevel(LoginScreen.cityLevel)
-  local player = universe.Level and universe.Level.All and universe.Level.All.Player
+  local player = LevelPlayer()
   if not player then
     Say("AvatarSelection", "avatarStatus", "The city level has no player")
     return
   end
-  universe:SetPlayerAgent(player)
-  player:SetAvatarId(avatar.id)
-  player:Spawn(LoginScreen.cityZone)
+  LoginScreen.EnterZone(player, avatar.id)
   print("LoginScreen: in the city as " .. avatar.name .. " (" .. tostring(avatar.id) .. ")")
   Menus:GoAfterIntroMenu()
 end
@@ -225,4 +243,98 @@ end
 function LoginScreen.AvatarRefused(_, code)
   LoginScreen.busy = false
   Say("AvatarSelection", "avatarStatus", "The avatar could not be selected (code " .. tostring(code) .. ")")
+end
+
+-- The login's answer, and the engine's own from the session back from a
+-- sport (its fake login): the account's avatars in the login's order.
+function SaveLoginInfos(infos)
+  infos = type(infos) == "table" and infos or {}
+  LoginScreen.loginInfos = infos
+  local avatars = {}
+  for _, id in ipairs(type(infos.avatarsIdsList) == "table" and infos.avatarsIdsList or {}) do
+    local info = type(infos.avatarInfoList) == "table" and infos.avatarInfoList[id]
+    avatars[#avatars + 1] = { id = id, name = type(info) == "table" and info.name or tostring(id) }
+  end
+  LoginScreen.avatars = avatars
+end
+
+-- The session across a sport (the engine's SessionInfo outlives this Lua
+-- state): the login, the avatar, the account's avatars, the city level to
+-- come back to straight, where the avatar stood, and what it wore (a string
+-- attribute "cityDress" of slot:item pairs). Saved by the city's lobby just
+-- before it starts the sport.
+local kDressKey = "cityDress"
+
+function LoginScreen.SaveSession(levelName, avatarId)
+  local player = universe and universe.GetPlayerAgent and universe:GetPlayerAgent()
+  local id = player and player.GetAvatarId and player:GetAvatarId() or avatarId
+  local infos = LoginScreen.loginInfos or {}
+  local session = { screenToGo = 0, levelName = levelName or LoginScreen.cityLevel, avatarId = id or 0,
+                    currentLogin = LoginScreen.account or (SessionInfo and SessionInfo:GetCurrentLogin()) or "",
+                    avatars = type(infos.avatarInfoList) == "table" and infos.avatarInfoList or nil }
+  if player then
+    local at, angles = player:GetPos(), player:GetPhysicAngle() or { 0, 0, 0 }
+    session.hasReturnPoint = true
+    session.returnPoint = { at[1], at[2], at[3] }
+    session.returnPointAngles = { angles[1], angles[2], angles[3] }
+  end
+  GameEngine:SaveSessionInfo(session)
+  local worn = {}
+  for slotId, itemId in pairs(Inventory and Inventory.Worn and Inventory.Worn() or {}) do
+    worn[#worn + 1] = string.format("%d:%d", slotId, itemId)
+  end
+  table.sort(worn)
+  if SessionInfo and SessionInfo.SetCurStringAttributes then
+    SessionInfo:SetCurStringAttributes({ [kDressKey] = table.concat(worn, ",") })
+  end
+end
+
+-- Back from a sport at the session's city level, its player not yet in the
+-- zone (once a Lua state: the engine's back-from-sport mark stays).
+function LoginScreen.Returning(levelName)
+  return not LoginScreen.returned and GameEngine and GameEngine.IsBackFromSport ~= nil and
+    GameEngine:IsBackFromSport() and SessionInfo ~= nil and levelName == LoginScreen.cityLevel
+end
+
+-- What AvatarSelected does, for the session's avatar: its agent, its id,
+-- where it stood, the zone; the HUD then asks for its money and quest. True
+-- once the avatar is in the zone.
+function LoginScreen.Return(levelName)
+  LoginScreen.returned = true
+  local avatarId = SessionInfo:GetAvatarId()
+  local player = LevelPlayer()
+  if not (avatarId and avatarId ~= 0 and player) then
+    print("LoginScreen: back from a sport without " .. (player and "an avatar" or "a player") .. " in " ..
+      tostring(levelName))
+    return false
+  end
+  local name = tostring(avatarId)
+  for _, avatar in ipairs(LoginScreen.avatars) do
+    if avatar.id == avatarId then
+      name = avatar.name
+    end
+  end
+  LoginScreen.chosen = { id = avatarId, name = name }
+  if SessionInfo:HasReturnPoint() then
+    local at, angles = SessionInfo:GetReturnPointPosition(), SessionInfo:GetReturnPointAngles()
+    player:SetPhysicPos({ at[1], at[2], at[3] })
+    player:SetPos(at[1], at[2], at[3])
+    player:SetPhysicAngle({ angles[1], angles[2], angles[3] })
+    player:SetAngle(angles[1], angles[2], angles[3])
+  end
+  LoginScreen.EnterZone(player, avatarId)
+  print("LoginScreen: back in the city as " .. name .. " (" .. tostring(avatarId) .. ")")
+  return true
+end
+
+-- Back in the zone: what the avatar wore before the sport, on its doll and
+-- told to the zone (the inventory's own equip, as a drop on its slot).
+function LoginScreen.Redress()
+  local saved = SessionInfo and SessionInfo.GetCurStringAttributes and SessionInfo:GetCurStringAttributes() or {}
+  local dress = type(saved[kDressKey]) == "string" and saved[kDressKey] or ""
+  for slotId, itemId in dress:gmatch("(%d+):(%d+)") do
+    if Inventory and Inventory.Equip then
+      Inventory.Equip({ slotId = tonumber(slotId), itemId = tonumber(itemId) })
+    end
+  end
 end

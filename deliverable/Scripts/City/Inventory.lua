@@ -87,6 +87,9 @@ function Inv.Equip(drop)
   Log("slot " .. slot.part .. " holds item " .. tostring(item.id) .. " colour " .. item.colour)
 end
 
+-- The items worn by slot id (the session keeps them across a sport).
+function Inv.Worn() local worn = {} for _, slot in pairs(kSlots) do worn[slot.id] = Inv.equipped[slot.part] end return worn end
+
 -- What another player's doll (Models/Dolls/CityResident.doll) wears in a
 -- part when its item comes off.
 local kUndressed = { Head = "AvatarHead", Torso = "AvatarShirtYellow" }

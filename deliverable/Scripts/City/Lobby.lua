@@ -306,7 +306,7 @@ function L.StartSport()
     return
   end
   L.phase = "started"
-  GameEngine:SaveSessionInfo({ screenToGo = 0, levelName = L.cityLevel or "City", avatarId = L.me })
+  LoginScreen.SaveSession(L.cityLevel or "City", L.me)
   if LobbyHandoff then
     LobbyHandoff.Save(L.sport, L.me, L.room and L.room.players or {})
   end

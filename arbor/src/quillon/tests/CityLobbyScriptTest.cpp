@@ -71,6 +71,8 @@ SessionInfo = {
   GetCurStringAttributes = function() local copy = {} for k, v in pairs(attributes) do copy[k] = v end return copy end,
 }
 saved = nil
+-- The session's save of the login screen (brisk.lua), as the lobby calls it.
+LoginScreen = { SaveSession = function(level, id) saved = { screenToGo = 0, levelName = level, avatarId = id } end }
 GameEngine = {
   SaveSessionInfo = function(_, t) saved = t end,
   SetNoHUD = function() Record("SetNoHUD") end,
