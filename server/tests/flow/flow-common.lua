@@ -82,6 +82,9 @@ function Flow:Login(account, avatarId, onResident)
         self:Fail("login status " .. tostring(result.status))
         return
       end
+      -- What the login screen keeps for the session (brisk.lua).
+      LoginScreen.account = account
+      SaveLoginInfos(result.loginInfos)
       -- The city engine selects the avatar.
       self:SetStep("select")
       universe:SelectAvatar(avatarId)
@@ -156,7 +159,8 @@ end
 -- room), else once the number is there. Both ready, A starts the game; both
 -- then go to step options.step and start options.module.
 -- options: role, avatarId, otherId, sport, game, step, module, shared
--- (a SharedFolder), waitForGame.
+-- (a SharedFolder), waitForGame; onSpawned, when given, runs in the city
+-- before the lobby is entered.
 function Flow:TwoClientLobby(options)
   local lobby = GameEngine.Network.Arenex
   local ready = {}
@@ -176,6 +180,9 @@ function Flow:TwoClientLobby(options)
     lobby:JoinGame(id, false)
   end
   self:Login(options.role == "A" and "Ada" or "Bea", options.avatarId, function()
+    if options.onSpawned then
+      options.onSpawned()
+    end
     self:SetStep("lobby")
     lobby:Enter(options.sport)
   end)
@@ -244,11 +251,11 @@ function Flow:TwoClientLobby(options)
   end
 end
 
--- What the city's scripts leave for the sport: the selected avatar (the
--- sport's entry names it) and the way back, straight to the city level; then
--- step STEP and the sport's MODULE.
+-- What the city's scripts leave for the sport, as its lobby leaves it: the
+-- session with the selected avatar (the sport's entry names it) and the way
+-- back, straight to the city level; then step STEP and the sport's MODULE.
 function Flow:StartSport(avatarId, step, module)
-  GameEngine:SaveSessionInfo({screenToGo = 0, levelName = cityLevel, avatarId = avatarId})
+  LoginScreen.SaveSession(cityLevel, avatarId)
   self:SetStep(step)
   StartGame(module)
 end

@@ -25,6 +25,10 @@ if cheat == "" then
 end
 local otherId = role == "A" and 1003 or 1001
 local flow = Flow.Start("tennis flow", run)
+-- With LUMEN_FLOW_CITY=1 both clients stay in the city after the match while
+-- the shell looks at it (city-back.lua); Ada's wears the green shirt into the
+-- match.
+local lookAtCity = os.getenv("LUMEN_FLOW_CITY") == "1"
 
 -- The sport engine's frame hook, after whatever the module's scripts do in it.
 local function OnFrame(f)
@@ -41,7 +45,10 @@ end
 if flow.current == "login" then
   flow:TwoClientLobby({role = role, avatarId = avatarId, otherId = otherId, sport = "Tennis",
     game = {name = "Sample set", numberOfTeams = 2, playersPerTeam = 1}, step = "tennis", module = "Racqel",
-    shared = Flow.SharedFolder(shared), waitForGame = false})
+    shared = Flow.SharedFolder(shared), waitForGame = false,
+    onSpawned = lookAtCity and role == "A" and function()
+      Inventory.Equip({slotId = 4, itemId = 70022})
+    end or nil})
 elseif flow.current == "tennis" then
   local network = GameEngine.Network
   if not Racqel then
@@ -130,6 +137,8 @@ elseif flow.current == "tennis" then
       flow:SetStep("back")
     end
   end)
+elseif flow.current == "back" and lookAtCity then
+  require("city-back").Look(flow, run, shared, otherId)
 elseif flow.current == "back" then
   flow:Back()
 end

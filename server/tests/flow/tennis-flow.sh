@@ -7,7 +7,8 @@
 # every point and the same final score, at least 8 points are played, the
 # stand-in relayed Actions both ways, the result came after the start date
 # and names the winner that an independent scorer (below, not the project's
-# score model) gives for the points' sequence.
+# score model) gives for the points' sequence, and each avatar entered the
+# city's zone again after the match (the stand-in's record).
 # MODE "cheat": Bea's client sends a lob out of turn from far off before the
 # first serve, strokes out of turn and a false result of its own win after
 # the second point; the same checks hold (Ada's referee took the strokes
@@ -15,6 +16,8 @@
 # the room master, not Bea's. MODE "flood": Bea's client sends 3000 Actions
 # at once after the second point; the stand-in closes Bea's stream with one
 # warning, Ada's is kept and gets the match's result, a win by Bea's exit.
+# MODE "gl": the same in two windows, looked at during the match
+# (tennis-watch.sh) and back in the city after it (city-back.sh).
 #   tennis-flow.sh SOURCE_DIR BUILD_DIR [MODE]
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named.
@@ -44,9 +47,13 @@ if [ "$mode" = gl ]; then
   flow_env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null
     LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480)
   client_args=(--render-api d3d9 --window --width 640 --height 480)
+  # Both stay in the city after the match while it is looked at.
+  flow_env+=(LUMEN_FLOW_CITY=1)
 fi
 # shellcheck source=tennis-watch.sh
 source "$here/tennis-watch.sh"
+# shellcheck source=city-back.sh
+source "$here/city-back.sh"
 
 # Bea's client joins the game Ada's has made: it starts once Ada's is in its
 # waiting room. With gl both windows are looked at while they play; with
@@ -59,9 +66,17 @@ if ! start_server "$run"; then
 fi
 start_two_clients "$run" tennis-flow.lua "waiting room" "${flow_env[@]+"${flow_env[@]}"}"
 [ "$mode" = gl ] && look_at_match
+[ "$mode" = gl ] && look_at_city
+# check_zone_again SERVER_LOG AVATAR: back in the city after the match, the
+# avatar's client entered the city's zone again (the stand-in's own record).
+check_zone_again() {
+  sed -n '/match 1 ended/,$p' "$1" | grep -q -F "avatar $2 entered instance I01" ||
+    fail "back: avatar $2 did not enter the city's zone again after the match"
+}
 if [ "$mode" = abort ]; then
   abort_match
   stop_server
+  check_zone_again "$run/server.log" 1001
   check_server_errors "$run/server.log"
   end_run "passed (abort)"
 fi
@@ -186,6 +201,9 @@ for avatar in 1001 1003; do
   [ "${sent:-0}" -gt 0 ] || fail "actions: avatar $avatar sent none through the match host"
 done
 grep -q -F "match 1 ended" "$s" || fail "end: server.log lacks \"match 1 ended\""
+for avatar in 1001 1003; do
+  check_zone_again "$s" "$avatar"
+done
 [ "$mode" = gl ] && check_positions
 for role in A B; do
   c="$run/$role/client.log"

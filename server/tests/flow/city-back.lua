@@ -1,0 +1,98 @@
+-- Back in the city after a sport, as the window checks look at it (loaded
+-- with require("city-back") by a flow's "back" step; city-back.sh reads
+-- it): the HUD asks the back end for the money and the quest as a player's
+-- does, and every 100 ms of the real clock RUN/city is written whole with
+-- what the engine holds: the player agent's avatar id and place, the other
+-- player's element ("Avatar_<id>") and its place, the window points of both
+-- shirts through the current camera, and the HUD's money and quest lines
+-- (rectangle and text). The flow ends ("done") once the shell has looked
+-- (SHARED/city.done).
+local Back = {}
+
+-- The shirt stands this high above an avatar's feet (Models/Dolls).
+local kShirt = 120
+
+local function Write(path, text)
+  local file = io.open(path .. ".part", "w")
+  if file then
+    file:write(text)
+    file:close()
+    os.rename(path .. ".part", path)
+  end
+end
+
+local function Exists(path)
+  local file = io.open(path, "r")
+  if file then
+    file:close()
+  end
+  return file ~= nil
+end
+
+local function Widget(name)
+  return GUI and GUI.Main and GUI.Main:Find(name) or nil
+end
+
+-- The lines of RUN/city, or nil while the city is not there yet.
+local function Describe(otherId)
+  if not (universe and universe:GetLevelName() == "City" and GUI and GUI.Main) then
+    return nil
+  end
+  local all = universe.Level and universe.Level.All
+  local player = all and all.Player
+  local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not (player and camera) then
+    return nil
+  end
+  local w, h = GUI.Main:GetWidth(), GUI.Main:GetHeight()
+  local agent = universe:GetPlayerAgent()
+  local p = player:GetPos()
+  local lines = {
+    string.format("self %d %.1f %.1f %.1f", agent and agent:GetAvatarId() or 0, p[1], p[2], p[3]),
+    string.format("selfshirt %d %d", SportProject(camera, { p[1], p[2] + kShirt, p[3] }, w, h)),
+  }
+  local other = all["Avatar_" .. tostring(otherId)]
+  if other then
+    local q = other:GetPos()
+    lines[#lines + 1] = string.format("other %d %.1f %.1f %.1f", otherId, q[1], q[2], q[3])
+    lines[#lines + 1] = string.format("othershirt %d %d", SportProject(camera, { q[1], q[2] + kShirt, q[3] }, w, h))
+  end
+  for key, name in pairs({ money = "hudMoney", quest = "hudQuest" }) do
+    local label = Widget(name)
+    if label and not label:IsCollapsed() then
+      lines[#lines + 1] = string.format("%s %d %d %d %d %s", key, label:GlobalPositionX(), label:GlobalPositionY(),
+        label:GetWidth(), label:GetHeight(), tostring(label:GetText()))
+    end
+  end
+  return table.concat(lines, "\n") .. "\n"
+end
+
+-- flow: the Flow of flow-common.lua at its "back" step; run, shared: its
+-- folders; otherId: the other client's avatar.
+function Back.Look(flow, run, shared, otherId)
+  if CityHud then
+    CityHud.requestsOnAttach = true
+  end
+  dofile("Scripts/SportStates.lua")
+  flow:SetStep("city")
+  local function Tick()
+    local ok, problem = pcall(function()
+      local text = Describe(otherId)
+      if text then
+        Write(run .. "/city", text)
+      end
+    end)
+    if not ok then
+      flow:Fail("city look: " .. tostring(problem))
+      return
+    end
+    if Exists(shared .. "/city.done") then
+      flow:Back()
+      return
+    end
+    GameEngine.RealTime:AddLuaCallback(Tick, 100)
+  end
+  Tick()
+end
+
+return Back

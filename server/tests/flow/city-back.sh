@@ -1,0 +1,166 @@
+# Both clients back in the city after the lobby's match, looked at in their
+# windows (sourced by tennis-flow.sh gl once flow-common.sh and
+# tennis-watch.sh are; the flows' "back" step runs city-back.lua, which
+# writes RUN/ROLE/city): each client's player agent is in the zone with its
+# avatar, the other player's avatar stands in its level where the other
+# stands, and the HUD shows the money the stand-in holds for the avatar
+# (deliverable/server/avatars.json: Ada 1500, Bea 800); a capture of Ada's
+# window shows her own avatar in the green shirt she wore into the match,
+# Bea's avatar in its shirt at the point projected from the engine's place of
+# it, and text in the money line; Bea walks with Up held in her window, and
+# Ada's engine and a new capture show Bea's avatar where she walked to.
+
+declare -A avatar_of=([A]=1001 [B]=1003) money_of=([A]=1500 [B]=800)
+other_role() { [ "$1" = A ] && echo B || echo A; }
+
+# city_value ROLE KEY: the fields after KEY in ROLE's city file.
+city_value() { sed -n "s/^$2 //p" "$run/$1/city" 2>/dev/null | head -n 1; }
+
+# city_ready ROLE: ROLE is in the zone with its avatar, the other's avatar is
+# in its level and the HUD shows its money; else prints what is missing.
+city_ready() {
+  local role=$1 self other money
+  read -r self _ <<<"$(city_value "$role" self)"
+  read -r other _ <<<"$(city_value "$role" other)"
+  money=$(city_value "$role" money | cut -d' ' -f5-)
+  if [ "${self:-0}" != "${avatar_of[$role]}" ]; then
+    echo "client $role's player agent has avatar ${self:-none}, not ${avatar_of[$role]}"
+  elif [ "${other:-}" != "${avatar_of[$(other_role "$role")]}" ]; then
+    echo "client $role's level has no avatar of ${avatar_of[$(other_role "$role")]}"
+  elif [ "$money" != "Money: ${money_of[$role]}" ]; then
+    echo "client $role's HUD reads \"$money\", not \"Money: ${money_of[$role]}\""
+  else
+    return 0
+  fi
+  return 1
+}
+
+# capture_city ROLE SHOT: ROLE's window as RUN/ROLE/SHOT.png.
+capture_city() {
+  xwd -silent -id "${window[$1]}" -out "$run/$1/$2.xwd" 2>/dev/null &&
+    convert "xwd:$run/$1/$2.xwd" "$run/$1/$2.png" 2>/dev/null
+  local made=$?
+  rm -f "$run/$1/$2.xwd"
+  return $made
+}
+
+# inside X Y: the point is in the 640x480 window.
+inside() { [ -n "${1:-}" ] && [ -n "${2:-}" ] && [ "$1" -ge 0 ] && [ "$1" -lt 640 ] && [ "$2" -ge 0 ] && [ "$2" -lt 480 ]; }
+
+# shirts_shown SHOT: Ada's capture SHOT shows her green shirt and Bea's
+# yellow one at their points of the city file; prints the pixels, or what
+# is missing (false).
+shirts_shown() {
+  local shot=$1 sx sy ox oy own other
+  read -r sx sy <<<"$(city_value A selfshirt)"
+  read -r ox oy <<<"$(city_value A othershirt)"
+  inside "$sx" "$sy" || { echo "Ada's shirt point ${sx:-?},${sy:-?} is off the window"; return 1; }
+  inside "$ox" "$oy" || { echo "Bea's shirt point ${ox:-?},${oy:-?} is off Ada's window"; return 1; }
+  capture_city A "$shot" || { echo "no capture of Ada's window"; return 1; }
+  own=$(colour_near "$run/A/$shot.png" "$sx" "$sy" 3 g)
+  other=$(colour_near "$run/A/$shot.png" "$ox" "$oy" 4 y)
+  [ -n "$own" ] || { echo "no green near Ada's shirt point $sx,$sy"; return 1; }
+  [ -n "$other" ] || { echo "no yellow near Bea's shirt point $ox,$oy"; return 1; }
+  echo "Ada's shirt ${own//_/ }, Bea's ${other//_/ }"
+}
+
+# text_pixels ROLE SHOT KEY COLOUR: how many pixels of the rectangle of KEY in
+# ROLE's city file are within 48 a channel of COLOUR in the capture SHOT.
+text_pixels() {
+  local x y w h
+  read -r x y w h _ <<<"$(city_value "$1" "$3")"
+  [ -n "${h:-}" ] || { echo 0; return; }
+  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" -depth 8 txt:- 2>/dev/null | awk -v want="$4" '
+    BEGIN { split(want, c, ","); n = 0 }
+    /^#/ { next }
+    {
+      match($0, /\([0-9]+,[0-9]+,[0-9]+/)
+      split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
+      like = 1
+      for (i = 1; i <= 3; ++i) if (p[i] - c[i] > 48 || c[i] - p[i] > 48) like = 0
+      n += like
+    }
+    END { print n }'
+}
+
+look_at_city() {
+  local end role missing seen shown bz0 bz1 ox0 oy0 ox1 oy1 wx wz moved= pixels
+  # The match's end sends both back by themselves; back, 30 s to be there.
+  until [ "$(step_of "$run/A")" = city ] && [ "$(step_of "$run/B")" = city ]; do
+    if ! in_time || grep -q -x failed "$run/A/step" "$run/B/step" 2>/dev/null ||
+      ! kill -0 "${client[A]}" 2>/dev/null || ! kill -0 "${client[B]}" 2>/dev/null; then
+      fail "city: not both back in the city (steps \"$(step_of "$run/A")\" and \"$(step_of "$run/B")\")"
+      touch "$run/shared/city.done"
+      return
+    fi
+    sleep 0.2
+  done
+  end=$((SECONDS + 30))
+  while :; do
+    missing=
+    for role in A B; do
+      missing=$(city_ready "$role") || break
+      missing=
+    done
+    [ -z "$missing" ] && break
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "city: not both back in the city with their avatars: $missing (see $run/A/city, $run/B/city)"
+      touch "$run/shared/city.done"
+      return
+    fi
+    sleep 0.2
+  done
+  for role in A B; do
+    echo "$flow_name: back in the city, client $role: $(tr '\n' ';' <"$run/$role/city")"
+  done
+  # Where the zone put each, as the other's engine has it.
+  read -r _ wx _ wz <<<"$(city_value B self)"
+  read -r _ ox0 _ bz0 <<<"$(city_value A other)"
+  awk -v a="$wx" -v b="$wz" -v c="$ox0" -v d="$bz0" 'BEGIN { exit !((a - c) ^ 2 + (b - d) ^ 2 <= 25) }' ||
+    fail "city: Bea stands at ($wx $wz), Ada's level has her at ($ox0 $bz0)"
+  # Ada's window: her dress, Bea's avatar, the money line.
+  end=$((SECONDS + 20))
+  until shown=$(shirts_shown city-back); do
+    seen=$shown
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "city: Ada's window does not show both avatars: $seen (see $run/A/city-back.png)"
+      break
+    fi
+    sleep 0.2
+  done
+  [ -n "$shown" ] && echo "$flow_name: Ada's window back in the city: $shown"
+  # The label's text colour (Interface/Arbor/CityHud.ui: ffd040).
+  pixels=$(text_pixels A city-back money 255,208,64)
+  echo "$flow_name: the money line \"$(city_value A money | cut -d' ' -f5-)\" has $pixels text pixels in Ada's window"
+  [ "$pixels" -ge 20 ] || fail "city: the money line of Ada's window has $pixels text pixels"
+  # Bea walks; Ada's engine and window follow her.
+  read -r ox0 oy0 <<<"$(city_value A othershirt)"
+  xdotool windowfocus --sync "${window[B]}" >/dev/null 2>&1 || fail "city: xdotool cannot focus Bea's window"
+  xdotool keydown Up
+  end=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$end" ]; do
+    read -r _ _ _ bz1 <<<"$(city_value A other)"
+    if awk -v a="$bz0" -v b="${bz1:-$bz0}" 'BEGIN { d = b - a; exit !(d >= 150 || d <= -150) }'; then
+      moved=1
+      break
+    fi
+    sleep 0.1
+  done
+  xdotool keyup Up
+  [ -n "$moved" ] || fail "city: Bea's walk did not reach Ada's level within 20 s (z from $bz0 to ${bz1:-?})"
+  if [ -n "$moved" ]; then
+    end=$((SECONDS + 20))
+    until shown=$(shirts_shown city-walked); do
+      seen=$shown
+      if [ "$SECONDS" -ge "$end" ]; then
+        fail "city: Ada's window does not show Bea where she walked to: $seen (see $run/A/city-walked.png)"
+        break
+      fi
+      sleep 0.2
+    done
+    read -r ox1 oy1 <<<"$(city_value A othershirt)"
+    echo "$flow_name: Bea walked: z $bz0 to $(city_value A other | cut -d' ' -f4), her shirt from $ox0,$oy0 to $ox1,$oy1 in Ada's window: $shown"
+    [ "$ox0,$oy0" != "$ox1,$oy1" ] || fail "city: Bea's avatar did not move in Ada's window ($ox0,$oy0)"
+  fi
+  touch "$run/shared/city.done"
+}
