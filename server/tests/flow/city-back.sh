@@ -4,11 +4,12 @@
 # writes RUN/ROLE/city): each client's player agent is in the zone with its
 # avatar, the other player's avatar stands in its level where the other
 # stands, and the HUD shows the money the stand-in holds for the avatar
-# (deliverable/server/avatars.json: Ada 1500, Bea 800); a capture of Ada's
-# window shows her own avatar in the green shirt she wore into the match,
-# Bea's avatar in its shirt at the point projected from the engine's place of
-# it, and text in the money line; Bea walks with Up held in her window, and
-# Ada's engine and a new capture show Bea's avatar where she walked to.
+# (deliverable/server/avatars.json: Ada 1500, Bea 800) and the quest; a
+# capture of Ada's window shows her own avatar in the green shirt she wore
+# into the match, Bea's avatar in its shirt at the point projected from the
+# engine's place of it, and text in the money line; Bea walks with Up held
+# in her window, and Ada's engine and a new capture show Bea's avatar where
+# she walked to.
 
 declare -A avatar_of=([A]=1001 [B]=1003) money_of=([A]=1500 [B]=800)
 other_role() { [ "$1" = A ] && echo B || echo A; }
@@ -19,16 +20,19 @@ city_value() { sed -n "s/^$2 //p" "$run/$1/city" 2>/dev/null | head -n 1; }
 # city_ready ROLE: ROLE is in the zone with its avatar, the other's avatar is
 # in its level and the HUD shows its money; else prints what is missing.
 city_ready() {
-  local role=$1 self other money
+  local role=$1 self other money quest
   read -r self _ <<<"$(city_value "$role" self)"
   read -r other _ <<<"$(city_value "$role" other)"
   money=$(city_value "$role" money | cut -d' ' -f5-)
+  quest=$(city_value "$role" quest | cut -d' ' -f5-)
   if [ "${self:-0}" != "${avatar_of[$role]}" ]; then
     echo "client $role's player agent has avatar ${self:-none}, not ${avatar_of[$role]}"
   elif [ "${other:-}" != "${avatar_of[$(other_role "$role")]}" ]; then
     echo "client $role's level has no avatar of ${avatar_of[$(other_role "$role")]}"
   elif [ "$money" != "Money: ${money_of[$role]}" ]; then
     echo "client $role's HUD reads \"$money\", not \"Money: ${money_of[$role]}\""
+  elif [ "${quest%%:*}" != "Quest 301" ]; then
+    echo "client $role's HUD reads \"$quest\", not the quest 301 of deliverable/server/quests.json"
   else
     return 0
   fi
@@ -64,6 +68,20 @@ shirts_shown() {
   echo "Ada's shirt ${own//_/ }, Bea's ${other//_/ }"
 }
 
+# shirts_shown_within SECONDS SHOT: shirts_shown until it holds, at most
+# SECONDS (a frame takes its time to reach the window); its last output.
+shirts_shown_within() {
+  local end=$((SECONDS + $1)) out
+  until out=$(shirts_shown "$2"); do
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "$out"
+      return 1
+    fi
+    sleep 0.2
+  done
+  echo "$out"
+}
+
 # text_pixels ROLE SHOT KEY COLOUR: how many pixels of the rectangle of KEY in
 # ROLE's city file are within 48 a channel of COLOUR in the capture SHOT.
 text_pixels() {
@@ -84,7 +102,7 @@ text_pixels() {
 }
 
 look_at_city() {
-  local end role missing seen shown bz0 bz1 ox0 oy0 ox1 oy1 wx wz moved= pixels
+  local end role missing shown bz0 bz1 ox0 oy0 ox1 oy1 wx wz moved= pixels
   # The match's end sends both back by themselves; back, 30 s to be there.
   until [ "$(step_of "$run/A")" = city ] && [ "$(step_of "$run/B")" = city ]; do
     if ! in_time || grep -q -x failed "$run/A/step" "$run/B/step" 2>/dev/null ||
@@ -119,16 +137,11 @@ look_at_city() {
   awk -v a="$wx" -v b="$wz" -v c="$ox0" -v d="$bz0" 'BEGIN { exit !((a - c) ^ 2 + (b - d) ^ 2 <= 25) }' ||
     fail "city: Bea stands at ($wx $wz), Ada's level has her at ($ox0 $bz0)"
   # Ada's window: her dress, Bea's avatar, the money line.
-  end=$((SECONDS + 20))
-  until shown=$(shirts_shown city-back); do
-    seen=$shown
-    if [ "$SECONDS" -ge "$end" ]; then
-      fail "city: Ada's window does not show both avatars: $seen (see $run/A/city-back.png)"
-      break
-    fi
-    sleep 0.2
-  done
-  [ -n "$shown" ] && echo "$flow_name: Ada's window back in the city: $shown"
+  if shown=$(shirts_shown_within 20 city-back); then
+    echo "$flow_name: Ada's window back in the city: $shown"
+  else
+    fail "city: Ada's window does not show both avatars: $shown (see $run/A/city-back.png)"
+  fi
   # The label's text colour (Interface/Arbor/CityHud.ui: ffd040).
   pixels=$(text_pixels A city-back money 255,208,64)
   echo "$flow_name: the money line \"$(city_value A money | cut -d' ' -f5-)\" has $pixels text pixels in Ada's window"
@@ -149,18 +162,21 @@ look_at_city() {
   xdotool keyup Up
   [ -n "$moved" ] || fail "city: Bea's walk did not reach Ada's level within 20 s (z from $bz0 to ${bz1:-?})"
   if [ -n "$moved" ]; then
-    end=$((SECONDS + 20))
-    until shown=$(shirts_shown city-walked); do
-      seen=$shown
+    shirts_shown_within 20 city-walked >"$run/A/walked" ||
+      fail "city: Ada's window does not show Bea where she walked to: $(cat "$run/A/walked") (see $run/A/city-walked.png)"
+    read -r ox1 oy1 <<<"$(city_value A othershirt)"
+    echo "$flow_name: Bea walked: z $bz0 to $(city_value A other | cut -d' ' -f4), her shirt from $ox0,$oy0 to $ox1,$oy1 in Ada's window: $(cat "$run/A/walked")"
+    [ "$ox0,$oy0" != "$ox1,$oy1" ] || fail "city: Bea's avatar did not move in Ada's window ($ox0,$oy0)"
+    # Stopped, she stands in Ada's level where she stands in her own.
+    end=$((SECONDS + 10))
+    until read -r _ wx _ wz <<<"$(city_value B self)" && read -r _ ox1 _ bz1 <<<"$(city_value A other)" &&
+      awk -v a="$wx" -v b="$wz" -v c="$ox1" -v d="$bz1" 'BEGIN { exit !((a - c) ^ 2 + (b - d) ^ 2 <= 25) }'; do
       if [ "$SECONDS" -ge "$end" ]; then
-        fail "city: Ada's window does not show Bea where she walked to: $seen (see $run/A/city-walked.png)"
+        fail "city: Bea stopped at ($wx $wz), Ada's level has her at ($ox1 $bz1)"
         break
       fi
-      sleep 0.2
+      sleep 0.1
     done
-    read -r ox1 oy1 <<<"$(city_value A othershirt)"
-    echo "$flow_name: Bea walked: z $bz0 to $(city_value A other | cut -d' ' -f4), her shirt from $ox0,$oy0 to $ox1,$oy1 in Ada's window: $shown"
-    [ "$ox0,$oy0" != "$ox1,$oy1" ] || fail "city: Bea's avatar did not move in Ada's window ($ox0,$oy0)"
   fi
   touch "$run/shared/city.done"
 }
