@@ -334,6 +334,8 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   expect result "$s" "match 1 ended"
   # Actions went both ways through the relay.
   check_relay "$s"
+  check_zone_again "$s" 1001
+  check_zone_again "$s" 1003
 
   # The same score events, in one order, on both clients; at least one.
   if ! diff <(score_lines "$a") <(score_lines "$b") >"$run/scores.diff"; then

@@ -260,7 +260,10 @@ function Flow:StartSport(avatarId, step, module)
   StartGame(module)
 end
 
--- Step "back": the city again, straight from the sport; then "done".
+-- Step "back": the city again, straight from the sport; then "done" once
+-- the city's level has a player agent with an avatar (the city entered the
+-- zone with it), or 10 s later without (the drivers' checks say what is
+-- missing).
 function Flow:Back()
   self:Guarded("back", function()
     if not GameEngine:IsBackFromSport() then
@@ -268,7 +271,18 @@ function Flow:Back()
       return
     end
     GameEngine.Network.Arenex:ReturnedFromGame()
-    self:SetStep("done")
+    local began = os.time()
+    local function Done()
+      local player = universe and universe:GetLevelName() == cityLevel and universe:GetPlayerAgent()
+      local avatarId = player and player:GetAvatarId()
+      if not avatarId and os.time() - began < 10 then
+        GameEngine.RealTime:AddLuaCallback(function() self:Guarded("back", Done) end, 100)
+        return
+      end
+      self:Note("# back in the city, the player agent's avatar " .. tostring(avatarId))
+      self:SetStep("done")
+    end
+    Done()
   end)
 end
 

@@ -265,6 +265,13 @@ check_relay() {
   done
 }
 
+# check_zone_again SERVER_LOG AVATAR: back in the city after the match, the
+# avatar's client entered the city's zone again (the stand-in's own record).
+check_zone_again() {
+  sed -n '/match 1 ended/,$p' "$1" | grep -q -F "avatar $2 entered instance I01" ||
+    fail "back: avatar $2 did not enter the city's zone again after the match"
+}
+
 # check_server_errors SERVER_LOG: no ERROR or FATAL line of the stand-in.
 check_server_errors() {
   if grep -E '^(ERROR|FATAL) Quarrow\.Server' "$1" >&2; then

@@ -183,6 +183,8 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   expect result "$s" "match 1 ended"
   # Moves went both ways through the relay.
   check_relay "$s"
+  check_zone_again "$s" 1001
+  check_zone_again "$s" 1003
 
   # Both racers' times, equal to the step on both clients.
   for name in "${racer[A]}" "${racer[B]}"; do

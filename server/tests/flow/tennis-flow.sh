@@ -67,12 +67,6 @@ fi
 start_two_clients "$run" tennis-flow.lua "waiting room" "${flow_env[@]+"${flow_env[@]}"}"
 [ "$mode" = gl ] && look_at_match
 [ "$mode" = gl ] && look_at_city
-# check_zone_again SERVER_LOG AVATAR: back in the city after the match, the
-# avatar's client entered the city's zone again (the stand-in's own record).
-check_zone_again() {
-  sed -n '/match 1 ended/,$p' "$1" | grep -q -F "avatar $2 entered instance I01" ||
-    fail "back: avatar $2 did not enter the city's zone again after the match"
-}
 if [ "$mode" = abort ]; then
   abort_match
   stop_server
