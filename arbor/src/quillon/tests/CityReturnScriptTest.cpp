@@ -122,8 +122,9 @@ TEST_F(CityReturnScriptTest, BackAtTheCityLevelTheSessionsAvatarEntersTheZoneWhe
     Run("LoginScreen.SaveSession('City', 1001)");
     // The sport's switch: a new Lua state, the same session; the engine's
     // fake login gives the avatars again.
-    Run("LoginScreen.avatars = {} LoginScreen.returned = nil universe.agent = nil player.id = nil "
-        "player.pos = {40, 0, -100} player.angle = {0, 0, 0} Inventory.worn = {} backFromSport = true calls = {}"
+    Run("LoginScreen.avatars = {} LoginScreen.account = nil LoginScreen.returned = nil universe.agent = nil "
+        "player.id = nil player.pos = {40, 0, -100} player.angle = {0, 0, 0} Inventory.worn = {} "
+        "backFromSport = true calls = {}"
         "SaveLoginInfos({avatarsIdsList = {1001, 1002}, avatarInfoList = {[1001] = {name = 'Ada Quill'}}})");
     Run("InitNPCOnMaps('City')");
     EXPECT_EQ(Text("Calls()"), "SetPlayerAgent true\n"
@@ -138,6 +139,12 @@ TEST_F(CityReturnScriptTest, BackAtTheCityLevelTheSessionsAvatarEntersTheZoneWhe
     // A second load of the level in the same state spawns nothing again.
     Run("calls = {} InitNPCOnMaps('City')");
     EXPECT_EQ(Text("Calls()"), "Attach City");
+
+    // The next sport from this state keeps the login and the avatars that
+    // came back with the session.
+    Run("LoginScreen.SaveSession('City', 1001)");
+    EXPECT_EQ(Text("session.saved.currentLogin .. ' ' .. session.saved.avatarId"), "Ada 1001");
+    EXPECT_EQ(Text("session.saved.avatars[1001].name"), "Ada Quill");
 }
 
 TEST_F(CityReturnScriptTest, OnlyTheSessionsCityLevelBackFromASportEntersTheZone)
