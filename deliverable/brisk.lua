@@ -289,8 +289,9 @@ function LoginScreen.SaveSession(levelName, avatarId)
   end
 end
 
--- Back from a sport at the session's city level, its player not yet in the
--- zone (once a Lua state: the engine's back-from-sport mark stays).
+-- Back from a sport at the session's city level, the first load of it in
+-- this Lua state (the engine's back-from-sport mark stays for the program's
+-- life; each sport's switch brings a new state).
 function LoginScreen.Returning(levelName)
   return not LoginScreen.returned and GameEngine and GameEngine.IsBackFromSport ~= nil and
     GameEngine:IsBackFromSport() and SessionInfo ~= nil and levelName == LoginScreen.cityLevel
