@@ -86,11 +86,25 @@ function E.ToCity()
     and GameEngine:CanExitToCity()
 end
 
+-- In an online match the host learns of the leave at once, so the other
+-- players' match ends (Abort) instead of waiting for this one for ever.
+local function SendAbort()
+  local network = GameEngine and GameEngine.Network
+  if type(network) ~= "table" or not network.SendExit or not network.IsConnected then
+    return
+  end
+  if network:IsConnected() then
+    network:SendExit()
+    Log("abort sent")
+  end
+end
+
 function E.Leave()
   if E.left then
     return
   end
   E.left = true
+  SendAbort()
   if E.ToCity() then
     Log("back to the city")
     GameEngine:SetMustExitToCity()
