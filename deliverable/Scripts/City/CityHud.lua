@@ -181,8 +181,11 @@ function Hud.TrackOnMap(id, element, template)
     if template == "minimapSelf" then
       marker = Widget("minimapSelf")
     else
+      -- Loaded in the HUD's root (a document loads only into a root), then
+      -- moved onto the map.
       local document = GUI:LoadUI(kFile)
-      marker = document and document:LoadWidgetInRoot(template or "minimapOther", mapWidget)
+      marker = document and document:LoadWidgetInRoot(template or "minimapOther", GUI.Main)
+      if marker then mapWidget:Insert(marker) end
     end
     if not marker then
       Log("no marker for " .. tostring(id) .. " on the map")

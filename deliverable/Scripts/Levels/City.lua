@@ -22,6 +22,8 @@ W.limit = 1440
 -- against one.
 W.stepsPerSecond = 60
 W.reach = 200
+-- The avatars' name labels' size (Label).
+W.labelScale = 2.5
 
 W.held = {}
 W.others = {}
@@ -155,7 +157,8 @@ function W.Step(player)
   end
 end
 
--- Another avatar's label: its name as the zone announced it.
+-- An avatar's label over its head (the player's own too): its name as the
+-- zone announced it, in the city's font (Interface/Arbor/CityFonts.qrc).
 local function Label(element, id)
   local avatars = Client and Client.Avatar
   local labelled, problem = pcall(function()
@@ -163,6 +166,9 @@ local function Label(element, id)
     if not (avatars and avatars.GetAvatarNameById and board) then return end
     local name = avatars:GetAvatarNameById(id)
     board:SetRealName(name)
+    -- The font's units are world units: two and a half times its pixels read as
+    -- about its size from the following camera.
+    board:SetNameScale(W.labelScale)
     board:EnableRenderName()
     print("city: avatar " .. tostring(id) .. " is " .. tostring(name))
   end)
@@ -204,6 +210,7 @@ local function PlaceSelf(player, position, direction)
   end
   player:ForceNextPhysicFrame()
   player:SendPosAndAngle(0)
+  if not W.placedByZone then Label(player, player:GetAvatarId()) end
   W.placedByZone = true
   print(string.format("city: the zone put the avatar at %.0f %.0f %.0f", position[1], position[2], position[3]))
 end

@@ -196,6 +196,7 @@ Environment::~Environment() = default;
 
 void Environment::Reset()
 {
+    skyColor = 0;
     highlightColor = 0xFFFFFFFFu;
     agentDistance = 0;
     shadowDistance = 3000;
@@ -277,6 +278,11 @@ void Environment::ReadSections(const XML::Element& root, bool shaders)
         const std::vector<const XML::Element*> params = Params(*agent);
         if (!params.empty() && ParamName(*params.front()) == "Distance")
             XML::GetAttributeAs(params.front(), "value", agentDistance);
+    }
+    if (const XML::Element* const sky = root.FindChild("sky")) {
+        const std::vector<const XML::Element*> params = Params(*sky);
+        if (!params.empty() && ParamName(*params.front()) == "Color")
+            ReadColour(*params.front(), skyColor);
     }
     if (const XML::Element* const highlight = root.FindChild("highlight")) {
         const std::vector<const XML::Element*> params = Params(*highlight);
@@ -447,6 +453,7 @@ void Environment::CopyFrom(const Environment& other)
 {
     if (&other == this)
         return;
+    skyColor = other.skyColor;
     highlightColor = other.highlightColor;
     agentDistance = other.agentDistance;
     shadowDistance = other.shadowDistance;
@@ -489,6 +496,9 @@ void Environment::Blend(const Environment& source, const Environment& target, fl
     shadowDistance = LerpUnsigned(source.shadowDistance, target.shadowDistance, t);
     bloomBlurPassCount = LerpUnsigned(source.bloomBlurPassCount, target.bloomBlurPassCount, t);
 
+    // A level without a sky colour has the game's background: nothing to blend from.
+    skyColor = source.HasSkyColor() && target.HasSkyColor() ? LerpPacked(source.skyColor, target.skyColor, t)
+                                                            : discrete.skyColor;
     highlightColor = LerpPacked(source.highlightColor, target.highlightColor, t);
     fogColor = LerpPacked(source.fogColor, target.fogColor, t);
 
@@ -577,6 +587,8 @@ void Environment::WriteSections(XML::Element& root) const
     AddParam(*lightSection->AddChild("ambient")->AddChild("parameters"), "Color", ColourText(ambientColor));
 
     AddParam(*root.AddChild("agentDistance")->AddChild("parameters"), "Distance", numberText(agentDistance));
+    if (HasSkyColor())
+        AddParam(*root.AddChild("sky")->AddChild("parameters"), "Color", ColourText(UnpackColour(skyColor)));
     AddParam(*root.AddChild("highlight")->AddChild("parameters"), "Color",
              ColourText(UnpackColour(highlightColor)));
 

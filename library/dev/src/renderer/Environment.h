@@ -54,8 +54,9 @@ struct EnvironmentParameterLess
 
 using EnvironmentParameterSet = std::set<EnvironmentParameter, EnvironmentParameterLess>;
 
-// The look of a level: fog, lights, highlight, bloom, shadow and weather
-// settings and shader parameters, read from and written to ".env" files.
+// The look of a level: its sky colour, fog, lights, highlight, bloom, shadow
+// and weather settings and shader parameters, read from and written to ".env"
+// files.
 class Environment
 {
 public:
@@ -74,6 +75,11 @@ public:
     void Reset();
 
     const std::string& GetName() const { return name; }
+    // The colour behind the scene; alpha 0 (the default) keeps the game's
+    // background colour.
+    uint32_t GetSkyColor() const { return skyColor; }
+    void SetSkyColor(uint32_t value) { skyColor = value; }
+    bool HasSkyColor() const { return (skyColor >> 24) != 0; }
     uint32_t GetHighlightColor() const { return highlightColor; }
     void SetHighlightColor(uint32_t value) { highlightColor = value; }
     uint32_t GetAgentDistance() const { return agentDistance; }
@@ -137,6 +143,7 @@ private:
     void WriteSections(XML::Element& root) const;
 
     std::string name;
+    uint32_t skyColor = 0;
     uint32_t highlightColor = 0xFFFFFFFFu;
     uint32_t agentDistance = 0;
     uint32_t shadowDistance = 3000;

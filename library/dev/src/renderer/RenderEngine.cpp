@@ -100,6 +100,7 @@ void RenderEngine::OnGraphicConfigurationChanged(DPY::GraphicConfiguration& conf
 void RenderEngine::ApplyEnvironment(Environment& environment)
 {
     ApplyPostProcessEnvironment(environment);
+    ApplySkyColour(environment);
 
     const DPY::Colour4& shadow = environment.GetShadowColor();
     SetShadowColor(shadow.red, shadow.green, shadow.blue, shadow.alpha);
@@ -115,6 +116,26 @@ void RenderEngine::ApplyEnvironment(Environment& environment)
 
     for (const EnvironmentParameter& parameter : environment.GetShaderParameters())
         parameter.ApplyToEffect();
+}
+
+// The frame is cleared with the sky's colour while a level's environment
+// gives one; the game's own background colour comes back with a level that
+// gives none (the menus).
+void RenderEngine::ApplySkyColour(const Environment& environment)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    if (!renderer)
+        return;
+    if (environment.HasSkyColor()) {
+        if (!backgroundSaved) {
+            background = renderer->GetClearColor();
+            backgroundSaved = true;
+        }
+        renderer->SetClearColor(environment.GetSkyColor());
+    } else if (backgroundSaved) {
+        renderer->SetClearColor(background);
+        backgroundSaved = false;
+    }
 }
 
 void RenderEngine::Update(float dt)

@@ -103,6 +103,7 @@ protected:
 
 private:
     void DrawList(const RenderList& list);
+    void ApplySkyColour(const Environment& environment);
     void RenderSkyList(SPM::CameraNode& camera);
     void RenderMaskList();
     void RenderOutlineList(SPM::CameraNode& camera);
@@ -118,6 +119,9 @@ private:
     WLD::ElementList* visited = nullptr;
     int32_t outlineRadius = kDefaultOutlineRadius;
     DPY::AbstractShadingEffect* outlineEffect = nullptr;
+    // The renderer's clear colour before a sky colour replaced it.
+    uint32_t background = 0;
+    bool backgroundSaved = false;
     // The hull overlay's triangles, rebuilt each time it is drawn.
     std::vector<SPM::ConvexFace> debugPolygons;
 };

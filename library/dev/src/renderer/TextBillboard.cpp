@@ -28,13 +28,17 @@ uint32_t WithAlpha(uint32_t color, float alpha)
     return (DPY::PackColorToARGB(0.0f, 0.0f, 0.0f, alpha) & 0xFF000000u) | (color & 0x00FFFFFFu);
 }
 
-// View-space quad: y grows upwards, so the top edge has the larger y.
+// View-space quad: y grows upwards, so the top edge has the larger y. The
+// layout's x grows to the screen's right, as the scene's view x does; the
+// view-space camera's own view mirrors x (Mtx4x3::BuildViewMatrix), so the
+// quad is mirrored once more on its way in, or every label would stand
+// mirrored about the screen's middle, its text read backwards.
 void QueueBillboardQuad(DPY::AbstractTexture* texture, float left, float top, float right, float bottom,
                         float depth, uint32_t color, const SPM::V2d& uvTopLeft, const SPM::V2d& uvBottomRight,
                         const SPM::V2d& uvTopRight, const SPM::V2d& uvBottomLeft)
 {
     DPY::Immediate2dQuad quad(texture);
-    quad.SetPosition(left, top, right, bottom);
+    quad.SetPosition(-left, top, -right, bottom);
     quad.SetDepth(depth);
     quad.SetCornerUV(0, uvTopLeft);
     quad.SetCornerUV(1, uvBottomLeft);

@@ -151,6 +151,38 @@ TEST_F(EnvironmentTest, OnlyTheFirstParamOfTheHighlightAndAgentSectionsCounts)
     EXPECT_EQ(e.GetAgentDistance(), 0u);
 }
 
+TEST_F(EnvironmentTest, TheSkyColourIsReadWithOrWithoutShadersAndSavedOnlyWhenGiven)
+{
+    const std::string sky = display.WriteEnvironment(
+        "Sky", "<e><sky><parameters><param name=\"Color\" value=\"120 170 230\"/></parameters></sky></e>");
+    for (const bool shaders : {true, false}) {
+        SCOPED_TRACE(shaders);
+        display.SetShaders(shaders);
+        Renderer::Environment e;
+        ASSERT_TRUE(e.LoadFromXML(sky));
+        EXPECT_TRUE(e.HasSkyColor());
+        EXPECT_EQ(e.GetSkyColor(), 0xFF78AAE6u);
+    }
+    Renderer::Environment none;
+    ASSERT_TRUE(none.LoadFromXML(display.WriteEnvironment(
+        "NoSky", "<e><sky><parameters><param name=\"Colour\" value=\"FF0000\"/></parameters></sky></e>")));
+    EXPECT_FALSE(none.HasSkyColor());
+
+    Renderer::Environment given;
+    ASSERT_TRUE(given.LoadFromXML(sky));
+    const std::string saved = display.dir.Join("SavedSky");
+    given.SaveToXML(saved);
+    Renderer::Environment back;
+    ASSERT_TRUE(back.LoadFromXML(saved));
+    EXPECT_EQ(back.GetSkyColor(), 0xFF78AAE6u);
+    const std::string savedNone = display.dir.Join("SavedNoSky");
+    none.SaveToXML(savedNone);
+    back.CopyFrom(given);
+    EXPECT_EQ(back.GetSkyColor(), 0xFF78AAE6u);
+    ASSERT_TRUE(back.LoadFromXML(savedNone));
+    EXPECT_FALSE(back.HasSkyColor());
+}
+
 TEST_F(EnvironmentTest, BadInputIsRefusedOrSkipped)
 {
     Renderer::Environment e;
@@ -384,6 +416,19 @@ TEST_F(EnvironmentHolderTest, BlendedShaderParametersAreThoseOfBothSides)
     // Blending into one of its own sides.
     source.Blend(source, target, 1.0f);
     EXPECT_FLOAT_EQ(source.GetShaderParameters().begin()->values[0], 10.0f);
+}
+
+TEST_F(EnvironmentHolderTest, ASkyColourBlendsOnlyBetweenTwoSkiesAndOtherwiseSwitchesAtHalfTime)
+{
+    Renderer::Environment blue, red, plain, out;
+    blue.SetSkyColor(0xFF0000FFu);
+    red.SetSkyColor(0xFFFF0000u);
+    out.Blend(blue, red, 0.5f);
+    EXPECT_EQ(out.GetSkyColor(), 0xFF800080u);
+    out.Blend(blue, plain, 0.25f);
+    EXPECT_EQ(out.GetSkyColor(), 0xFF0000FFu);
+    out.Blend(blue, plain, 0.5f);
+    EXPECT_FALSE(out.HasSkyColor());
 }
 
 TEST_F(EnvironmentHolderTest, BlendInterpolatesColoursAndTheLightDirection)

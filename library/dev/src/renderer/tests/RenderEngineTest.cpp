@@ -298,6 +298,28 @@ TEST_F(RenderEngineTest, ApplyingAnEnvironmentKeepsBloomValuesInTheirLimitsAndLi
     EXPECT_EQ(engine->GetBloom().GetPower(), 4.0f);
 }
 
+TEST_F(RenderEngineTest, ALevelsSkyColourClearsTheFrameUntilALevelWithoutOneGivesTheBackgroundBack)
+{
+    DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetClearColor(0xFF000000u);
+    Renderer::Environment city;
+    city.SetSkyColor(0xFF78AAE6u);
+    engine->ApplyEnvironment(city);
+    EXPECT_EQ(renderer->GetClearColor(), 0xFF78AAE6u);
+    // Every frame applies it again: the background stays the one it replaced.
+    city.SetSkyColor(0xFF102030u);
+    engine->ApplyEnvironment(city);
+    EXPECT_EQ(renderer->GetClearColor(), 0xFF102030u);
+    Renderer::Environment menu;
+    engine->ApplyEnvironment(menu);
+    EXPECT_EQ(renderer->GetClearColor(), 0xFF000000u);
+    // Without a sky the game's own colour, changed meanwhile, is left alone.
+    renderer->SetClearColor(0xFF404040u);
+    engine->ApplyEnvironment(menu);
+    EXPECT_EQ(renderer->GetClearColor(), 0xFF404040u);
+}
+
 TEST_F(RenderEngineTest, EngineListensWithPriorityTwentyUntilDestroyed)
 {
     EXPECT_EQ(engine->GetPriority(), 20u);
