@@ -70,13 +70,18 @@
 #           tree to the first active slot fills it, still filled once the
 #           screen is shown again
 #   city-pair (xdotool) two clients against the stand-in, side by side,
-#           the second started once the first has spawned: each stands at
-#           its own spawn point of the stand-in's zones.json; the second
+#           the second started once the first has spawned, dressed in the
+#           green shirt and moved: each stands at its own spawn point of the
+#           stand-in's zones.json; the first one's window shows the city's
+#           sky at its top and a name label over both heads; the second
+#           one's window shows the first one in her green shirt (told by
+#           the zone at arrival) with her label; the second
 #           one's avatar shows (its shirt's colour at its projected point)
 #           in the first one's window where the zone put it, and stays drawn
 #           there in a capture every half second while the second one walks
 #           away with Up held; the second one dressed in the green shirt
-#           shows green there
+#           shows green there; the first one's minimap draws the second
+#           one's marker, moved by the wheel zooming the map in
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 #   nolevel on SDL's dummy driver: --nomenu --firstlevel=Nope (no such
@@ -1614,13 +1619,45 @@ Check.Run(function(ticks)
   if not (player and cameraman and player:GetAvatarId()) then return end
   local p = player:GetPos()
   local lines = { string.format("world %.1f %.1f %.1f", p[1], p[2], p[3]) }
+  -- Where a name label stands: above the head (190 high) and the label's gap.
+  lines[#lines + 1] = string.format("selflabel %d %d", Check.Project(cameraman, { p[1], p[2] + 235, p[3] }, $width, $height))
   local seen = all["Avatar_" .. other]
   if seen then
     local q = seen:GetPos()
     lines[#lines + 1] = string.format("other %.1f %.1f %.1f", q[1], q[2], q[3])
     lines[#lines + 1] = string.format("othershirt %d %d", Check.Project(cameraman, { q[1], q[2] + 120, q[3] }, $width, $height))
+    lines[#lines + 1] = string.format("otherlabel %d %d", Check.Project(cameraman, { q[1], q[2] + 235, q[3] }, $width, $height))
+  end
+  -- The other player's marker on the minimap, once it is shown.
+  local marker = CityHud and CityHud.mapMarkers and CityHud.mapMarkers["avatar" .. other]
+  local box = GUI.Main and GUI.Main:Find("CityMinimap")
+  if marker and box and not box:IsCollapsed() then
+    lines[#lines + 1] = "othermarker " .. Check.Rect(marker) .. " " .. tostring(marker:IsVisible())
+    lines[#lines + 1] = "mapzoom " .. tostring(CityHud.minimap and CityHud.minimap:GetZoom())
+    local frame = GUI.Main:Find("minimapMap")
+    if frame then lines[#lines + 1] = "mapframe " .. Check.Rect(frame) end
   end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
+  -- Asked by the check: the avatar stands where the zone will tell a later
+  -- arrival, as a walk would leave it.
+  local place = io.open(Check.dir .. "/place", "r")
+  if place then
+    local text = place:read("*a")
+    place:close()
+    local x, z = text:match("^(%-?%d+) (%-?%d+)")
+    if x and text ~= Check.placed then
+      Check.placed = text
+      player:SetPhysicPos({ tonumber(x), 0, tonumber(z) })
+      player:SetPos(tonumber(x), 0, tonumber(z))
+      player:ForceNextPhysicFrame()
+      player:SendPosAndAngle(0)
+      Check.Write("placed", text)
+    end
+  end
+  if Check.Has("showmap") and not Check.Has("mapshown") and CityHud and CityHud.ToggleMap then
+    CityHud.ToggleMap()
+    Check.Write("mapshown", "")
+  end
   -- Placed by the zone (its spawn reply) before it counts as spawned.
   if not Check.Has("spawned") and CityWalk and CityWalk.placedByZone then
     Check.Write("spawned", "")
@@ -1666,7 +1703,26 @@ EOF
   # One after the other: the zone gives the spawn points in arrival order.
   start_city ada Ada ada-offline-1 1001 1003
   pid_a=$!
-  wait_in "$out/ada/spawned" "$pid_a" || true
+  # place_ada X Z: Ada's script puts her there and tells the zone.
+  place_ada() {
+    local i
+    echo "$1 $2" >"$out/ada/place.part" && mv "$out/ada/place.part" "$out/ada/place"
+    for ((i = 0; i < 300; ++i)); do
+      [ "$(cat "$out/ada/placed" 2>/dev/null)" = "$1 $2" ] && return 0
+      sleep 0.1
+    done
+    problem "Ada's script did not place her at $1 $2"
+  }
+  # Before Bea arrives, Ada puts on the green shirt and stands 500 units
+  # ahead of Bea's spawn point and 200 to its left, where Bea's camera will
+  # see her: the late arrival is told both by the zone.
+  ax0= az0=
+  if wait_in "$out/ada/spawned" "$pid_a"; then
+    read -r ax0 ay0 az0 <<<"$(sed -n 's/^world //p' "$out/ada/state")"
+    place_ada 100 700
+    touch "$out/ada/dress"
+    wait_in "$out/ada/dressed" "$pid_a" || problem "Ada's script did not dress her"
+  fi
   start_city bea Bea bea-offline-2 1003 1001
   pid_b=$!
   window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
@@ -1684,26 +1740,51 @@ EOF
       [ $((g * 10)) -ge $((r * 7)) ] && [ $((r * 10)) -ge $((g * 7)) ]
   }
   green_at() { leads "$1" green; }
-  # capture_ada_until SHOT TEST WHAT: captures Ada's window until Bea's
-  # shirt point passes the colour test.
-  capture_ada_until() {
-    local shot=$1 test=$2 what=$3 end=$((SECONDS + capture_limit)) x y seen=
+  # capture_pair_until WHO SHOT TEST WHAT: captures WHO's window until the
+  # other one's shirt point there passes the colour test.
+  capture_pair_until() {
+    local who=$1 shot=$2 test=$3 what=$4 end=$((SECONDS + capture_limit)) x y seen= win
+    if [ "$who" = ada ]; then win=$window_a; else win=$window_b; fi
     while :; do
-      read -r x y <<<"$(sed -n 's/^othershirt //p' "$out/ada/state" 2>/dev/null)"
+      read -r x y <<<"$(sed -n 's/^othershirt //p' "$out/$who/state" 2>/dev/null)"
       if [ -n "${x:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] && [ "$y" -lt "$height" ] &&
-        capture_window "$window_a" "$shot"; then
+        capture_window "$win" "$shot"; then
         seen=$(pixel "$shot" "$x" "$y")
         "$test" "$seen" && break
       fi
       if [ "$SECONDS" -ge "$end" ]; then
-        problem "timed out after $capture_limit s waiting for Bea's $what shirt in Ada's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
+        problem "timed out after $capture_limit s waiting for the other's $what shirt in $who's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
         return 1
       fi
       sleep 0.2
     done
-    echo "$shot Bea's shirt at $x,$y: ($seen)" >>"$out/readings.txt"
+    echo "$shot the other's shirt in $who's window at $x,$y: ($seen)" >>"$out/readings.txt"
   }
+  capture_ada_until() { capture_pair_until ada "$@"; }
   capture_ada_until_yellow() { capture_ada_until "$1" yellow_at yellow; }
+  # How many pixels of a label's box above a projected head are bright in
+  # every channel (the name's white or pale yellow; not the sky, the floor,
+  # the shirts nor the noticeboard).
+  count_bright() {
+    convert "$out/shots/$1.png" -crop "72x16+$(($2 - 36))+$(($3 - 14))" +repage -depth 8 txt:- | awk '
+      BEGIN { n = 0 }
+      /^#/ { next }
+      {
+        match($0, /\([0-9]+,[0-9]+,[0-9]+/)
+        split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
+        if (p[1] >= 150 && p[2] >= 150 && p[3] >= 150) ++n
+      }
+      END { print n }'
+  }
+  # label_shown SHOT WHO KEY WHAT: the name label's text above a head.
+  label_shown() {
+    local x y n
+    read -r x y <<<"$(sed -n "s/^$3 //p" "$out/$2/state")"
+    [ -n "${y:-}" ] || { problem "no $4 point in $2's state"; return; }
+    n=$(count_bright "$1" "$x" "$y")
+    echo "$1 $4 at $x,$y: $n bright pixels" >>"$out/readings.txt"
+    [ "$n" -ge 8 ] || problem "the $4 shows no name label above the head at $x,$y in $2's window ($n bright pixels)"
+  }
   if wait_in "$out/ada/spawned" "$pid_a" && wait_in "$out/bea/spawned" "$pid_b"; then
     window_a=$(window_of "$pid_a")
     window_b=$(window_of "$pid_b")
@@ -1717,14 +1798,27 @@ EOF
     read -r bx0 by0 bz0 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
     [ "${bx0:-}" = 300.0 ] && [ "${bz0:-}" = 200.0 ] ||
       problem "Bea's avatar stands at (${bx0:-?} ${bz0:-?}) in Ada's level, not at her spawn point (300 200)"
-    # Each where the zone put her.
-    read -r ax0 ay0 az0 <<<"$(sed -n 's/^world //p' "$out/ada/state")"
+    # Each where the zone put her (Ada before she was placed).
     read -r wx0 wy0 wz0 <<<"$(sed -n 's/^world //p' "$out/bea/state")"
     [ "${ax0:-}/${az0:-}" = 40.0/-100.0 ] || problem "Ada stands at (${ax0:-?} ${az0:-?}), not at the first spawn point (40 -100)"
     [ "${wx0:-}/${wz0:-}" = 300.0/200.0 ] || problem "Bea stands at (${wx0:-?} ${wz0:-?}) in her own level, not at the second spawn point (300 200)"
     grep -q "city: the zone put the avatar at 300 0 200" "$out/bea/client.log" || problem "Bea's log does not say where the zone put her"
     grep -q "city: avatar 1003 is Bea Strand" "$out/ada/client.log" || problem "Ada's city did not label Bea's avatar with her name"
+    # The late arrival: Bea's window shows Ada in the green shirt she put on
+    # before Bea came, where the zone told Bea she stands.
+    capture_pair_until bea pair-late green_at green || true
+    label_shown pair-late bea otherlabel "Ada's avatar, in Bea's window,"
+    # Back at her spawn point, Bea far ahead in her view (the chat covers the
+    # window's lower half).
+    place_ada "${ax0%.*}" "${az0%.*}"
     capture_ada_until_yellow pair-before || true
+    # The city's sky at the window's top, not the black of no sky; the names
+    # over Bea's head and Ada's own, where their heads project.
+    colour_is_in() { near "$(pixel "$1" "$2" "$3")" "$4" || problem "$5: the $1 capture at $2,$3 is ($(pixel "$1" "$2" "$3")), not ($4)"; }
+    colour_is_in pair-before $((width / 2)) 3 120,170,230 "the sky at the window's top"
+    colour_is_in pair-before $((width - 8)) 3 120,170,230 "the sky at the window's top right"
+    label_shown pair-before ada otherlabel "Bea's avatar"
+    label_shown pair-before ada selflabel "Ada's own avatar"
     read -r sx0 sy0 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
     xdotool windowfocus --sync "$window_b" || problem "xdotool cannot focus Bea's window"
     xdotool keydown Up
@@ -1763,6 +1857,43 @@ EOF
     capture_ada_until pair-dressed green_at green || true
     grep -q "Inventory: another player wears item 70022" "$out/ada/client.log" ||
       problem "Ada's log does not show Bea's item change"
+    # Ada's minimap tracks Bea: her marker drawn in its colour where the map
+    # puts it, moved by the wheel over the map zooming in (the zoom buttons
+    # lie below this small window).
+    touch "$out/ada/showmap"
+    end=$((SECONDS + capture_limit))
+    until grep -q '^othermarker .* true$' "$out/ada/state" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    read -r mx my mw mh mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"
+    if [ "${mshown:-}" = true ]; then
+      marker_at() { read -r mx my mw mh mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"; echo "$((mx + mw / 2)) $((my + mh / 2))"; }
+      end=$((SECONDS + capture_limit))
+      seen=
+      while :; do
+        read -r cx cy <<<"$(marker_at)"
+        capture_window "$window_a" pair-map && seen=$(pixel pair-map "$cx" "$cy") && yellow_at "$seen" && break
+        [ "$SECONDS" -lt "$end" ] || { problem "Bea's marker is not drawn on Ada's minimap at $cx,$cy (last seen ${seen:-no capture})"; break; }
+        sleep 0.2
+      done
+      echo "pair-map Bea's marker at $cx,$cy: ($seen); $(grep '^mapzoom' "$out/ada/state")" >>"$out/readings.txt"
+      read -r zx zy zw zh <<<"$(sed -n 's/^mapframe //p' "$out/ada/state")"
+      read -r cx0 cy0 <<<"$(marker_at)"
+      xdotool windowfocus --sync "$window_a" || true
+      xdotool mousemove --window "$window_a" $((zx + zw / 2 - 6)) $((zy + 40))
+      sleep 0.3
+      xdotool mousemove --window "$window_a" $((zx + zw / 2)) $((zy + 46))
+      sleep 0.3
+      xdotool click 4
+      end=$((SECONDS + capture_limit))
+      until grep -q '^mapzoom 2' "$out/ada/state" || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      grep -q '^mapzoom 2' "$out/ada/state" || problem "the wheel over Ada's map did not zoom it to 2 ($(grep '^mapzoom' "$out/ada/state"))"
+      sleep 0.3
+      read -r cx1 cy1 <<<"$(marker_at)"
+      echo "pair-map zoomed: Bea's marker from $cx0,$cy0 to $cx1,$cy1" >>"$out/readings.txt"
+      [ "${cx1:-$cx0},${cy1:-$cy0}" != "$cx0,$cy0" ] ||
+        problem "Bea's marker stayed at $cx0,$cy0 on Ada's minimap after the zoom"
+    else
+      problem "Ada's minimap shows no marker for Bea ($(grep '^othermarker' "$out/ada/state" || echo none); $(grep 'no marker\|Invalid Root' "$out/ada/client.log" | head -2))"
+    fi
   else
     problem "the clients never spawned (see $out/ada/client.log, $out/bea/client.log)"
   fi

@@ -177,6 +177,27 @@ local function Label(element, id)
   end
 end
 
+-- What another avatar already wears when this client meets it: the items
+-- of its spawn record, kept in the online client's equipment cache under
+-- its inventory, as item changes of that avatar.
+local function Wear(element, id)
+  local worn, problem = pcall(function()
+    local avatars = Client and Client.Avatar
+    if not (avatars and avatars.GetAvatarInfos and Client.GetInventory and Inventory and Inventory.DressOther) then
+      return
+    end
+    local infos = avatars:GetAvatarInfos(id)
+    local inventory = infos and infos.currentInventoryId or 0
+    if inventory == 0 then return end
+    for _, item in pairs(Client:GetInventory(inventory)) do
+      if item.id and item.id ~= 0 then Inventory.DressOther(element, item.id, false) end
+    end
+  end)
+  if not worn then
+    print("city: the items of avatar " .. tostring(id) .. " not shown: " .. tostring(problem))
+  end
+end
+
 -- The zone's other avatars, as level elements "Avatar_<id>".
 local function Other(id, position)
   local element = W.others[id]
@@ -188,6 +209,7 @@ local function Other(id, position)
     end
     W.others[id] = element
     Label(element, id)
+    Wear(element, id)
     if CityHud and CityHud.TrackOnMap then
       CityHud.TrackOnMap("avatar" .. tostring(id), element)
     end
