@@ -31,7 +31,8 @@
 #           password shown masked) and "Log in" pressed bring the avatar
 #           selection, a click on the first avatar the city (the log's line
 #           and a capture without the menu), whose chat input shows the
-#           letters typed into it and whose quest reads its reward in words
+#           letters typed into it, whose quest reads its reward in words and
+#           whose bag shows the cap's picture
 #   level   --nomenu --firstlevel=Sample: the level runs with its floor and
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
@@ -756,6 +757,16 @@ Check.Run(function(ticks)
     Check.Write("chat", "input " .. Check.Rect(chat) .. "\ntext " .. tostring(chat:GetEditText()) .. "\nquest " ..
                 tostring(quest and quest:GetText()) .. "\n")
   end
+  -- Asked by the check: the bag shown, and where the cap's picture stands.
+  if Check.Has("showbag") and not Check.Has("bagshown") and CityHud and CityHud.ToggleScreen then
+    CityHud.ToggleScreen("BagScreen")
+    Check.Write("bagshown", "")
+  end
+  local cap = Check.Has("bagshown") and GUI.Main and GUI.Main:Find("bagItemCap")
+  local picture = cap and cap:Find("itemFrame")
+  if picture and picture:GetWidth() > 0 then
+    Check.Write("bag", "picture " .. Check.Rect(picture) .. "\n")
+  end
   local selection = GUI.AvatarSelection
   if selection and Menus:IsMenuOpened("AvatarSelection") then
     local first = selection:Find("avatarButton1")
@@ -930,6 +941,18 @@ EOF
           done
           echo "the HUD's quest reads \"$quest\"" >>"$out/readings.txt"
           [ "$quest" = "Quest 301: 50 gold" ] || problem "the HUD's quest reads \"$quest\", not \"Quest 301: 50 gold\""
+          # The bag, opened on the way the login takes into the city, shows
+          # the cap's picture (its white) on the item's red, not the red alone.
+          touch "$out/showbag"
+          if wait_for bag 60; then
+            read -r px py pw ph <<<"$(read_rect bag picture)"
+            capture_until bag "the bag's cap" is_near 208,32,32 fixed_point $((px - 20)) $((py + ph / 2)) || true
+            drawn=$(count_like bag "$px" "$py" "$pw" "$ph" 250,250,250)
+            echo "bag: the cap's picture at $px,$py ${pw}x$ph has $drawn white pixels" >>"$out/readings.txt"
+            [ "$drawn" -ge 40 ] || problem "the bag shows no picture for the cap at $px,$py ($drawn white pixels)"
+          else
+            problem "the script did not show the bag"
+          fi
         else
           problem "the city shows no chat input"
         fi

@@ -11,6 +11,7 @@
 #include "dpy/Core.h"
 #include "dpy/Image.h"
 #include "dpy/TextureHandler.h"
+#include "dpy/TextureLoadingMutex.h"
 #include "gui/GuiLog.h"
 #include "gui/RenderParameters.h"
 #include "gui/ResourceFileHandler.h"
@@ -420,6 +421,14 @@ TextureProperties* TextureManager::PropertiesFromFile(const std::string& name) c
         DPY::AbstractTexture* const image = renderer->GetTextureHandler().GetTexture(name);
         if (!image)
             return nullptr;
+        // The rectangle is the image's size, kept with the texture for good:
+        // one the loading thread has only queued (a screen attached after
+        // start-up) would give an empty rectangle, a picture never drawn.
+        {
+            DPY::TextureLoadingLock lock;
+            if (image->NeedsLoading())
+                image->LoadNow();
+        }
         BasicTextureProperties* const properties = new BasicTextureProperties;
         properties->SetName(name);
         properties->SetPath(image->GetFilePath());
