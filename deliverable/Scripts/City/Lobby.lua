@@ -238,6 +238,46 @@ function L.ShowRoom()
   end
   local me = room.players[L.me]
   SetText(w.ready, me and me.ready and "Not ready" or "Ready")
+  -- The status follows the room: told again only when what it says changes,
+  -- so that an error shown since stays until the room changes. The news of
+  -- the change (a join, a leave) leads it once.
+  local status = L.RoomStatus()
+  if room.news then
+    status = room.news .. ". " .. status
+    room.news = nil
+  end
+  if status ~= room.status then
+    room.status = status
+    L.Say(status)
+  end
+end
+
+-- What the room's players and their readiness ask for, in words.
+function L.RoomStatus()
+  local room = L.room
+  local count, ready, others = 0, 0, {}
+  for _, player in pairs(room.players) do
+    count = count + 1
+    if player.ready then
+      ready = ready + 1
+    elseif player.id ~= L.me then
+      others[#others + 1] = player.name
+    end
+  end
+  local places = room.numberOfTeams * room.playersPerTeam
+  if count < 2 then
+    return string.format("Waiting for players (%d/%d)", count, places)
+  end
+  if ready == count then
+    return room.master == L.me and "Everyone is ready: starting the game" or
+      "Everyone is ready: the leader starts the game"
+  end
+  local me = room.players[L.me]
+  if me and not me.ready then
+    return string.format("%d/%d players: press Ready when you are", count, places)
+  end
+  table.sort(others)
+  return "Waiting for " .. table.concat(others, ", ") .. " to be ready"
 end
 
 -- Which part of the screen shows: the rooms or the room.
@@ -253,9 +293,10 @@ local function ShowPart(part)
   end
 end
 
-local function EnterRoom(game, master)
+local function EnterRoom(game, master, news)
   L.room = NewRoom(game)
   L.room.master = master or 0
+  L.room.news = news
   L.phase = "room"
   L.starting = false
   for _, player in ipairs(game.players or {}) do
@@ -289,11 +330,9 @@ local function StartWhenReady()
     count = count + 1
   end
   if count < 2 then
-    L.Say("Waiting for another player")
     return
   end
   L.starting = true
-  L.Say("Everyone is ready: starting the game")
   Client():StartGame()
 end
 
@@ -373,8 +412,7 @@ function callbacks.gameCreated(result, id)
   local pending = L.creating or {}
   EnterRoom({ id = id, name = pending.name, numberOfTeams = pending.numberOfTeams,
               playersPerTeam = pending.playersPerTeam, players = { { id = L.me, name = L.myName, team = 1,
-              position = 0, ready = false } } }, L.me)
-  L.Say("Room created: waiting for players")
+              position = 0, ready = false } } }, L.me, "Room created")
 end
 
 function callbacks.gameJoined(result, game)
@@ -386,13 +424,17 @@ function callbacks.gameJoined(result, game)
     return
   end
   game = type(game) == "table" and game or {}
-  EnterRoom(game, game.owner and game.owner.id or 0)
-  L.Say("Joined: press Ready when you are")
+  EnterRoom(game, game.owner and game.owner.id or 0, "Joined")
 end
 
 function callbacks.onAvatarJoined(avatar)
   if L.phase == "room" then
+    local new = type(avatar) == "table" and L.room and avatar.id and avatar.id ~= L.me and
+      not L.room.players[avatar.id]
     AddPlayer(avatar)
+    if new then
+      L.room.news = L.room.players[avatar.id].name .. " joined"
+    end
     L.ShowRoom()
   end
 end
@@ -401,8 +443,8 @@ function callbacks.onAvatarLeft(id)
   if L.phase == "room" and L.room then
     local player = L.room.players[id]
     L.room.players[id] = nil
+    L.room.news = (player and player.name or "A player") .. " left the room"
     L.ShowRoom()
-    L.Say((player and player.name or "A player") .. " left the room")
   end
 end
 
@@ -446,6 +488,10 @@ function callbacks.onStartGameFailed(code)
   if L.phase == "room" then
     L.starting = false
     L.Say("The game did not start: " .. L.ResultText("startFailedResult", code))
+    -- The room's next change tells its state again, the start tried anew.
+    if L.room then
+      L.room.status = nil
+    end
   end
 end
 
@@ -643,7 +689,7 @@ function L.Describe()
         widget:GlobalPositionY(), widget:GetWidth(), widget:GetHeight(), widget:IsCollapsed() and 1 or 0)
     end
   end
-  for _, name in ipairs({ "hudRoom", "CitySports", "LobbyScreen", "lobbyCreate", "lobbyRefresh", "roomReady",
+  for _, name in ipairs({ "hudRoom", "CitySports", "LobbyScreen", "lobbyStatus", "lobbyCreate", "lobbyRefresh", "roomReady",
                           "roomLeave", "lobbyBackToCity", "lobbyJoinConfirm", "lobbyJoinPassword",
                           "lobbyRoomPassword" }) do
     Rect(name, Widget(name))

@@ -51,10 +51,11 @@ flow_env=(LUMEN_CONNECTED_MODE=0 DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}"
 client_args=(--render-api d3d9 --window --width 640 --height 480)
 
 # Colours of deliverable/Interface/Arbor/Lobby.ui: a room's row, the two
-# teams' player pictures, and the rows' text.
+# teams' player pictures, the screen's panel, and the rows' text.
 row_colour=47,111,176
 team1_colour=63,111,208
 team2_colour=208,64,64
+panel_colour=24,36,48
 
 # The client's report of ROLE (lobby-screen.lua), and one of its rectangles:
 # "X Y W H COLLAPSED".
@@ -292,6 +293,43 @@ same_ranking() {
   done
 }
 
+# status_of ROLE: the lobby's status line as the client reports it.
+status_of() { screen_of "$1" | sed -n 's/^status //p' | head -n 1; }
+# rect_sum ROLE NAME KEY: a checksum of the widget's pixels in the capture.
+rect_sum() {
+  local x y w h c
+  read -r x y w h c <<<"$(rect_of "$1" "$3")"
+  [ -n "${h:-}" ] && [ "$h" -gt 0 ] || return 1
+  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# status_changes: the creator's status follows its room. Alone in the room
+# (RUN/A/created.png) it waits for players; once B has joined it says so, and
+# the status line's pixels in a new capture (RUN/A/joined.png) differ.
+status_alone=
+status_seen_alone() {
+  case "$(status_of A)" in *"Waiting for players"*) ;; *) return 1 ;; esac
+  away A && capture A created && status_alone=$(rect_sum A created lobbyStatus)
+}
+status_follows() {
+  case "$(status_of A)" in *"Waiting for players"* | "") return 1 ;; esac
+  capture A joined && [ -n "$status_alone" ] && [ "$(rect_sum A joined lobbyStatus)" != "$status_alone" ]
+}
+
+# panel_opaque ROLE NAME: where the city's sport button lies under the lobby,
+# the capture shows the lobby's panel colour (within 2 a channel) over half
+# that place, not the city's button through it.
+panel_opaque() {
+  local x y w h c like
+  read -r x y w h c <<<"$(rect_of "$1" hudRoom)"
+  like=$(pixels_like "$1" "$2" hudRoom "$panel_colour")
+  if [ -z "${h:-}" ] || [ "$((like * 2))" -lt "$((w * h))" ]; then
+    fail "panel: client $1's lobby over the city's sport button at $x,$y ${w}x$h shows ${like:-no} of $((${w:-0} * ${h:-0})) pixels of its panel ($panel_colour) (see $run/$1/$2.png)"
+    return 1
+  fi
+  echo "$flow_name: $sport: client $1's lobby panel over the city's sport button at $x,$y ${w}x$h: $like of $((w * h)) pixels ($panel_colour)"
+}
+
 # type_into ROLE KEY TEXT: TEXT typed into the field as a person types it,
 # until the field holds as many characters (keys typed before a frame gave
 # the field the focus are lost: the field is emptied and typed again).
@@ -357,6 +395,7 @@ steps() {
   click A hudRoom && until_seen A "the sport list" shown A "sport$sport" || return
   click A "sport$sport" && until_seen A "the lobby" phase_is A lobby || return
   click A lobbyCreate && until_seen A "the room created" phase_is A room || return
+  until_seen A "the creator's status alone in its room" status_seen_alone || return
   game=$(room_id A)
   echo "$flow_name: $sport: client A created room $game"
   # B: the same sport; A's room in its list, and on its screen.
@@ -370,6 +409,10 @@ steps() {
   until_seen A "both players in the room" players_in_room A 2 || return
   shows A room player1001 "$team1_colour" 10 || return
   shows A room player1003 "$team2_colour" 10 || return
+  panel_opaque A room || return
+  until_seen A "the creator's status after the join (alone: \"$(status_of A)\")" status_follows || return
+  echo "$flow_name: $sport: client A's status alone in its room, then with B: \"$(status_of A)\" (its pixels changed)"
+
   # B's picture to A's team, which is full: the panel refuses it.
   drag B player1003 team1
   until_seen B "the drop refused" grep -q "canBeDroppedIn: 1/1" "$run/B/client.log" 2>/dev/null || return
@@ -399,6 +442,12 @@ for role in A B; do
   expect login "$log" "LoginScreen: Logging in as ${account[$role]}"
   expect login "$log" "LoginScreen: in the city as "
   expect lobby "$log" "Lobby: In the $([ "$sport" = Basket ] && echo Basketball || echo "$sport") lobby"
+  # The creator's status told the join and then everyone ready.
+  if [ "$role" = A ]; then
+    expect status "$log" "Lobby: Room created. Waiting for players (1/2)"
+    expect status "$log" "Lobby: Bea Strand joined. "
+    expect status "$log" "Lobby: Everyone is ready: starting the game"
+  fi
   expect sport "$log" "Lobby: starting $module for $sport"
   expect sport "$log" "GAF - Switching initializer ($module)"
   if [ -n "$race" ]; then

@@ -16,6 +16,13 @@
 namespace {
 
 const char* const kFakes = R"LUA(
+printed = {}
+print = function(...) printed[#printed + 1] = table.concat({...}, " ") end
+function CountPrinted(prefix)
+  local n = 0
+  for _, line in ipairs(printed) do if line:sub(1, #prefix) == prefix then n = n + 1 end end
+  return n
+end
 calls = {}
 local function Record(...) calls[#calls + 1] = table.concat({...}, " ") end
 local function Called(text)
@@ -138,6 +145,13 @@ protected:
         Run("Click('sportSki') lobby.connected(7) lobby.nbUsersUpdated(2) lobby.onAvatarInfo({id = 1001, name = 'Ada'})");
     }
 
+    // How many printed lines begin with the prefix.
+    int CountLines(const std::string& prefix)
+    {
+        Run("count = CountPrinted('" + prefix + "')");
+        return static_cast<int>(lua->GetGlobal("count").GetNumber());
+    }
+
     LuaPlus::LuaState* lua = nullptr;
 };
 
@@ -217,12 +231,16 @@ TEST_F(CityLobbyScriptTest, TheLeaderStartsOnceEveryoneIsReadyAndTheRaceLearnsIt
     // Alone and ready: no start.
     Run("Click('roomReady') lobby.onAvatarReady(1001, true)");
     EXPECT_TRUE(Holds("HasCall('SendReady true') and CountCalls('StartGame!') == 0"));
-    EXPECT_EQ(Text("Lobby.status"), "Waiting for another player");
+    EXPECT_EQ(Text("Lobby.status"), "Waiting for players (1/2)");
     EXPECT_EQ(Text("Find('roomReady').text"), "Not ready");
+    // The leader's status follows the room: who joined, who is not ready yet.
     Run("lobby.onAvatarJoined({id = 1003, name = 'Bea', team = 2, position = 0, ready = false})");
     EXPECT_TRUE(Holds("CountCalls('StartGame!') == 0"));
+    EXPECT_EQ(Text("Lobby.status"), "Bea joined. Waiting for Bea to be ready");
     Run("lobby.onAvatarReady(1003, true) lobby.onAvatarReady(1003, true)");
     EXPECT_TRUE(Holds("CountCalls('StartGame!') == 1")) << "the leader starts once";
+    EXPECT_EQ(Text("Lobby.status"), "Everyone is ready: starting the game");
+    EXPECT_EQ(CountLines("Lobby: Everyone is ready"), 1) << "a status unchanged is not told again";
     // A refused start may be tried again at the next ready.
     Run("lobby.onStartGameFailed(98) lobby.onAvatarReady(1001, true)");
     EXPECT_TRUE(Holds("CountCalls('StartGame!') == 2"));
@@ -265,9 +283,9 @@ TEST_F(CityLobbyScriptTest, ThePanelsCountOnlyThePicturesOfPlayersAndADropAsksFo
                       "and Find('roomPlayer1_2').text == 'Bea (leader) - ready'"));
     // The leader leaves: the lobby names Ada, ready but alone, who starts nothing.
     Run("lobby.onAvatarLeft(1003, '')");
-    EXPECT_EQ(Text("Lobby.status"), "Bea left the room");
+    EXPECT_EQ(Text("Lobby.status"), "Bea left the room. Waiting for players (1/2)");
     Run("lobby.onNewRoomMaster(1001)");
-    EXPECT_TRUE(Holds("Lobby.room.master == 1001 and Lobby.status == 'Waiting for another player' and "
+    EXPECT_TRUE(Holds("Lobby.room.master == 1001 and Lobby.status == 'Waiting for players (1/2)' and "
                       "CountCalls('StartGame!') == 0"));
     Run("lobby.onKicked(1, {}, {})");
     EXPECT_EQ(Text("Lobby.status"), "You left the room: Kicked by room master");
