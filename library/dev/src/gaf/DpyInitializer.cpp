@@ -69,6 +69,16 @@ std::atomic<bool>& SplashExposed()
 
 std::atomic<bool> displayInitialized{false};
 
+// The window size the module before was configured with (its options and
+// command line): a module configured alike leaves the window the size the
+// player gave it. Loop thread only.
+struct ConfiguredSize
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+ConfiguredSize lastConfigured;
+
 bool Has(const po::variables_map& variables, const char* name)
 {
     return variables.count(name) != 0;
@@ -366,7 +376,27 @@ bool DpyInitializer::Initialize(GameInitializer& initializer)
         effects->SetCacheDirectory(initializer.GetUserPath() + "/ShaderCache/");
     }
 
+    // A module switch keeps the window where the player put it and, unless
+    // this module is configured with another size than the one before, at
+    // the size the player gave it: the options are applied at that size
+    // (they keep their own for what they save).
+    int keptWidth = 0, keptHeight = 0;
+    const bool sameSize = lastConfigured.width == width && lastConfigured.height == height;
+    if (!firstDisplay && sameSize && !options.IsFullscreen() && !window->IsExternal())
+        window->GetClientSize(keptWidth, keptHeight);
+    lastConfigured = ConfiguredSize{width, height};
+    const bool keepSize = keptWidth > 0 && keptHeight > 0;
+    if (keepSize) {
+        options.SetWidth(static_cast<uint32_t>(keptWidth));
+        options.SetHeight(static_cast<uint32_t>(keptHeight));
+    }
     options.ApplyOptions();
+    if (keepSize) {
+        options.SetWidth(width);
+        options.SetHeight(height);
+        SYS_LOG_INFO(logger, "DpyInitializer", "Window kept at %dx%d (configured %ux%u)", keptWidth, keptHeight, width,
+                     height);
+    }
     // Only now: applying the options may reset the device, which drops the
     // frame drawn before, and gives the texture handler its search paths.
     ShowLoadingScreen(initializer);

@@ -232,6 +232,11 @@ void Window::SetClientSize(int width, int height)
     if (external)
         return;
     RunInWindowThread([this, width, height] {
+        // Already that size: nothing is resized nor moved (a window system
+        // may place a window anew at a resize, which the player sees jump).
+        int shownWidth = 0, shownHeight = 0;
+        if (WND::GetClientSize(windowHandle, shownWidth, shownHeight) && shownWidth == width && shownHeight == height)
+            return;
         int x = 0, y = 0;
         WND::GetPosition(windowHandle, x, y);
         y = std::max(y, 0);

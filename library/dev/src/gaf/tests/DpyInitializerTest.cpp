@@ -33,6 +33,7 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WindowPumpHost.h"
+#include "window/NativeWindow.h"
 #include "xml/Parser.h"
 
 namespace po = boost::program_options;
@@ -273,6 +274,43 @@ TEST_F(DpyInitializerTest, ASecondModuleFindsTheWindowAndOnlyAttachesAgain)
     window->SetActive(true);
     window->OnFrame();
     EXPECT_EQ(log.Count("Setting MaxLoopRate to 60"), 2);
+}
+
+// The player moved and sized the window: the next module keeps both, unless
+// it is configured with another size than the module before was.
+TEST_F(DpyInitializerTest, AModuleSwitchKeepsThePlayersWindowUnlessTheModuleAsksAnotherSize)
+{
+    D3D9::ResetAdapterScript();
+    D3D9::AdapterScript& script = D3D9::GetAdapterScript();
+    const uint32_t format = D3D9::Format::X8R8G8B8;
+    script.desktop = D3D9::DisplayMode{1280, 720, 60, format};
+    script.modes[format] = {D3D9::DisplayMode{800, 600, 60, format}, D3D9::DisplayMode{1024, 768, 60, format},
+                            D3D9::DisplayMode{1280, 720, 60, format}};
+    const auto placeOf = [] {
+        SYS::Window* const window = SYS::Window::GetGameWindow();
+        int x = 0, y = 0, width = 0, height = 0;
+        WND::GetPosition(window->GetHandle(), x, y);
+        window->GetClientSize(width, height);
+        return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+               std::to_string(height);
+    };
+    const std::vector<std::string> city = {"--window", "--width=800", "--height=600"};
+    Start(city).ReleaseComponents();
+    SYS::Window* const window = SYS::Window::GetGameWindow();
+    window->SetPosition(30, 40);
+    window->SetClientSize(700, 500);
+    ASSERT_EQ(placeOf(), "30,40 700x500");
+
+    TST::LogCapture log;
+    Start(city).ReleaseComponents();
+    EXPECT_EQ(placeOf(), "30,40 700x500") << "configured alike: the player's window stays";
+    EXPECT_EQ(DPY::GetDefaultScreen().GetWidth(), 700u) << "drawn at the window's size";
+    EXPECT_EQ(log.Count("Window kept at 700x500 (configured 800x600)", "INFO"), 1) << log.Dump();
+
+    Start({"--window", "--width=960", "--height=640"}).ReleaseComponents();
+    EXPECT_EQ(placeOf(), "30,40 960x640") << "another size asked: it is given, in the same place";
+    Start(city);
+    EXPECT_EQ(placeOf(), "30,40 800x600");
 }
 
 TEST_F(DpyInitializerTest, CommandLineOverridesWinWhereBothAreGiven)
