@@ -79,7 +79,12 @@ function Racqel.FromCity()
   return SessionInfo ~= nil and SessionInfo.IsBackFromSport ~= nil and SessionInfo:IsBackFromSport() == true
 end
 
+-- On the result's panel of the match, or its label without a match.
 local function Say(text)
+  if Racqel.match then
+    Racqel.match:ShowResult(text)
+    return
+  end
   local label = GUI and GUI.Main and GUI.Main:Find("winnerLabel")
   if label then
     label:SetText(text)
@@ -114,13 +119,24 @@ function Online.Hook()
   Chain(network, "OnStartLoadGameReceived", function()
     Online.loaded = true
   end)
+  -- The players' names, as their accounts' avatars have them.
+  Chain(network, "OnStartLoading", function(record)
+    Online.names = Online.names or {}
+    for _, avatar in ipairs(type(record) == "table" and type(record.avatars) == "table" and record.avatars or {}) do
+      if type(avatar) == "table" and type(avatar.id) == "number" and type(avatar.Name) == "string" and
+        avatar.Name ~= "" then
+        Online.names[avatar.id] = avatar.Name
+      end
+    end
+  end)
   Chain(network, "OnMatchResult", function(result)
     Online.resultAt = Online.resultAt or Now()
     local match = Racqel.match
     local team = type(result) == "table" and result.winningTeamId
     print("tennis: result: team " .. tostring(team) .. " wins")
-    if match and not match.over and (team == 1 or team == 2) then
-      Say("Winner: " .. match.names[team])
+    -- The host's word is the result shown, the local referee's end or not.
+    if match and (team == 1 or team == 2) and not match.aborted then
+      Say(match:ResultText(team))
     end
   end)
   Chain(network, "OnRankAndLearnUpdated", function()
@@ -138,7 +154,7 @@ function Online.Hook()
     if not match.over then
       match:Abort()
     end
-    Say(other .. " has left the match")
+    Say(other .. " has left the match\nBack to the city")
   end)
 end
 

@@ -1,7 +1,8 @@
 -- The tennis flow of one of two clients, run at the start of every module
 -- (--run-script-at-start): login, avatar selection, the city zone, the tennis
 -- lobby where Ada's client creates the game and Bea's joins it, the match
--- played point by point by both players' statecharts, the result and the
+-- played point by point by both players' statecharts (or one by the keys,
+-- LUMEN_FLOW_KEYS), the result and the
 -- return to the city. The step reached is kept in the client's run folder
 -- ("step", flow-common.lua); Bea's client, started once Ada's is in its
 -- waiting room, reads the game's number from the shared folder.
@@ -59,7 +60,13 @@ elseif flow.current == "tennis" then
   -- players are driven by their statecharts.
   Racqel.done = true
   Racqel.config.Game.AutoPlay = true
-  Racqel.config.Names = {[1001] = "Ada Quill", [1003] = "Bea Strand"}
+  -- LUMEN_FLOW_KEYS names the client whose player a person plays by the
+  -- keys (the gl flow presses them in its window).
+  if os.getenv("LUMEN_FLOW_KEYS") == role then
+    Racqel.config.Game.AutoPlay = false
+  end
+  -- The players' names are the accounts' (deliverable/server/avatars.json),
+  -- given by the match host: the flow names nobody.
   -- Where the match writes its places for the window checks (gl).
   Racqel.statePath = run .. "/state"
   local resultSeen, rankSeen = false, false

@@ -44,8 +44,10 @@ case "$mode" in
 esac
 if [ "$mode" = gl ]; then
   gl_require xdotool xwd convert
+  # Bea plays by the keys, pressed in her window (tennis-watch.sh).
   flow_env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null
-    LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480)
+    LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480
+    LUMEN_FLOW_KEYS=B)
   client_args=(--render-api d3d9 --window --width 640 --height 480)
   # Both stay in the city after the match while it is looked at.
   flow_env+=(LUMEN_FLOW_CITY=1)
@@ -65,8 +67,14 @@ if ! start_server "$run"; then
   exit 1
 fi
 start_two_clients "$run" tennis-flow.lua "waiting room" "${flow_env[@]+"${flow_env[@]}"}"
-[ "$mode" = gl ] && look_at_match
-[ "$mode" = gl ] && look_at_city
+if [ "$mode" = gl ]; then
+  place_window
+  look_at_match
+  keys_move
+  look_at_result
+  look_at_city
+  back_in_city
+fi
 if [ "$mode" = abort ]; then
   abort_match
   stop_server

@@ -64,27 +64,44 @@ hold_and_capture() {
   return 0
 }
 
+# Each client looks from behind its own player: Ada's (A) is team 1's,
+# player1, Bea's (B) team 2's, player2; the other is the far one.
+near_of() { [ "$1" = A ] && echo player1 || echo player2; }
+far_of() { [ "$1" = A ] && echo player2 || echo player1; }
+
 # frame_ok ROLE: ROLE's held frame has the ball in the air (its shadow apart
 # on screen) and its points
 # inside the window, none hidden behind a player: clear of the near player's
 # box on screen (about 28 pixels either side of its middle), the ball clear
 # of the far player's (10 across, 26 up and down), 14 pixels or more apart.
 frame_ok() {
-  awk '
+  awk -v near="$(near_of "$1")" -v far="$(far_of "$1")" '
+    $1 == "window" { W = $2; H = $3 }
     $1 == "player1" || $1 == "player2" || $1 == "ball" || $1 == "floor" || $1 == "shadow" {
       x[$1] = $2; y[$1] = $3; h[$1] = $5
     }
     function clear(a, b, dx, dy) { return (x[a] - x[b]) ^ 2 > dx * dx || (y[a] - y[b]) ^ 2 > dy * dy }
     END {
-      if (!("ball" in x) || h["ball"] < 20) exit 1
+      if (!("ball" in x) || h["ball"] < 20 || !W) exit 1
       for (a in x) {
-        if (x[a] < 8 || y[a] < 8 || x[a] > 632 || y[a] > 472) exit 1
+        if (x[a] < 8 || y[a] < 8 || x[a] > W - 8 || y[a] > H - 8) exit 1
         for (b in x) if (a < b && (x[a] - x[b]) ^ 2 + (y[a] - y[b]) ^ 2 < 196) exit 1
       }
-      if (!clear("player2", "player1", 36, 90) || !clear("ball", "player1", 36, 90) ||
-          !clear("floor", "player1", 36, 90) || !clear("shadow", "player1", 36, 90) ||
-          !clear("ball", "player2", 10, 26) || !clear("shadow", "player2", 10, 26)) exit 1
+      if (!clear(far, near, 36, 90) || !clear("ball", near, 36, 90) ||
+          !clear("floor", near, 36, 90) || !clear("shadow", near, 36, 90) ||
+          !clear("ball", far, 10, 26) || !clear("shadow", far, 10, 26)) exit 1
     }' "$run/$1/held"
+}
+
+# own_near ROLE: the client's own player is projected into the lower half of
+# its window, the other's into the upper half.
+own_near() {
+  local near far half
+  read -r _ near _ <<<"$(held_value "$1" "$(near_of "$1")")"
+  read -r _ far _ <<<"$(held_value "$1" "$(far_of "$1")")"
+  read -r _ half <<<"$(held_value "$1" window)"
+  half=$((${half:-480} / 2))
+  [ -n "$near" ] && [ -n "$far" ] && [ "$near" -gt "$half" ] && [ "$far" -lt "$half" ]
 }
 
 # label_sum ROLE: a checksum of the score's pixels in ROLE's capture.
@@ -129,6 +146,47 @@ shows() {
   printf '%s\n' "$out"
 }
 
+# The player's window: Ada's, moved and sized in the city before the match
+# to a place and a size no module is configured with; the sport and the city
+# after it keep both (they are configured alike).
+player_place="37,29 600x450"
+window_of() { xdotool search --onlyvisible --pid "${client[$1]}" 2>/dev/null | head -n 1; }
+geometry_of() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null |
+    awk -F= '{ v[$1] = $2 } END { print v["X"] "," v["Y"] " " v["WIDTH"] "x" v["HEIGHT"] }'
+}
+# place_window: while Ada's client is in the city, as a player would.
+place_window() {
+  local w i
+  [ "$(step_of "$run/A")" = "waiting room" ] || { fail "window: client A left the city before its window was placed"; return; }
+  w=$(window_of A)
+  [ -n "$w" ] || { fail "window: xdotool finds no shown window of client A in the city"; return; }
+  xdotool windowmove --sync "$w" 37 29 >/dev/null 2>&1
+  xdotool windowsize --sync "$w" 600 450 >/dev/null 2>&1
+  for ((i = 0; i < 50; i++)); do
+    [ "$(geometry_of "$w")" = "$player_place" ] && break
+    sleep 0.1
+  done
+  [ "$(geometry_of "$w")" = "$player_place" ] || fail "window: client A's window is at $(geometry_of "$w"), not $player_place, after the move"
+  [ "$(step_of "$run/A")" = "waiting room" ] || fail "window: client A left the city while its window was placed"
+}
+# window_kept ROLE PLACE WHEN: the client's window is at PLACE ("X,Y WxH"),
+# read again for up to 3 s (X tells a change late).
+window_kept() {
+  local w i place
+  for ((i = 0; i < 30; i++)); do
+    w=$(window_of "$1")
+    place=$(geometry_of "$w")
+    [ "$place" = "$2" ] && break
+    sleep 0.1
+  done
+  if [ "$place" = "$2" ]; then
+    echo "$flow_name: client $1's window $3: $place, as the player left it"
+  else
+    fail "window: client $1's window $3 is at ${place:-nothing}, not $2 where the player left it"
+  fi
+}
+
 # While they play: both windows show the court, both players and the ball
 # at their projected points; after a point the score's pixels change in
 # both.
@@ -149,8 +207,10 @@ look_at_match() {
       return
     fi
   done
+  window_kept A "$player_place" "in the match"
   xdotool windowmove --sync "${window[A]}" 0 0 >/dev/null 2>&1 || true
   xdotool windowmove --sync "${window[B]}" 640 0 >/dev/null 2>&1 || true
+  serve_by_keys
   # A frame of both with the ball in flight, apart from the players.
   while :; do
     tries=$((tries + 1))
@@ -166,20 +226,30 @@ look_at_match() {
   done
   echo "$flow_name: client A's window at point $(held_value A points):$shown_a"
   echo "$flow_name: client B's window at point $(held_value B points):$shown_b"
+  for role in A B; do
+    if own_near "$role"; then
+      echo "$flow_name: client $role sees its own player near: $(near_of "$role") at $(held_value "$role" "$(near_of "$role")" | cut -d' ' -f1-2), $(far_of "$role") at $(held_value "$role" "$(far_of "$role")" | cut -d' ' -f1-2)"
+    else
+      fail "camera: client $role's own player $(near_of "$role") is at $(held_value "$role" "$(near_of "$role")" | cut -d' ' -f1-2), the other at $(held_value "$role" "$(far_of "$role")" | cut -d' ' -f1-2): not its own near, in the window's lower half (see $run/$role/play.png)"
+    fi
+  done
   cp "$run/A/shot.png" "$run/A/play.png"
   cp "$run/B/shot.png" "$run/B/play.png"
   first_points=$(held_value A points)
+  [ "$(held_value B points)" -gt "$first_points" ] && first_points=$(held_value B points)
   first_sum_a=$(label_sum A)
   first_sum_b=$(label_sum B)
-  # After a point: the score's text changed in both windows.
+  # After a point: the score's text changed in both windows. The capture
+  # comes a moment after the hold, and the score goes on meanwhile: the
+  # first may show the point after the one held, so the check waits for two.
   while :; do
     if [ "$SECONDS" -ge "$end" ] || grep -q -F "tennis: match won" "$run/A/client.log"; then
       fail "score: no capture after point $first_points showed a changed score"
       return
     fi
     points=$(grep -c -F "tennis: point " "$run/A/client.log")
-    if [ "$points" -gt "$first_points" ] && hold_and_capture &&
-      [ "$(held_value A points)" -gt "$first_points" ] && [ "$(held_value B points)" -gt "$first_points" ]; then
+    if [ "$points" -gt "$((first_points + 1))" ] && hold_and_capture &&
+      [ "$(held_value A points)" -gt "$((first_points + 1))" ] && [ "$(held_value B points)" -gt "$((first_points + 1))" ]; then
       break
     fi
     sleep 0.2
@@ -272,4 +342,117 @@ abort_match() {
   done
   [ "$(step_of "$run/A")" = done ] || fail "abort: client A's flow did not end (step \"$(step_of "$run/A")\")"
   quit_client "client A" "${client[A]}" "$run/A" 20
+}
+
+# At the end: both windows show the result's panel (RUN/ROLE/state.result,
+# where the match put it): its colour over half its place, light text
+# pixels on it, the same text pixels in both windows (the same winner and
+# games).
+result_colour=28,44,100
+# result_pixels ROLE: "LIKE TEXT SUM" of the panel's place in ROLE's capture
+# RUN/ROLE/result.png.
+result_pixels() {
+  local x y w h
+  read -r x y w h <<<"$(sed -n 's/^rect //p' "$run/$1/state.result" 2>/dev/null)"
+  [ -n "${h:-}" ] || return 1
+  convert "$run/$1/result.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -v want="$result_colour" '
+    BEGIN { split(want, c, ",") }
+    /^#/ { next }
+    {
+      v = $2; gsub(/[()]/, "", v); split(v, p, ",")
+      like = 1
+      for (i = 1; i <= 3; i++) if (p[i] - c[i] > 2 || c[i] - p[i] > 2) like = 0
+      n += like; t += p[1] >= 150 && p[2] >= 150 && p[3] >= 150
+    }
+    END { printf "%d %d\n", n, t }'
+  convert "$run/$1/result.png" -crop "${w}x$h+$x+$y" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+look_at_result() {
+  local role end=$((SECONDS + 60)) area like text sum why told w h
+  local -A sums=()
+  until [ -s "$run/A/state.result" ] && [ -s "$run/B/state.result" ]; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "result: the clients showed no result's panel (see $run/A/client.log, $run/B/client.log)"
+      return
+    fi
+    sleep 0.1
+  done
+  while :; do
+    why= told=
+    for role in A B; do
+      xwd -silent -id "${window[$role]}" -out "$run/$role/result.xwd" 2>/dev/null &&
+        convert "xwd:$run/$role/result.xwd" "$run/$role/result.png" 2>/dev/null
+      rm -f "$run/$role/result.xwd"
+      read -r _ _ w h <<<"$(sed -n 's/^rect //p' "$run/$role/state.result")"
+      area=$((w * h))
+      { read -r like text; read -r sum; } < <(result_pixels "$role")
+      sums[$role]=$sum
+      if [ "$((${like:-0} * 2))" -lt "$area" ] || [ "${text:-0}" -lt 100 ]; then
+        why="$why client $role's panel shows ${like:-no} of $area pixels ($result_colour), ${text:-no} of text;"
+      else
+        told="$told$flow_name: client $role's result at $(sed -n 's/^rect //p' "$run/$role/state.result"): $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/$role/state.result")\""$'\n'
+      fi
+    done
+    [ -z "$why" ] && [ "${sums[A]}" != "${sums[B]}" ] && why=" the two panels' pixels differ;"
+    if [ -z "$why" ]; then
+      printf '%s' "$told"
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "result:$why (see $run/A/result.png, $run/B/result.png)"
+      return
+    fi
+    sleep 0.2
+  done
+}
+
+# back_in_city: once Ada's flow is back in the city (step done), her window
+# is where the match left it (moved to 0,0 for the captures) at the size she
+# gave it.
+back_in_city() {
+  local end=$((SECONDS + 60))
+  until [ "$(step_of "$run/A")" = done ]; do
+    [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null && return
+    sleep 0.2
+  done
+  window_kept A "0,0 ${player_place#* }" "back in the city"
+}
+
+# Bea plays by the keys (LUMEN_FLOW_KEYS=B): her window has the keyboard's
+# focus for the rest of the match, and Space is pressed there every 0.4 s so
+# that she serves when it is her turn (and strikes a ball she is near).
+serve_by_keys() {
+  xdotool windowfocus --sync "${window[B]}" >/dev/null 2>&1
+  (
+    while kill -0 "${client[B]}" 2>/dev/null && ! grep -q -F "tennis: match won" "$run/B/client.log" 2>/dev/null; do
+      xdotool key space >/dev/null 2>&1
+      sleep 0.4
+    done
+  ) &
+  pids+=($!)
+}
+
+# keys_move: Left held 0.8 s in Bea's window runs her player (player2, team
+# 2, seen from its own end) to the left of her screen: captures before and
+# after show its colour at the points the court's camera projects it to,
+# 20 pixels or more apart, the second to the left of the first.
+keys_move() {
+  local x0 y0 x1 y1 wx0 wx1 before after
+  hold_and_capture || { fail "keys: client B did not hold its court"; return; }
+  read -r x0 y0 wx0 _ <<<"$(held_value B player2)"
+  before=$(colour_near "$run/B/shot.png" "$x0" "$y0" 4 b)
+  cp "$run/B/shot.png" "$run/B/keys-before.png"
+  xdotool keydown Left
+  sleep 0.8
+  xdotool keyup Left
+  sleep 0.2
+  hold_and_capture || { fail "keys: client B did not hold its court"; return; }
+  read -r x1 y1 wx1 _ <<<"$(held_value B player2)"
+  after=$(colour_near "$run/B/shot.png" "$x1" "$y1" 4 b)
+  cp "$run/B/shot.png" "$run/B/keys-after.png"
+  if [ -z "$before" ] || [ -z "$after" ] || [ "$((x0 - x1))" -lt 20 ]; then
+    fail "keys: Left in client B's window: its player from $x0,$y0 (${before:-not its colour there}) to $x1,$y1 (${after:-not its colour there}), not 20 pixels or more to the left (see $run/B/keys-before.png, $run/B/keys-after.png)"
+    return
+  fi
+  echo "$flow_name: Left in client B's window ran its player from $x0,$y0 (${before//_/ }) to $x1,$y1 (${after//_/ }), world x $wx0 to $wx1"
 }

@@ -335,8 +335,9 @@ end
 function Player:FollowKeys(now)
   local dx = (self.keys.right and 1 or 0) - (self.keys.left and 1 or 0)
   local dz = (self.keys.up and 1 or 0) - (self.keys.down and 1 or 0)
-  -- The court's camera looks along +z from the near side: world x grows to
-  -- the screen's left, so "right" is -x for the near player.
+  -- Each player's camera looks from behind it towards the net (team 1's
+  -- along +z, team 2's along -z): for team 1 world x grows to the screen's
+  -- left, so "right" is -x; for team 2 it is +x, and "up" is -z.
   local side = -Side(self.team)
   dx, dz = -dx * side, dz * side
   if dx == self.keyDirection[1] and dz == self.keyDirection[2] then
@@ -710,11 +711,14 @@ function TennisMatch.New(avatarId, startDate, practice, keys)
     self.team = 1
   end
   self.otherTeam = self.team == 1 and 2 or 1
+  -- The names the match host gave with the avatars (brisk.lua keeps them),
+  -- or a start script's.
   self.names = {}
   local composition = rules and rules:GetTeamComposition() or {}
+  local given = Racqel.online and Racqel.online.names or {}
   for team = 1, 2 do
     for id in pairs(composition[team] or {}) do
-      self.names[team] = (Racqel.config.Names or {})[id] or ("Avatar " .. tostring(id))
+      self.names[team] = given[id] or (Racqel.config.Names or {})[id] or ("Avatar " .. tostring(id))
     end
     self.names[team] = self.names[team] or ("Team " .. team)
   end
@@ -730,6 +734,7 @@ function TennisMatch.New(avatarId, startDate, practice, keys)
     all.CourtNet:SetPos(0, Court.netTop / 2, 0)
   end
   self:LayLines(all)
+  self:LookFromOwnEnd()
   self:InitReferee()
   for team = 1, 2 do
     local player = self.players[team]
@@ -766,6 +771,25 @@ function TennisMatch:LayLines(all)
       element:SetScale(l[3] / 100, 0.01, l[4] / 100)
       element:SetPos(l[1], 0.5, l[2])
     end
+  end
+end
+
+-- Each client looks from behind its own player (Levels/Court.cam): team 2's
+-- from the far end, so that its player is the near one on its screen, as
+-- the keys' directions (Player:FollowKeys) take it; its light comes from
+-- behind that camera too (Levels/CourtFar.env), so the faces it sees are lit.
+local kCameras = {"SampleView", "FarView"}
+local kFarLight = "Levels/CourtFar"
+function TennisMatch:LookFromOwnEnd()
+  local name = kCameras[self.team]
+  local director = CameraDirector
+  if not (director and director.GetCameramanByName and director:GetCameramanByName(name)) then
+    Log("no camera " .. name .. " on the court: the view stays the court's first")
+    return
+  end
+  director:SetCurrentCameramanByName(name)
+  if self.team == 2 and GameEngine.BlendToEnvironment then
+    GameEngine:BlendToEnvironment(kFarLight, 0)
   end
 end
 
@@ -1004,10 +1028,7 @@ function TennisMatch:End(team)
   self.endedAt = Now()
   self.winner = team
   Log(string.format("match won by team %d (%s) %s", team, self.names[team], self:ScoreText()))
-  local winner = self:Widget("winnerLabel")
-  if winner then
-    winner:SetText("Winner: " .. self.names[team])
-  end
+  self:ShowResult(self:ResultText(team))
   for side = 1, 2 do
     if self.players[side].isMaster then
       Dispatcher:SendEvent(Event.TennisWait:New("Referee", self:MasterName(side), {point = self.points}))
@@ -1017,6 +1038,57 @@ function TennisMatch:End(team)
   -- once the other's agrees.
   if not self.practice then
     GameEngine.Network:SendMissionEnd({endReason = 1, winningTeamId = team})
+  end
+end
+
+-- The winner and the games of the last set, for the result's panel.
+function TennisMatch:ResultText(team)
+  local sets = Match.Score:GetScore().sets or {}
+  local set = sets[#sets] or {0, 0}
+  return string.format("Winner: %s\nGames %d-%d", tostring(self.names[team]), set[1] or 0, set[2] or 0)
+end
+
+-- The end on screen: the result's panel (Interface/IngameElements.ui) in
+-- the window's middle over the court, until the module goes. With
+-- Racqel.statePath, "<path>.result" says where it is for a check of the
+-- window ("rect X Y W H", then "text" and the text, lines joined by "|").
+local kResultFile = "Interface/IngameElements.ui"
+local kResultWidth, kResultHeight = 400, 96
+function TennisMatch:ShowResult(text)
+  self.resultText = text
+  Log("shown: " .. (text:gsub("\n", " - ")))
+  local winner = self:Widget("winnerLabel")
+  if winner then
+    winner:SetText((text:gsub("\n", " - ")))
+  end
+  local panel = self.resultPanel
+  if not panel and GUI and GUI.Main and GUI.LoadUI then
+    local document = GUI:LoadUI(kResultFile)
+    panel = document and document:LoadWidgetInRoot("ResultPanel", GUI.Main)
+    if not panel then
+      Log("cannot load ResultPanel of " .. kResultFile)
+      return
+    end
+    self.resultPanel = panel
+  end
+  if not panel then
+    return
+  end
+  panel:SetText(text)
+  local width = GUI.Main.GetWidth and GUI.Main:GetWidth() or 640
+  local height = GUI.Main.GetHeight and GUI.Main:GetHeight() or 480
+  local x = math.max(math.floor((width - kResultWidth) / 2), 0)
+  local y = math.max(math.floor((height - kResultHeight) / 2), 0)
+  panel:SetPosition(x, y)
+  panel:SetCollapsed(false)
+  if Racqel.statePath and not self.practice then
+    local file = io.open(Racqel.statePath .. ".result.new", "w")
+    if file then
+      file:write(string.format("rect %d %d %d %d\ntext %s\n", x, y, kResultWidth, kResultHeight,
+        (text:gsub("\n", "|"))))
+      file:close()
+      os.rename(Racqel.statePath .. ".result.new", Racqel.statePath .. ".result")
+    end
   end
 end
 
@@ -1090,8 +1162,9 @@ end
 -- at every 250 ms of the shared clock ("at DATE p1x p1z p2x p2z bx by bz");
 -- while a file "<path>.hold" exists the elements stay where they are drawn
 -- and "<path>.held" holds their places, projected by the court's camera
--- into the Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT window, and the score's
--- place on screen.
+-- into the window (its size first: the interface's, else
+-- Brisk_SAMPLE_WIDTH x Brisk_SAMPLE_HEIGHT), and the score's place on
+-- screen.
 local kPositionPeriod = 250
 local kPositionLag = 500
 
@@ -1178,8 +1251,13 @@ function TennisMatch:WriteState()
     self.held = true
     local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
     local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
+    local main = GUI and GUI.Main
+    if main and main.GetWidth and main:GetWidth() > 0 and main:GetHeight() > 0 then
+      w, h = main:GetWidth(), main:GetHeight()
+    end
     local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
-    local lines = {string.format("date %d", now), "points " .. self.points, "score " .. self:ScoreText()}
+    local lines = {string.format("window %d %d", w, h), string.format("date %d", now), "points " .. self.points,
+      "score " .. self:ScoreText()}
     local function Point(name, p)
       local x, y = -1, -1
       if camera then
