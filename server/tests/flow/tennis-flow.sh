@@ -26,8 +26,8 @@ src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 mode=${3:-}
 case "$mode" in
-  "" | cheat | flood | gl | abort) ;;
-  *) echo "usage: tennis-flow.sh SOURCE_DIR BUILD_DIR [cheat|flood|gl|abort]" >&2; exit 2 ;;
+  "" | cheat | flood | gl | abort | gl-abort) ;;
+  *) echo "usage: tennis-flow.sh SOURCE_DIR BUILD_DIR [cheat|flood|gl|abort|gl-abort]" >&2; exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
 # Every wait has this ceiling in all; a busy machine only makes it slower.
@@ -42,12 +42,12 @@ flow_env=()
 case "$mode" in
   cheat | flood) flow_env=(LUMEN_FLOW_CHEAT="$mode") ;;
 esac
-if [ "$mode" = gl ]; then
+if [ "$mode" = gl ] || [ "$mode" = gl-abort ]; then
   gl_require xdotool xwd convert
-  # Bea plays by the keys, pressed in her window (tennis-watch.sh).
   flow_env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null
-    LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480
-    LUMEN_FLOW_KEYS=B)
+    LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" Brisk_SAMPLE_WIDTH=640 Brisk_SAMPLE_HEIGHT=480)
+  # Bea plays by the keys, pressed in her window (tennis-watch.sh).
+  [ "$mode" = gl ] && flow_env+=(LUMEN_FLOW_KEYS=B)
   client_args=(--render-api d3d9 --window --width 640 --height 480)
   # Both stay in the city after the match while it is looked at.
   flow_env+=(LUMEN_FLOW_CITY=1)
@@ -59,7 +59,8 @@ source "$here/city-back.sh"
 
 # Bea's client joins the game Ada's has made: it starts once Ada's is in its
 # waiting room. With gl both windows are looked at while they play; with
-# abort Bea's client is killed after the second point.
+# abort Bea's client is killed after the second point, and with gl-abort
+# Ada's window is looked at then.
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-tennis-XXXXXX")
 make_data_folder "$run"
 if ! start_server "$run"; then
@@ -75,7 +76,7 @@ if [ "$mode" = gl ]; then
   look_at_city
   back_in_city
 fi
-if [ "$mode" = abort ]; then
+if [ "$mode" = abort ] || [ "$mode" = gl-abort ]; then
   abort_match
   stop_server
   check_zone_again "$run/server.log" 1001

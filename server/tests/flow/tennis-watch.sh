@@ -315,9 +315,11 @@ abort_match() {
     fi
     sleep 0.1
   done
+  [ "$mode" = gl-abort ] && window[A]=$(window_of A)
   kill -KILL "${client[B]}" 2>/dev/null
   wait "${client[B]}" 2>/dev/null
   killed_at=$(date +%s.%N)
+  [ "$mode" = gl-abort ] && look_at_abort
   for ((i = 0; i < 150; i++)); do
     if grep -q -F "We are back from a sport, going to screen 0" "$run/A/client.log"; then
       back=$(date +%s.%N)
@@ -400,6 +402,36 @@ look_at_result() {
     fi
     if [ "$SECONDS" -ge "$end" ]; then
       fail "result:$why (see $run/A/result.png, $run/B/result.png)"
+      return
+    fi
+    sleep 0.2
+  done
+}
+
+# look_at_abort: Ada's window shows that Bea left on the result's panel
+# (its colour over half its place, light text pixels), before the city.
+look_at_abort() {
+  local end=$((SECONDS + 10)) like text area w h
+  until grep -q -F "has left" "$run/A/state.result" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "abort: client A showed no panel saying the other left (see $run/A/client.log)"
+      return
+    fi
+    sleep 0.1
+  done
+  while :; do
+    xwd -silent -id "${window[A]}" -out "$run/A/result.xwd" 2>/dev/null &&
+      convert "xwd:$run/A/result.xwd" "$run/A/result.png" 2>/dev/null
+    rm -f "$run/A/result.xwd"
+    read -r _ _ w h <<<"$(sed -n 's/^rect //p' "$run/A/state.result")"
+    area=$((w * h))
+    { read -r like text; read -r _; } < <(result_pixels A)
+    if [ "$((${like:-0} * 2))" -ge "$area" ] && [ "${text:-0}" -ge 100 ]; then
+      echo "$flow_name: client A's window at $(sed -n 's/^rect //p' "$run/A/state.result"): $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/A/state.result")\""
+      return
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "abort: client A's panel shows ${like:-no} of $area pixels ($result_colour), ${text:-no} of text (see $run/A/result.png)"
       return
     fi
     sleep 0.2

@@ -1057,21 +1057,21 @@ local kResultWidth, kResultHeight = 400, 96
 function TennisMatch:ShowResult(text)
   self.resultText = text
   Log("shown: " .. (text:gsub("\n", " - ")))
-  local winner = self:Widget("winnerLabel")
-  if winner then
-    winner:SetText((text:gsub("\n", " - ")))
-  end
   local panel = self.resultPanel
   if not panel and GUI and GUI.Main and GUI.LoadUI then
     local document = GUI:LoadUI(kResultFile)
     panel = document and document:LoadWidgetInRoot("ResultPanel", GUI.Main)
     if not panel then
       Log("cannot load ResultPanel of " .. kResultFile)
-      return
     end
     self.resultPanel = panel
   end
   if not panel then
+    -- Without the panel, the interface's line says it.
+    local winner = self:Widget("winnerLabel")
+    if winner then
+      winner:SetText((text:gsub("\n", " - ")))
+    end
     return
   end
   panel:SetText(text)
