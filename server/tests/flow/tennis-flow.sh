@@ -210,6 +210,10 @@ done
 [ "$mode" = gl ] && check_positions
 for role in A B; do
   c="$run/$role/client.log"
+  # The players by their accounts' names (deliverable/server/avatars.json),
+  # which only the match host gave: the flow names nobody.
+  grep -q -F "tennis: match for avatar $([ "$role" = A ] && echo "1001 of team 1" || echo "1003 of team 2"), Ada Quill against Bea Strand" "$c" ||
+    fail "names: client $role's match does not name Ada Quill and Bea Strand (see $c)"
   # The module itself shows the result and leaves for the city.
   grep -q -F "tennis: result: team $winner wins" "$c" || fail "end: client $role did not show the result"
   grep -q -F "tennis: back to the city" "$c" || fail "back: client $role's module did not go back by itself"
