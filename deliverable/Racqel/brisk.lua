@@ -119,13 +119,20 @@ function Online.Hook()
   Chain(network, "OnStartLoadGameReceived", function()
     Online.loaded = true
   end)
-  -- The players' names, as their accounts' avatars have them.
+  -- The players' names, as their accounts' avatars have them (a name
+  -- longer than the panels show is cut).
+  local kLongestName = 40
   Chain(network, "OnStartLoading", function(record)
     Online.names = Online.names or {}
     for _, avatar in ipairs(type(record) == "table" and type(record.avatars) == "table" and record.avatars or {}) do
       if type(avatar) == "table" and type(avatar.id) == "number" and type(avatar.Name) == "string" and
         avatar.Name ~= "" then
-        Online.names[avatar.id] = avatar.Name
+        local name = avatar.Name:gsub("%c", " ")
+        if #name > kLongestName then
+          -- Not in the middle of a character: its last, maybe cut, goes.
+          name = name:sub(1, kLongestName):gsub("[\192-\255][\128-\191]*$", "")
+        end
+        Online.names[avatar.id] = name
       end
     end
   end)
