@@ -1,5 +1,5 @@
 -- The soccer sample match: the court's two goals along z (the camera looks
--- at the far one), the plan the statecharts play and the ball's callbacks.
+-- at the far one), where the statecharts play to and the ball's callbacks.
 -- Team 1 attacks the far goal, team 2 the near one. Positions in
 -- centimetres, times in milliseconds.
 dofile("../Zandor/Scripts/BallMatch.lua")
@@ -23,6 +23,10 @@ local Soccer = {
   zone = {{-600, 0, -300}, {600, 0, 700}},
   timeLimit = 30000,
   scoreLimit = 3,
+  -- The holder shoots this near the middle of the goal it attacks; a loose
+  -- ball this low is at the feet.
+  shootRange = 300,
+  takeHeight = 40,
   arrow = {wantedArrowBodyHeight = 4, wantedArrowBodyWidth = 20, wantedArrowBodyDepth = 10,
     wantedArrowHeadHeight = 8, wantedArrowHeadWidth = 30},
 }
@@ -34,19 +38,27 @@ for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]
 end
 
--- Each step at its game time after the kick-off, for the master of `who`.
-Soccer.plan = {
-  {at = 500, who = "Mmax_A", run = {-100, 0, 330}, duration = 800},
-  {at = 900, who = "Mmax_C", run = {-300, 0, 480}, duration = 500},
-  {at = 1600, who = "Mmax_A", pass = "Mmax_C"},
-  {at = 1900, who = "Mmax_B", tackle = "Mmax_C", speed = 0.25},
-  {at = 3400, who = "Mmax_C", shoot = {0, 80, 740}},
-  -- After the goal team 2 starts from the centre.
-  {at = 5500, who = "Mmax_D", run = {300, 0, 250}, duration = 500},
-  {at = 6200, who = "Mmax_B", pass = "Mmax_D"},
-  {at = 6500, who = "Mmax_A", tackle = "Mmax_D", speed = 0.2},
-  {at = 8200, who = "Mmax_D", shoot = {halfWidth + 12, 60, -300}},
-}
+-- The middle of the goal line the team attacks.
+function Soccer.Target(team)
+  return {0, 0, goals[team].z}
+end
+
+-- Across the court is along x.
+function Soccer.Across(p) return p[1] end
+function Soccer.AcrossBy(d) return {d, 0, 0} end
+
+-- Past the court's edge, not in a goal's net.
+function Soccer.IsOut(p)
+  local zone, margin = Soccer.zone, 50
+  for _, goal in ipairs(goals) do
+    local behind = (goal.z - p[3]) * -goal.side
+    if math.abs(p[1]) < halfWidth + 20 and behind > -margin and behind < depth + 30 and p[2] < crossbar + 20 then
+      return false
+    end
+  end
+  return p[1] < zone[1][1] - margin or p[1] > zone[2][1] + margin or p[3] < zone[1][3] - margin or
+    p[3] > zone[2][3] + margin
+end
 
 local function GoalCorners(goal)
   return {halfWidth * goal.side, crossbar, goal.z}, {-halfWidth * goal.side, crossbar, goal.z}
@@ -97,42 +109,43 @@ function Soccer.AfterFlightBuilt(trajectory, kind, team, predictOnly)
   end
 end
 
--- A flight from `origin` reaching `target` after `duration` under gravity.
-local function Aim(origin, target, duration)
-  local g = -0.000981
-  local d = V.Sub(target, origin)
-  return {d[1] / duration, (d[2] - 0.5 * g * duration * duration) / duration, d[3] / duration}
-end
-
+-- A run, a pass to a team-mate, a slide at another player or a shot at the
+-- goal (true: the far side of the goal from the shooter), from where the
+-- player stands when the order takes effect. A pass answers whether the
+-- ball went.
 function Soccer.PlayStep(match, player, step)
+  local date = match:OrderDate()
   if step.run then
     match:Order(player, "PlayRun", {_dest = step.run, _duration = step.duration or 500})
   elseif step.pass then
     local receiver = match:Player(step.pass)
     if match.holder ~= player then
       BallMatch.Log(player.name .. " has no ball to pass")
-      return
+      return false
     end
-    local from, to = match:PosOf(player.name), match:PosOf(receiver.name)
+    local from = V.Add(match:PosAt(player.name, date), {0, Soccer.ballRadius, 0})
+    local to = V.Add(match:PosAt(receiver.name, date), {0, 40, 0})
     local duration = math.max(V.Length(V.Sub(to, from)) / 0.7, 300)
-    match:Pass(player, receiver.name, Aim(V.Add(from, {0, Soccer.ballRadius, 0}), V.Add(to, {0, 40, 0}), duration))
+    return match:Pass(player, receiver.name, from, V.Aim(from, to, duration), step.reachable)
   elseif step.tackle then
-    local target = match:PosOf(step.tackle)
-    match:Order(player, "PlayTackle", {_dest = target, _speed = step.speed or 0.3})
+    local target = match:PosAt(step.tackle, date)
+    match:Order(player, "PlayTackle", {_dest = target, _speed = step.speed or 0.3,
+      _victim = match:Player(step.tackle).number})
   elseif step.shoot then
     if match.holder ~= player then
       BallMatch.Log(player.name .. " has no ball to shoot")
-      return
+      return false
     end
+    local from = V.Add(match:PosAt(player.name, date), {0, Soccer.ballRadius, 0})
     local target = step.shoot
     if target == true then
       local goal = goals[player.team]
-      target = {0, 80, goal.z + goal.side * 40}
+      target = {from[1] > 0 and -80 or 80, 80, goal.z + goal.side * 40}
     end
-    local from = V.Add(match:PosOf(player.name), {0, Soccer.ballRadius, 0})
     local duration = math.max(V.Length(V.Flat(V.Sub(target, from))) / 0.9, 250)
-    match:Order(player, "PlayKick", {_origin = from, _speed = Aim(from, target, duration), _kind = 2})
+    match:Order(player, "PlayKick", {_origin = from, _speed = V.Aim(from, target, duration), _kind = 2})
   end
+  return true
 end
 
 BallMatch:Begin(Soccer)

@@ -1,6 +1,6 @@
 -- The basketball sample match: a basket at each end of the court along x
--- (team 1 attacks the right one, team 2 the left one), the plan the
--- statecharts play and the ball's callbacks. Positions in centimetres,
+-- (team 1 attacks the right one, team 2 the left one), where the
+-- statecharts play to and the ball's callbacks. Positions in centimetres,
 -- times in milliseconds.
 dofile("../Zandor/Scripts/BallMatch.lua")
 local V = BallMatch.Vec
@@ -24,6 +24,11 @@ local Basket = {
   scoreLimit = 9,
   -- The ball leaves the hands this far above the player's feet.
   handOffset = {0, 200, 0},
+  -- The holder shoots this near the ring (along the floor), the shot's
+  -- speed along the floor; a loose ball this low is in reach of the hands.
+  shootRange = 300,
+  shotSpeed = 0.3,
+  takeHeight = 130,
 }
 
 local starts = {
@@ -33,24 +38,23 @@ for _, player in ipairs(BallMatch.players) do
   player.start = starts[player.name]
 end
 
-local jumpSpeed, jumpGravity = 0.6, 0.003
+local jumpSpeed = 0.6
 
-Basket.plan = {
-  {at = 500, who = "Mmax_A", run = {150, 0, 350}, duration = 700},
-  {at = 700, who = "Mmax_C", run = {300, 0, 250}, duration = 600},
-  {at = 1500, who = "Mmax_A", pass = "Mmax_C"},
-  {at = 1700, who = "Mmax_B", run = {250, 0, 300}, duration = 900},
-  {at = 2800, who = "Mmax_C", jumpShot = 1},
-  -- After the basket team 2 starts from the centre.
-  {at = 4300, who = "Mmax_D", run = {-250, 0, 400}, duration = 600},
-  {at = 5000, who = "Mmax_B", pass = "Mmax_D"},
-  {at = 5300, who = "Mmax_C", run = {-150, 0, 380}, duration = 1000},
-  -- Aimed at the front of the rim: off it and out.
-  {at = 6500, who = "Mmax_D", jumpShot = 2, miss = true},
-  -- The rebound goes to team 1, whose avatar runs in and dunks.
-  {at = 8600, who = "Mmax_A", run = {400, 0, 300}, duration = 900},
-  {at = 9700, who = "Mmax_A", dunk = 1},
-}
+-- The floor under the ring the team attacks.
+function Basket.Target(team)
+  local ring = baskets[team].ring
+  return {ring[1], 0, ring[3]}
+end
+
+-- Across the court is along z, from its middle line.
+function Basket.Across(p) return p[3] - Basket.centre[3] end
+function Basket.AcrossBy(d) return {0, 0, d} end
+
+function Basket.IsOut(p)
+  local zone, margin = Basket.zone, 50
+  return p[1] < zone[1][1] - margin or p[1] > zone[2][1] + margin or p[3] < zone[1][3] - margin or
+    p[3] > zone[2][3] + margin
+end
 
 -- Where a flight from `origin` at `speed` comes down through the ring's
 -- height (the engine's gravity), and how far that is from the ring's middle
@@ -100,25 +104,6 @@ function Basket.AddBallCallbacks(trajectory, kind, team, source, dest, origin, s
   end
 end
 
-local function Aim(origin, target, duration)
-  local g = -0.000981
-  local d = V.Sub(target, origin)
-  return {d[1] / duration, (d[2] - 0.5 * g * duration * duration) / duration, d[3] / duration}
-end
-
--- The jump's top: straight up from where the player stands.
-local function JumpTop(from)
-  local top = jumpSpeed * jumpSpeed / (2 * jumpGravity)
-  return V.Add(from, {0, top, 0})
-end
-
--- After a miss the defending team takes the rebound.
-function Basket.AfterMiss(match)
-  local shooter = match.lastKicker
-  local taker = match.players[shooter and shooter.team == 2 and 1 or 3]
-  TimerManager:SendGameDelayedEvent(Event.OnBallTaken:New("Referee_LUA", taker.name, {}), 800)
-end
-
 -- The dunk leaves the ball just above the ring on the court's side,
 -- falling through it.
 function Basket.DunkDrop(player)
@@ -127,39 +112,40 @@ function Basket.DunkDrop(player)
   return V.Add(basket.ring, {n[1] * 15, 30, n[3] * 15}), {-n[1] * 0.1, -0.2, -n[3] * 0.1}
 end
 
+-- A run, a pass to a team-mate, a jump shot at the ring (aimed from the
+-- jump's top as it comes, BallMatch's OnGhostJumpTop) or a dunk, from where
+-- the player stands when the order takes effect. A pass answers whether the
+-- ball went.
 function Basket.PlayStep(match, player, step)
+  local date = match:OrderDate()
   if step.run then
     match:Order(player, "PlayRun", {_dest = step.run, _duration = step.duration or 500})
   elseif step.pass then
     if match.holder ~= player then
       BallMatch.Log(player.name .. " has no ball to pass")
-      return
+      return false
     end
     local receiver = match:Player(step.pass)
-    local from, to = match:PosOf(player.name), match:PosOf(receiver.name)
+    local from = V.Add(match:PosAt(player.name, date), {0, 120, 0})
+    local to = V.Add(match:PosAt(receiver.name, date), {0, 120, 0})
     local duration = math.max(V.Length(V.Sub(to, from)) / 0.7, 300)
-    match:Pass(player, receiver.name, Aim(V.Add(from, {0, 120, 0}), V.Add(to, {0, 120, 0}), duration))
+    return match:Pass(player, receiver.name, from, V.Aim(from, to, duration), step.reachable)
   elseif step.jumpShot or step.shoot then
     if match.holder ~= player then
       BallMatch.Log(player.name .. " has no ball to shoot")
-      return
+      return false
     end
-    local basket = baskets[player.team]
-    local origin = V.Add(JumpTop(match:PosOf(player.name)), Basket.handOffset)
-    -- A shot the plan misses comes down on the front of the rim; the flight
-    -- decides (AddBallCallbacks).
-    local target = step.miss and V.Add(basket.ring, V.Scale(basket.normal, 20)) or basket.ring
-    local duration = math.max(V.Length(V.Flat(V.Sub(target, origin))) / 0.3, 500)
-    match:Order(player, "PlayJumpShot", {_jumpSpeed = {0, jumpSpeed, 0}, _shotSpeed = Aim(origin, target, duration),
+    match:Order(player, "PlayJumpShot", {_jumpSpeed = {0, jumpSpeed, 0}, _target = baskets[player.team].ring,
       _kind = 2})
   elseif step.dunk then
     if match.holder ~= player then
       BallMatch.Log(player.name .. " has no ball to dunk")
-      return
+      return false
     end
     local basket = baskets[player.team]
     match:Order(player, "PlayDunk", {_dest = V.Add(basket.ring, {-basket.normal[1] * -20, 20, 0})})
   end
+  return true
 end
 
 BallMatch:Begin(Basket)

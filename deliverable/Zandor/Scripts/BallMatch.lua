@@ -1,8 +1,9 @@
 -- The sample match the ball sports share: two teams of two (each client's
 -- avatar and its team-mate), a referee and the ball. Every player is a ghost
 -- whose statechart moves it by the engine's motion functions when its
--- master's events come in (run, tackle, receive, kick, jump, dunk); the
--- masters' statecharts play the sport's plan, or the local player's keys.
+-- master's events come in (run, tackle, receive, kick, jump, dunk, take);
+-- the masters' statecharts play from what they see of the match (see
+-- InitAiMaster), or follow the local player's keys.
 -- Passes and shots are ball trajectories whose collision callbacks tell the
 -- referee what the ball met; the referee keeps the score, shows it in the
 -- in-game interface and ends the match on its time or score; the master of
@@ -34,7 +35,14 @@ local function Normal(a)
   if l < 0.0001 then return {0, 0, 1} end
   return Scale(a, 1 / l)
 end
-M.Vec = {Add = Add, Sub = Sub, Scale = Scale, Length = Length, Flat = Flat, Normal = Normal}
+-- The speed of a flight from `origin` reaching `target` after `duration`
+-- under the engine's gravity.
+local function Aim(origin, target, duration)
+  local g = -0.000981
+  local d = Sub(target, origin)
+  return {d[1] / duration, (d[2] - 0.5 * g * duration * duration) / duration, d[3] / duration}
+end
+M.Vec = {Add = Add, Sub = Sub, Scale = Scale, Length = Length, Flat = Flat, Normal = Normal, Aim = Aim}
 local function Text(v)
   return string.format("(%.0f %.0f %.0f)", v[1], v[2], v[3])
 end
@@ -92,10 +100,11 @@ function M:Configure()
   -- until this answers true (a check looks at the court first).
   self.readyToPlay = given.readyToPlay
   self.onScore = given.onScore
-  -- The statecharts' plan; a start script may give its own (an empty one
-  -- leaves the ball to the keys).
-  self.plan = given.plan or self.sport.plan
-  -- The teams' names in the score line.
+  -- The statecharts play every player no person plays; false leaves them
+  -- standing (a check of the keys alone).
+  self.ai = given.ai ~= false
+  -- The teams' names in the score line, until the start-load record names
+  -- the players (NameTeams).
   self.names = given.names or {"Blue", "Red"}
   -- Files a check of the windows reads (WriteState): the last frames' screen
   -- points and, each frame, the elements' positions at the match's time.
@@ -104,7 +113,7 @@ function M:Configure()
   -- Wall-clock seconds the result (or an opponent's exit) stays on screen
   -- before the match goes back to the city; nil: it stays (the samples).
   self.backAfter = given.backAfter
-  if self.backAfter == nil and self.online then self.backAfter = 3 end
+  if self.backAfter == nil and self.online then self.backAfter = 4 end
 end
 
 -- Events ----------------------------------------------------------------
@@ -120,11 +129,15 @@ function M:RegisterEvents()
     Event:RegisterEventDef(name, list)
   end
   Def("PlayRun", {V("_dest"), N("_duration")})
-  Def("PlayTackle", {V("_dest"), N("_speed")})
+  -- The victim is the holder's number in M.players.
+  Def("PlayTackle", {V("_dest"), N("_speed"), N("_victim")})
   Def("PlayKick", {V("_origin"), V("_speed"), N("_kind")})
   Def("PlayReceive", {V("_pos"), N("_delay")})
-  Def("PlayJumpShot", {V("_jumpSpeed"), V("_shotSpeed"), N("_kind")})
+  -- Aimed at the target from wherever the jump's top is, on every client.
+  Def("PlayJumpShot", {V("_jumpSpeed"), V("_target"), N("_kind")})
   Def("PlayDunk", {V("_dest")})
+  -- The ball taken from the holder of that number, or a loose ball (0).
+  Def("PlayTake", {N("_from")})
   -- The engine's own, from the callbacks.
   Event:RegisterEventDef("OnBallRebound", {V("_ballReboundPos")})
   Event:RegisterEventDef("OnBallRoll", {V("_ballRollPos")})
@@ -138,6 +151,8 @@ function M:RegisterEvents()
     Event:RegisterEventDef(name, {})
   end
   Event:RegisterEventDef("OnGoal", {N("_team")})
+  -- The flight's number: a later flight or a player's take makes it void.
+  Event:RegisterEventDef("OnBallOut", {N("_flight")})
 end
 
 -- Players ---------------------------------------------------------------
@@ -152,7 +167,10 @@ M.players = {
   {name = "Mmax_D", team = 2, mate = "Mmax_B"},
 }
 M.byName = {}
-for _, p in ipairs(M.players) do M.byName[p.name] = p end
+for i, p in ipairs(M.players) do
+  M.byName[p.name] = p
+  p.number = i
+end
 
 function M:Player(name)
   return self.byName[name]
@@ -286,6 +304,8 @@ end
 
 function M:GiveBall(player)
   self.holder = player
+  self.receiver = nil
+  player.gotBallAt = self:Now()
   if self.arrow then
     self.arrow:SetVisible(false)
   end
@@ -324,9 +344,33 @@ function M:BuildFlight(origin, speed, kind, team, predictOnly)
   return trajectory
 end
 
+-- Where and when a flight leaves the court (the sport's IsOut), on its
+-- prediction: the same on every client.
+function M:OutOf(origin, speed, kind, team, date)
+  local prediction = self:BuildFlight(origin, speed, kind, team, true)
+  local out, at
+  for step = 1, 300 do
+    local p = prediction:GetPosInTime(step * 20)
+    if self.sport.IsOut(p) then
+      out, at = p, date + step * 20
+      break
+    end
+  end
+  TrajectoryManager:DeleteTrajectory(prediction:GetName())
+  return out, at
+end
+
 function M:Kick(player, origin, speed, kind, date)
   self.ball:SetGhostHavingTheBall(nil)
   self.holder = nil
+  self.receiver = nil
+  self.flightNumber = (self.flightNumber or 0) + 1
+  local out, outDate = self:OutOf(origin, speed, kind, player.team, date or self:Now())
+  if out then
+    self.outPoint = out
+    TimerManager:SendGameDelayedEvent(Event.OnBallOut:New("Ball", "Referee_LUA", {_flight = self.flightNumber}),
+      outDate - self:Now())
+  end
   local flight = self:BuildFlight(origin, speed, kind, player.team, false)
   -- Flown from its date: the callbacks' events fall due at the same dates
   -- on every client.
@@ -339,6 +383,7 @@ function M:Kick(player, origin, speed, kind, date)
   end
   self.flight = flight
   self.lastKicker = player
+  self.kickDate = date
   self.ball:SetTrajectory(flight)
   -- The arrow shows a pass in flight only.
   if self.arrow then
@@ -364,24 +409,39 @@ function M:InitGhost(player)
     end
     local targets = {PlayRun = "Running", PlayTackle = "Tackling", PlayReceive = "Receiving", PlayKick = "Kicking",
       PlayJumpShot = "Jumping", PlayDunk = "Dunking", OnGhostArrival = "Idle", OnGhostLanding = "Idle",
-      OnBallTaken = "Idle", OnGhostDunkFinished = "Idle"}
+      OnBallTaken = "Idle", OnGhostDunkFinished = "Idle", PlayTake = "Idle"}
     local on = {}
     local function Answer(event, f) on[event] = f end
     Answer("PlayRun", function(_, e)
       player.runsPlayed = (player.runsPlayed or 0) + 1
+      player.tackling = nil
       match:Run(player, e:GetParameter("_dest"), e:GetParameter("_duration"), match:DateOf(e))
     end)
     Answer("PlayTackle", function(_, e)
       Log(string.format("%s tackles towards %s", player.name, Text(e:GetParameter("_dest"))))
+      -- Its end tells the master whether it reached the holder (TackleEnds).
+      player.tackling = match.players[e:GetParameter("_victim")]
       match:Tackle(player, e:GetParameter("_dest"), e:GetParameter("_speed"), match:DateOf(e))
     end)
     Answer("PlayKick", function(_, e)
+      -- Ordered before a tackle took the ball away: nothing to kick.
+      if match.holder ~= player then
+        Log(player.name .. " has lost the ball before the kick")
+        return
+      end
       Log(string.format("%s %s from %s", player.name, ({"passes", "shoots"})[e:GetParameter("_kind")] or "kicks", Text(e:GetParameter("_origin"))))
       match:Kick(player, e:GetParameter("_origin"), e:GetParameter("_speed"), e:GetParameter("_kind"), match:DateOf(e))
     end)
     Answer("PlayReceive", function(_, e)
-      -- Runs to the interception point, then waits for the ball there.
+      -- Runs to the interception point, then waits for the ball there; not
+      -- for a pass that never left (the passer lost the ball first).
       local date = match:DateOf(e)
+      local mate = match.byName[player.mate]
+      if not (match.flight and match.lastKicker == mate and match.kickDate == date) then
+        Log(player.name .. " has no pass to receive")
+        return
+      end
+      match.receiver = player
       player.receiveDate = date + e:GetParameter("_delay")
       local runTime = math.min(e:GetParameter("_delay") * 0.8, 600)
       player.arrivalDate = date + runTime
@@ -392,30 +452,42 @@ function M:InitGhost(player)
       end
     end)
     Answer("OnGhostArrival", function()
+      if player.tackling then
+        local victim = player.tackling
+        player.tackling = nil
+        match:TackleEnds(player, victim)
+      end
       if player.pendingReceive then
         player.pendingReceive = false
         match:WaitToReceive(player, player.receiveDate - player.arrivalDate, player.arrivalDate)
       end
     end)
     Answer("OnBallTaken", function()
+      if match.receiver ~= player then
+        Log(player.name .. " finds no ball to receive")
+        return
+      end
       Log(string.format("%s receives the ball at %s", player.name, Text(match:PosOf(player.name))))
       match:GiveBall(player)
     end)
     Answer("PlayJumpShot", function(_, e)
-      player.shotSpeed = e:GetParameter("_shotSpeed")
+      player.shotTarget = e:GetParameter("_target")
       player.shotKind = e:GetParameter("_kind")
       Log(string.format("%s jumps to shoot", player.name))
       match:Jump(player, e:GetParameter("_jumpSpeed"), match:DateOf(e))
     end)
     Answer("OnGhostJumpTop", function()
-      if player.shotSpeed and match.holder == player then
-        -- From the top of the jump, at its date, whichever frame this is.
+      if player.shotTarget and match.holder == player then
+        -- From the top of the jump, at its date, whichever frame this is:
+        -- every client aims from the same point.
         local top = player.jumpTopDate or match:Now()
         local origin = Add(player.trajectory:GetPosInTime(top - match:Now()), match.sport.handOffset)
+        local target = player.shotTarget
+        local duration = math.max(Length(Flat(Sub(target, origin))) / match.sport.shotSpeed, 500)
         Log(string.format("%s shoots from %s", player.name, Text(origin)))
-        match:Kick(player, origin, player.shotSpeed, player.shotKind or 2, top)
-        player.shotSpeed = nil
+        match:Kick(player, origin, Aim(origin, target, duration), player.shotKind or 2, top)
       end
+      player.shotTarget = nil
     end)
     Answer("PlayDunk", function(_, e)
       Log(string.format("%s dunks at %s", player.name, Text(e:GetParameter("_dest"))))
@@ -433,6 +505,24 @@ function M:InitGhost(player)
       end
       -- Back on the court below the ring.
       match:Stand(player, Flat(match:PosOf(player.name)))
+    end)
+    Answer("PlayTake", function(_, e)
+      -- At its date on every client: whoever held the ball then decides.
+      local from = e:GetParameter("_from")
+      local victim = from > 0 and match.players[from] or nil
+      local date = match:DateOf(e)
+      if victim and match.holder == victim and not match.over then
+        Log(string.format("%s's tackle takes the ball from %s", player.name, victim.name))
+        -- Down a moment: no tackle straight back.
+        victim.downUntil = date + match.tactics.downTime
+        match:Stand(victim, match:PosAt(victim.name, date))
+        match:GiveBall(player)
+      elseif from == 0 and not match.holder and not match.receiver and match.flight and not match.over then
+        Log(string.format("%s takes the loose ball at %s", player.name, Text(match:PosOf(player.name))))
+        match:GiveBall(player)
+      else
+        Log(player.name .. " comes too late for the ball")
+      end
     end)
     for _, state in ipairs(states) do
       for event, f in pairs(on) do
@@ -456,36 +546,267 @@ function M:Order(player, eventName, parameters)
   player.master:SendMaster2GhostNetworkEvent(event)
 end
 
--- The plan's steps, each at its game time after the kick-off, played by the
--- master of the step's player.
+-- The master of a player on the keys: the keys order, not its states.
 function M:InitMaster(player)
+  GameEngine:InitHsm(player.master, function(root)
+    local waiting = State:New("Waiting", root, true)
+    State:New("Playing", root, false)
+    waiting:SetEventTargetDirect("OnMatchClock", "Playing")
+  end)
+end
+
+-- The players' play --------------------------------------------------------
+
+-- Distances in centimetres, speeds in centimetres a millisecond, times in
+-- milliseconds of game time.
+M.tactics = {
+  -- How often an AI master looks at the match.
+  tickPeriod = 100,
+  runSpeed = 0.32, dribbleSpeed = 0.27, dribbleTime = 500,
+  -- An opponent this near marks the holder.
+  markRadius = 170,
+  -- A presser this near the holder slides in; a slide this near at its
+  -- end takes the ball; the victim stays down this long.
+  tackleRange = 130, tackleSpeed = 0.5, tackleReach = 80, downTime = 1200, tackleRest = 1500,
+  -- A loose ball this near the feet (and this low, the sport's takeHeight)
+  -- is picked up.
+  takeReach = 45,
+  -- Held this long before a pass on.
+  passRest = 700,
+}
+
+-- The date an order given now takes effect on every client.
+function M:OrderDate()
+  return self:Now() + self.lead
+end
+
+-- Where the ball is at a game date: in the holder's hands, on its flight,
+-- or where it lies.
+function M:BallAt(date)
+  if self.holder then
+    return self:PosAt(self.holder.name, date)
+  end
+  if self.flight then
+    return self.flight:GetPosInTime(date - self:Now())
+  end
+  return self.ball:GetPos()
+end
+
+-- The players of a team the statecharts play and that are on their feet.
+function M:Fit(team, date)
+  local fit = {}
+  for _, p in ipairs(self.players) do
+    if p.team == team and not p.keys and (p.downUntil or 0) <= date then
+      fit[#fit + 1] = p
+    end
+  end
+  return fit
+end
+
+-- The one of `list` nearest the point at the date; the first on a tie.
+function M:Nearest(list, point, date)
+  local best, bestDistance
+  for _, p in ipairs(list) do
+    local d = Length(Flat(Sub(self:PosAt(p.name, date), point)))
+    if not best or d < bestDistance then
+      best, bestDistance = p, d
+    end
+  end
+  return best, bestDistance
+end
+
+-- An opponent on its feet within the mark radius of the point.
+function M:MarkedAt(player, point, date)
+  for _, p in ipairs(self.players) do
+    if p.team ~= player.team and (p.downUntil or 0) <= date and
+        Length(Flat(Sub(self:PosAt(p.name, date), point))) < self.tactics.markRadius then
+      return p
+    end
+  end
+  return nil
+end
+
+-- What the player does now, from the match as this client sees it: the
+-- name of its master's state.
+function M:RoleOf(player)
+  if self.over or not self.startDate then
+    return "Standing"
+  end
+  local date = self:OrderDate()
+  if (player.downUntil or 0) > self:Now() then
+    return "Standing"
+  end
+  if self.holder == player then
+    return "Attacking"
+  end
+  if self.receiver == player then
+    return "Receiving"
+  end
+  if self.holder then
+    if self.holder.team == player.team then
+      return "Supporting"
+    end
+    local presser = self:Nearest(self:Fit(player.team, date), self:PosAt(self.holder.name, date), date)
+    return presser == player and "Pressing" or "Covering"
+  end
+  if self.receiver then
+    return self.receiver.team == player.team and "Supporting" or "Covering"
+  end
+  local chaser = self:Nearest(self:Fit(player.team, date), Flat(self:BallAt(date)), date)
+  return chaser == player and "Chasing" or "Covering"
+end
+
+-- A run towards the point, for at most `longest` ms; the master looks again
+-- before it ends.
+function M:RunTowards(player, from, to, speed, longest)
+  local zone = self.sport.zone
+  to = {math.max(zone[1][1], math.min(zone[2][1], to[1])), 0, math.max(zone[1][3], math.min(zone[2][3], to[3]))}
+  local offset = Sub(Flat(to), from)
+  local distance = Length(offset)
+  if distance < 25 then
+    return
+  end
+  local duration = distance / speed
+  if duration > longest then
+    to = Add(from, Scale(offset, longest / duration))
+    duration = longest
+  end
+  self:Order(player, "PlayRun", {_dest = to, _duration = duration})
+  self:Busy(player, math.max(duration - self.lead - 150, 150))
+end
+
+-- No new order until this many ms after the last one takes effect.
+function M:Busy(player, ms)
+  player.busyUntil = self:OrderDate() + ms
+end
+
+-- The master's states' work on each of its ticks, once its last order has
+-- taken effect.
+function M:Act(player, role)
+  local now = self:Now()
+  if role == "Standing" or role == "Receiving" or now < (player.busyUntil or 0) then
+    return
+  end
+  local T, sport = self.tactics, self.sport
+  local date = self:OrderDate()
+  local at = self:PosAt(player.name, date)
+  if role == "Attacking" then
+    local target = sport.Target(player.team)
+    local marker = self:MarkedAt(player, at, date)
+    if Length(Flat(Sub(target, at))) <= sport.shootRange then
+      self:Busy(player, 800)
+      sport.PlayStep(self, player, {shoot = true})
+      return
+    end
+    local mate = self.byName[player.mate]
+    if marker and now - (player.gotBallAt or 0) >= T.passRest and (mate.downUntil or 0) <= date and
+        not self:MarkedAt(mate, self:PosAt(mate.name, date), date) and
+        sport.PlayStep(self, player, {pass = mate.name, reachable = true}) then
+      self:Busy(player, 600)
+      return
+    end
+    -- On towards the target, veering from the marker.
+    local way = Normal(Flat(Sub(target, at)))
+    if marker then
+      way = Normal(Add(way, Scale(Normal(Flat(Sub(at, self:PosAt(marker.name, date)))), 0.6)))
+    end
+    self:RunTowards(player, at, Add(at, Scale(way, T.dribbleSpeed * T.dribbleTime)), T.dribbleSpeed, T.dribbleTime)
+  elseif role == "Supporting" then
+    -- Open ahead of the ball, on the other side of the court from it.
+    local ball = Flat(self:BallAt(date))
+    local target = sport.Target(player.team)
+    local ahead = Add(ball, Scale(Normal(Sub(target, ball)), 180))
+    local side = sport.Across(ball) > 0 and -1 or 1
+    self:RunTowards(player, at, Add(ahead, sport.AcrossBy(side * 220)), T.runSpeed, 600)
+  elseif role == "Pressing" then
+    local holder = self.holder
+    local there = self:PosAt(holder.name, date)
+    local distance = Length(Flat(Sub(there, at)))
+    if distance <= T.tackleRange and now >= (player.nextTackle or 0) then
+      -- Where the holder will be when the slide gets there.
+      local slide = distance / T.tackleSpeed
+      local aim = self:PosAt(holder.name, date + slide)
+      slide = Length(Flat(Sub(aim, at))) / T.tackleSpeed
+      self:Order(player, "PlayTackle", {_dest = aim, _speed = T.tackleSpeed, _victim = holder.number})
+      self:Busy(player, slide + 500)
+      player.nextTackle = now + T.tackleRest
+    else
+      self:RunTowards(player, at, self:PosAt(holder.name, date + 300), T.runSpeed, 500)
+    end
+  elseif role == "Covering" then
+    -- Between the most dangerous opponent off the ball and the own goal.
+    local guarded = sport.Target(player.team == 1 and 2 or 1)
+    local threat
+    for _, p in ipairs(self.players) do
+      if p.team ~= player.team and p ~= self.holder then
+        local d = Length(Flat(Sub(self:PosAt(p.name, date), guarded)))
+        if not threat or d < threat[2] then threat = {p, d} end
+      end
+    end
+    if threat then
+      local them = self:PosAt(threat[1].name, date)
+      self:RunTowards(player, at, Add(them, Scale(Sub(guarded, them), 0.3)), T.runSpeed, 600)
+    end
+  elseif role == "Chasing" then
+    local ball = self:BallAt(date)
+    if Length(Flat(Sub(ball, at))) <= T.takeReach and ball[2] <= sport.takeHeight then
+      self:Order(player, "PlayTake", {_from = 0})
+      self:Busy(player, 300)
+    else
+      -- Where the ball will be once there, roughly.
+      local lead = math.min(Length(Flat(Sub(ball, at))) / T.runSpeed, 600)
+      self:RunTowards(player, at, Flat(self:BallAt(date + lead)), T.runSpeed, 500)
+    end
+  end
+end
+
+-- The slide ended (on every client): the tackler's master orders the take
+-- when it reached the holder still holding the ball.
+function M:TackleEnds(player, victim)
+  if not player.master or self.over then
+    return
+  end
+  local distance = Length(Flat(Sub(self:PosOf(player.name), self:PosOf(victim.name))))
+  if self.holder == victim and distance <= self.tactics.tackleReach then
+    self:Order(player, "PlayTake", {_from = victim.number})
+  else
+    Log(string.format("%s's tackle misses %s", player.name, victim.name))
+  end
+end
+
+-- An AI master's statechart: each of its states is what the player does;
+-- on each tick the state in charge checks what the match now asks of the
+-- player and hands over to that state, whose Start acts at once and whose
+-- Tick goes on.
+M.roles = {"Standing", "Attacking", "Receiving", "Supporting", "Pressing", "Covering", "Chasing"}
+
+function M:InitAiMaster(player)
   local match = self
+  player.master:SetTickPeriod(self.tactics.tickPeriod)
   GameEngine:InitHsm(player.master, function(root)
     local waiting = State:New("Waiting", root, true)
     local playing = State:New("Playing", root, false)
     waiting:SetEventTargetDirect("OnMatchClock", "Playing")
-    function playing:Tick()
-      match:PlayPlan(player)
+    for _, name in ipairs(match.roles) do
+      local state = State:New(name, playing, name == "Standing")
+      function state:BeforeDispatchTick()
+        local role = match:RoleOf(player)
+        if role ~= name then
+          self:TransitionDirect(role, nil)
+        end
+      end
+      function state:Start()
+        if player.role and player.role ~= name then
+          Log(string.format("%s: %s", player.name, name))
+        end
+        player.role = name
+        match:Act(player, name)
+      end
+      function state:Tick()
+        match:Act(player, name)
+      end
     end
   end)
-end
-
-function M:PlayPlan(player)
-  if self.over or not self.startDate then
-    return
-  end
-  player.nextStep = player.nextStep or 1
-  local plan = self.plan
-  while player.nextStep <= #plan do
-    local step = plan[player.nextStep]
-    if step.at > self:Clock() then
-      return
-    end
-    player.nextStep = player.nextStep + 1
-    if step.who == player.name and not (player.keys and step.skippableByKeys ~= false) then
-      self.sport.PlayStep(self, player, step)
-    end
-  end
 end
 
 -- The receiver's interception of a pass, chosen by its player timing on a
@@ -494,7 +815,7 @@ function M:ChooseInterception(receiver, origin, speed, team)
   local prediction = self:BuildFlight(origin, speed, 1, team, true)
   local stand = self:NewPlayerTrajectory(receiver)
   local at = TrajectoryManager:CreateTrajectoryFunction("StopFunction")
-  at:SetOrigin(self:PosOf(receiver.name))
+  at:SetOrigin(self:PosAt(receiver.name, self:OrderDate()))
   stand:Create(at)
   local timing = PlayerTimingManager:CreatePlayerTiming(receiver.name, "InterceptTiming", stand, prediction)
   timing:AddInterception({_minDuration = 250, _endActionAnimDuration = 3000, _interceptRadius = 150,
@@ -511,12 +832,16 @@ function M:ChooseInterception(receiver, origin, speed, team)
   return pos, date
 end
 
--- A pass from `passer` to its team-mate: the kick and the reception in one
--- frame, so that both reach every client together.
-function M:Pass(passer, receiverName, speed)
+-- A pass from `passer` (the ball leaving from `origin`) to its team-mate:
+-- the kick and the reception in one frame, so that both reach every client
+-- together. With `reachableOnly` (the statecharts) no pass the receiver
+-- cannot reach; true when the ball goes.
+function M:Pass(passer, receiverName, origin, speed, reachableOnly)
   local receiver = self.byName[receiverName]
-  local origin = Add(self:PosOf(passer.name), {0, self.sport.ballRadius, 0})
   local pos, date = self:ChooseInterception(receiver, origin, speed, passer.team)
+  if not pos and reachableOnly then
+    return false
+  end
   self:Order(passer, "PlayKick", {_origin = origin, _speed = speed, _kind = 1})
   if pos then
     local delay = math.max(date or 0, 250)
@@ -525,12 +850,13 @@ function M:Pass(passer, receiverName, speed)
   else
     Log(receiver.name .. " cannot reach the pass")
   end
+  return true
 end
 
 -- Referee ---------------------------------------------------------------
 
 function M:ShowText(text)
-  local label = GUI and GUI.Main and GUI.Main:Find("scoreLabel")
+  local label = self:Widget("scoreLabel")
   if label then
     label:SetText(text)
   end
@@ -589,11 +915,28 @@ function M:InitReferee()
       end
       match.missedFlight = match.flight
       Log("the shot misses")
-      if match.sport.AfterMiss then
-        match.sport.AfterMiss(match)
-      end
+    end)
+    root:EventCallbackRegister("OnBallOut", function(_, e)
+      match:BallOut(e:GetParameter("_flight"))
     end)
   end)
+end
+
+-- The flight that left the court, unless someone took the ball since: the
+-- other team than the kicker's plays on from where it went out.
+function M:BallOut(flightNumber)
+  if self.over or self.holder or flightNumber ~= self.flightNumber or not self.outPoint then
+    return
+  end
+  local kicker = self.lastKicker
+  local taker = self.players[kicker and kicker.team == 1 and 4 or 2]
+  local zone = self.sport.zone
+  local p = self.outPoint
+  local inside = {math.max(zone[1][1] + 30, math.min(zone[2][1] - 30, p[1])), 0,
+    math.max(zone[1][3] + 30, math.min(zone[2][3] - 30, p[3]))}
+  Log(string.format("the ball goes out at %s: %s plays on from %s", Text(p), taker.name, Text(inside)))
+  self:Stand(taker, inside)
+  self:GiveBall(taker)
 end
 
 function M:End(reason)
@@ -621,11 +964,9 @@ end
 function M:ShowResult()
   local winner = self.result and self.result.winningTeamId or self.winner
   local line = string.format("%s %d - %d %s", self.names[1], self.score[1], self.score[2], self.names[2])
-  if winner == 1 or winner == 2 then
-    self:ShowText(line .. ": " .. self.names[winner] .. " wins")
-  else
-    self:ShowText(line .. ": a draw")
-  end
+  local verdict = (winner == 1 or winner == 2) and self.names[winner] .. " wins" or "A draw"
+  self:ShowText(line)
+  self:ShowPanel(verdict .. "\n" .. line .. (self.backAfter and self.startDate and "\nBack to the city" or ""))
 end
 
 function M:Finish()
@@ -655,7 +996,9 @@ function M:Abort(avatarId)
   self.aborted = true
   self.over = true
   Log(string.format("the other player (avatar %s) left the match", tostring(avatarId)))
-  self:ShowText("Your opponent left the match: back to the city")
+  local who = self.teamIds and (self.teamIds[1] == avatarId and self.names[1] or
+    self.teamIds[2] == avatarId and self.names[2]) or "Your opponent"
+  self:ShowPanel(who .. " left the match\nBack to the city")
   self:Finish()
 end
 
@@ -773,12 +1116,17 @@ function M:CreateAgents()
     -- A client runs the masters of its own team; alone, of both.
     player.local_ = mine == 0 or mine == player.team
     if player.local_ then
-      local create = player.avatar and "CreateMaster" or "CreateMasterAi"
-      player.master = GameEngine[create](GameEngine, "master_" .. player.name)
-      self:InitMaster(player)
       if not self.autoPlay and player.avatar and not self.keyPlayer then
         player.keys = true
         self.keyPlayer = player
+      end
+      -- A person's master follows the keys; every other player's plays.
+      local create = player.keys and "CreateMaster" or "CreateMasterAi"
+      player.master = GameEngine[create](GameEngine, "master_" .. player.name)
+      if self.ai and not player.keys then
+        self:InitAiMaster(player)
+      else
+        self:InitMaster(player)
       end
     end
   end
@@ -851,26 +1199,67 @@ function M:KickOff(date)
   self:ShowInterface()
 end
 
+function M:Widget(name)
+  return GUI and GUI.Main and GUI.Main:Find(name)
+end
+
 function M:ShowInterface()
-  local interface = GUI and GUI.Main and GUI.Main:Find("IngameInterface")
+  local interface = self:Widget("IngameInterface")
   if interface then
     interface:Show()
+  end
+  local panel = self:Widget("resultPanel")
+  if panel and not self.finished then
+    panel:Hide()
   end
   self:ShowScore()
 end
 
+-- The end on its own panel in place of the keys, readable until the match
+-- goes back to the city.
+function M:ShowPanel(text)
+  local keys, panel = self:Widget("keysLabel"), self:Widget("resultPanel")
+  if keys then
+    keys:Hide()
+  end
+  if panel then
+    panel:SetText(text)
+    panel:Show()
+  end
+  self.panelText = text
+  Log("shown: " .. text:gsub("\n", " / "))
+end
+
 -- The avatar ids of the start-load record's players: the lower one plays
 -- the first team.
-function M:TeamOf(record, avatarId)
+function M:PlayerIds(record)
   local ids = {}
-  for _, entry in pairs(record.humanPositionList or {}) do
-    ids[#ids + 1] = entry._avatarId
+  for _, entry in pairs(type(record.humanPositionList) == "table" and record.humanPositionList or {}) do
+    if type(entry) == "table" and type(entry._avatarId) == "number" then
+      ids[#ids + 1] = entry._avatarId
+    end
   end
   table.sort(ids)
+  return ids
+end
+
+function M:TeamOf(record, avatarId)
+  local ids = self:PlayerIds(record)
   if #ids < 2 then
     return 0
   end
   return ids[1] == avatarId and 1 or 2
+end
+
+-- The players' avatar ids, each team's under the name the start script gave
+-- (the start-load record names no one).
+function M:NameTeams(record)
+  local ids = self:PlayerIds(record)
+  if #ids < 2 then
+    return
+  end
+  self.teamIds = {ids[1], ids[2]}
+  Log(string.format("teams: %s (avatar %d) and %s (avatar %d)", self.names[1], ids[1], self.names[2], ids[2]))
 end
 
 -- Started from the lobby the module opens its menu once the court is
@@ -1020,6 +1409,12 @@ function M:WriteState()
   end
   local lines = {"phase " .. (self.finished and "finished" or self.phase), string.format("score %d %d",
     self.score[1], self.score[2])}
+  -- The end's panel once shown: "result X Y W H" in the window.
+  local panel = self.panelText and self:Widget("resultPanel")
+  if panel and panel:IsVisible() then
+    lines[#lines + 1] = string.format("result %d %d %d %d", panel:GlobalPositionX(), panel:GlobalPositionY(),
+      panel:Width(), panel:Height())
+  end
   for _, f in ipairs(self.frames) do
     lines[#lines + 1] = f
   end
@@ -1059,6 +1454,7 @@ function M:Begin(sport)
   local network = GameEngine.Network
   function network:StartLoadingOnline(record)
     match.myTeam = match:TeamOf(record, network:GetAvatarId())
+    match:NameTeams(record)
     -- The match lasts the game's period (soccer) or quarter (basketball),
     -- in milliseconds; an hour at most.
     local options = type(record.gameOptions) == "table" and record.gameOptions or {}

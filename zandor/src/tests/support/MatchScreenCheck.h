@@ -284,7 +284,7 @@ inline void CheckKeysOnScreen(const std::string& deliverable, const std::string&
     const std::string extra =
         "local dir = '" + dir + "'\n"
         "local function Has(f) local h = io.open(dir .. '/' .. f) if h then h:close() return true end return false end\n"
-        "SampleMatch = {autoPlay = false, timeLimit = 600000, scoreLimit = 99, plan = {}, statePath = dir .. '/state',\n"
+        "SampleMatch = {autoPlay = false, ai = false, timeLimit = 600000, scoreLimit = 99, statePath = dir .. '/state',\n"
         "  readyToPlay = function() return Has('go') end}\n"
         "local function Report()\n"
         "  local match = BallMatch\n"
