@@ -102,6 +102,8 @@ function Soccer.AfterFlightBuilt(trajectory, kind, team, predictOnly)
           BallMatch.Log(string.format("the net of the %s goal catches the ball at %s, %.0f ms into the flight",
             goal.side > 0 and "far" or "near", BallMatch.Text(p), t))
           trajectory:AddCollisionData(t, {event = "OnGoal", parameters = {_team = goal.team}})
+          -- The restart is reckoned from it.
+          trajectory.scoreTime = t
           return
         end
       end

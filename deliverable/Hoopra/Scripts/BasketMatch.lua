@@ -58,7 +58,7 @@ end
 
 -- Where a flight from `origin` at `speed` comes down through the ring's
 -- height (the engine's gravity), and how far that is from the ring's middle
--- across; nil when it never comes down there.
+-- across, and when; nil when it never comes down there.
 local function DropThroughRingHeight(origin, speed, ring)
   local g = 0.000981
   -- origin.y + vy t - g t^2 / 2 = ring height, the later root.
@@ -72,7 +72,7 @@ local function DropThroughRingHeight(origin, speed, ring)
     return nil
   end
   local x, z = origin[1] + speed[1] * t, origin[3] + speed[3] * t
-  return math.sqrt((x - ring[1]) ^ 2 + (z - ring[3]) ^ 2)
+  return math.sqrt((x - ring[1]) ^ 2 + (z - ring[3]) ^ 2), t
 end
 
 -- A pass meets the court; a shot at the team's basket, the board behind it,
@@ -89,11 +89,16 @@ function Basket.AddBallCallbacks(trajectory, kind, team, source, dest, origin, s
   local rings = {{center = basket.ring, radius = ringRadius}}
   trajectory:AddCollisionCallbackByName("BallFunction", "BallBoardCollision", {boards = {{center = basket.board,
     normal = basket.normal}}, boardRestitution = 0.6, boardReboundScale = 1, eventSource = source, eventDest = dest})
-  local across = origin and speed and DropThroughRingHeight(origin, speed, basket.ring)
+  local across, through
+  if origin and speed then
+    across, through = DropThroughRingHeight(origin, speed, basket.ring)
+  end
   if not across then
     return
   end
   if across <= ringRadius - Basket.ballRadius then
+    -- The basket's time into the flight: the restart is reckoned from it.
+    trajectory.scoreTime = through
     trajectory:AddCollisionCallbackByName("BallFunction", "BallEnterRingCollision", {rings = rings,
       eventSource = source, eventDest = dest})
     trajectory:AddCollisionCallbackByName("SmoothFunction", "SmoothEnterBasketCollision", {baskets = {{

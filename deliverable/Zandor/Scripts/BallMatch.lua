@@ -103,6 +103,20 @@ function M:Configure()
   -- The statecharts play every player no person plays; false leaves them
   -- standing (a check of the keys alone).
   self.ai = given.ai ~= false
+  -- A check's own situation: where the players stand at the kick-off
+  -- (by name), the ball left loose on the centre spot instead of given to
+  -- the first player, and any of the statecharts' tactics.
+  for name, at in pairs(type(given.starts) == "table" and given.starts or {}) do
+    if self.byName[name] and type(at) == "table" then
+      self.byName[name].start = {tonumber(at[1]) or 0, 0, tonumber(at[3]) or 0}
+    end
+  end
+  self.looseBall = given.looseBall == true
+  for key, value in pairs(type(given.tactics) == "table" and given.tactics or {}) do
+    if type(self.tactics[key]) == "number" and type(value) == "number" then
+      self.tactics[key] = value
+    end
+  end
   -- The teams' names in the score line, until the start-load record names
   -- the players (NameTeams).
   self.names = given.names or {"Blue", "Red"}
@@ -153,6 +167,8 @@ function M:RegisterEvents()
   Event:RegisterEventDef("OnGoal", {N("_team")})
   -- The flight's number: a later flight or a player's take makes it void.
   Event:RegisterEventDef("OnBallOut", {N("_flight")})
+  -- The team that starts again from the centre.
+  Event:RegisterEventDef("OnRestart", {N("_team")})
 end
 
 -- Players ---------------------------------------------------------------
@@ -384,6 +400,11 @@ function M:Kick(player, origin, speed, kind, date)
   self.flight = flight
   self.lastKicker = player
   self.kickDate = date
+  -- The team-mate's reception of this pass came first.
+  local mate = self.byName[player.mate]
+  if kind == 1 and date and mate.receiveOrderDate == date then
+    self.receiver = mate
+  end
   self.ball:SetTrajectory(flight)
   -- The arrow shows a pass in flight only.
   if self.arrow then
@@ -433,15 +454,16 @@ function M:InitGhost(player)
       match:Kick(player, e:GetParameter("_origin"), e:GetParameter("_speed"), e:GetParameter("_kind"), match:DateOf(e))
     end)
     Answer("PlayReceive", function(_, e)
-      -- Runs to the interception point, then waits for the ball there; not
-      -- for a pass that never left (the passer lost the ball first).
+      -- Runs to the interception point, then waits for the ball there. The
+      -- pass's kick has the same date and may come before or after this on
+      -- a client: whichever comes second makes this player the receiver
+      -- (Kick), unless the passer lost the ball first.
       local date = match:DateOf(e)
       local mate = match.byName[player.mate]
-      if not (match.flight and match.lastKicker == mate and match.kickDate == date) then
-        Log(player.name .. " has no pass to receive")
-        return
+      player.receiveOrderDate = date
+      if match.flight and match.lastKicker == mate and match.kickDate == date then
+        match.receiver = player
       end
-      match.receiver = player
       player.receiveDate = date + e:GetParameter("_delay")
       local runTime = math.min(e:GetParameter("_delay") * 0.8, 600)
       player.arrivalDate = date + runTime
@@ -463,6 +485,7 @@ function M:InitGhost(player)
       end
     end)
     Answer("OnBallTaken", function()
+      player.receiveOrderDate = nil
       if match.receiver ~= player then
         Log(player.name .. " finds no ball to receive")
         return
@@ -517,7 +540,8 @@ function M:InitGhost(player)
         victim.downUntil = date + match.tactics.downTime
         match:Stand(victim, match:PosAt(victim.name, date))
         match:GiveBall(player)
-      elseif from == 0 and not match.holder and not match.receiver and match.flight and not match.over then
+      elseif from == 0 and not match.holder and not match.receiver and not match.over and
+          not match.restartPending then
         Log(string.format("%s takes the loose ball at %s", player.name, Text(match:PosOf(player.name))))
         match:GiveBall(player)
       else
@@ -573,6 +597,9 @@ M.tactics = {
   takeReach = 45,
   -- Held this long before a pass on.
   passRest = 700,
+  -- After a score everyone stands this long, the ball in the net or under
+  -- the ring, before the other team starts again from the centre.
+  restartPause = 1500,
 }
 
 -- The date an order given now takes effect on every client.
@@ -629,7 +656,7 @@ end
 -- What the player does now, from the match as this client sees it: the
 -- name of its master's state.
 function M:RoleOf(player)
-  if self.over or not self.startDate then
+  if self.over or not self.startDate or self.restartPending then
     return "Standing"
   end
   local date = self:OrderDate()
@@ -881,8 +908,25 @@ function M:Score(team, points, how)
     self:End("score")
     return
   end
-  -- The other team starts again from the centre.
-  local restart = self.players[team == 1 and 3 or 1]
+  -- The other team starts again from the centre after a pause, reckoned
+  -- from the scoring flight's kick date: the same date on every client.
+  self.restartPending = true
+  local flight = self.flight
+  local date = self:Now()
+  if flight and flight.scoreTime and self.kickDate then
+    date = self.kickDate + flight.scoreTime
+  end
+  TimerManager:SendGameDelayedEvent(Event.OnRestart:New("Referee_LUA", "Referee_LUA", {_team = team == 1 and 2 or 1}),
+    date + self.tactics.restartPause - self:Now())
+end
+
+function M:Restart(team)
+  self.restartPending = false
+  if self.over then
+    return
+  end
+  local restart = self.players[team == 1 and 1 or 3]
+  Log(restart.name .. " starts again from the centre")
   self:Stand(restart, self.sport.centre)
   self:GiveBall(restart)
 end
@@ -916,6 +960,9 @@ function M:InitReferee()
       match.missedFlight = match.flight
       Log("the shot misses")
     end)
+    root:EventCallbackRegister("OnRestart", function(_, e)
+      match:Restart(e:GetParameter("_team"))
+    end)
     root:EventCallbackRegister("OnBallOut", function(_, e)
       match:BallOut(e:GetParameter("_flight"))
     end)
@@ -925,7 +972,7 @@ end
 -- The flight that left the court, unless someone took the ball since: the
 -- other team than the kicker's plays on from where it went out.
 function M:BallOut(flightNumber)
-  if self.over or self.holder or flightNumber ~= self.flightNumber or not self.outPoint then
+  if self.over or self.holder or self.restartPending or flightNumber ~= self.flightNumber or not self.outPoint then
     return
   end
   local kicker = self.lastKicker
@@ -1186,10 +1233,12 @@ function M:Place()
   end
 end
 
--- The kick-off: every master starts its plan.
+-- The kick-off: every master starts playing.
 function M:KickOff(date)
   self.startDate = date
-  self:GiveBall(self.players[1])
+  if not self.looseBall then
+    self:GiveBall(self.players[1])
+  end
   Log(string.format("kick-off, %d s of play", self.timeLimit / 1000))
   for _, player in ipairs(self.players) do
     if player.master then
@@ -1391,7 +1440,10 @@ function M:WriteState()
     if self.holder == player then holder = i end
   end
   track[#track + 1] = string.format("Holder %d %d %d", holder, self.score[1], self.score[2])
-  if self.trackPath and self.startDate and clock ~= self.lastTracked then
+  -- The match's own span only: once finished its elements are no longer
+  -- placed, and each client finishes at its own moment.
+  if self.trackPath and self.startDate and clock ~= self.lastTracked and not self.finished and
+      clock <= self.timeLimit then
     self.lastTracked = clock
     local file = io.open(self.trackPath, "a")
     if file then

@@ -17,10 +17,12 @@
 # caller's X display (OpenGL); while they play, captures of both windows are
 # read at the points each client projects through its camera: the court's
 # floor, the four players in their teams' shirts (blue, red) and the ball;
-# after the first score the score text's pixels change in both. Without a
+# after the first score the score text's pixels change in both; at the end
+# both show the result panel (who won, the final score) with its text.
+# Without a
 # display it skips (77) unless Brisk_REQUIRE_GL=1.
 # With "abort" Bea's client is killed during the match: Ada's shows that
-# its opponent left and is back in the city within 10 s.
+# Bea left and is back in the city within 10 s.
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named. The match's events (passes, shots, scores) are printed.
 set -u
@@ -249,6 +251,60 @@ look_at_match() {
   done
 }
 
+# The match's end in both windows: once a client's state file places its
+# result panel ("result X Y W H"), a capture must show the panel's amber over
+# most of that box and its dark text in it, before the client goes back to
+# the city.
+end_shown() {
+  convert "xwd:$1" -crop "$2" -depth 8 txt:- 2>/dev/null | awk '
+    /^#/ { next }
+    {
+      c = $2; gsub(/[()]/, "", c); split(c, v, ",")
+      r = v[1] + 0; g = v[2] + 0; b = v[3] + 0; n++
+      if (r >= 170 && g >= 110 && g <= r - 30 && b <= 90) amber++
+      else if (r < 70 && g < 70 && b < 70) dark++
+    }
+    END { printf "%d %d %d\n", n + 0, amber + 0, dark + 0 }'
+}
+declare -A end_line
+look_at_end() {
+  local role end box pixels amber dark
+  end=$((SECONDS + 60))
+  while :; do
+    local pending=0
+    for role in A B; do
+      [ -n "${end_line[$role]:-}" ] && continue
+      pending=1
+      box=$(sed -n 's/^result \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\)$/\3x\4+\1+\2/p' "$run/$role/state" 2>/dev/null)
+      [ -n "$box" ] || continue
+      xwd -silent -id "${window[$role]}" -out "$run/$role/end.xwd" 2>/dev/null || continue
+      read -r pixels amber dark <<<"$(end_shown "$run/$role/end.xwd" "$box")"
+      # Most of the box amber, and enough dark pixels for a few words.
+      if [ "${pixels:-0}" -gt 0 ] && [ $((amber * 2)) -ge "$pixels" ] && [ "${dark:-0}" -ge 60 ]; then
+        end_line[$role]="the result panel at $box: $amber of $pixels pixels amber, $dark dark (its text)"
+        convert "xwd:$run/$role/end.xwd" "$run/$role/end.png" 2>/dev/null
+      else
+        end_seen[$role]="at $box $amber of $pixels pixels amber, $dark dark"
+      fi
+    done
+    [ "$pending" = 0 ] && break
+    if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null || ! kill -0 "${client[B]}" 2>/dev/null; then
+      break
+    fi
+    sleep 0.1
+  done
+  for role in A B; do
+    if [ -n "${end_line[$role]:-}" ]; then
+      echo "$flow_name: $sport: client $role's window showed $(grep -o 'match: shown: .*' "$run/$role/client.log" | tail -n 1 | sed 's/^match: shown: /"/;s/$/"/') on ${end_line[$role]}"
+    else
+      [ -f "$run/$role/end.xwd" ] && convert "xwd:$run/$role/end.xwd" "$run/$role/end.png" 2>/dev/null
+      fail "end: client $role's window never showed the result panel with its text (${end_seen[$role]:-no result panel placed in $run/$role/state}) (see $run/$role/end.png)"
+    fi
+    rm -f "$run/$role/end.xwd"
+  done
+}
+declare -A end_seen
+
 if [ "$mode" = abort ]; then
   # Bea's client killed once both play; Ada's then shows that she left and
   # goes back to the city.
@@ -281,6 +337,7 @@ if [ "$mode" = abort ]; then
   a="$run/A/client.log"
   expect abort "$a" "match: kick-off"
   expect abort "$a" "match: the other player (avatar 1003) left the match"
+  expect abort "$a" "match: shown: Bea left the match / Back to the city"
   expect abort "$a" "match: back to the city"
   expect abort "$a" "We are back from a sport, going to screen 0"
   [ "$back" -le 10 ] || fail "abort: client A was not back in the city within 10 s of client B's end"
@@ -297,7 +354,10 @@ if ! start_server "$run"; then
   exit 1
 fi
 start_two_clients "$run" ball-flow.lua "" "${flow_env[@]}"
-[ "$mode" = gl ] && look_at_match
+if [ "$mode" = gl ]; then
+  look_at_match
+  look_at_end
+fi
 finish_two_clients "$run" 10
 stop_server
 
@@ -359,10 +419,16 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   final=$(score_lines "$a" | tail -n 1 | sed -E 's/^match: score ([0-9]+) - ([0-9]+):.*/\1 \2/')
   read -r first second <<<"${final:-0 0}"
   if [ "$first" -gt "$second" ]; then winner=1; elif [ "$second" -gt "$first" ]; then winner=2; else winner=0; fi
+  team_names=(nobody Ada Bea)
+  if [ "$winner" = 0 ]; then verdict="A draw"; else verdict="${team_names[$winner]} wins"; fi
   for role in A B; do
     named=$(sed -n 's/.*\[Network\] Match results: winning team \([0-9]*\).*/\1/p' "$run/$role/client.log" | tail -n 1)
     [ "$named" = "$winner" ] ||
       fail "result: client $role's result names team ${named:-none}; the scores ($first - $second) say team $winner"
+    # The end as the player reads it: the winner and the final score (before
+    # the back to the city the log was read up to).
+    position[$run/$role/client.log]=0
+    expect result "$run/$role/client.log" "match: shown: $verdict / Ada $first - $second Bea / Back to the city"
   done
   # Both clients' elements at the same game dates: client B's positions
   # between its two frames about each of client A's, where neither jumps
@@ -418,7 +484,10 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   for role in A B; do
     reckoned[$role]=$(awk -v sport="$sport" '
       {
-        for (i = 2; i + 3 <= NF; i += 4) if ($i == "Ball") { bx = $(i + 1); by = $(i + 2); bz = $(i + 3) }
+        for (i = 2; i + 3 <= NF; i += 4) {
+          if ($i == "Ball") { bx = $(i + 1); by = $(i + 2); bz = $(i + 3) }
+          if ($i == "Holder") holder = $(i + 1)
+        }
         if (sport == "Soccer") {
           # In a goal: past its line, between the posts, under the bar.
           where = 0
@@ -427,12 +496,17 @@ if [ -f "$a" ] && [ -f "$b" ]; then
           inside = where
         } else if (seen) {
           # Down through a ring of radius 23 at height 305, its middle at
-          # x +-450, z 300, the ball (radius 12) wholly inside it.
+          # x +-450, z 300, the ball (radius 12) wholly inside it; once a
+          # basket, the ball bouncing in the net and down through the ring
+          # again is the same basket until a player has held it.
+          if (holder > 0) { netted[1] = 0; netted[2] = 0 }
           if (py >= 305 && by < 305) {
             w = (py - 305) / (py - by); cx = px + w * (bx - px); cz = pz + w * (bz - pz)
             for (team = 1; team <= 2; team++) {
               rx = team == 1 ? 450 : -450
-              if ((cx - rx) ^ 2 + (cz - 300) ^ 2 < 11 ^ 2) { score[team] += 2; scores = scores " " team }
+              if ((cx - rx) ^ 2 + (cz - 300) ^ 2 < 11 ^ 2 && !netted[team]) {
+                score[team] += 2; scores = scores " " team; netted[team] = 1
+              }
             }
           }
         }
