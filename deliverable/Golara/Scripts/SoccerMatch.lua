@@ -86,8 +86,27 @@ local function InGoal(goal, p)
   return beyond and math.abs(p[1]) < halfWidth and p[2] < crossbar
 end
 
+-- When the flight first is in the goal, up to `until` ms: its centre past the
+-- line, to a tenth of a millisecond.
+local function CrossingTime(trajectory, goal, until_)
+  local before = 0
+  for t = 5, until_, 5 do
+    if InGoal(goal, trajectory:GetPosAt(t)) then
+      local after = t
+      while after - before > 0.1 do
+        local mid = (before + after) / 2
+        if InGoal(goal, trajectory:GetPosAt(mid)) then after = mid else before = mid end
+      end
+      return after
+    end
+    before = t
+  end
+  return until_
+end
+
 -- A goal is the net's catch: the first piece of the flight that the net
--- callback began inside a goal files the referee's "OnGoal" at its time.
+-- callback began inside a goal shows it; the referee's "OnGoal" is filed
+-- at the moment the ball crossed the line.
 function Soccer.AfterFlightBuilt(trajectory, kind, team, predictOnly)
   if predictOnly then
     return
@@ -101,9 +120,10 @@ function Soccer.AfterFlightBuilt(trajectory, kind, team, predictOnly)
         if InGoal(goal, p) then
           BallMatch.Log(string.format("the net of the %s goal catches the ball at %s, %.0f ms into the flight",
             goal.side > 0 and "far" or "near", BallMatch.Text(p), t))
-          trajectory:AddCollisionData(t, {event = "OnGoal", parameters = {_team = goal.team}})
+          local crossed = CrossingTime(trajectory, goal, t)
+          trajectory:AddCollisionData(crossed, {event = "OnGoal", parameters = {_team = goal.team}})
           -- The restart is reckoned from it.
-          trajectory.scoreTime = t
+          trajectory.scoreTime = crossed
           return
         end
       end

@@ -167,8 +167,9 @@ function M:RegisterEvents()
   Event:RegisterEventDef("OnGoal", {N("_team")})
   -- The flight's number: a later flight or a player's take makes it void.
   Event:RegisterEventDef("OnBallOut", {N("_flight")})
-  -- The team that starts again from the centre.
-  Event:RegisterEventDef("OnRestart", {N("_team")})
+  -- The player (its number) who starts again with the ball, and where.
+  Event:RegisterEventDef("OnRestart", {N("_player"), V("_at")})
+  Event:RegisterEventDef("OnTimeUp", {})
 end
 
 -- Players ---------------------------------------------------------------
@@ -383,7 +384,7 @@ function M:Kick(player, origin, speed, kind, date)
   self.flightNumber = (self.flightNumber or 0) + 1
   local out, outDate = self:OutOf(origin, speed, kind, player.team, date or self:Now())
   if out then
-    self.outPoint = out
+    self.outPoint, self.outDate = out, outDate
     TimerManager:SendGameDelayedEvent(Event.OnBallOut:New("Ball", "Referee_LUA", {_flight = self.flightNumber}),
       outDate - self:Now())
   end
@@ -432,7 +433,21 @@ function M:InitGhost(player)
       PlayJumpShot = "Jumping", PlayDunk = "Dunking", OnGhostArrival = "Idle", OnGhostLanding = "Idle",
       OnBallTaken = "Idle", OnGhostDunkFinished = "Idle", PlayTake = "Idle"}
     local on = {}
-    local function Answer(event, f) on[event] = f end
+    -- An order applied well after its date (it reached this client late)
+    -- is told: the clients may then differ.
+    local function Answer(event, f)
+      if event:sub(1, 4) ~= "Play" then
+        on[event] = f
+        return
+      end
+      on[event] = function(state, e)
+        local late = match:Now() - match:DateOf(e)
+        if late > 150 then
+          Log(string.format("%s's %s applied %.0f ms after its date", player.name, event, late))
+        end
+        return f(state, e)
+      end
+    end
     Answer("PlayRun", function(_, e)
       player.runsPlayed = (player.runsPlayed or 0) + 1
       player.tackling = nil
@@ -536,9 +551,9 @@ function M:InitGhost(player)
       local date = match:DateOf(e)
       if victim and match.holder == victim and not match.over then
         Log(string.format("%s's tackle takes the ball from %s", player.name, victim.name))
-        -- Down a moment: no tackle straight back.
+        -- Down a moment: no tackle straight back (its master orders nothing;
+        -- its last run, ordered before, plays out alike everywhere).
         victim.downUntil = date + match.tactics.downTime
-        match:Stand(victim, match:PosAt(victim.name, date))
         match:GiveBall(player)
       elseif from == 0 and not match.holder and not match.receiver and not match.over and
           not match.restartPending then
@@ -600,6 +615,8 @@ M.tactics = {
   -- After a score everyone stands this long, the ball in the net or under
   -- the ring, before the other team starts again from the centre.
   restartPause = 1500,
+  -- And this long after the ball went out.
+  outPause = 800,
 }
 
 -- The date an order given now takes effect on every client.
@@ -910,25 +927,31 @@ function M:Score(team, points, how)
   end
   -- The other team starts again from the centre after a pause, reckoned
   -- from the scoring flight's kick date: the same date on every client.
-  self.restartPending = true
   local flight = self.flight
   local date = self:Now()
   if flight and flight.scoreTime and self.kickDate then
     date = self.kickDate + flight.scoreTime
   end
-  TimerManager:SendGameDelayedEvent(Event.OnRestart:New("Referee_LUA", "Referee_LUA", {_team = team == 1 and 2 or 1}),
-    date + self.tactics.restartPause - self:Now())
+  self:RestartAt(date + self.tactics.restartPause, self.players[team == 1 and 3 or 1], self.sport.centre)
 end
 
-function M:Restart(team)
+-- Play stops until `date` (on the game clock, the same on every client);
+-- then `player` stands at `at` with the ball.
+function M:RestartAt(date, player, at)
+  self.restartPending = true
+  TimerManager:SendGameDelayedEvent(Event.OnRestart:New("Referee_LUA", "Referee_LUA", {_player = player.number,
+    _at = at}), date - self:Now())
+end
+
+function M:Restart(number, at)
   self.restartPending = false
-  if self.over then
+  local player = self.players[number]
+  if self.over or not player then
     return
   end
-  local restart = self.players[team == 1 and 1 or 3]
-  Log(restart.name .. " starts again from the centre")
-  self:Stand(restart, self.sport.centre)
-  self:GiveBall(restart)
+  Log(string.format("%s starts again from %s", player.name, Text(at)))
+  self:Stand(player, Flat(at))
+  self:GiveBall(player)
 end
 
 function M:InitReferee()
@@ -961,7 +984,10 @@ function M:InitReferee()
       Log("the shot misses")
     end)
     root:EventCallbackRegister("OnRestart", function(_, e)
-      match:Restart(e:GetParameter("_team"))
+      match:Restart(e:GetParameter("_player"), e:GetParameter("_at"))
+    end)
+    root:EventCallbackRegister("OnTimeUp", function()
+      match:End("time")
     end)
     root:EventCallbackRegister("OnBallOut", function(_, e)
       match:BallOut(e:GetParameter("_flight"))
@@ -982,8 +1008,7 @@ function M:BallOut(flightNumber)
   local inside = {math.max(zone[1][1] + 30, math.min(zone[2][1] - 30, p[1])), 0,
     math.max(zone[1][3] + 30, math.min(zone[2][3] - 30, p[3]))}
   Log(string.format("the ball goes out at %s: %s plays on from %s", Text(p), taker.name, Text(inside)))
-  self:Stand(taker, inside)
-  self:GiveBall(taker)
+  self:RestartAt(self.outDate + self.tactics.outPause, taker, inside)
 end
 
 function M:End(reason)
@@ -1245,6 +1270,10 @@ function M:KickOff(date)
       TimerManager:SendGameDelayedEvent(Event.OnMatchClock:New("Referee_LUA", player.master:GetName(), {}), 0)
     end
   end
+  -- The final whistle at its date, the same on every client: a goal
+  -- before it counts everywhere, one after it nowhere.
+  TimerManager:SendGameDelayedEvent(Event.OnTimeUp:New("Referee_LUA", "Referee_LUA", {}),
+    date + self.timeLimit - self:Now())
   self:ShowInterface()
 end
 
@@ -1378,7 +1407,9 @@ function M:Frame()
     end
     self.waiting = {}
   elseif self.phase == "playing" then
-    if not self.over and self:Clock() >= self.timeLimit then
+    -- The referee's OnTimeUp ends it at its date; this only in case that
+    -- event never came.
+    if not self.over and self:Clock() >= self.timeLimit + 2000 then
       self:End("time")
     end
     self:FollowKeys()
