@@ -1253,7 +1253,11 @@ function M:Place()
       end
     end
   end
-  if self.ball and (self.holder or self.flight) then
+  if self.ball and self.holder then
+    -- At the holder's feet on the camera's side (it looks along +z), not
+    -- inside the doll.
+    self.ball:SetPos(Add(self.ball:GetPosInTime(0), {0, 0, -25}))
+  elseif self.ball and self.flight then
     self.ball:SetPos(self.ball:GetPosInTime(0))
   end
 end

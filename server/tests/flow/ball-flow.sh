@@ -86,7 +86,8 @@ frames_read=12
 # within 2 pixels of the court's point, a player's shirt within 5 of his
 # point (team 1 blue: Mmax_A, Mmax_C; team 2 red: Mmax_B, Mmax_D), the
 # ball's colour within 2 of its centre. A player too near another on screen
-# to tell them apart, or the ball near a player (at his feet, behind him),
+# to tell them apart, or the ball near a player not behind it (the camera
+# looks along +z: a ball 15 cm nearer than the player is drawn over him),
 # is not judged in that frame. Prints "NAME@X,Y=(R,G,B)" for each element
 # found in the latest frame that shows it, then "why ..." for those the
 # latest frame judging them did not show.
@@ -108,7 +109,7 @@ frame_shown() {
     FNR == NR {
       if ($1 == "frame") {
         n++; cx[n] = $6; cy[n] = $7; names[n] = 0
-        for (i = 8; i + 5 <= NF; i += 6) { names[n]++; nm[n, names[n]] = $i; px[n, names[n]] = $(i + 1); py[n, names[n]] = $(i + 2) }
+        for (i = 8; i + 5 <= NF; i += 6) { names[n]++; nm[n, names[n]] = $i; px[n, names[n]] = $(i + 1); py[n, names[n]] = $(i + 2); pz[n, names[n]] = $(i + 5) }
       }
       next
     }
@@ -132,8 +133,10 @@ frame_shown() {
             if (j == i) continue
             dx = px[f, i] - px[f, j]; dy = py[f, i] - py[f, j]
             if (name == "Ball" || nm[f, j] == "Ball") {
-              # The ball under or behind a player: at his feet, in his hands.
-              if (dx * dx < 625 && dy * dy < 8100) crowded = 1
+              # The ball under or behind a player: in his hands, behind his
+              # legs; one in front of him hides neither.
+              ball = name == "Ball" ? i : j; other = name == "Ball" ? j : i
+              if (dx * dx < 625 && dy * dy < 8100 && pz[f, ball] > pz[f, other] - 15) crowded = 1
             } else if (dx * dx + dy * dy < 625) crowded = 1
           }
           if (crowded) continue
@@ -491,7 +494,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
         if (sport == "Soccer") {
           # In a goal: past its line, between the posts, under the bar.
           where = 0
-          if (bx > -150 && bx < 150 && by < 200) { if (bz > 700) where = 1; else if (bz < -300) where = 2 }
+          if (bx > -150 && bx < 150 && by < 200 && !holder) { if (bz > 700) where = 1; else if (bz < -300) where = 2 }
           if (where && !inside) { score[where]++; scores = scores " " where }
           inside = where
         } else if (seen) {
