@@ -49,8 +49,9 @@ if [ "$mode" = gl ] || [ "$mode" = gl-abort ]; then
   # Bea plays by the keys, pressed in her window (tennis-watch.sh).
   [ "$mode" = gl ] && flow_env+=(LUMEN_FLOW_KEYS=B)
   client_args=(--render-api d3d9 --window --width 640 --height 480)
-  # Both stay in the city after the match while it is looked at.
-  flow_env+=(LUMEN_FLOW_CITY=1)
+  # Both stay in the city after the match while it is looked at (the
+  # abort leaves one client only, whose flow ends once back).
+  [ "$mode" = gl ] && flow_env+=(LUMEN_FLOW_CITY=1)
 fi
 # shellcheck source=tennis-watch.sh
 source "$here/tennis-watch.sh"
