@@ -152,6 +152,12 @@ void RecordCall(const char* call)
     Log(call);
 }
 
+void NoteCall(const char* call)
+{
+    if (Scripted().load(std::memory_order_relaxed))
+        Log(call);
+}
+
 void SetCallRecording(bool on)
 {
     std::lock_guard<std::recursive_mutex> guard(GetAdapterScriptLock());
@@ -471,6 +477,7 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
             if (probeRepeated)
                 ++records.presents;
             drawing = 0;
+            texturesSigned = false;
         }
     } else if (result == Result::OK) {
         const bool repeat = skipRepeatedPresent && RepeatsPresented();
@@ -483,6 +490,7 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
         }
         presentedDrawing = drawing;
         drawing = 0;
+        texturesSigned = false;
     }
     return result;
 }
@@ -587,10 +595,20 @@ bool Differ(const void* a, const void* b, std::size_t size)
 
 void Device::SignBoundTextures()
 {
-    for (const BaseTexture* texture : records.textures) {
-        Sign(texture ? texture->GetSerial() : 0);
-        Sign(texture ? texture->GetVersion() : 0);
+    // Several a draw: each frame's digest takes in all of them at its first
+    // draw and then what changed, which tells frames apart as well.
+    for (uint32_t stage = 0; stage < DeviceRecords::kSamplers; ++stage) {
+        const BaseTexture* const texture = records.textures[stage];
+        const SignedTexture now{texture ? texture->GetSerial() : 0, texture ? texture->GetVersion() : 0};
+        SignedTexture& was = signedTextures[stage];
+        if (texturesSigned && was.serial == now.serial && was.version == now.version)
+            continue;
+        Sign(stage);
+        Sign(now.serial);
+        Sign(now.version);
+        was = now;
     }
+    texturesSigned = true;
 }
 
 int32_t Device::BeginScene()
@@ -688,6 +706,7 @@ int32_t Device::SetRenderTarget(uint32_t index, Surface* surface)
     if (index == 0)
         records.viewport = Viewport{0, 0, surface->GetWidth(), surface->GetHeight(), 0.0f, 1.0f};
     backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
+    records.allChanged = true;
     Sign(2);
     Sign(index);
     Sign(surface ? surface->GetSerial() : 0);
@@ -722,6 +741,7 @@ int32_t Device::SetDepthStencilSurface(Surface* surface)
         currentDepth->Release();
     currentDepth = surface;
     backEnd->SetTargets(renderTargets[0], currentDepth, backBuffer);
+    records.allChanged = true;
     Sign(3);
     Sign(surface ? surface->GetSerial() : 0);
     return Result::OK;
@@ -754,6 +774,7 @@ int32_t Device::SetRenderState(uint32_t state, uint32_t value)
     records.renderStates[state] = value;
     if (!changes)
         return Result::OK;
+    records.NoteChange(DeviceRecords::kRenderStateChange, state);
     Sign(4);
     Sign(state);
     Sign(value);
@@ -818,6 +839,7 @@ int32_t Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
     records.samplerStates[sampler][type] = value;
     if (!changes)
         return Result::OK;
+    records.NoteChange(DeviceRecords::kSamplerStateChange, sampler << 8 | type);
     Sign(5);
     Sign(sampler);
     Sign(type);
@@ -850,6 +872,7 @@ int32_t Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t val
     records.stageStates[stage][type] = value;
     if (!changes)
         return Result::OK;
+    records.NoteChange(DeviceRecords::kStageStateChange, stage << 8 | type);
     Sign(6);
     Sign(stage);
     Sign(type);
@@ -885,6 +908,7 @@ int32_t Device::SetTexture(uint32_t stage, BaseTexture* texture)
     if (records.textures[stage])
         records.textures[stage]->Release();
     records.textures[stage] = texture;
+    records.NoteChange(DeviceRecords::kTextureChange, stage);
     Sign(7);
     Sign(stage);
     Sign(texture ? texture->GetSerial() : 0);
@@ -986,6 +1010,7 @@ int32_t Device::SetViewport(const Viewport* viewport)
     if (!Differ(&records.viewport, viewport, sizeof *viewport))
         return Result::OK;
     records.viewport = *viewport;
+    records.allChanged = true;
     Sign(12);
     SignBytes(viewport, sizeof *viewport);
     return Result::OK;
@@ -1014,6 +1039,7 @@ int32_t Device::SetScissorRect(const Rect* rect)
     if (!Differ(&records.scissor, rect, sizeof *rect))
         return Result::OK;
     records.scissor = *rect;
+    records.allChanged = true;
     Sign(13);
     SignBytes(rect, sizeof *rect);
     return Result::OK;
@@ -1031,6 +1057,8 @@ int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
     records.transforms[transform] = *matrix;
     if (!changes)
         return Result::OK;
+    if (transform != Transform::WORLD)
+        records.allChanged = true;
     Sign(14);
     Sign(transform);
     SignBytes(matrix, sizeof *matrix);
@@ -1063,6 +1091,7 @@ int32_t Device::SetLight(uint32_t index, const Light* light)
     records.lights[index] = *light;
     if (!changes)
         return Result::OK;
+    records.allChanged = true;
     Sign(15);
     Sign(index);
     SignBytes(light, sizeof *light);
@@ -1080,6 +1109,7 @@ int32_t Device::LightEnable(uint32_t index, bool enable)
     records.lightsEnabled[index] = enable;
     if (!changes)
         return Result::OK;
+    records.allChanged = true;
     Sign(16);
     Sign(index);
     Sign(enable);
@@ -1097,6 +1127,7 @@ int32_t Device::SetMaterial(const Material* material)
     if (!Differ(&records.material, material, sizeof *material))
         return Result::OK;
     records.material = *material;
+    records.NoteChange(DeviceRecords::kMaterialChange, 0);
     Sign(17);
     SignBytes(material, sizeof *material);
     return Result::OK;

@@ -382,6 +382,35 @@ struct DeviceRecords
     bool sceneOpen = false;
     bool dialogBoxMode = false;
     uint64_t presents = 0;
+    // What changed since a drawing back end last looked, for it to compare
+    // with what its last draw read: a draw after which only the world matrix
+    // moved (states set and put back between draws) sends that matrix only.
+    // `allChanged` stands for what the list does not name (targets,
+    // transforms, lights, a reset) and for more changes than it holds.
+    enum ChangeKind : uint32_t
+    {
+        kRenderStateChange,
+        kSamplerStateChange,
+        kStageStateChange,
+        kTextureChange,
+        kMaterialChange
+    };
+    struct Change
+    {
+        uint32_t kind = 0;
+        uint32_t key = 0;
+    };
+    static constexpr uint32_t kChangeSlots = 64;
+    Change changes[kChangeSlots];
+    uint32_t changeCount = 0;
+    bool allChanged = true;
+    void NoteChange(uint32_t kind, uint32_t key)
+    {
+        if (changeCount < kChangeSlots)
+            changes[changeCount++] = Change{kind, key};
+        else
+            allChanged = true;
+    }
 };
 
 // Where a device's drawing goes. The memory back end clears the software
@@ -480,6 +509,9 @@ void ClearCallLog();
 int32_t LogCall(const char* call);
 // Logs the call only: for calls no failure is scripted for.
 void RecordCall(const char* call);
+// Logs the call when the record is on, at the cost of one flag otherwise:
+// for what a drawing back end sends below the device, draw after draw.
+void NoteCall(const char* call);
 
 class Device : public Unknown
 {
@@ -631,6 +663,8 @@ private:
     // Mix into the digest of the frame being drawn (see FrameSignature).
     void Sign(uint64_t value);
     void SignBytes(const void* bytes, std::size_t size);
+    // The bound textures and their contents, when they differ from what the
+    // frame's digest took in last.
     void SignBoundTextures();
     void SignStreams(int64_t firstVertex, uint64_t count);
 
@@ -657,6 +691,14 @@ private:
     bool probePresented = false;
     bool probeRepeated = false;
     uint64_t resets = 0;
+    // What the digest took in of the bound textures since the frame began.
+    struct SignedTexture
+    {
+        uint64_t serial = 0;
+        uint32_t version = 0;
+    };
+    SignedTexture signedTextures[DeviceRecords::kSamplers];
+    bool texturesSigned = false;
 };
 
 // Helper library.

@@ -340,7 +340,6 @@ public:
     // a lend, whenever GL state was changed outside the draw path.
     enum MemoSlot : uint32_t
     {
-        kRasterMemo,
         kProjectionMemo,
         kModelViewMemo,
         kLightingMemo,
@@ -357,7 +356,86 @@ public:
     Memo memos[kMemoSlots];
     // The words a section is about to send, compared with its memo.
     std::vector<uint32_t> words;
-    std::map<GLenum, bool> caps;
+    // What GL holds of the capabilities and of the raster states, call by
+    // call: a value is sent only when it differs from the one GL has. All
+    // unknown after Forget.
+    enum CapSlot : uint32_t
+    {
+        kDepthTestCap,
+        kBlendCap,
+        kAlphaTestCap,
+        kCullFaceCap,
+        kOffsetFillCap,
+        kOffsetLineCap,
+        kScissorCap,
+        kLightingCap,
+        kFogCap,
+        kNormalizeCap,
+        kColourMaterialCap,
+        kLight0Cap,
+        kCapSlots = kLight0Cap + 8
+    };
+    int caps[kCapSlots];
+    enum GlSlot : uint32_t
+    {
+        kDepthFunc,
+        kDepthMask,
+        kColourMask,
+        kStencilMask,
+        kBlendFunc,
+        kBlendEquation,
+        kAlphaFunc,
+        kFrontFace,
+        kCullFace,
+        kPolygonMode,
+        kPolygonOffset,
+        kScissorBox,
+        kShadeModel,
+        kDepthRange,
+        kClearColour,
+        kClearDepth,
+        kClearStencil,
+        kGlSlots
+    };
+    struct GlValue
+    {
+        bool known = false;
+        uint32_t words[4] = {};
+    };
+    GlValue shadow[kGlSlots];
+    // True (and remembered, and noted as the call sent) when GL holds other
+    // words in the slot.
+    bool Sends(GlSlot slot, const char* call, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0);
+    void DepthMask(bool on);
+    void ColourMask(uint32_t mask);
+    void ScissorBox(GLint x, GLint y, GLsizei width, GLsizei height);
+    // What the last full ApplyStates read: a draw that finds the same (the
+    // states the device names as changed hold their values again, the same
+    // kind of draw and target, the textures' contents unchanged) sends the
+    // world matrix only. A state unset and one set are told apart.
+    static constexpr uint32_t kSnapshotTypes = 40;
+    struct Applied
+    {
+        bool known = false;
+        bool pretransformed = false, colourMaterial = false;
+        uint32_t width = 0, height = 0;
+        uint64_t renderStates[256] = {};
+        uint64_t samplerStates[DeviceRecords::kSamplers][kSnapshotTypes] = {};
+        uint64_t stageStates[DeviceRecords::kStages][kSnapshotTypes] = {};
+        const BaseTexture* textures[DeviceRecords::kSamplers] = {};
+        uint32_t textureVersions[DeviceRecords::kSamplers] = {};
+        Material material;
+    } applied;
+    // The slot of the snapshot a change names, with the value it now has;
+    // null for one out of the snapshot's range.
+    uint64_t* SnapshotOf(const DeviceRecords& records, const DeviceRecords::Change& change, uint64_t& now);
+    bool SameAsApplied(const DeviceRecords& records, bool pretransformed, bool colourMaterial, uint32_t width,
+                       uint32_t height);
+    void TakeSnapshot(const DeviceRecords& records, bool whole);
+    void ApplyModelView(const DeviceRecords& records);
+    // Set from any thread when the device's surfaces were made anew (a
+    // reset): the owner forgets what GL holds at its next call.
+    bool forgetPending = false;
     static constexpr GLuint kUnknown = ~0u;
     GLuint activeUnit = kUnknown, clientUnit = kUnknown;
     // Per unit: the enabled texture target (0 none) and the names bound to
@@ -460,6 +538,8 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
     if (ownerTaken) {
         if (owner != std::this_thread::get_id() || !ready)
             return false;
+        if (forgetPending)
+            Forget();
         if (lent) {
             if (!WND::MakeGlCurrent(window, context)) {
                 WND::Report(2, "OpenGL context could not be taken back: " + WND::GetLastError());
@@ -506,7 +586,12 @@ void OpenGLRenderBackEnd::Impl::Forget()
 {
     for (Memo& memo : memos)
         memo.known = false;
-    caps.clear();
+    for (int& cap : caps)
+        cap = -1;
+    for (GlValue& value : shadow)
+        value.known = false;
+    applied.known = false;
+    forgetPending = false;
     activeUnit = clientUnit = kUnknown;
     for (uint32_t unit = 0; unit < DeviceRecords::kStages; ++unit) {
         unitTarget[unit] = kUnknown;
@@ -530,16 +615,74 @@ bool OpenGLRenderBackEnd::Impl::Changed(MemoSlot slot)
     return true;
 }
 
+namespace {
+
+uint32_t CapSlotOf(GLenum cap)
+{
+    using Impl = OpenGLRenderBackEnd::Impl;
+    switch (cap) {
+    case GL_DEPTH_TEST: return Impl::kDepthTestCap;
+    case GL_BLEND: return Impl::kBlendCap;
+    case GL_ALPHA_TEST: return Impl::kAlphaTestCap;
+    case GL_CULL_FACE: return Impl::kCullFaceCap;
+    case GL_POLYGON_OFFSET_FILL: return Impl::kOffsetFillCap;
+    case GL_POLYGON_OFFSET_LINE: return Impl::kOffsetLineCap;
+    case GL_SCISSOR_TEST: return Impl::kScissorCap;
+    case GL_LIGHTING: return Impl::kLightingCap;
+    case GL_FOG: return Impl::kFogCap;
+    case GL_NORMALIZE: return Impl::kNormalizeCap;
+    case GL_COLOR_MATERIAL: return Impl::kColourMaterialCap;
+    default: return cap >= GL_LIGHT0 && cap <= GL_LIGHT7 ? Impl::kLight0Cap + (cap - GL_LIGHT0) : Impl::kCapSlots;
+    }
+}
+
+} // namespace
+
 void OpenGLRenderBackEnd::Impl::SetCap(GLenum cap, bool on)
 {
-    const auto found = caps.find(cap);
-    if (found != caps.end() && found->second == on)
+    const uint32_t slot = CapSlotOf(cap);
+    if (slot < kCapSlots && caps[slot] == int(on))
         return;
+    NoteCall(on ? "glEnable" : "glDisable");
     if (on)
         glEnable(cap);
     else
         glDisable(cap);
-    caps[cap] = on;
+    if (slot < kCapSlots)
+        caps[slot] = int(on);
+}
+
+bool OpenGLRenderBackEnd::Impl::Sends(GlSlot slot, const char* call, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    GlValue& value = shadow[slot];
+    if (value.known && value.words[0] == a && value.words[1] == b && value.words[2] == c && value.words[3] == d)
+        return false;
+    value.known = true;
+    value.words[0] = a;
+    value.words[1] = b;
+    value.words[2] = c;
+    value.words[3] = d;
+    NoteCall(call);
+    return true;
+}
+
+void OpenGLRenderBackEnd::Impl::DepthMask(bool on)
+{
+    if (Sends(kDepthMask, "glDepthMask", on))
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void OpenGLRenderBackEnd::Impl::ColourMask(uint32_t mask)
+{
+    if (Sends(kColourMask, "glColorMask", mask & 0xF))
+        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                    mask & 8 ? GL_TRUE : GL_FALSE);
+}
+
+void OpenGLRenderBackEnd::Impl::ScissorBox(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (Sends(kScissorBox, "glScissor", uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)))
+        glScissor(x, y, width, height);
 }
 
 void OpenGLRenderBackEnd::Impl::UseUnit(uint32_t unit)
@@ -1024,6 +1167,35 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colou
     glPopMatrix();
 }
 
+namespace {
+
+// Whether a stage with a white texel gives out its current colour (or
+// alpha): the current value selected, or modulated by the texel. At the
+// first stage the current value is the diffuse one.
+bool PassesThrough(uint32_t stage, uint32_t op, uint32_t arg1, uint32_t arg2)
+{
+    const auto current = [stage](uint32_t argument) {
+        return argument == TextureArg::CURRENT || (stage == 0 && argument == TextureArg::DIFFUSE);
+    };
+    switch (op) {
+    case TextureOp::SELECTARG1: return current(arg1);
+    case 3: return current(arg2);
+    case TextureOp::MODULATE:
+        return (arg1 == TextureArg::TEXTURE && current(arg2)) || (current(arg1) && arg2 == TextureArg::TEXTURE);
+    default: return false;
+    }
+}
+
+// An alpha test every fragment passes: enabled in GL it would only cost the
+// rasteriser its early depth test.
+bool AlphaTestPassesAll(uint32_t compare, uint32_t reference)
+{
+    return compare == Compare::ALWAYS || (compare == Compare::GREATEREQUAL && reference == 0) ||
+           (compare == Compare::LESSEQUAL && reference == 0xFF);
+}
+
+} // namespace
+
 void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
 {
     bool ended = false;
@@ -1042,6 +1214,15 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
                                        StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT),
                                        StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
                                        StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT)};
+        // A stage without a texture that hands on what it is given (white
+        // times the current colour, the current colour selected) is a unit
+        // switched off: GL skips it, and the rasteriser neither carries its
+        // coordinates nor combines per pixel.
+        if (!copy && PassesThrough(stage, colourOp, arguments[0], arguments[1]) &&
+            PassesThrough(stage, alphaOp == TextureOp::DISABLE ? 3 : alphaOp, arguments[2], arguments[3])) {
+            EnableUnitTarget(stage, 0);
+            continue;
+        }
         // Without a texture the texel is white: the stage's constant gives
         // it when the factor is not read, and the rasteriser samples nothing.
         bool whiteConstant = !copy && colourOp != 14 && alphaOp != 14;
@@ -1178,15 +1359,132 @@ void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
     }
 }
 
+namespace {
+
+// A state's value with whether it was set at all.
+template <typename Map>
+uint64_t Held(const Map& states, uint32_t key)
+{
+    const auto found = states.find(key);
+    return found == states.end() ? 0 : (uint64_t(1) << 32 | found->second);
+}
+
+} // namespace
+
+uint64_t* OpenGLRenderBackEnd::Impl::SnapshotOf(const DeviceRecords& records, const DeviceRecords::Change& change,
+                                                uint64_t& now)
+{
+    const uint32_t unit = change.key >> 8, type = change.key & 0xFF;
+    switch (change.kind) {
+    case DeviceRecords::kRenderStateChange:
+        if (change.key >= 256)
+            return nullptr;
+        now = Held(records.renderStates, change.key);
+        return &applied.renderStates[change.key];
+    case DeviceRecords::kSamplerStateChange:
+        if (unit >= DeviceRecords::kSamplers || type >= kSnapshotTypes)
+            return nullptr;
+        now = Held(records.samplerStates[unit], type);
+        return &applied.samplerStates[unit][type];
+    case DeviceRecords::kStageStateChange:
+        if (unit >= DeviceRecords::kStages || type >= kSnapshotTypes)
+            return nullptr;
+        now = Held(records.stageStates[unit], type);
+        return &applied.stageStates[unit][type];
+    default: return nullptr;
+    }
+}
+
+bool OpenGLRenderBackEnd::Impl::SameAsApplied(const DeviceRecords& records, bool pretransformed, bool colourMaterial,
+                                              uint32_t width, uint32_t height)
+{
+    if (!applied.known || records.allChanged || applied.pretransformed != pretransformed ||
+        applied.colourMaterial != colourMaterial || applied.width != width || applied.height != height)
+        return false;
+    for (uint32_t i = 0; i < records.changeCount; ++i) {
+        const DeviceRecords::Change& change = records.changes[i];
+        if (change.kind == DeviceRecords::kTextureChange || change.kind == DeviceRecords::kMaterialChange)
+            continue; // compared below, whatever the list says
+        uint64_t now = 0;
+        const uint64_t* const was = SnapshotOf(records, change, now);
+        if (!was || *was != now)
+            return false;
+    }
+    for (uint32_t stage = 0; stage < DeviceRecords::kSamplers; ++stage) {
+        const BaseTexture* const texture = records.textures[stage];
+        if (texture != applied.textures[stage] ||
+            (texture ? texture->GetVersion() : 0) != applied.textureVersions[stage])
+            return false;
+    }
+    return std::memcmp(&records.material, &applied.material, sizeof(Material)) == 0;
+}
+
+void OpenGLRenderBackEnd::Impl::TakeSnapshot(const DeviceRecords& records, bool whole)
+{
+    if (whole) {
+        for (uint32_t state = 0; state < 256; ++state)
+            applied.renderStates[state] = Held(records.renderStates, state);
+        for (uint32_t unit = 0; unit < DeviceRecords::kSamplers; ++unit)
+            for (uint32_t type = 0; type < kSnapshotTypes; ++type) {
+                applied.samplerStates[unit][type] = Held(records.samplerStates[unit], type);
+                if (unit < DeviceRecords::kStages)
+                    applied.stageStates[unit][type] = Held(records.stageStates[unit], type);
+            }
+    } else {
+        for (uint32_t i = 0; i < records.changeCount; ++i) {
+            uint64_t now = 0;
+            if (uint64_t* const slot = SnapshotOf(records, records.changes[i], now))
+                *slot = now;
+        }
+    }
+    for (uint32_t stage = 0; stage < DeviceRecords::kSamplers; ++stage) {
+        const BaseTexture* const texture = records.textures[stage];
+        applied.textures[stage] = texture;
+        applied.textureVersions[stage] = texture ? texture->GetVersion() : 0;
+    }
+    applied.material = records.material;
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyModelView(const DeviceRecords& records)
+{
+    const auto find = [&](uint32_t which) {
+        const auto found = records.transforms.find(which);
+        return found == records.transforms.end() ? Matrix::Identity() : found->second;
+    };
+    const Matrix view = find(Transform::VIEW);
+    const Matrix world = find(Transform::WORLD);
+    words.assign({0u});
+    PushWords(words, &view, sizeof(Matrix));
+    PushWords(words, &world, sizeof(Matrix));
+    if (Changed(kModelViewMemo)) {
+        // One load a draw: the product costs less here than GL's own
+        // multiply and the analysis of a second matrix.
+        Matrix modelView;
+        D3DXMatrixMultiply(&modelView, &world, &view);
+        NoteCall("glLoadMatrixf");
+        glLoadMatrixf(&modelView.m[0][0]);
+    }
+}
+
 void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretransformed, bool colourMaterial,
                                             uint32_t width, uint32_t height)
 {
+    // Only the world matrix moved since the last draw (the common case
+    // between the draws of one material): nothing else to look at.
+    if (SameAsApplied(records, pretransformed, colourMaterial, width, height)) {
+        records.changeCount = 0;
+        if (!pretransformed)
+            ApplyModelView(records);
+        return;
+    }
     const auto& rs = records.renderStates;
     const bool hasDepth = depth != nullptr;
     SetCap(GL_DEPTH_TEST, hasDepth && RenderStateOf(rs, RenderState::ZENABLE) != 0);
     const bool blend = RenderStateOf(rs, RenderState::ALPHABLENDENABLE) != 0;
     SetCap(GL_BLEND, blend);
-    const bool alphaTest = RenderStateOf(rs, RenderState::ALPHATESTENABLE) != 0;
+    const bool alphaTest = RenderStateOf(rs, RenderState::ALPHATESTENABLE) != 0 &&
+                           !AlphaTestPassesAll(RenderStateOf(rs, RenderState::ALPHAFUNC),
+                                               RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF);
     SetCap(GL_ALPHA_TEST, alphaTest);
     // The frame is stored top row first, which mirrors the winding: a face
     // the device calls counter-clockwise is clockwise to GL here.
@@ -1204,61 +1502,55 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     const bool separate = blend && RenderStateOf(rs, RenderState::SEPARATEALPHABLENDENABLE) != 0;
     const Viewport& v = records.viewport;
     const Rect& r = records.scissor;
-    // What is not in force (blending off, no cull) counts as zero: sent
-    // again once it is.
-    words.assign({RenderStateOf(rs, RenderState::ZFUNC), RenderStateOf(rs, RenderState::ZWRITEENABLE),
-                  RenderStateOf(rs, kRsColorWriteEnable), blend ? RenderStateOf(rs, RenderState::SRCBLEND) : 0,
-                  blend ? RenderStateOf(rs, RenderState::DESTBLEND) : 0, blend ? RenderStateOf(rs, kRsBlendOp) : 0,
-                  separate ? 1u : 0u, separate ? RenderStateOf(rs, RenderState::BLENDOPALPHA) : 0,
-                  separate ? RenderStateOf(rs, RenderState::SRCBLENDALPHA) : 0,
-                  separate ? RenderStateOf(rs, RenderState::DESTBLENDALPHA) : 0,
-                  alphaTest ? RenderStateOf(rs, RenderState::ALPHAFUNC) : 0,
-                  alphaTest ? RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF : 0, cull,
-                  RenderStateOf(rs, RenderState::FILLMODE), offset ? biasBits : 0, offset ? slopeBits : 0,
-                  scissor ? uint32_t(r.left) : 0, scissor ? uint32_t(r.top) : 0, scissor ? uint32_t(r.right) : 0,
-                  scissor ? uint32_t(r.bottom) : 0, RenderStateOf(rs, RenderState::SHADEMODE)});
-    PushWords(words, &v.MinZ, 4);
-    PushWords(words, &v.MaxZ, 4);
-    if (Changed(kRasterMemo)) {
-        glDepthFunc(CompareOf(RenderStateOf(rs, RenderState::ZFUNC)));
-        glDepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
-        const uint32_t mask = RenderStateOf(rs, kRsColorWriteEnable);
-        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                    mask & 8 ? GL_TRUE : GL_FALSE);
-        if (blend) {
-            const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
-            const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
-            const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
-            if (separate) {
-                const GLenum alphaOp = BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA));
-                gl.BlendFuncSeparate(source, destination,
-                                     BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)),
-                                     BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)));
-                gl.BlendEquationSeparate(op, alphaOp);
-            } else {
-                gl.BlendFuncSeparate(source, destination, source, destination);
-                gl.BlendEquationSeparate(op, op);
-            }
-        }
-        if (alphaTest)
-            glAlphaFunc(CompareOf(RenderStateOf(rs, RenderState::ALPHAFUNC)),
-                        float(RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF) / 255.0f);
-        if (cull != Cull::NONE) {
-            glFrontFace(GL_CCW);
-            glCullFace(cull == Cull::CCW ? GL_BACK : GL_FRONT);
-        }
-        const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
-        glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::POINT       ? GL_POINT
-                                         : fill == FillMode::WIREFRAME ? GL_LINE
-                                                                       : GL_FILL);
-        // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
-        if (offset)
-            glPolygonOffset(slope, bias * 16777215.0f);
-        if (scissor)
-            glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-        glShadeModel(RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH);
-        glDepthRange(v.MinZ, v.MaxZ);
+    const uint32_t zFunc = RenderStateOf(rs, RenderState::ZFUNC);
+    if (Sends(kDepthFunc, "glDepthFunc", zFunc))
+        glDepthFunc(CompareOf(zFunc));
+    DepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) != 0);
+    ColourMask(RenderStateOf(rs, kRsColorWriteEnable));
+    if (blend) {
+        const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
+        const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
+        const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
+        const GLenum sourceAlpha =
+            separate ? BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)) : source;
+        const GLenum destinationAlpha =
+            separate ? BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)) : destination;
+        const GLenum alphaOp = separate ? BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA)) : op;
+        if (Sends(kBlendFunc, "glBlendFuncSeparate", source, destination, sourceAlpha, destinationAlpha))
+            gl.BlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
+        if (Sends(kBlendEquation, "glBlendEquationSeparate", op, alphaOp))
+            gl.BlendEquationSeparate(op, alphaOp);
     }
+    if (alphaTest) {
+        const uint32_t func = RenderStateOf(rs, RenderState::ALPHAFUNC);
+        const uint32_t reference = RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF;
+        if (Sends(kAlphaFunc, "glAlphaFunc", func, reference))
+            glAlphaFunc(CompareOf(func), float(reference) / 255.0f);
+    }
+    if (cull != Cull::NONE) {
+        if (Sends(kFrontFace, "glFrontFace", GL_CCW))
+            glFrontFace(GL_CCW);
+        const GLenum face = cull == Cull::CCW ? GL_BACK : GL_FRONT;
+        if (Sends(kCullFace, "glCullFace", face))
+            glCullFace(face);
+    }
+    const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
+    const GLenum polygonMode = fill == FillMode::POINT ? GL_POINT : fill == FillMode::WIREFRAME ? GL_LINE : GL_FILL;
+    if (Sends(kPolygonMode, "glPolygonMode", polygonMode))
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
+    if (offset && Sends(kPolygonOffset, "glPolygonOffset", slopeBits, biasBits))
+        glPolygonOffset(slope, bias * 16777215.0f);
+    if (scissor)
+        ScissorBox(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    const GLenum shading = RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH;
+    if (Sends(kShadeModel, "glShadeModel", shading))
+        glShadeModel(shading);
+    uint32_t nearBits = 0, farBits = 0;
+    std::memcpy(&nearBits, &v.MinZ, 4);
+    std::memcpy(&farBits, &v.MaxZ, 4);
+    if (Sends(kDepthRange, "glDepthRange", nearBits, farBits))
+        glDepthRange(v.MinZ, v.MaxZ);
 
     const auto find = [&](uint32_t which) {
         const auto found = records.transforms.find(which);
@@ -1298,18 +1590,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
             glMultMatrixf(&projection.m[0][0]);
             glMatrixMode(GL_MODELVIEW);
         }
-        const Matrix view = find(Transform::VIEW);
-        const Matrix world = find(Transform::WORLD);
-        words.assign({0u});
-        PushWords(words, &view, sizeof(Matrix));
-        PushWords(words, &world, sizeof(Matrix));
-        if (Changed(kModelViewMemo)) {
-            // One load a draw: the product costs less here than GL's own
-            // multiply and the analysis of a second matrix.
-            Matrix modelView;
-            D3DXMatrixMultiply(&modelView, &world, &view);
-            glLoadMatrixf(&modelView.m[0][0]);
-        }
+        ApplyModelView(records);
         lit = RenderStateOf(rs, RenderState::LIGHTING) != 0;
         SetCap(GL_LIGHTING, lit);
         if (lit)
@@ -1339,6 +1620,15 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     if (colourMaterial && !lit)
         memos[kMaterialMemo].known = false;
     ApplyStages(records);
+    // The snapshot is whole when what changed is not all listed.
+    TakeSnapshot(records, !applied.known || records.allChanged);
+    records.changeCount = 0;
+    records.allChanged = false;
+    applied.known = true;
+    applied.pretransformed = pretransformed;
+    applied.colourMaterial = colourMaterial;
+    applied.width = width;
+    applied.height = height;
 }
 
 void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint32_t count,
@@ -1430,8 +1720,10 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         const std::size_t first = std::size_t(startIndex) * (wide ? 4 : 2);
         const void* const base = indexObject ? reinterpret_cast<const void*>(uintptr_t(first))
                                              : static_cast<const void*>(static_cast<const uint8_t*>(indices) + first);
+        NoteCall("glDrawElements");
         glDrawElements(mode, vertices, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, base);
     } else {
+        NoteCall("glDrawArrays");
         glDrawArrays(mode, 0, vertices);
     }
 }
@@ -1520,6 +1812,10 @@ const std::string& OpenGLRenderBackEnd::GetVersionName() const
 void OpenGLRenderBackEnd::SetTargets(Surface* target, Surface* depth, Surface* backBuffer)
 {
     std::lock_guard<std::recursive_mutex> guard(impl->mutex);
+    // New swap-chain surfaces: a reset, after which nothing GL was told is
+    // taken for granted.
+    if (backBuffer != impl->backBuffer)
+        impl->forgetPending = true;
     impl->target = target;
     impl->depth = depth;
     impl->backBuffer = backBuffer;
@@ -1535,31 +1831,40 @@ void OpenGLRenderBackEnd::Clear(DeviceRecords& records, Surface* target, Surface
         return;
     }
     impl->DropDeletedCopies();
+    Impl& gl = *impl;
     GLbitfield mask = 0;
     if (flags & Clear::TARGET) {
-        GLfloat c[4];
-        ColourOf(colour, c);
-        glClearColor(c[0], c[1], c[2], c[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (gl.Sends(Impl::kClearColour, "glClearColor", colour)) {
+            GLfloat c[4];
+            ColourOf(colour, c);
+            glClearColor(c[0], c[1], c[2], c[3]);
+        }
+        gl.ColourMask(0xF);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & Clear::ZBUFFER) {
-        glClearDepth(z);
-        glDepthMask(GL_TRUE);
+        uint32_t zBits = 0;
+        std::memcpy(&zBits, &z, 4);
+        if (gl.Sends(Impl::kClearDepth, "glClearDepth", zBits))
+            glClearDepth(z);
+        gl.DepthMask(true);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & Clear::STENCIL) {
-        glClearStencil(GLint(stencil));
-        glStencilMask(0xFF);
+        if (gl.Sends(Impl::kClearStencil, "glClearStencil", stencil))
+            glClearStencil(GLint(stencil));
+        if (gl.Sends(Impl::kStencilMask, "glStencilMask", 0xFF))
+            glStencilMask(0xFF);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     // The viewport is what a clear without rectangles covers.
     const Viewport& v = records.viewport;
-    impl->SetCap(GL_SCISSOR_TEST, true);
-    glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    gl.SetCap(GL_SCISSOR_TEST, true);
+    gl.ScissorBox(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    NoteCall("glClear");
     glClear(mask);
-    // Masks and scissor box are the draws' again.
-    impl->memos[Impl::kRasterMemo].known = false;
+    // Masks and scissor are the clear's now: the next draw looks at all its states.
+    gl.applied.known = false;
 }
 
 void OpenGLRenderBackEnd::DrawPrimitiveUP(DeviceRecords& records, uint32_t type, uint32_t count, const void* data,
@@ -1652,7 +1957,7 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
     WND::GetGlDrawableSize(impl->window, width, height);
     impl->gl.BindFramebuffer(GL_READ_FRAMEBUFFER, impl->frame);
     impl->gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    impl->SetCap(GL_SCISSOR_TEST, false);
     // The frame's first row is the picture's top: flipped on the way, and
     // stretched to the window as the device does.
     // At the frame's own size each window pixel is one frame pixel: the
@@ -1662,7 +1967,10 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
                              GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     WND::SwapGlWindow(impl->window);
     impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
-    impl->Forget();
+    // The blit changed the bindings and the scissor only: every other state
+    // GL holds stays what the shadow says.
+    impl->boundTarget.known = false;
+    impl->applied.known = false;
 }
 
 void OpenGLRenderBackEnd::Impl::PresentLentFrame()
