@@ -422,7 +422,8 @@ public:
         uint64_t renderStates[256] = {};
         uint64_t samplerStates[DeviceRecords::kSamplers][kSnapshotTypes] = {};
         uint64_t stageStates[DeviceRecords::kStages][kSnapshotTypes] = {};
-        const BaseTexture* textures[DeviceRecords::kSamplers] = {};
+        // Serials, not addresses: a texture made where a deleted one was is another.
+        uint64_t textures[DeviceRecords::kSamplers] = {};
         uint32_t textureVersions[DeviceRecords::kSamplers] = {};
         Material material;
     } applied;
@@ -1412,7 +1413,7 @@ bool OpenGLRenderBackEnd::Impl::SameAsApplied(const DeviceRecords& records, bool
     }
     for (uint32_t stage = 0; stage < DeviceRecords::kSamplers; ++stage) {
         const BaseTexture* const texture = records.textures[stage];
-        if (texture != applied.textures[stage] ||
+        if ((texture ? texture->GetSerial() : 0) != applied.textures[stage] ||
             (texture ? texture->GetVersion() : 0) != applied.textureVersions[stage])
             return false;
     }
@@ -1439,7 +1440,7 @@ void OpenGLRenderBackEnd::Impl::TakeSnapshot(const DeviceRecords& records, bool 
     }
     for (uint32_t stage = 0; stage < DeviceRecords::kSamplers; ++stage) {
         const BaseTexture* const texture = records.textures[stage];
-        applied.textures[stage] = texture;
+        applied.textures[stage] = texture ? texture->GetSerial() : 0;
         applied.textureVersions[stage] = texture ? texture->GetVersion() : 0;
     }
     applied.material = records.material;

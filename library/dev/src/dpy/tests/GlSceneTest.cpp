@@ -494,6 +494,60 @@ TEST_F(GlSceneTest, StatesChangedBetweenDrawsHoldUntilChangedAgain)
 // the material's ambient and diffuse while they are drawn (GL leaves the
 // material undefined after them), and the material in force must come back
 // whole for the next draw without them, lit or unlit between.
+// What a draw sends GL against what GL holds, counted through the device's
+// call record: a value set again, or set and put back between two draws,
+// costs no call; a new one costs one; the present keeps what GL holds, and
+// a reset of the device has everything sent again.
+TEST_F(GlSceneTest, AStateReachesGlOnceForEachNewValueAndAgainAfterAReset)
+{
+    namespace RS = D3D9::RenderState;
+    D3D9::SetCallRecording(true);
+    const auto sentWhileDrawing = [&](const std::function<void(D3D9::Device&, std::vector<int>&)>& draw) {
+        std::vector<int> counts;
+        Frame(0xFF000000u, [&](D3D9::Device& device) {
+            D3D9::ClearCallLog();
+            draw(device, counts);
+        });
+        return counts;
+    };
+    const auto depthFuncs = [] { return D3D9::CountCalls("glDepthFunc"); };
+    const auto first = sentWhileDrawing([&](D3D9::Device& device, std::vector<int>& counts) {
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::LESS);
+        Quad(device, 10, 10, 50, 50, 0.5f, 0xFFFF0000u);
+        counts.push_back(depthFuncs());
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::GREATER);
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::LESS);
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::LESS);
+        Quad(device, 60, 10, 100, 50, 0.5f, 0xFFFF0000u);
+        counts.push_back(depthFuncs());
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::GREATER);
+        Quad(device, 110, 10, 150, 50, 0.5f, 0xFFFF0000u);
+        counts.push_back(depthFuncs());
+        // Another state changed: that one is sent, the depth test is not.
+        device.SetRenderState(RS::ZWRITEENABLE, 0);
+        Quad(device, 160, 10, 200, 50, 0.5f, 0xFFFF0000u);
+        counts.push_back(depthFuncs());
+        counts.push_back(D3D9::CountCalls("glDepthMask"));
+        counts.push_back(D3D9::CountCalls("glDrawArrays"));
+    });
+    EXPECT_EQ(first, (std::vector<int>{1, 1, 2, 2, 1, 4}));
+    const auto afterPresent = sentWhileDrawing([&](D3D9::Device& device, std::vector<int>& counts) {
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::GREATER);
+        Quad(device, 10, 10, 50, 50, 0.5f, 0xFFFF0000u);
+        counts.push_back(depthFuncs());
+    });
+    EXPECT_EQ(afterPresent, (std::vector<int>{0}));
+    // As after a lost device: its objects let go, the reset, they come back.
+    ASSERT_TRUE(renderer->GetDeviceHandler().ResetDevice());
+    const auto afterReset = sentWhileDrawing([&](D3D9::Device& device, std::vector<int>& counts) {
+        device.SetRenderState(RS::ZFUNC, D3D9::Compare::GREATER);
+        Quad(device, 10, 10, 50, 50, 0.5f, 0xFFFF0000u);
+        counts.push_back(depthFuncs());
+    });
+    EXPECT_EQ(afterReset, (std::vector<int>{1}));
+    D3D9::SetCallRecording(false);
+}
+
 TEST_F(GlSceneTest, AMaterialHoldsAfterVertexColoursTookItsPlace)
 {
     struct Plain
