@@ -437,6 +437,8 @@ public:
     // Set from any thread when the device's surfaces were made anew (a
     // reset): the owner forgets what GL holds at its next call.
     bool forgetPending = false;
+    static constexpr uint32_t kDrawsPerFlush = 200;
+    uint32_t drawsSinceFlush = 0;
     static constexpr GLuint kUnknown = ~0u;
     GLuint activeUnit = kUnknown, clientUnit = kUnknown;
     // Per unit: the enabled texture target (0 none) and the names bound to
@@ -1727,6 +1729,14 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         NoteCall("glDrawArrays");
         glDrawArrays(mode, 0, vertices);
     }
+    // A software rasteriser (Mesa's) starts on the draws it was handed only
+    // at a flush: handing them on every so many lets it draw while this
+    // thread prepares the next ones, instead of all of them after the last.
+    if (++drawsSinceFlush >= kDrawsPerFlush) {
+        drawsSinceFlush = 0;
+        NoteCall("glFlush");
+        glFlush();
+    }
 }
 
 namespace {
@@ -1967,6 +1977,7 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
     impl->gl.BlitFramebuffer(0, 0, GLint(impl->frameWidth), GLint(impl->frameHeight), 0, height, width, 0,
                              GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     WND::SwapGlWindow(impl->window);
+    impl->drawsSinceFlush = 0;
     impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
     // The blit changed the bindings and the scissor only: every other state
     // GL holds stays what the shadow says.
