@@ -61,12 +61,31 @@ clang_tree() {
   cmake --build "$fuzzdir" -j"$(nproc)"
 }
 
+# The OpenGL checks draw in real windows with Mesa's software renderer, where
+# a test without a context fails instead of skipping. Each runs on a virtual X
+# server of its own (tools/gl-display.sh), a few side by side: Mesa draws
+# with threads of its own, and the cores are shared out between the checks.
+gl_jobs=$(($(nproc) / 4))
+[ "$gl_jobs" -ge 1 ] || gl_jobs=1
+[ "$gl_jobs" -le 4 ] || gl_jobs=4
+# gl_checks BUILD_DIR [CTEST_ARG...]
+gl_checks() {
+  local dir=$1 stray
+  # One registered without lumen_gl_test would have no display of its own.
+  stray=$(cd "$dir" && ctest -N --show-only=json-v1 -L '^gl$' |
+    jq -r --arg wrapper "$top/tools/gl-display.sh" '.tests[] | select(.command[0] != $wrapper) | .name')
+  if [ -n "$stray" ]; then
+    echo "test.sh: gl checks not run under tools/gl-display.sh (register them with lumen_gl_test): $(echo "$stray" | tr '\n' ' ')" >&2
+    return 1
+  fi
+  (cd "$dir" && env -u DISPLAY -u XAUTHORITY SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
+    Brisk_GL_DISPLAY=own LP_NUM_THREADS="${LP_NUM_THREADS:-$(($(nproc) / gl_jobs))}" \
+    ctest --output-on-failure --no-tests=error --timeout 300 -j"$gl_jobs" -L '^gl$' "${@:2}")
+}
+
 phase "gcc build" "$top/build" "$top/tools/build.sh" "$top/build"
 phase "gcc tests" "$top/build" tests_in "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
-# The OpenGL checks draw in real windows: a virtual X server with Mesa's
-# software renderer, where a test without a context fails instead of skipping.
-phase "OpenGL checks" "$top/build" env SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
-  xvfb-run -a -s '-screen 0 1280x720x24' bash -c "cd '$top/build' && ctest --output-on-failure --no-tests=error --timeout 300 -L '^gl\$'"
+phase "OpenGL checks" "$top/build" gl_checks "$top/build"
 # The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
 # then every test again under AddressSanitizer and UndefinedBehaviorSanitizer
 # with leak detection, over the same libraries.

@@ -165,11 +165,33 @@ function(lumen_test_program out name)
   endif()
 endfunction()
 
-# lumen_discover_tests(<exe>): registers the test program's tests with CTest,
-# each run with LUMEN_TEST_ENVIRONMENT. The environment is set once the tests
-# are known: a list does not survive the discovery's own properties.
+get_filename_component(LUMEN_GL_DISPLAY ${CMAKE_CURRENT_LIST_DIR}/../tools/gl-display.sh ABSOLUTE)
+
+# lumen_gl_test(NAME <name> COMMAND <command> [<arg>...]): a check that draws
+# in a real window, labelled gl and run under tools/gl-display.sh, which gives
+# it an X server of its own when the gl checks run side by side. The command
+# is a path ($<TARGET_FILE:...> for a program of the build); further
+# properties are set on <name> as on any test.
+function(lumen_gl_test)
+  cmake_parse_arguments(G "" "NAME" "COMMAND" ${ARGN})
+  if(NOT G_NAME OR NOT G_COMMAND OR G_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "lumen_gl_test(NAME <name> COMMAND <command> [<arg>...])")
+  endif()
+  add_test(NAME ${G_NAME} COMMAND ${LUMEN_GL_DISPLAY} ${G_COMMAND})
+  set_tests_properties(${G_NAME} PROPERTIES LABELS gl)
+endfunction()
+
+# lumen_discover_tests(<exe> [LABEL <label>]): registers the test program's
+# tests with CTest, each run with LUMEN_TEST_ENVIRONMENT. The environment is
+# set once the tests are known: a list does not survive the discovery's own
+# properties. LABEL gl: the tests draw in a real window and each runs under
+# tools/gl-display.sh, as lumen_gl_test's do.
 function(lumen_discover_tests exe)
   cmake_parse_arguments(D "" "LABEL" "" ${ARGN})
+  if(D_LABEL STREQUAL "gl")
+    # The discovery's own launcher: every test command, and the listing, start with it.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR ${LUMEN_GL_DISPLAY})
+  endif()
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
   set(environment "${LUMEN_TEST_ENVIRONMENT}")

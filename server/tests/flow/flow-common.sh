@@ -159,7 +159,8 @@ start_client() {
   mkdir -m 0700 "$folder/runtime"
   (cd "$data" && exec env -i PATH=/usr/bin:/bin HOME="$folder/home" XDG_DATA_HOME="$folder/home/data" \
     XDG_CONFIG_HOME="$folder/home/config" XDG_RUNTIME_DIR="$folder/runtime" TMPDIR="$folder" LANG=C \
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$folder" "$@" \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BriskLOGGERCFG="$here/logger.cfg" LUMEN_FLOW_RUN="$folder" \
+    ${LP_NUM_THREADS:+LP_NUM_THREADS="$LP_NUM_THREADS"} "$@" \
     "$build/bin/LumenfieldPark" "--passphrase=$passphrase" --nopopup --nosound --overridecfg=offline.cfg \
     "--run-script-at-start=$here/$script" "${client_args[@]+"${client_args[@]}"}") </dev/null >"$folder/client.out" 2>&1 &
   started=$!
