@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -584,14 +585,20 @@ TEST_F(FileDownloaderTest, WaitEndMovesTheRequestToTheFrontAndDeliversItOnTheWai
 
 TEST_F(FileDownloaderTest, DownloadDelayPausesForAShareOfTheTransferTime)
 {
+    // The first of two downloads takes 1.5 s, the second none: the pause
+    // after the first is its share of 1.5 s. A loaded machine only lengthens
+    // a pause, and the margins around a pause of none are a second wide.
     std::mutex timesMutex;
     std::vector<std::chrono::steady_clock::time_point> arrivals, departures;
     server.Route("/timed", [&](const RecordedRequest&, Poco::Net::HTTPServerResponse& response) {
+        bool first = false;
         {
             std::lock_guard<std::mutex> lock(timesMutex);
             arrivals.push_back(std::chrono::steady_clock::now());
+            first = arrivals.size() == 1;
         }
-        server.Sleep(400);
+        if (first)
+            server.Sleep(1500);
         response.sendBuffer("t", 1);
         std::lock_guard<std::mutex> lock(timesMutex);
         departures.push_back(std::chrono::steady_clock::now());
@@ -608,8 +615,9 @@ TEST_F(FileDownloaderTest, DownloadDelayPausesForAShareOfTheTransferTime)
         std::lock_guard<std::mutex> lock(timesMutex);
         return std::chrono::duration<double, std::milli>(arrivals.at(1) - departures.at(0)).count();
     };
-    EXPECT_GE(gapMs(100), 350.0);
-    EXPECT_LT(gapMs(0), 350.0);
+    // Half of at least 1.5 s.
+    EXPECT_GE(gapMs(50), 700.0);
+    EXPECT_LT(gapMs(0), 750.0) << "no delay set, yet a pause after the download";
 }
 
 TEST_F(FileDownloaderTest, DetectedProxyCarriesTheRequestsUnlessIgnored)

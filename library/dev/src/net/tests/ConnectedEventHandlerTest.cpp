@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <ace/INET_Addr.h>
@@ -182,12 +185,29 @@ TEST_F(ConnectedEventHandlerTest, ConnectTCPWaitsHalfItsTimeOut)
         if (connector.connect(*fillers.back(), address, &brief) != 0)
             break;
     }
+    // Half of 4 s: at least 2 s, and back before a timer set for three
+    // quarters of it. The timer wakes on the same loaded machine as the
+    // connect does, so a slow machine delays both alike.
+    std::mutex timerMutex;
+    std::condition_variable timerWake;
+    bool returned = false;
+    bool threeQuartersPassed = false;
     const auto start = std::chrono::steady_clock::now();
+    std::thread timer([&] {
+        std::unique_lock<std::mutex> lock(timerMutex);
+        threeQuartersPassed =
+            !timerWake.wait_until(lock, start + std::chrono::milliseconds(3000), [&] { return returned; });
+    });
     EXPECT_EQ(client.ConnectTCP(address, false, nullptr, 4000), 0u);
     const auto waited = std::chrono::steady_clock::now() - start;
-    // Half of 4 s, with most of the other half left for a loaded machine.
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        returned = true;
+    }
+    timerWake.notify_all();
+    timer.join();
     EXPECT_GE(waited, std::chrono::milliseconds(1980));
-    EXPECT_LT(waited, std::chrono::milliseconds(3900));
+    EXPECT_FALSE(threeQuartersPassed) << "the connect was still waiting after 3 of its 4 s";
     EXPECT_EQ(client.CountEventHandlers(), 0u);
     for (auto& filler : fillers)
         filler->close();
