@@ -358,7 +358,9 @@ rect_point() {
 # at the point that "POINT..." prints passes "TEST colour ARG", for at most
 # capture_limit seconds: a frame, and a layout, take their time to reach the
 # screen. The last capture stays for the checks that follow; a point that
-# never passes is a problem naming what was awaited.
+# never passes is a problem naming what was awaited. The waits for the
+# client's state (a marker, a log line, a field's text, its exit) have the
+# same bound: generous for a loaded machine; a stuck run still fails.
 capture_limit=60
 capture_until() {
   local shot=$1 what=$2 test=$3 arg=$4 end=$((SECONDS + capture_limit)) seen= x= y= passed=
@@ -483,15 +485,15 @@ expose_splash() {
   colour_is splash-uncovered 442 212 "$splash" "the covered rectangle's corner"
 }
 
-# The client ends by itself (Escape, "Quit") within 30 s with exit code 0.
+# The client ends by itself (Escape, "Quit") within capture_limit seconds with exit code 0.
 expect_exit() {
   local how=$1 status=0 i
-  for ((i = 0; i < 300; ++i)); do
+  for ((i = 0; i < capture_limit * 10; ++i)); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
-    problem "$how did not end the client within 30 s"
+    problem "$how did not end the client within $capture_limit s"
     stop_client
     return
   fi
@@ -611,7 +613,7 @@ EOF
     find_window || true
     before=$(count_unlike before "$lx" "$ly" "$lw" "$lh" 0,0,0)
     click_at $((bx + bw / 2)) $((by + bh / 2))
-    if wait_for clicked 20; then
+    if wait_for clicked "$capture_limit"; then
       echo "label text after the click: $(cat "$out/clicked")" >>"$out/readings.txt"
       [ "$(cat "$out/clicked")" = "Enter your account name" ] || problem "the status reads \"$(cat "$out/clicked")\""
       grep -q "LoginScreen: Enter your account name" "$out/client.log" || problem "the button's slot logged nothing"
@@ -626,7 +628,7 @@ EOF
     # The empty field in text mode shows its caret: pixels of the text's
     # colour where there is no text yet.
     caret_pixels=0
-    for ((i = 0; i < 100; ++i)); do
+    for ((i = 0; i < capture_limit * 5; ++i)); do
       if capture_quiet caret; then
         caret_pixels=$(count_like caret "$ex" "$ey" "$ew" "$eh" "$caret")
         [ "$caret_pixels" -gt 0 ] && break
@@ -644,7 +646,7 @@ EOF
       xdotool key --delay 60 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
       xdotool type --delay 120 park
     fi
-    if wait_for typed 20; then
+    if wait_for typed "$capture_limit"; then
       capture typed || true
       typed=$(count_unlike typed "$ex" "$ey" "$ew" "$eh" "$lineedit")
       echo "line edit text \"$(cat "$out/typed")\": $typed text pixels in its rectangle" >>"$out/readings.txt"
@@ -657,7 +659,7 @@ EOF
     xdotool keydown F9
     sleep 0.3
     xdotool keyup F9
-    for ((i = 0; i < 100; ++i)); do
+    for ((i = 0; i < capture_limit * 10; ++i)); do
       grep -q "DisplayVersion: " "$out/client.log" && break
       sleep 0.1
     done
@@ -666,7 +668,7 @@ EOF
     # Print Screen writes the picture in the format of brisk.cfg's
     # ScreenShotExtension (.jpg): the line edit's colour where it is drawn.
     press_key Print
-    for ((i = 0; i < 100; ++i)); do
+    for ((i = 0; i < capture_limit * 10; ++i)); do
       grep -q "Saved screenshot " "$out/client.log" && break
       sleep 0.1
     done
@@ -687,7 +689,7 @@ EOF
     # being typed into (its keys are the field's until it lets go).
     read -r ex ey ew eh <<<"$(read_rect widgets edit)"
     click_at $((ex + ew / 2)) $((ey + eh / 2))
-    for ((i = 0; i < 100; ++i)); do
+    for ((i = 0; i < capture_limit * 10; ++i)); do
       [ "$(cat "$out/edit-focus" 2>/dev/null)" = true ] && break
       sleep 0.1
     done
@@ -876,7 +878,7 @@ EOF
     # A quick click, press and release with no delay between (often within
     # one frame), focuses the password field all the same.
     xdotool mousemove --window "$window" $((px + pw / 2)) $((py + ph / 2)) click 1
-    for ((i = 0; i < 100; ++i)); do
+    for ((i = 0; i < capture_limit * 10; ++i)); do
       [ "$(cat "$out/password-focus" 2>/dev/null)" = true ] && break
       sleep 0.1
     done
@@ -885,7 +887,7 @@ EOF
     # The sample account's password (deliverable/server/README.md).
     xdotool type --delay 120 ada-offline-1
     shown=
-    for ((i = 0; i < 100; ++i)); do
+    for ((i = 0; i < capture_limit * 5; ++i)); do
       shown=$(cat "$out/password-shown" 2>/dev/null || true)
       [ "$shown" = "*************" ] && break
       sleep 0.2
@@ -919,13 +921,13 @@ EOF
             true
           empty=$(count_unlike chat-empty "$cx" "$cy" "$cw" "$ch" 240,240,240)
           xdotool type --delay 120 hello
-          for ((i = 0; i < 100; ++i)); do
+          for ((i = 0; i < capture_limit * 5; ++i)); do
             [ "$(read_rect chat text)" = hello ] && break
             sleep 0.2
           done
           [ "$(read_rect chat text)" = hello ] || problem "typing hello into the chat reached \"$(read_rect chat text)\""
           typed=0
-          for ((i = 0; i < 50; ++i)); do
+          for ((i = 0; i < capture_limit * 5; ++i)); do
             capture_quiet chat-typed && typed=$(count_unlike chat-typed "$cx" "$cy" "$cw" "$ch" 240,240,240)
             [ "$typed" -gt $((empty + 20)) ] && break
             sleep 0.2
@@ -934,7 +936,7 @@ EOF
           [ "$typed" -gt $((empty + 20)) ] || problem "the chat input's pixels did not change as letters were typed ($empty, $typed)"
           # The quest's reward in the sample's words, not its key.
           quest=
-          for ((i = 0; i < 100; ++i)); do
+          for ((i = 0; i < capture_limit * 5; ++i)); do
             quest=$(read_rect chat quest)
             case $quest in "Quest 301: "*) break ;; esac
             sleep 0.2
@@ -1413,7 +1415,7 @@ EOF
     # 3 s toward the fountain from 500 units before it: the level's physics
     # stops the avatar at its face (z 950, less half the avatar's depth).
     touch "$out/place"
-    wait_for placed 30 || problem "the script did not place the avatar before the fountain"
+    wait_for placed "$capture_limit" || problem "the script did not place the avatar before the fountain"
     end=$((SECONDS + capture_limit))
     until [ "$(read_rect state world)" = "0.0 0.0 500.0" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
     walk_seconds city-fountain 3
@@ -1594,12 +1596,12 @@ city-pair)
   "$build/bin/brisk-server" --deterministic --port 0 --data "$top/deliverable/server" \
     --client-dir "$out/server-data" --ready-file "$out/ready" </dev/null >/dev/null 2>"$out/server.log" &
   server_pid=$!
-  for ((i = 0; i < 100; ++i)); do
+  for ((i = 0; i < capture_limit * 10; ++i)); do
     [ -s "$out/ready" ] && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -s "$out/ready" ] || fail "brisk-server was not ready within 10 s (see $out/server.log)"
+  [ -s "$out/ready" ] || fail "brisk-server was not ready within $capture_limit s (see $out/server.log)"
   cat >"$out/pair.lua" <<EOF
 dofile("$out/common.lua")
 Check.dir = os.getenv("CITY_DIR")

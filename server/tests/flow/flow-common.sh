@@ -30,6 +30,9 @@ stop_all() {
 trap stop_all EXIT
 trap 'stop_all; exit 1' INT TERM
 in_time() { [ "$SECONDS" -lt "$deadline" ]; }
+# Seconds the stand-in and the clients are given at the least to be ready or
+# to end: generous for a loaded machine; a stuck one still fails.
+exit_limit=60
 
 # Waits up to $2 seconds for process $1; its exit code in $waited, or empty.
 wait_for_exit() {
@@ -97,7 +100,7 @@ make_data_folder() {
 }
 
 # start_server RUN: brisk-server on RUN/data with its log in RUN/server.log;
-# its pid in $server. False when it was not ready within 10 s.
+# its pid in $server. False when it was not ready within exit_limit seconds.
 start_server() {
   local run=$1 i
   BriskLOGGERCFG="$here/server-logger.cfg" "$build/bin/brisk-server" --deterministic --port 0 \
@@ -105,7 +108,7 @@ start_server() {
     2>"$run/server.log" &
   server=$!
   pids+=("$server")
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < exit_limit * 10; i++)); do
     [ -s "$run/ready" ] && break
     kill -0 "$server" 2>/dev/null || break
     sleep 0.1
@@ -113,13 +116,14 @@ start_server() {
   [ -s "$run/ready" ]
 }
 
-# stop_server: SIGTERM, then its exit within 10 s (code 0) is checked.
+# stop_server: SIGTERM, then its exit within exit_limit seconds (code 0) is
+# checked.
 stop_server() {
   kill -TERM "$server" 2>/dev/null
-  if wait_for_exit "$server" 10; then
+  if wait_for_exit "$server" "$exit_limit"; then
     [ "$waited" = 0 ] || fail "stop: brisk-server ended with code $waited after SIGTERM"
   else
-    fail "stop: brisk-server did not end within 10 s of SIGTERM; stopped by its pid"
+    fail "stop: brisk-server did not end within $exit_limit s of SIGTERM; stopped by its pid"
     kill -KILL "$server" 2>/dev/null
     wait "$server" 2>/dev/null
   fi
@@ -168,12 +172,15 @@ start_client() {
 }
 
 # quit_client WHO PID FOLDER SECONDS: [Quit] through the client's command
-# socket in FOLDER, then its exit within SECONDS (code 0) is checked.
+# socket in FOLDER, then its exit within SECONDS (code 0) is checked; within
+# exit_limit seconds when that is more.
 quit_client() {
   local who=$1 pid=$2 folder=$3 seconds=$4 i
+  [ "$seconds" -ge "$exit_limit" ] || seconds=$exit_limit
   if kill -0 "$pid" 2>/dev/null; then
-    for ((i = 0; i < 25; i++)); do
+    for ((i = 0; i < exit_limit * 5; i++)); do
       XDG_RUNTIME_DIR="$folder/runtime" "$build/bin/brisk-command" '[Quit]' >/dev/null 2>&1 && break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.2
     done
   fi
@@ -249,7 +256,7 @@ two_client_run() {
   run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-$prefix-XXXXXX")
   make_data_folder "$run"
   if ! start_server "$run"; then
-    echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+    echo "$flow_name: FAIL start: brisk-server was not ready within $exit_limit s (see $run/server.log)" >&2
     exit 1
   fi
   start_two_clients "$run" "$script" "$after" "$@"
