@@ -59,7 +59,9 @@ else
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   (umask 077 && : >"$dir/auth" && xauth -q -f "$dir/auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie")
   mkfifo "$dir/number"
-  Xvfb -displayfd 3 -auth "$dir/auth" -nolisten tcp -screen 0 1280x720x24 \
+  # -noreset: a check's last client leaving (the client it started) would
+  # reset the server, and the check's next xdotool call could find it closed.
+  Xvfb -displayfd 3 -auth "$dir/auth" -nolisten tcp -noreset -screen 0 1280x720x24 \
     3>"$dir/number" </dev/null >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   # The number comes once the server accepts clients; its exit closes the

@@ -91,6 +91,12 @@ find_window() {
   [ -n "$window" ]
 }
 
+# on_top ROLE: the client's window found and raised: a capture reads the
+# screen, where the other client's window may lie over this one.
+on_top() {
+  find_window "$1" && xdotool windowraise "$window" 2>/dev/null
+}
+
 # click ROLE KEY: a press and a release, a few frames apart, in the middle
 # of the widget's rectangle, the window raised first (no window manager
 # gives it the focus).
@@ -133,7 +139,7 @@ drag() {
 # pixels in $run/ROLE/NAME.txt (and NAME.png to look at).
 capture() {
   local role=$1 name=$2
-  find_window "$role" || return 1
+  on_top "$role" || return 1
   xwd -silent -id "$window" -out "$run/$role/$name.xwd" 2>/dev/null || return 1
   convert "xwd:$run/$role/$name.xwd" "$run/$role/$name.png" 2>/dev/null &&
     convert "$run/$role/$name.png" -depth 8 txt:- >"$run/$role/$name.txt" 2>/dev/null
@@ -194,7 +200,7 @@ declare -A start
 race_capture() {
   local role=$1 box
   found=
-  racing "$role" && find_window "$role" && xwd -silent -id "$window" -out "$run/$role/race.xwd" 2>/dev/null ||
+  racing "$role" && on_top "$role" && xwd -silent -id "$window" -out "$run/$role/race.xwd" 2>/dev/null ||
     return 1
   # The state after the capture: its last frames include the one it shows.
   cp "$run/$role/state" "$run/$role/state.seen"
