@@ -40,13 +40,14 @@ Brisk_GL_DISPLAY=own "$wrapper" "$work/probe.sh" a b "$work" &
 first=$!
 Brisk_GL_DISPLAY=own "$wrapper" "$work/probe.sh" b a "$work" &
 second=$!
+declare -A returned
 wait "$first"
-status_a=$?
+returned[a]=$?
 wait "$second"
-status_b=$?
+returned[b]=$?
 for me in a b; do
-  status=status_$me
-  [ "${!status}" = 3 ] || problem "run $me: the wrapper returned ${!status}, not the command's 3 (or the other run's display never came)"
+  [ "${returned[$me]}" = 3 ] ||
+    problem "run $me: the wrapper returned ${returned[$me]}, not the command's 3 (or the other run's display never came)"
   size=$(cat "$work/$me.size" 2>/dev/null)
   [ "$size" = 1280x720 ] || problem "run $me: the root window is \"$size\", not 1280x720 ($(cat "$work/$me.err" 2>/dev/null))"
   [ -f "$work/$me.nocookie" ] && problem "run $me: a client without the cookie was let in"
