@@ -56,6 +56,8 @@ row_colour=47,111,176
 team1_colour=63,111,208
 team2_colour=208,64,64
 panel_colour=24,36,48
+# The avatar selection's buttons (deliverable/Interface/Menus.ui).
+avatar_colour=48,128,208
 
 # The client's report of ROLE (lobby-screen.lua), and one of its rectangles:
 # "X Y W H COLLAPSED".
@@ -366,6 +368,9 @@ login() {
   type_into "$role" loginAccount "${account[$role]}" && type_into "$role" loginPassword "${password[$role]}" &&
     click "$role" loginButton || return
   until_seen "$role" "the avatar selection" shown "$role" avatarButton1 || return
+  # Its layout settles over a few frames: the click goes where the screen
+  # shows the button.
+  shows "$role" avatars avatarButton1 "$avatar_colour" 10 || return
   click "$role" avatarButton1
 }
 
