@@ -110,6 +110,8 @@ if [ $# -ne 2 ] || [ ! -d "$1" ]; then
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=pixel-count.sh
+source "$top/tools/pixel-count.sh"
 build=$(cd "$1" && pwd)
 check=$2
 case "$check" in screen | input | login | level | nolevel | unreachable | debug | frametime | city | city-dress | city-pair | memory | idle) ;; *)
@@ -408,18 +410,7 @@ capture_quiet() {
 
 # How many pixels of the rectangle are within 48 a channel of a colour.
 count_like() {
-  local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
-  convert "$out/shots/$shot.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- | awk -v want="$colour" '
-    BEGIN { split(want, c, ","); n = 0 }
-    /^#/ { next }
-    {
-      match($0, /\([0-9]+,[0-9]+,[0-9]+/)
-      split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
-      like = 1
-      for (i = 1; i <= 3; ++i) if (p[i] - c[i] > 48 || c[i] - p[i] > 48) like = 0
-      n += like
-    }
-    END { print n }'
+  pixels_like "$out/shots/$1.png" "$2" "$3" "$4" "$5" "$6"
 }
 
 read_rect() {

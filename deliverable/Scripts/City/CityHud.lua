@@ -193,6 +193,7 @@ function Hud.TrackOnMap(id, element, template)
     end
     Markers()[id] = marker
   end
+  marker:SetCollapsed(false)
   map:RemoveObjectC(id)
   if not map:AddObjectC(id, element, marker, "avatars", false, true) then
     Log("the map refused " .. tostring(id))
@@ -207,8 +208,9 @@ function Hud.UntrackOnMap(id)
   if Hud.minimap then
     Hud.minimap:RemoveObjectC(id)
   end
+  -- The marker stays in the map's widget: hidden until tracked again.
   if marker and id ~= "self" then
-    marker:SetVisible(false)
+    marker:SetCollapsed(true)
   end
 end
 

@@ -88,17 +88,7 @@ text_pixels() {
   local x y w h
   read -r x y w h _ <<<"$(city_value "$1" "$3")"
   [ -n "${h:-}" ] || { echo 0; return; }
-  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" -depth 8 txt:- 2>/dev/null | awk -v want="$4" '
-    BEGIN { split(want, c, ","); n = 0 }
-    /^#/ { next }
-    {
-      match($0, /\([0-9]+,[0-9]+,[0-9]+/)
-      split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
-      like = 1
-      for (i = 1; i <= 3; ++i) if (p[i] - c[i] > 48 || c[i] - p[i] > 48) like = 0
-      n += like
-    }
-    END { print n }'
+  pixels_like "$run/$1/$2.png" "$x" "$y" "$w" "$h" "$4"
 }
 
 look_at_city() {
@@ -178,5 +168,14 @@ look_at_city() {
       sleep 0.1
     done
   fi
+  # The scripts' errors of the whole road (the other leaving the zone for the
+  # match and coming back among them) are reported, not only logged.
+  local errors
+  for role in A B; do
+    # (the flows' log layout, or the client's own)
+    errors=$(grep -E "ERROR Quarrow\.LUA\.Exception - |\[ERROR Exception\]" "$run/$role/client.log" 2>/dev/null |
+      grep -v "stack trace:" || true)
+    [ -z "$errors" ] || fail "city: client $role's scripts failed: $(echo "$errors" | head -1)"
+  done
   touch "$run/shared/city.done"
 }

@@ -7,6 +7,9 @@
 # captures of a window. The flow sets flow_name, src, build, here and
 # deadline before sourcing this file.
 
+# shellcheck source=../../../tools/pixel-count.sh
+source "$src/tools/pixel-count.sh"
+
 failures=0
 fail() {
   echo "$flow_name: FAIL $*" >&2
