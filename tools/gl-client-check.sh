@@ -61,6 +61,15 @@
 #           city's picture and the player's marker at the pixel computed
 #           from the avatar's position, moved there after the walk; its
 #           zoom buttons stop at 4 and 1
+#   city-stop (xdotool) as ./run.sh starts it, with no real-time timer in
+#           its start script (it logs in and picks the first avatar from the
+#           screens' own hooks and reads the city from the avatar's per-frame
+#           step): Up held walks the avatar into the fountain ahead until it
+#           stands still at its face; released, it stays there: its
+#           position, read again 2 s later, is the same, and captures 1 s
+#           and 2 s after the release show the fountain's red at its point
+#           projected from the stopped state and the avatar's shirt at the
+#           window's centre
 #   city-dress (xdotool) --nomenu --firstlevel=City: the pointer over the
 #           bag's button changes its colour; a click on it shows the
 #           inventory; the green shirt dragged to the torso slot and the red
@@ -106,7 +115,7 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|unreachable|debug|frametime|city|city-dress|city-pair|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|unreachable|debug|frametime|city|city-stop|city-dress|city-pair|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -114,7 +123,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/pixel-count.sh"
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | login | level | nolevel | unreachable | debug | frametime | city | city-dress | city-pair | memory | idle) ;; *)
+case "$check" in screen | input | login | level | nolevel | unreachable | debug | frametime | city | city-stop | city-dress | city-pair | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -146,7 +155,7 @@ else
   tools=(xwd convert identify)
 fi
 [ -x "$client" ] || fail "no client at $client"
-case "$check" in screen | input | login | city | city-dress | city-pair) tools+=(xdotool) ;; esac
+case "$check" in screen | input | login | city | city-stop | city-dress | city-pair) tools+=(xdotool) ;; esac
 [ "$check" = screen ] && tools+=(xlogo)
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
@@ -1420,6 +1429,107 @@ EOF
   stop_client
   grep -q "city: the avatar walks" "$out/client.log" || problem "the log does not show the city's script"
   ;;
+city-stop)
+  # As ./run.sh starts it, and with no real-time callback in the start
+  # script: the login screen's and the avatar selection's own hooks log in
+  # and pick the first avatar, and the avatar's per-frame step, wrapped once
+  # the zone has placed it, writes what the check reads (at most every
+  # 100 ms of the real clock).
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+local shown, avatars = LoginScreen.Shown, LoginScreen.ShowAvatars
+function LoginScreen.Shown(...)
+  shown(...)
+  if Check.Has("login") then return end
+  Check.Write("login", "")
+  GUI.MainMenu:Find("loginAccount"):SetEditText("Ada")
+  GUI.MainMenu:Find("loginPassword"):SetEditText("ada-offline-1")
+  -- As a click on "Log in" does: the account field lets the keyboard go.
+  GUI.MainMenu:UpdateFocus(GUI.MainMenu:Find("loginButton"))
+  LoginScreen.Submit()
+end
+function LoginScreen.ShowAvatars(...)
+  avatars(...)
+  LoginScreen.ChooseAvatar(1)
+end
+local written = 0
+local function Report(player)
+  local now = GameEngine:GetAccurateTime()
+  if now - written < 100 then return end
+  written = now
+  local fountain = universe.Level.All.Fountain
+  local cameraman = CameraDirector:GetCurrentCameraman()
+  if not (fountain and cameraman) then return end
+  local p, f = player:GetPos(), fountain:GetPos()
+  local sx, sy = Check.Project(cameraman, { p[1], p[2] + 120, p[3] }, $width, $height)
+  local fx, fy = Check.Project(cameraman, f, $width, $height)
+  Check.Write("state", string.format("world %.1f %.1f %.1f\\nshirt %d %d\\nfountain %d %d\\n", p[1], p[2], p[3],
+    sx, sy, fx, fy))
+end
+-- Called after the city's own handler (it chains the one it finds).
+function HandleAgentEntry(id)
+  local player = universe.Level.All.Player
+  if Check.Has("city") or not (CityWalk and CityWalk.placedByZone and player:GetAvatarId() == id) then return end
+  player:SetComputeFunction(function(self)
+    CityWalk.Step(self)
+    local ok, problem = pcall(Report, self)
+    if not ok then Check.Write("script-error", tostring(problem)) end
+  end)
+  Check.Write("city", "")
+end
+EOF
+  (
+    exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
+      XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
+      SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
+      LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
+      "$top/run.sh" --render-api d3d9 --width "$width" --height "$height" --run-script-at-start "$out/check.lua"
+  ) >"$out/client.log" 2>&1 &
+  pid=$!
+  if wait_for city 180 && wait_for state 60 && find_window; then
+    # Up held until the avatar, near the fountain (z 850 on), reads the same
+    # twice half a second apart: stopped at its face.
+    read -r x0 y0 z0 <<<"$(read_rect state world)"
+    xdotool keydown Up
+    end=$((SECONDS + capture_limit))
+    stopped=
+    while [ "$SECONDS" -lt "$end" ]; do
+      a=$(read_rect state world)
+      sleep 0.5
+      if [ "$a" = "$(read_rect state world)" ] && awk -v z="${a##* }" 'BEGIN { exit !(z >= 850) }'; then
+        stopped=1
+        break
+      fi
+    done
+    cp "$out/state" "$out/state-stopped"
+    xdotool keyup Up
+    read -r x1 y1 z1 <<<"$(read_rect state-stopped world)"
+    read -r fx fy <<<"$(read_rect state-stopped fountain)"
+    echo "walked from ($x0 $z0) to ($x1 $z1); the fountain projected at $fx,$fy" >>"$out/readings.txt"
+    [ -n "$stopped" ] && awk -v z="$z1" 'BEGIN { exit !(z <= 950) }' ||
+      problem "Up held did not stop the avatar at the fountain's face (z 850 to 950): it stood at (${x1:-?} ${z1:-?})"
+    for i in 1 2; do
+      sleep 1
+      if capture_quiet "stop-$i"; then
+        seen=$(pixel "stop-$i" "$fx" "$fy")
+        centre=$(pixel "stop-$i" $((width / 2)) $((height / 2)))
+        echo "stop-$i: the fountain's point ($seen), the centre ($centre); $(read_rect state world)" >>"$out/readings.txt"
+        leads "$seen" red || problem "$i s after the stop the fountain's point $fx,$fy is ($seen), not its red: the view moved"
+        leads "$centre" blue || problem "$i s after the stop the window's centre is ($centre), not the avatar's blue shirt"
+      else
+        problem "no capture $i s after the stop"
+      fi
+    done
+    [ "$(read_rect state world)" = "$x1 $y1 $z1" ] ||
+      problem "released at the fountain, the avatar went on from ($x1 $y1 $z1) to ($(read_rect state world))"
+  else
+    problem "the city never ran (see $out/client.log)"
+  fi
+  # No timer reads a "quit" file: the command channel ends the client.
+  env HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" "$build/bin/brisk-command" "[Quit]" >>"$out/readings.txt" 2>&1 ||
+    problem "the client did not take the command channel's [Quit]"
+  expect_exit "[Quit]"
+  ;;
 city-dress)
   # The HUD's bag button, the bag's items and slots (their rectangles and
   # whether they are collapsed), what the head and torso slots hold, and the
@@ -1904,9 +2014,18 @@ EOF
       grep -q '^mapzoom 2' "$out/ada/state" || problem "the wheel over Ada's map did not zoom it to 2 ($(grep '^mapzoom' "$out/ada/state"))"
       sleep 0.3
       read -r cx1 cy1 <<<"$(marker_at)"
-      echo "pair-map zoomed: Bea's marker from $cx0,$cy0 to $cx1,$cy1" >>"$out/readings.txt"
-      [ "${cx1:-$cx0},${cy1:-$cy0}" != "$cx0,$cy0" ] ||
-        problem "Bea's marker stayed at $cx0,$cy0 on Ada's minimap after the zoom"
+      read -r _ _ _ _ mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"
+      echo "pair-map zoomed: Bea's marker from $cx0,$cy0 to $cx1,$cy1, shown $mshown" >>"$out/readings.txt"
+      # Twice as far from the map's middle: beyond its edge the marker is
+      # hidden, else it moved.
+      dx=$((2 * (cx0 - zx - zw / 2))) dy=$((2 * (cy0 - zy - zh / 2)))
+      if [ "${dx#-}" -gt $((zw / 2)) ] || [ "${dy#-}" -gt $((zh / 2)) ]; then
+        [ "$mshown" = false ] ||
+          problem "Bea's marker, off Ada's minimap zoomed in ($dx,$dy from its middle), is still shown at $cx1,$cy1"
+      else
+        [ "${cx1:-$cx0},${cy1:-$cy0}" != "$cx0,$cy0" ] ||
+          problem "Bea's marker stayed at $cx0,$cy0 on Ada's minimap after the zoom"
+      fi
     else
       problem "Ada's minimap shows no marker for Bea ($(grep '^othermarker' "$out/ada/state" || echo none); $(grep 'no marker\|Invalid Root' "$out/ada/client.log" | head -2))"
     fi

@@ -126,6 +126,14 @@ function W.Step(player)
     local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
     if cameraman and cameraman.ModifyPitch then cameraman:ModifyPitch(-dy * W.mousePitch) end
   end
+  -- The walk's end ends its target too: left set, the agent's next
+  -- unforced step would find it stalled short of it and place it there, a
+  -- reach ahead, through whatever stopped it.
+  if walk == 0 and W.walking then
+    W.walking = nil
+    player:SetTargetPos(player:GetPhysicPos())
+    player:SetTargetAngle(player:GetPhysicAngle())
+  end
   if yaw == 0 and walk == 0 then
     W.sinceSent = 0
     W.due = 0
@@ -147,6 +155,7 @@ function W.Step(player)
     player.attributes.CurrentSpeed = W.speed / W.stepsPerSecond
     player:SetTargetPos({ Clamp(pos[1] + at[1] * reach), pos[2], Clamp(pos[3] + at[3] * reach) })
     player:SetTargetAngle(player:GetPhysicAngle())
+    W.walking = true
   end
   -- Forced while walking: a stalled walk stops where it is.
   player:ComputePhysic(steps, 1, walk ~= 0)
@@ -295,6 +304,7 @@ if player then
   W.held = {}
   W.others = {}
   W.lastStep = nil
+  W.walking = nil
   W.mouse = nil
   W.placedByZone = nil
   if universe:GetPlayerAgent() == nil then
