@@ -119,7 +119,13 @@ function M:Configure()
   end
   -- The teams' names in the score line, until the start-load record names
   -- the players (NameTeams).
-  self.names = given.names or {"Blue", "Red"}
+  -- Names keyed by avatar id go to the teams those avatars play.
+  local names = given.names
+  if type(names) == "table" and names[1] == nil and next(names) ~= nil then
+    self.namesById = names
+    names = nil
+  end
+  self.names = names or {"Blue", "Red"}
   -- Files a check of the windows reads (WriteState): the last frames' screen
   -- points and, each frame, the elements' positions at the match's time.
   self.statePath = given.statePath
@@ -1023,8 +1029,9 @@ function M:End(reason)
   self.winner = winner
   Log(string.format("end on %s at %.0f ms: %d - %d, winner team %d", reason, self:Clock(), self.score[1],
     self.score[2], winner))
-  -- The first team's master sends the result.
-  if self.online and self.players[1].local_ then
+  -- Every playing client sends the result: the match host takes the room
+  -- master's, whichever team that player plays.
+  if self.online and (self.myTeam or 0) > 0 then
     GameEngine.Network:SendMatchResult({endReason = 1, winningTeamId = winner})
     Log("result sent")
   elseif not self.online then
@@ -1312,8 +1319,9 @@ function M:ShowPanel(text)
   Log("shown: " .. text:gsub("\n", " / "))
 end
 
--- The avatar ids of the start-load record's players: the lower one plays
--- the first team.
+-- The avatar ids of the start-load record's players, the first team's
+-- first: the teams the room gave them (its team composition), else the
+-- lower id plays the first team.
 function M:PlayerIds(record)
   local ids = {}
   for _, entry in pairs(type(record.humanPositionList) == "table" and record.humanPositionList or {}) do
@@ -1322,6 +1330,19 @@ function M:PlayerIds(record)
     end
   end
   table.sort(ids)
+  local teams = type(record.teamComposition) == "table" and record.teamComposition or {}
+  local function TeamOfId(id)
+    for index = 1, 2 do
+      local team = teams[index]
+      if type(team) == "table" and type(team.avatars) == "table" and team.avatars[id] ~= nil then
+        return index
+      end
+    end
+    return nil
+  end
+  if #ids == 2 and TeamOfId(ids[1]) == 2 and TeamOfId(ids[2]) == 1 then
+    ids[1], ids[2] = ids[2], ids[1]
+  end
   return ids
 end
 
@@ -1341,6 +1362,9 @@ function M:NameTeams(record)
     return
   end
   self.teamIds = {ids[1], ids[2]}
+  if self.namesById then
+    self.names = {self.namesById[ids[1]] or self.names[1], self.namesById[ids[2]] or self.names[2]}
+  end
   Log(string.format("teams: %s (avatar %d) and %s (avatar %d)", self.names[1], ids[1], self.names[2], ids[2]))
 end
 

@@ -24,11 +24,12 @@ local otherId = role == "A" and 1003 or 1001
 local flow = Flow.Start("ball flow", run)
 
 if flow.current == "login" then
-  -- B joins once A's game number is in the shared folder.
+  -- The other joins once the creator's (A's, or LUMEN_FLOW_CREATOR's) game
+  -- number is in the shared folder.
   flow:TwoClientLobby({role = role, avatarId = avatarId, otherId = otherId, sport = sport,
     game = {name = "Sample match", numberOfTeams = 2, playersPerTeam = 1}, step = "match",
     module = modules[sport],
-    shared = Flow.SharedFolder(shared), waitForGame = true})
+    shared = Flow.SharedFolder(shared), waitForGame = true, creator = os.getenv("LUMEN_FLOW_CREATOR")})
 elseif flow.current == "match" and races[sport] then
   -- The sample race through the match host, each client's racer driven by
   -- the automatic driver; back to the city once the race has its result
@@ -71,7 +72,7 @@ elseif flow.current == "match" then
   -- the match shows its result and goes back to the city by itself. Its
   -- states (and in a window, ball-flow.sh ... gl, its projected points) and
   -- each frame's positions for the checks that look at it.
-  SampleMatch = {online = true, autoPlay = true, names = {"Ada", "Bea"}, statePath = run .. "/state",
+  SampleMatch = {online = true, autoPlay = true, names = {[1001] = "Ada", [1003] = "Bea"}, statePath = run .. "/state",
     trackPath = run .. "/track", onFinished = function(match)
     flow:Guarded("match end", function()
       if flow.current ~= "match" then

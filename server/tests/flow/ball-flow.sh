@@ -50,6 +50,16 @@ source "$here/flow-common.sh"
 check_programs LumenfieldPark brisk-server brisk-command
 
 flow_env=(LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0)
+# Basketball's room is Bea's (the room master, who ends the match, plays
+# whichever team the room gave her), soccer's Ada's.
+# The room's creator plays the first team.
+team_names=(nobody Ada Bea)
+master=1001
+if [ "$sport" = Basket ]; then
+  flow_env+=(LUMEN_FLOW_CREATOR=B)
+  team_names=(nobody Bea Ada)
+  master=1003
+fi
 case "$mode" in
   "" | abort) ;;
   gl)
@@ -393,7 +403,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     expect "back in the city" "$log" "match: back to the city"
     expect "back in the city" "$log" "We are back from a sport, going to screen 0"
   done
-  expect result "$s" "match 1 result from avatar 1001: end reason 1"
+  expect result "$s" "match 1 result from avatar $master: end reason 1"
   expect result "$s" "match 1 ended"
   # Actions went both ways through the relay.
   check_relay "$s"
@@ -422,7 +432,6 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   final=$(score_lines "$a" | tail -n 1 | sed -E 's/^match: score ([0-9]+) - ([0-9]+):.*/\1 \2/')
   read -r first second <<<"${final:-0 0}"
   if [ "$first" -gt "$second" ]; then winner=1; elif [ "$second" -gt "$first" ]; then winner=2; else winner=0; fi
-  team_names=(nobody Ada Bea)
   if [ "$winner" = 0 ]; then verdict="A draw"; else verdict="${team_names[$winner]} wins"; fi
   for role in A B; do
     named=$(sed -n 's/.*\[Network\] Match results: winning team \([0-9]*\).*/\1/p' "$run/$role/client.log" | tail -n 1)
@@ -431,7 +440,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     # The end as the player reads it: the winner and the final score (before
     # the back to the city the log was read up to).
     position[$run/$role/client.log]=0
-    expect result "$run/$role/client.log" "match: shown: $verdict / Ada $first - $second Bea / Back to the city"
+    expect result "$run/$role/client.log" "match: shown: $verdict / ${team_names[1]} $first - $second ${team_names[2]} / Back to the city"
   done
   # Both clients' elements at the same game dates: client B's positions
   # between its two frames about each of client A's, where neither jumps

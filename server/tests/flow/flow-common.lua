@@ -159,10 +159,12 @@ end
 -- room), else once the number is there. Both ready, A starts the game; both
 -- then go to step options.step and start options.module.
 -- options: role, avatarId, otherId, sport, game, step, module, shared
--- (a SharedFolder), waitForGame; onSpawned, when given, runs in the city
+-- (a SharedFolder), waitForGame, creator (the role that makes the room and
+-- starts it, "A" when not given); onSpawned, when given, runs in the city
 -- before the lobby is entered.
 function Flow:TwoClientLobby(options)
   local lobby = GameEngine.Network.Arenex
+  local creator = options.creator or "A"
   local ready = {}
   local waitingForGame = false
   local function TryJoin()
@@ -191,7 +193,7 @@ function Flow:TwoClientLobby(options)
       if self.current ~= "lobby" then
         return
       end
-      if options.role == "A" then
+      if options.role == creator then
         lobby:CreateGame(options.game)
       elseif not waitingForGame then
         waitingForGame = true
@@ -233,7 +235,7 @@ function Flow:TwoClientLobby(options)
         return
       end
       ready[id] = isReady
-      if options.role == "A" and ready[options.avatarId] and ready[options.otherId] then
+      if options.role == creator and ready[options.avatarId] and ready[options.otherId] then
         lobby:StartGame()
       end
     end)
