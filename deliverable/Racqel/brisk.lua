@@ -119,21 +119,11 @@ function Online.Hook()
   Chain(network, "OnStartLoadGameReceived", function()
     Online.loaded = true
   end)
-  -- The players' names, as their accounts' avatars have them (a name
-  -- longer than the panels show is cut).
-  local kLongestName = 40
+  -- The players' names, as their accounts' avatars have them.
   Chain(network, "OnStartLoading", function(record)
     Online.names = Online.names or {}
-    for _, avatar in ipairs(type(record) == "table" and type(record.avatars) == "table" and record.avatars or {}) do
-      if type(avatar) == "table" and type(avatar.id) == "number" and type(avatar.Name) == "string" and
-        avatar.Name ~= "" then
-        local name = avatar.Name:gsub("%c", " ")
-        if #name > kLongestName then
-          -- Not in the middle of a character: its last, maybe cut, goes.
-          name = name:sub(1, kLongestName):gsub("[\192-\255][\128-\191]*$", "")
-        end
-        Online.names[avatar.id] = name
-      end
+    for id, name in pairs(SportAvatarNames(record)) do
+      Online.names[id] = name
     end
   end)
   Chain(network, "OnMatchResult", function(result)

@@ -37,3 +37,22 @@ function SportProject(camera, p, w, h)
   local nx, ny = -x / (z * t * w / h), y / (z * t)
   return math.floor((nx + 1) / 2 * w + 0.5), math.floor((1 - ny) / 2 * h + 0.5)
 end
+
+-- The players' names by avatar id, as the start-load record's avatars (the
+-- accounts') have them: control characters blanked, a name longer than the
+-- panels show cut, never in the middle of a character.
+local kLongestName = 40
+function SportAvatarNames(record)
+  local names = {}
+  for _, avatar in ipairs(type(record) == "table" and type(record.avatars) == "table" and record.avatars or {}) do
+    if type(avatar) == "table" and type(avatar.id) == "number" and type(avatar.Name) == "string" and
+      avatar.Name ~= "" then
+      local name = avatar.Name:gsub("%c", " ")
+      if #name > kLongestName then
+        name = name:sub(1, kLongestName):gsub("[\192-\255][\128-\191]*$", "")
+      end
+      names[avatar.id] = name
+    end
+  end
+  return names
+end

@@ -1362,6 +1362,13 @@ function M:NameTeams(record)
     return
   end
   self.teamIds = {ids[1], ids[2]}
+  -- Names the start script gave by avatar, else the accounts' the record has.
+  if not self.namesById and SportAvatarNames then
+    local names = SportAvatarNames(record)
+    if names[ids[1]] and names[ids[2]] then
+      self.namesById = names
+    end
+  end
   if self.namesById then
     self.names = {self.namesById[ids[1]] or self.names[1], self.namesById[ids[2]] or self.names[2]}
   end

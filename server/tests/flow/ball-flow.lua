@@ -72,7 +72,7 @@ elseif flow.current == "match" then
   -- the match shows its result and goes back to the city by itself. Its
   -- states (and in a window, ball-flow.sh ... gl, its projected points) and
   -- each frame's positions for the checks that look at it.
-  SampleMatch = {online = true, autoPlay = true, names = {[1001] = "Ada", [1003] = "Bea"}, statePath = run .. "/state",
+  SampleMatch = {online = true, autoPlay = true, statePath = run .. "/state",
     trackPath = run .. "/track", onFinished = function(match)
     flow:Guarded("match end", function()
       if flow.current ~= "match" then

@@ -53,11 +53,12 @@ flow_env=(LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0)
 # Basketball's room is Bea's (the room master, who ends the match, plays
 # whichever team the room gave her), soccer's Ada's.
 # The room's creator plays the first team.
-team_names=(nobody Ada Bea)
+# The names are the accounts' (the start-load record's avatars).
+team_names=(nobody "Ada Quill" "Bea Strand")
 master=1001
 if [ "$sport" = Basket ]; then
   flow_env+=(LUMEN_FLOW_CREATOR=B)
-  team_names=(nobody Bea Ada)
+  team_names=(nobody "Bea Strand" "Ada Quill")
   master=1003
 fi
 case "$mode" in
@@ -350,7 +351,7 @@ if [ "$mode" = abort ]; then
   a="$run/A/client.log"
   expect abort "$a" "match: kick-off"
   expect abort "$a" "match: the other player (avatar 1003) left the match"
-  expect abort "$a" "match: shown: Bea left the match / Back to the city"
+  expect abort "$a" "match: shown: Bea Strand left the match / Back to the city"
   expect abort "$a" "match: back to the city"
   expect abort "$a" "We are back from a sport, going to screen 0"
   [ "$back" -le 10 ] || fail "abort: client A was not back in the city within 10 s of client B's end"
