@@ -185,10 +185,15 @@ function SkiRace.Step(c, inputs, dt)
     local passed = math.abs(c.z - gate.z) <= kGateReach
     if not passed then
       c.penaltySteps = c.penaltySteps + kPenaltySteps
-      print(string.format("race: %s missed gate %d", c.label, c.nextGate - 1))
+      print(string.format("race: %s missed gate %d: +%.3f s", c.label, c.nextGate - 1,
+                          kPenaltySteps * SkiRace.stepMs / 1000))
     end
   end
 end
+
+-- Brisk_SAMPLE_MISS_GATE=N: the automatic driver goes wide of gate N, so
+-- that a run shows the penalty.
+local kMissedGate = tonumber(os.getenv("Brisk_SAMPLE_MISS_GATE") or "")
 
 -- The automatic driver: up held from the go (pole pushes, then the tuck;
 -- upright in a time trial, so that it parts from its ghost), turning so
@@ -204,7 +209,12 @@ function SkiRace.Auto(c, step, mode)
   local gate = kGates[c.nextGate]
   local v = c.element:GetPhysicSpeed()
   local vx, vz = math.max(v[1], 50), v[3]
-  local wanted = gate and (gate.z + (c.laneZ or 0) - c.z) * vx / math.max(gate.x - c.x, 100) or 0
+  local aim = gate and gate.z + (c.laneZ or 0)
+  if gate and c.nextGate == kMissedGate then
+    -- Wide of the pole, on the slope's -z side.
+    aim = gate.z - 2 * kGateReach
+  end
+  local wanted = gate and (aim - c.z) * vx / math.max(gate.x - c.x, 100) or 0
   if vz < wanted - 15 then
     inputs[kPlusZKey] = "held"
   elseif vz > wanted + 15 then

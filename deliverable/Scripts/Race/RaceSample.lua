@@ -203,6 +203,9 @@ local function ShowResult(race)
     local time = FormatTime(c.finishStep)
     local line = string.format("%d. %s %s", rank, c.label, c.finishStep == math.huge and time or time .. " s")
     Log(line)
+    if (c.finishPenalty or 0) > 0 then
+      line = string.format("%s (%s s penalty)", line, FormatTime(c.finishPenalty))
+    end
     lines[#lines + 1] = line
   end
   for _, c in ipairs(order) do
@@ -295,8 +298,15 @@ local function Step(race)
         if R.sport.Finished(c) then
           -- Missed gates cost their penalty steps. Online the race's time is
           -- the shared clock's since the start, whatever this client missed.
-          c.finishStep = math.max(race.step, R.SharedStep()) + (c.penaltySteps or 0)
+          local raced, penalty = math.max(race.step, R.SharedStep()), c.penaltySteps or 0
+          c.finishStep, c.finishPenalty = raced + penalty, penalty
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
+          if penalty > 0 then
+            -- Said apart, or the time reads as a clock running fast.
+            Log(string.format("%s raced %s s (step %d) and has %s s of penalties", c.label, FormatTime(raced), raced,
+                              FormatTime(penalty)))
+            SetText("raceState", string.format("%s s + %s s penalty", FormatTime(raced), FormatTime(penalty)))
+          end
           if R.online then
             R.sport.SendMove(c)
             R.sport.SendFinish(c, c.finishStep * R.stepMs / 1000)

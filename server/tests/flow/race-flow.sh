@@ -33,6 +33,9 @@ check_programs LumenfieldPark brisk-server brisk-command
 race_sport "$sport" || exit 1
 
 flow_env=(LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0)
+# The skiers' automatic drivers go wide of the second gate: both times then
+# hold a penalty, which the timing check below takes apart.
+[ "$sport" = Ski ] && flow_env+=(Brisk_SAMPLE_MISS_GATE=2)
 if [ "$gl" = gl ]; then
   flow_name=race-flow-gl
   gl_require xdotool xwd convert
@@ -117,9 +120,21 @@ look_at_race() {
 # and the first of these.
 remote_motion() {
   race_names "$1"
-  awk -v own="$own" -v remote="$remote" '
+  local other=B
+  [ "$1" = B ] && other=A
+  # A finish with penalties comes after the crossing: a racer stands from the
+  # step he crossed the line at, which his own client logged.
+  crossed_at() {
+    grep -o "race: ${racer[$1]} raced [0-9.]* s (step [0-9]*) and has" "$run/$1/client.log" 2>/dev/null |
+      tail -n 1 | sed -E 's/.*\(step ([0-9]+)\).*/\1/'
+  }
+  awk -v own="$own" -v remote="$remote" -v ownCrossed="$(crossed_at "$1")" -v crossed="$(crossed_at "$other")" '
     $1 == "competitor" && $2 == own && $(NF - 1) == "finished" { ownEnd = $NF }
     $1 == "competitor" && $2 == remote { if ($(NF - 1) == "finished") remoteEnd = $NF }
+    END {
+      if (crossed != "" && (remoteEnd == "" || crossed + 0 < remoteEnd + 0)) remoteEnd = crossed
+      if (ownCrossed != "" && (ownEnd == "" || ownCrossed + 0 < ownEnd + 0)) ownEnd = ownCrossed
+    }
     $1 == "frame" {
       n++; step[n] = $2
       for (i = 6; i + 3 <= NF; i += 4) if ($i == remote) x[n] = $(i + 3)
@@ -194,6 +209,31 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     [ -n "$on_a" ] || fail "times: client A logged no finish of $name"
     [ "$on_a" = "$on_b" ] || fail "times: the clients disagree on $name's finish"
   done
+  # Each claimed time, less its racer's penalties, is the time the stand-in
+  # measured from the start to the result: never longer (beyond a step and
+  # the clocks' skew), nor much shorter (the result's way to the stand-in).
+  for id in 1001 1003; do
+    role=A name=${racer[A]}
+    [ "$id" = 1003 ] && role=B name=${racer[B]}
+    read -r claimed measured < <(sed -nE "s/.*match 1 result from avatar $id: finish in ([0-9.]+) s, ([0-9]+) ms after the start.*/\1 \2/p" "$s" | tail -n 1)
+    penalty=$(grep -o "race: $name raced [0-9.]* s (step [0-9]*) and has [0-9.]* s of penalties" "$run/$role/client.log" |
+      tail -n 1 | sed -E 's/.* has ([0-9.]+) s .*/\1/')
+    penalty=${penalty:-0}
+    echo "race-flow: $sport, $name: claimed ${claimed:-?} s with ${penalty} s of penalties, ${measured:-?} ms after the start"
+    if [ -z "${claimed:-}" ]; then
+      fail "timing: the stand-in logged no timed result of avatar $id"
+    elif ! awk -v c="$claimed" -v p="$penalty" -v m="$measured" 'BEGIN { d = c - p - m / 1000; exit !(d <= 0.1 && d >= -0.5) }'; then
+      fail "timing: $name claimed $claimed s ($penalty s of penalties) for a race of $measured ms"
+    fi
+  done
+  if [ "$sport" = Ski ]; then
+    for role in A B; do
+      grep -q "race: ${racer[$role]} missed gate 2: +" "$run/$role/client.log" ||
+        fail "penalty: client $role's skier did not miss the second gate"
+      grep -q "race: ${racer[$role]} raced [0-9.]* s (step [0-9]*) and has 1.000 s of penalties" "$run/$role/client.log" ||
+        fail "penalty: client $role's time holds no penalty for the missed gate"
+    done
+  fi
   # The same result on both sides, in the order of the times.
   result_a=$(result_of "$a")
   [ "$result_a" = "$(result_of "$b")" ] || fail "result: the clients' results differ"
