@@ -201,7 +201,8 @@ local function ShowResult(race)
   local lines = {}
   for rank, c in ipairs(order) do
     local time = FormatTime(c.finishStep)
-    local line = string.format("%d. %s %s", rank, c.label, c.finishStep == math.huge and time or time .. " s")
+    local line = string.format("%d. %s %s", rank, c.label,
+                               c.left and "left the race" or c.finishStep == math.huge and time or time .. " s")
     Log(line)
     if (c.finishPenalty or 0) > 0 then
       line = string.format("%s (%s s penalty)", line, FormatTime(c.finishPenalty))
@@ -670,8 +671,14 @@ function R.StartOnline(sport)
     local c = Remote()
     local id = type(exit) == "table" and exit._avatarId
     if c and id == c.avatarId and not c.finishStep then
-      c.finishStep = math.huge
+      c.finishStep, c.left = math.huge, true
       Log(c.label .. " left the race")
+      -- Said on screen, and his racer shown as gone, not as one still at
+      -- the start.
+      SetText("raceState", c.label .. " left the race")
+      if c.element and c.element.SetRenderAsGhost then
+        c.element:SetRenderAsGhost(true)
+      end
     end
     if exited then
       exited(self, exit)
