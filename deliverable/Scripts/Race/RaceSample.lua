@@ -675,9 +675,14 @@ function R.StartOnline(sport)
       Log(c.label .. " left the race")
       -- Said on screen, and his racer shown as gone, not as one still at
       -- the start.
-      SetText("raceState", c.label .. " left the race")
+      local notice = Widget("raceState")
+      if notice and notice.SetText then
+        notice:SetText(c.label .. " left the race")
+        Log("shown: " .. c.label .. " left the race")
+      end
       if c.element and c.element.SetRenderAsGhost then
         c.element:SetRenderAsGhost(true)
+        Log(c.label .. "'s racer drawn as gone")
       end
     end
     if exited then

@@ -7,13 +7,17 @@
 # rank before her: the stand-in's ranking and both clients' results put Ada
 # second, with the time the stand-in judged by when her result came, which it
 # sent Ada's client too.
-#   stall-flow.sh SOURCE_DIR BUILD_DIR [Ski|Bobsleigh|Athletics]
+#   stall-flow.sh SOURCE_DIR BUILD_DIR [Ski|Bobsleigh|Athletics] [leave]
+# With "leave" Bea's client is killed instead, a second after the go: Ada's
+# race goes on to its end, says on screen that Bea left, draws her racer as
+# gone and ranks her as having left.
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named. The claims, the judged time and both results are printed.
 set -u
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 sport=${3:-Ski}
+mode=${4:-stall}
 here="$src/server/tests/flow"
 case "$sport" in
   Ski) module=Alpena stall_after=2.8 ;;
@@ -53,6 +57,43 @@ stall_before_finish() {
   kill -CONT "${client[A]}"
   echo "$flow_name: $sport: client A stopped $stall_after s after its go for $((($(date +%s%N) - stalled_from) / 1000000)) ms"
 }
+
+if [ "$mode" = leave ]; then
+  flow_name=leave-flow
+  run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-leave-XXXXXX")
+  make_data_folder "$run"
+  if ! start_server "$run"; then
+    echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+    exit 1
+  fi
+  start_two_clients "$run" ball-flow.lua "" LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0
+  a="$run/A/client.log"
+  until grep -a -q -F "race: $module race: go" "$a" 2>/dev/null; do
+    if ! in_time || ! kill -0 "${client[A]}" 2>/dev/null || ! kill -0 "${client[B]}" 2>/dev/null; then
+      fail "leave: client A's race never went (see $a)"
+      break
+    fi
+    sleep 0.02
+  done
+  sleep 1
+  kill -KILL "${client[B]}" 2>/dev/null
+  wait "${client[B]}" 2>/dev/null
+  until grep -a -q 'We are back from a sport, going to screen 0' "$a" 2>/dev/null; do
+    in_time && kill -0 "${client[A]}" 2>/dev/null || break
+    sleep 0.2
+  done
+  expect leave "$a" "race: Bea Strand left the race"
+  expect leave "$a" "race: shown: Bea Strand left the race"
+  expect leave "$a" "race: Bea Strand's racer drawn as gone"
+  expect leave "$a" "race: Ada Quill finished in "
+  expect leave "$a" "race: 2. Bea Strand left the race"
+  expect leave "$a" "We are back from a sport, going to screen 0"
+  grep -a -q "race: 2. Bea Strand DNF" "$a" && fail "leave: client A ranks Bea as not finished, not as gone"
+  grep -a -o "race: [12]\. .*" "$a" | tail -n 2 | sed "s/^race: /$flow_name: client A's result: /"
+  quit_client "client A" "${client[A]}" "$run/A" 10
+  stop_server
+  end_run "passed ($sport, client B killed a second after the go)"
+fi
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-stall-XXXXXX")
 make_data_folder "$run"
