@@ -30,6 +30,9 @@ local Sprint = {
   others = { { name = "runnerYellow", label = "Yellow", class = "RunnerYellow", lane = 1, driver = "auto" } },
   -- The engine places the runners on their rails.
   engineMoves = true,
+  -- The race view slides with the local runner, so that neither end of the
+  -- course cuts him; its middle (the track's checked point) stays in view.
+  followCamera = { minX = -450, maxX = 450 },
 }
 
 local function Training()

@@ -426,6 +426,36 @@ local function NextRace()
   Finish()
 end
 
+-- A sport with sport.followCamera = { minX, maxX } has the race camera slide
+-- along x with the local racer (within those bounds, so that the course's
+-- ends stay in view): a static view of the whole course would cut a racer
+-- at its ends.
+function R.FollowCamera(race)
+  local follow = R.sport.followCamera
+  local camera = follow and CameraDirector and CameraDirector:GetCurrentCameraman()
+  if not camera then
+    return
+  end
+  local player
+  for _, c in ipairs(race.competitors) do
+    if c.isPlayer then
+      player = c
+    end
+  end
+  if not player or not player.x then
+    return
+  end
+  local m = camera:GetMatrix()
+  if type(m) ~= "table" or type(m.pos) ~= "table" then
+    return
+  end
+  local x = math.min(math.max(player.x, follow.minX), follow.maxX)
+  if m.pos[1] ~= x then
+    m.pos = { x, m.pos[2], m.pos[3] }
+    camera:SetMatrix(m)
+  end
+end
+
 -- Once a frame: as many fixed steps as the real clock has gone through.
 function R.Frame()
   local race = R.race
@@ -458,6 +488,7 @@ function R.Frame()
       break
     end
   end
+  R.FollowCamera(race)
   if race.state == "Racing" then
     -- What this frame will draw: a remote racer where he is now.
     for _, c in ipairs(race.competitors) do

@@ -273,6 +273,18 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     esac
   done
   [ "$went_on" = 1 ] || fail "remote: no client showed the other racer moving on after its own racer finished"
+  # The course view follows Ada's runner: in her last frames (to her finish
+  # and past it) he stands clear of the window's edges.
+  if [ "$gl" = gl ] && [ "$sport" = Athletics ]; then
+    race_names A
+    edges=$(awk -v own="$own" '$1 == "frame" { for (i = 6; i + 3 <= NF; i += 4) if ($i == own) {
+        n++; if ($(i + 1) < 30 || $(i + 1) > 610) { bad++; if (!first) first = "step " $2 " at " $(i + 1) } } }
+      END { printf "%d %d %s\n", n, bad, first }' "$run/A/state")
+    read -r judged cut first_cut <<<"$edges"
+    echo "race-flow: $sport: client A's runner $own in its last $judged frames: $cut by the window's edges"
+    [ "${judged:-0}" -ge 2 ] || fail "camera: client A wrote no frames of its runner (see $run/A/state)"
+    [ "${cut:-0}" = 0 ] || fail "camera: client A's runner $own is cut by the window's edge in $cut frames, first $first_cut"
+  fi
   # The other sled is pulled along by its moves, never put there.
   [ "$module" = Sledra ] && for role in A B; do
     teleports=$(grep -c "Teleport!" "$run/$role/client.log")
