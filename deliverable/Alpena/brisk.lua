@@ -108,9 +108,10 @@ local kLength = math.sqrt(1 + kSlope * kSlope)
 local kNormal = { kSlope / kLength, 1 / kLength, 0 }
 local kDownhill = { 1 / kLength, -kSlope / kLength, 0 }
 -- In a race of two the skiers start a lane each, this far from the middle
--- of the start (the first racer's on the -z side), and keep to their side
--- of the gates' poles.
-local kLaneZ = 60
+-- of the start (the first racer's on the -z side), far enough apart that
+-- the start's view shows them side by side, and keep to their side of the
+-- gates' poles (half their lane's offset, well within a gate's reach).
+local kLaneZ = 150
 -- Which key's turn takes the skier toward +z, facing +x, and which toward -z.
 local kPlusZKey, kMinusZKey = "right", "left"
 
@@ -209,7 +210,7 @@ function SkiRace.Auto(c, step, mode)
   local gate = kGates[c.nextGate]
   local v = c.element:GetPhysicSpeed()
   local vx, vz = math.max(v[1], 50), v[3]
-  local aim = gate and gate.z + (c.laneZ or 0)
+  local aim = gate and gate.z + (c.laneZ or 0) / 2
   if gate and c.nextGate == kMissedGate then
     -- Wide of the pole, on the slope's -z side.
     aim = gate.z - 2 * kGateReach

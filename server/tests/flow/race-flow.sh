@@ -52,7 +52,14 @@ look_at_race() {
   local state="$run/A/state" window_a window_b shot="$run/A/race.png" end
   local ox oy rx ry tx ty seen= start_x remote_x found step remote_seen
   end=$((SECONDS + ${LUMEN_FLOW_TIME_LIMIT:-300}))
+  local apart= d
   until grep -q '^state Racing' "$state" 2>/dev/null; do
+    # How far apart the countdown shows both racers, on screen.
+    d=$(awk -v own="$own" -v remote="$remote" '$1 == "state" && $2 != "Countdown" { exit }
+      $1 == "competitor" && $2 == own { ox = $3; oy = $4 }
+      $1 == "competitor" && $2 == remote { rx = $3; ry = $4 }
+      END { if (ox != "" && rx != "" && ox >= 0 && rx >= 0) print int(sqrt((ox - rx) ^ 2 + (oy - ry) ^ 2)) }' "$state" 2>/dev/null)
+    [ -n "$d" ] && apart=$d
     if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[A]}" 2>/dev/null ||
       grep -q -e '^state Result' -e '^state Shown' "$state" 2>/dev/null; then
       fail "window: client A's race never ran (see $state, $run/A/client.log)"
@@ -60,6 +67,11 @@ look_at_race() {
     fi
     sleep 0.1
   done
+  # At the start they stand side by side, not one on the other.
+  echo "$flow_name: $sport: client A's countdown shows its racers ${apart:-?} px apart"
+  if [ -n "$apart" ] && [ "$apart" -lt 30 ]; then
+    fail "start: client A's countdown shows $own and $remote ${apart} px apart, one on the other"
+  fi
   # Both windows are shown by the race (the countdown runs in them).
   until window_a=$(xdotool search --onlyvisible --pid "${client[A]}" 2>/dev/null | head -n 1) &&
     window_b=$(xdotool search --onlyvisible --pid "${client[B]}" 2>/dev/null | head -n 1) &&
