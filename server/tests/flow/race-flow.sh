@@ -67,9 +67,10 @@ look_at_race() {
     fi
     sleep 0.1
   done
-  # At the start they stand side by side, not one on the other.
+  # At the start the skiers stand side by side, not one on the other (the
+  # sleds start in one narrow track, 18 px apart, side by side too).
   echo "$flow_name: $sport: client A's countdown shows its racers ${apart:-?} px apart"
-  if [ -n "$apart" ] && [ "$apart" -lt 30 ]; then
+  if [ "$sport" = Ski ] && [ -n "$apart" ] && [ "$apart" -lt 30 ]; then
     fail "start: client A's countdown shows $own and $remote ${apart} px apart, one on the other"
   fi
   # Both windows are shown by the race (the countdown runs in them).
