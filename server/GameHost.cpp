@@ -15,6 +15,7 @@
 #include "server/ServerLog.h"
 #include "server/Session.h"
 #include "server/StartLoadWriters.h"
+#include "server/ZoneServices.h"
 
 namespace BriskServer {
 
@@ -104,6 +105,24 @@ bool LobbyService::ServesCode(const std::string& code) const
 bool MatchService::ServesCode(const std::string& code) const
 {
     return IsCode(code, 'M');
+}
+
+Replies MatchService::Handle(Session& session, const Request& request)
+{
+    Replies replies = host.HandleMatch(session, request);
+    if (!world || request.type != NFW::Client::kEntryMessage)
+        return replies;
+    // The entry taken (its start-load comes back): the player is in the
+    // match now, the city's others hear of its exit. It spawns again when
+    // back from the sport.
+    const bool entered = std::any_of(replies.begin(), replies.end(), [&session](const Reply& reply) {
+        return reply.streamId == session.id && reply.type == NFW::Client::kStartLoadMessage;
+    });
+    if (entered) {
+        const Replies left = world->Leave(session.id);
+        replies.insert(replies.end(), left.begin(), left.end());
+    }
+    return replies;
 }
 
 std::uint64_t GameHost::ServerClock() const

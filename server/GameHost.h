@@ -14,6 +14,7 @@
 namespace BriskServer {
 
 class SessionTable;
+class World;
 
 // The game servers' lobbies and the matches they start: waiting rooms of a
 // sport, their players and, once started, the match host that relays what
@@ -182,14 +183,17 @@ private:
 class MatchService : public Service
 {
 public:
-    explicit MatchService(GameHost& host) : host(host) {}
+    // `world`, when given: a player who enters its match leaves the city's
+    // zone, so that no one there sees it standing while it plays.
+    explicit MatchService(GameHost& host, World* world = nullptr) : host(host), world(world) {}
     std::string GetCode() const override { return "MSc"; }
     bool NeedsSelectedAvatar() const override { return true; }
     bool ServesCode(const std::string& code) const override;
-    Replies Handle(Session& session, const Request& request) override { return host.HandleMatch(session, request); }
+    Replies Handle(Session& session, const Request& request) override;
 
 private:
     GameHost& host;
+    World* world;
 };
 
 } // namespace BriskServer

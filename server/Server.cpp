@@ -66,7 +66,7 @@ void AddServices(RequestRouter& router, const ServiceContext& context)
         router.AddService(std::make_unique<ProxyService>(*context.backEnd));
     if (context.games) {
         router.AddService(std::make_unique<LobbyService>(*context.games));
-        router.AddService(std::make_unique<MatchService>(*context.games));
+        router.AddService(std::make_unique<MatchService>(*context.games, &context.world));
     }
 }
 

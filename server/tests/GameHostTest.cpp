@@ -38,6 +38,8 @@
 #include "server/RequestRouter.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/ZoneServices.h"
+#include "zonemanagement/ZoneMessages.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -1068,6 +1070,34 @@ TEST(RaceFinishTest, ARewrittenResultKeepsTheSportsOwnFields)
     EXPECT_FALSE(BriskServer::RewriteRaceFinish("ski", NET::Data(unsigned(cut.size()), cut.data()), 1.0, out, error));
     EXPECT_FALSE(BriskServer::RewriteRaceFinish("ski", SkiBody(1001, 3.0), std::nan(""), out, error));
     EXPECT_FALSE(BriskServer::RewriteRaceFinish("tennis", SkiBody(1001, 3.0), 1.0, out, error));
+}
+
+// A player in its match does not stand in the city: its entry takes it out
+// of the zone (the others there hear of its exit), a refused one does not;
+// back from the sport it spawns again.
+TEST_F(GameHostTest, APlayerWhoEntersItsMatchLeavesTheCityZone)
+{
+    const SPM::V3d at(0, 0, 0), facing(0, 0, 1);
+    world->Spawn(*sessions.Find(kAda), 1, at, facing);
+    world->Spawn(*sessions.Find(kBea), 1, at, facing);
+    ASSERT_NE(world->Find(kBea), nullptr);
+    StartedMatch();
+
+    EXPECT_TRUE(Route(kBea, 69, "MSc", Entry(1003, 101)).empty());
+    EXPECT_NE(world->Find(kBea), nullptr);
+
+    Replies replies = Route(kBea, 69, "MSc", Entry(1003, 102));
+    EXPECT_EQ(world->Find(kBea), nullptr);
+    EXPECT_NE(world->Find(kAda), nullptr);
+    EXPECT_EQ(To(replies, kAda, ZoneMessages::kExit).size(), 1u);
+    EXPECT_EQ(To(replies, kBea, 230).size(), 1u);
+
+    // Ada back in the city first: the zone shows her one record fewer than
+    // once Bea is back too (the residents and her own are in both).
+    const std::size_t alone = To(world->Spawn(*sessions.Find(kAda), 1, at, facing), kAda, ZoneMessages::kSpawnReply).size();
+    world->Spawn(*sessions.Find(kBea), 1, at, facing);
+    EXPECT_EQ(To(world->Spawn(*sessions.Find(kAda), 1, at, facing), kAda, ZoneMessages::kSpawnReply).size(), alone + 1);
+    EXPECT_NE(world->Find(kBea), nullptr);
 }
 
 TEST_F(GameHostTest, ExitsAndDroppedSessionsEndTheMatch)
