@@ -264,6 +264,8 @@ end
 -- attribute "cityDress" of slot:item pairs). Saved by the city's lobby just
 -- before it starts the sport.
 local kDressKey = "cityDress"
+-- And the talents in the active slots ("cityTalents", slot:talent pairs).
+local kTalentsKey = "cityTalents"
 
 function LoginScreen.SaveSession(levelName, avatarId)
   local player = universe and universe.GetPlayerAgent and universe:GetPlayerAgent()
@@ -284,8 +286,9 @@ function LoginScreen.SaveSession(levelName, avatarId)
     worn[#worn + 1] = string.format("%d:%d", slotId, itemId)
   end
   table.sort(worn)
+  local talents = Inventory and Inventory.ActiveTalentsText and Inventory.ActiveTalentsText() or ""
   if SessionInfo and SessionInfo.SetCurStringAttributes then
-    SessionInfo:SetCurStringAttributes({ [kDressKey] = table.concat(worn, ",") })
+    SessionInfo:SetCurStringAttributes({ [kDressKey] = table.concat(worn, ","), [kTalentsKey] = talents })
   end
 end
 
@@ -334,8 +337,11 @@ function LoginScreen.Redress()
   local saved = SessionInfo and SessionInfo.GetCurStringAttributes and SessionInfo:GetCurStringAttributes() or {}
   local dress = type(saved[kDressKey]) == "string" and saved[kDressKey] or ""
   for slotId, itemId in dress:gmatch("(%d+):(%d+)") do
-    if Inventory and Inventory.Equip then
-      Inventory.Equip({ slotId = tonumber(slotId), itemId = tonumber(itemId) })
+    if Inventory and Inventory.Wear then
+      Inventory.Wear(tonumber(slotId), tonumber(itemId))
     end
+  end
+  if Inventory and Inventory.SetActiveTalentsText and type(saved[kTalentsKey]) == "string" then
+    Inventory.SetActiveTalentsText(saved[kTalentsKey])
   end
 end

@@ -87,6 +87,21 @@ function Inv.Equip(drop)
   Log("slot " .. slot.part .. " holds item " .. tostring(item.id) .. " colour " .. item.colour)
 end
 
+-- An item put on again (the dress kept across a sport): the bag's own drop
+-- of it on its slot, so that the slot shows its picture and the item its
+-- equipped mark, as after a drag; the drop's callback then dresses the doll
+-- and tells the zone. Without the bag screen, only that.
+function Inv.Wear(slotId, itemId)
+  local bag = GameEngine and GameEngine.Bag
+  for name, item in pairs(kItems) do
+    if item.id == itemId and bag and bag.DropItemInSlot and Inv.bagAttached then
+      bag:DropItemInSlot(name)
+      return
+    end
+  end
+  Inv.Equip({ slotId = slotId, itemId = itemId })
+end
+
 -- The items worn by slot id (the session keeps them across a sport).
 function Inv.Worn() local worn = {} for _, slot in pairs(kSlots) do worn[slot.id] = Inv.equipped[slot.part] end return worn end
 
@@ -124,6 +139,7 @@ local function AttachBag()
     bag:SetBagItem(name, true, false, true, item)
   end
   bag.DropInSlotCallback = Inv.Equip
+  Inv.bagAttached = true
 end
 
 -- The sample's talents: one learnt talent in the tree, two active slots.
@@ -175,10 +191,35 @@ local function AttachTalents()
     ShowActiveSlot(talents, slotName)
     Log("talent " .. tostring(talentId) .. " in " .. tostring(slotName))
   end
+  Inv.talentsTree = talents
   talents.GrabOutActiveSlotCallBack = function(slotName)
     Inv.activeTalents[slotName] = nil
     ShowActiveSlot(talents, slotName)
     Log("talent out of " .. tostring(slotName))
+  end
+end
+
+-- What the active slots hold as "slot:talent" pairs, and back (the session
+-- keeps it across a sport); unknown slots and talents are left out.
+function Inv.ActiveTalentsText()
+  local pairsText = {}
+  for slotName, talentId in pairs(Inv.activeTalents) do
+    if kActiveSlots[slotName] and kTalents[talentId] then
+      pairsText[#pairsText + 1] = slotName .. ":" .. talentId
+    end
+  end
+  table.sort(pairsText)
+  return table.concat(pairsText, ",")
+end
+
+function Inv.SetActiveTalentsText(text)
+  for slotName, talentId in tostring(text or ""):gmatch("([%w_]+):([%w_]+)") do
+    if kActiveSlots[slotName] and kTalents[talentId] then
+      Inv.activeTalents[slotName] = talentId
+      if Inv.talentsTree then
+        ShowActiveSlot(Inv.talentsTree, slotName)
+      end
+    end
   end
 end
 

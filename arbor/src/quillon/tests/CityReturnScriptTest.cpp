@@ -16,7 +16,7 @@ namespace {
 
 const char* const kFakes = R"LUA(
 calls = {}
-local function Record(...)
+function Record(...)
   local parts = {}
   for i = 1, select("#", ...) do parts[i] = tostring(select(i, ...)) end
   calls[#calls + 1] = table.concat(parts, " ")
@@ -59,8 +59,11 @@ SessionInfo = {
 CityHud = { Attach = function(level) Record("Attach", level) end }
 Inventory = {
   worn = {},
+  talents = "",
   Worn = function() return Inventory.worn end,
-  Equip = function(drop) Record("Equip", drop.slotId, drop.itemId) end,
+  Wear = function(slotId, itemId) Record("Wear", slotId, itemId) end,
+  ActiveTalentsText = function() return Inventory.talents end,
+  SetActiveTalentsText = function(text) Record("Talents", text) end,
 }
 dofile("brisk.lua")
 )LUA";
@@ -92,7 +95,7 @@ protected:
             "SaveLoginInfos({avatarsIdsList = {1001, 1002},"
             "  avatarInfoList = {[1001] = {name = 'Ada Quill'}, [1002] = {name = 'Ada Vane'}}})"
             "universe:SetPlayerAgent(player) player.id = 1001 player.pos = {250, 0, -40} player.angle = {0, 90, 0}"
-            "Inventory.worn = {[1] = 70021, [4] = 70022}");
+            "Inventory.worn = {[1] = 70021, [4] = 70022} Inventory.talents = 'talentSlot1:talentSprint'");
     }
 
     LuaPlus::LuaState* lua = nullptr;
@@ -110,10 +113,12 @@ TEST_F(CityReturnScriptTest, TheSessionKeepsTheLoginTheAvatarItsPlaceAndItsDress
                    "' ' .. session.saved.returnPointAngles[2]"),
               "true 250 0 -40 90");
     EXPECT_EQ(Text("session.attributes.cityDress"), "1:70021,4:70022");
+    EXPECT_EQ(Text("session.attributes.cityTalents"), "talentSlot1:talentSprint");
 
     // Nothing worn is saved as nothing, not as what was worn before.
-    Run("Inventory.worn = {} LoginScreen.SaveSession('City', 1001)");
+    Run("Inventory.worn = {} Inventory.talents = '' LoginScreen.SaveSession('City', 1001)");
     EXPECT_EQ(Text("session.attributes.cityDress"), "");
+    EXPECT_EQ(Text("session.attributes.cityTalents"), "");
 }
 
 TEST_F(CityReturnScriptTest, BackAtTheCityLevelTheSessionsAvatarEntersTheZoneWhereItStoodAndDressesAgain)
@@ -131,8 +136,9 @@ TEST_F(CityReturnScriptTest, BackAtTheCityLevelTheSessionsAvatarEntersTheZoneWhe
                                "SetAvatarId 1001\n"
                                "Spawn City 250 -40\n"
                                "Attach City\n"
-                               "Equip 1 70021\n"
-                               "Equip 4 70022");
+                               "Wear 1 70021\n"
+                               "Wear 4 70022\n"
+                               "Talents talentSlot1:talentSprint");
     EXPECT_EQ(Text("player.angle[2]"), "90");
     EXPECT_EQ(Text("LoginScreen.chosen.name"), "Ada Quill");
 
@@ -160,6 +166,56 @@ TEST_F(CityReturnScriptTest, OnlyTheSessionsCityLevelBackFromASportEntersTheZone
     // No avatar in the session: no spawn, the HUD still attaches.
     Run("session.saved.avatarId = 0 calls = {} InitNPCOnMaps('City')");
     EXPECT_EQ(Text("Calls()"), "Attach City");
+}
+
+// The city's inventory script itself (Scripts/City/Inventory.lua) over a
+// recording bag, talents tree and widgets: a dress put on again goes through
+// the bag's own drop on its slot (which shows the slot's picture and the
+// item's equipped mark), and the active talents come back from their text.
+const char* const kInventoryFakes = R"LUA(
+local function NewWidget(name)
+  local w = { name = name, text = "", children = {} }
+  function w:SetCollapsed(c) self.collapsed = c end
+  function w:SetText(t) self.text = t end
+  function w:GetText() return self.text end
+  function w:SetEnabledColor(c) self.colour = c end
+  function w:Find(child) self.children[child] = self.children[child] or NewWidget(child) return self.children[child] end
+  return w
+end
+local widgets = {}
+GUI = { Main = { Find = function(_, name) widgets[name] = widgets[name] or NewWidget(name) return widgets[name] end } }
+function GUI:LoadUI() return { LoadWidgetInRoot = function(_, name) return GUI.Main:Find(name) end } end
+function Shown(name) return GUI.Main:Find(name):GetText() end
+local recorder = {}
+setmetatable(recorder, { __index = function(t, k) return function(_, ...) Record(k, ...) end end })
+bag = setmetatable({}, { __index = recorder })
+function bag:DropItemInSlot(name) Record("DropItemInSlot", name) end
+talents = setmetatable({}, { __index = recorder })
+GameEngine.Bag = bag
+GameEngine.TalentsTree = talents
+Inventory = nil
+dofile("Scripts/City/Inventory.lua")
+Inventory.Attach()
+calls = {}
+)LUA";
+
+TEST_F(CityReturnScriptTest, TheInventoryDressesAgainThroughTheBagsDropAndKeepsTheActiveTalents)
+{
+    Run(kInventoryFakes);
+    Run("Inventory.Wear(4, 70022) Inventory.Wear(1, 70021) Inventory.Wear(4, 99999)");
+    // The unknown item is the inventory's own refusal, not a drop.
+    EXPECT_EQ(Text("Calls()"), "DropItemInSlot bagItemShirt\nDropItemInSlot bagItemCap");
+    EXPECT_EQ(Text("Inventory.equipped.Torso"), "nil");
+
+    // A dragged talent, as the tree's drop reports it, is kept as text; the
+    // text gives the slot back in a new state; unknown pairs are left out.
+    Run("talents.DropInActiveSlotCallBack('talentSlot1', 'talentSprint')");
+    EXPECT_EQ(Text("Inventory.ActiveTalentsText()"), "talentSlot1:talentSprint");
+    EXPECT_EQ(Text("Shown('talentSlot1')"), "Sprint");
+    Run("Inventory.activeTalents = {} Inventory.SetActiveTalentsText('talentSlot9:talentSprint,talentSlot2:nothing') "
+        "Inventory.SetActiveTalentsText('talentSlot1:talentSprint')");
+    EXPECT_EQ(Text("Inventory.ActiveTalentsText()"), "talentSlot1:talentSprint");
+    EXPECT_EQ(Text("Shown('talentSlot1')"), "Sprint");
 }
 
 } // namespace
