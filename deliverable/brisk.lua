@@ -266,6 +266,8 @@ end
 local kDressKey = "cityDress"
 -- And the talents in the active slots ("cityTalents", slot:talent pairs).
 local kTalentsKey = "cityTalents"
+-- And the chat history ("cityChat", a line each).
+local kChatKey = "cityChat"
 
 function LoginScreen.SaveSession(levelName, avatarId)
   local player = universe and universe.GetPlayerAgent and universe:GetPlayerAgent()
@@ -287,8 +289,14 @@ function LoginScreen.SaveSession(levelName, avatarId)
   end
   table.sort(worn)
   local talents = Inventory and Inventory.ActiveTalentsText and Inventory.ActiveTalentsText() or ""
+  -- The chat window's few lines (shown escaped: one a line).
+  local chat = {}
+  for _, line in ipairs(CityHud and type(CityHud.chat) == "table" and CityHud.chat or {}) do
+    chat[#chat + 1] = tostring(line):gsub("\n", " ")
+  end
   if SessionInfo and SessionInfo.SetCurStringAttributes then
-    SessionInfo:SetCurStringAttributes({ [kDressKey] = table.concat(worn, ","), [kTalentsKey] = talents })
+    SessionInfo:SetCurStringAttributes({ [kDressKey] = table.concat(worn, ","), [kTalentsKey] = talents,
+                                         [kChatKey] = table.concat(chat, "\n") })
   end
 end
 
@@ -343,5 +351,12 @@ function LoginScreen.Redress()
   end
   if Inventory and Inventory.SetActiveTalentsText and type(saved[kTalentsKey]) == "string" then
     Inventory.SetActiveTalentsText(saved[kTalentsKey])
+  end
+  if CityHud and CityHud.AddChatLine and type(saved[kChatKey]) == "string" then
+    -- Each as "name: text", as the window shows it.
+    for line in saved[kChatKey]:gmatch("[^\n]+") do
+      local name, message = line:match("^(.-): (.*)$")
+      CityHud.AddChatLine({ name = name or "", message = message or line })
+    end
   end
 end

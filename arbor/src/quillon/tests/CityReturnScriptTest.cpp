@@ -56,7 +56,8 @@ SessionInfo = {
   SetCurStringAttributes = function(_, t) for k, v in pairs(t) do session.attributes[k] = v end end,
   GetCurStringAttributes = function() return session.attributes end,
 }
-CityHud = { Attach = function(level) Record("Attach", level) end }
+CityHud = { chat = {}, Attach = function(level) Record("Attach", level) end,
+            AddChatLine = function(line) Record("Chat", line.name, line.message) end }
 Inventory = {
   worn = {},
   talents = "",
@@ -95,7 +96,8 @@ protected:
             "SaveLoginInfos({avatarsIdsList = {1001, 1002},"
             "  avatarInfoList = {[1001] = {name = 'Ada Quill'}, [1002] = {name = 'Ada Vane'}}})"
             "universe:SetPlayerAgent(player) player.id = 1001 player.pos = {250, 0, -40} player.angle = {0, 90, 0}"
-            "Inventory.worn = {[1] = 70021, [4] = 70022} Inventory.talents = 'talentSlot1:talentSprint'");
+            "Inventory.worn = {[1] = 70021, [4] = 70022} Inventory.talents = 'talentSlot1:talentSprint'"
+            "CityHud.chat = {'Bea Quill: hello', 'Ada Quill: a match?'}");
     }
 
     LuaPlus::LuaState* lua = nullptr;
@@ -114,6 +116,7 @@ TEST_F(CityReturnScriptTest, TheSessionKeepsTheLoginTheAvatarItsPlaceAndItsDress
               "true 250 0 -40 90");
     EXPECT_EQ(Text("session.attributes.cityDress"), "1:70021,4:70022");
     EXPECT_EQ(Text("session.attributes.cityTalents"), "talentSlot1:talentSprint");
+    EXPECT_EQ(Text("session.attributes.cityChat"), "Bea Quill: hello\nAda Quill: a match?");
 
     // Nothing worn is saved as nothing, not as what was worn before.
     Run("Inventory.worn = {} Inventory.talents = '' LoginScreen.SaveSession('City', 1001)");
@@ -138,7 +141,9 @@ TEST_F(CityReturnScriptTest, BackAtTheCityLevelTheSessionsAvatarEntersTheZoneWhe
                                "Attach City\n"
                                "Wear 1 70021\n"
                                "Wear 4 70022\n"
-                               "Talents talentSlot1:talentSprint");
+                               "Talents talentSlot1:talentSprint\n"
+                               "Chat Bea Quill hello\n"
+                               "Chat Ada Quill a match?");
     EXPECT_EQ(Text("player.angle[2]"), "90");
     EXPECT_EQ(Text("LoginScreen.chosen.name"), "Ada Quill");
 
