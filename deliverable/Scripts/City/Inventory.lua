@@ -87,17 +87,26 @@ function Inv.Equip(drop)
   Log("slot " .. slot.part .. " holds item " .. tostring(item.id) .. " colour " .. item.colour)
 end
 
--- An item put on again (the dress kept across a sport): the bag's own drop
--- of it on its slot, so that the slot shows its picture and the item its
--- equipped mark, as after a drag; the drop's callback then dresses the doll
--- and tells the zone. Without the bag screen, only that.
+-- An item put on again (the dress kept across a sport): the bag's view of
+-- it as after a drag, the item's picture in its slot and the item marked
+-- equipped, then the equip itself (the doll, the zone).
 function Inv.Wear(slotId, itemId)
   local bag = GameEngine and GameEngine.Bag
+  local slotName = SlotNamed(slotId)
   for name, item in pairs(kItems) do
-    if item.id == itemId and bag and bag.DropItemInSlot and Inv.bagAttached then
-      bag:DropItemInSlot(name)
-      return
+    if item.id == itemId and slotName and bag and Inv.bagAttached then
+      local worn = {}
+      for key, value in pairs(item) do
+        worn[key] = value
+      end
+      worn.installed = true
+      bag:SetSlotItem(slotName, worn)
+      bag:SetBagItem(name, true, false, true, worn)
+      Log("the bag shows item " .. tostring(itemId) .. " in " .. slotName .. " again")
     end
+  end
+  if not Inv.bagAttached then
+    Log("no bag to show item " .. tostring(itemId) .. " in")
   end
   Inv.Equip({ slotId = slotId, itemId = itemId })
 end

@@ -174,9 +174,9 @@ TEST_F(CityReturnScriptTest, OnlyTheSessionsCityLevelBackFromASportEntersTheZone
 }
 
 // The city's inventory script itself (Scripts/City/Inventory.lua) over a
-// recording bag, talents tree and widgets: a dress put on again goes through
-// the bag's own drop on its slot (which shows the slot's picture and the
-// item's equipped mark), and the active talents come back from their text.
+// recording bag, talents tree and widgets: a dress put on again shows in the
+// bag as after a drag (the slot's picture, the item's equipped mark), and
+// the active talents come back from their text.
 const char* const kInventoryFakes = R"LUA(
 local function NewWidget(name)
   local w = { name = name, text = "", children = {} }
@@ -194,7 +194,8 @@ function Shown(name) return GUI.Main:Find(name):GetText() end
 local recorder = {}
 setmetatable(recorder, { __index = function(t, k) return function(_, ...) Record(k, ...) end end })
 bag = setmetatable({}, { __index = recorder })
-function bag:DropItemInSlot(name) Record("DropItemInSlot", name) end
+function bag:SetSlotItem(name, item) Record("SetSlotItem", name, item.id, item.installed) end
+function bag:SetBagItem(name, equippable, _, _, item) Record("SetBagItem", name, equippable, item.id, item.installed) end
 talents = setmetatable({}, { __index = recorder })
 GameEngine.Bag = bag
 GameEngine.TalentsTree = talents
@@ -204,13 +205,15 @@ Inventory.Attach()
 calls = {}
 )LUA";
 
-TEST_F(CityReturnScriptTest, TheInventoryDressesAgainThroughTheBagsDropAndKeepsTheActiveTalents)
+TEST_F(CityReturnScriptTest, TheInventoryShowsTheDressAgainInTheBagAndKeepsTheActiveTalents)
 {
     Run(kInventoryFakes);
     Run("Inventory.Wear(4, 70022) Inventory.Wear(1, 70021) Inventory.Wear(4, 99999)");
-    // The unknown item is the inventory's own refusal, not a drop.
-    EXPECT_EQ(Text("Calls()"), "DropItemInSlot bagItemShirt\nDropItemInSlot bagItemCap");
-    EXPECT_EQ(Text("Inventory.equipped.Torso"), "nil");
+    // The unknown item is the inventory's own refusal; the known ones are
+    // in their slots, marked equipped, and on the doll.
+    EXPECT_EQ(Text("Calls()"), "SetSlotItem slotTorso 70022 true\nSetBagItem bagItemShirt true 70022 true\n"
+                               "SetSlotItem slotHead 70021 true\nSetBagItem bagItemCap true 70021 true");
+    EXPECT_EQ(Text("Inventory.equipped.Torso .. ' ' .. Inventory.equipped.Head"), "70022 70021");
 
     // A dragged talent, as the tree's drop reports it, is kept as text; the
     // text gives the slot back in a new state; unknown pairs are left out.
