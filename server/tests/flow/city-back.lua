@@ -29,12 +29,28 @@ local function Exists(path)
   return file ~= nil
 end
 
+-- The last step of a flow's step file ("#" lines are notes), or nil.
+local function StepOf(path)
+  local file = io.open(path, "r")
+  if not file then
+    return nil
+  end
+  local last
+  for line in file:lines() do
+    if line:sub(1, 1) ~= "#" then
+      last = line
+    end
+  end
+  file:close()
+  return last
+end
+
 local function Widget(name)
   return GUI and GUI.Main and GUI.Main:Find(name) or nil
 end
 
 -- The lines of RUN/city, or nil while the city is not there yet.
-local function Describe(otherId)
+local function Describe(otherId, otherStill)
   if not (universe and universe:GetLevelName() == "City" and GUI and GUI.Main) then
     return nil
   end
@@ -57,6 +73,22 @@ local function Describe(otherId)
     lines[#lines + 1] = string.format("other %d %.1f %.1f %.1f", otherId, q[1], q[2], q[3])
     lines[#lines + 1] = string.format("othershirt %d %d", SportProject(camera, { q[1], q[2] + kShirt, q[3] }, w, h))
   end
+  -- The talents screen's first active slot, and the bag's view of the
+  -- shirt: its picture in the torso slot and its equipped mark (shown: 1).
+  local slot = Widget("talentSlot1")
+  lines[#lines + 1] = "talent1 " .. tostring(slot and slot:GetText() or "")
+  local function Shown(parent, child)
+    local widget = Widget(parent)
+    local part = widget and widget:Find(child)
+    return part and not part:IsCollapsed() and 1 or 0
+  end
+  lines[#lines + 1] = string.format("shirtbag %d %d", Shown("slotTorso", "itemBack"),
+    Shown("bagItemShirt", "equippedFrame"))
+  -- Seen in this level while the other still played its match (its step
+  -- "tennis"): a player in a sport must not stand in the city.
+  if otherStill then
+    lines[#lines + 1] = "otherwhileplaying " .. tostring(otherStill)
+  end
   for key, name in pairs({ money = "hudMoney", quest = "hudQuest" }) do
     local label = Widget(name)
     if label and not label:IsCollapsed() then
@@ -75,9 +107,20 @@ function Back.Look(flow, run, shared, otherId)
   end
   dofile("Scripts/SportStates.lua")
   flow:SetStep("city")
+  local otherStepFile = run:gsub("[^/]+$", function(role) return role == "A" and "B" or "A" end) .. "/step"
+  -- How often the other's avatar stood here while it played, and how
+  -- often this level was looked at then.
+  local seenPlaying, looksPlaying = 0, 0
   local function Tick()
     local ok, problem = pcall(function()
-      local text = Describe(otherId)
+      if StepOf(otherStepFile) == "tennis" and universe and universe:GetLevelName() == "City" then
+        looksPlaying = looksPlaying + 1
+        local all = universe.Level and universe.Level.All
+        if all and all["Avatar_" .. tostring(otherId)] then
+          seenPlaying = seenPlaying + 1
+        end
+      end
+      local text = Describe(otherId, looksPlaying > 0 and string.format("%d %d", seenPlaying, looksPlaying) or nil)
       if text then
         Write(run .. "/city", text)
       end

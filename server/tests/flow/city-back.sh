@@ -31,6 +31,8 @@ city_ready() {
     echo "client $role's level has no avatar of ${avatar_of[$(other_role "$role")]}"
   elif [ "$money" != "Money: ${money_of[$role]}" ]; then
     echo "client $role's HUD reads \"$money\", not \"Money: ${money_of[$role]}\""
+  elif [ "$role" = A ] && [ "$(city_value A talent1)" != Sprint ]; then
+    echo "Ada's talent slot \"Active 1\" reads \"$(city_value A talent1)\", not the Sprint she put there"
   elif [ "${quest%%:*}" != "Quest 301" ]; then
     echo "client $role's HUD reads \"$quest\", not the quest 301 of deliverable/server/quests.json"
   else
@@ -92,7 +94,7 @@ text_pixels() {
 }
 
 look_at_city() {
-  local end role missing shown bz0 bz1 ox0 oy0 ox1 oy1 wx wz moved= pixels
+  local end role missing shown seen looks bz0 bz1 ox0 oy0 ox1 oy1 wx wz moved= pixels
   # The match's end sends both back by themselves; back, 30 s to be there.
   until [ "$(step_of "$run/A")" = city ] && [ "$(step_of "$run/B")" = city ]; do
     if ! in_time || grep -q -x failed "$run/A/step" "$run/B/step" 2>/dev/null ||
@@ -120,6 +122,13 @@ look_at_city() {
   done
   for role in A B; do
     echo "$flow_name: back in the city, client $role: $(tr '\n' ';' <"$run/$role/city")"
+    # A player still in its match stands in no one's city.
+    read -r seen looks <<<"$(city_value "$role" otherwhileplaying)"
+    if [ -n "${looks:-}" ]; then
+      echo "$flow_name: client $role looked $looks times at the city while the other still played"
+      [ "$seen" = 0 ] ||
+        fail "city: client $role's level held the other's avatar $seen of $looks times while the other was still in the match"
+    fi
   done
   # Where the zone put each, as the other's engine has it.
   read -r _ wx _ wz <<<"$(city_value B self)"

@@ -48,7 +48,9 @@ if flow.current == "login" then
     game = {name = "Sample set", numberOfTeams = 2, playersPerTeam = 1}, step = "tennis", module = "Racqel",
     shared = Flow.SharedFolder(shared), waitForGame = false,
     onSpawned = lookAtCity and role == "A" and function()
-      Inventory.Equip({slotId = 4, itemId = 70022})
+      -- As the bag's and the tree's drops do: the shirt on, Sprint active.
+      Inventory.Wear(4, 70022)
+      GameEngine.TalentsTree.DropInActiveSlotCallBack("talentSlot1", "talentSprint")
     end or nil})
 elseif flow.current == "tennis" then
   local network = GameEngine.Network
