@@ -1826,68 +1826,12 @@ EOF
     done
     [ -f "$file" ]
   }
-  # One after the other: the zone gives the spawn points in arrival order.
-  start_city ada Ada ada-offline-1 1001 1003
-  pid_a=$!
-  # place_ada X Z: Ada's script puts her there and tells the zone.
-  place_ada() {
-    local i
-    echo "$1 $2" >"$out/ada/place.part" && mv "$out/ada/place.part" "$out/ada/place"
-    for ((i = 0; i < 300; ++i)); do
-      [ "$(cat "$out/ada/placed" 2>/dev/null)" = "$1 $2" ] && return 0
-      sleep 0.1
-    done
-    problem "Ada's script did not place her at $1 $2"
-  }
-  # Before Bea arrives, Ada puts on the green shirt and stands 500 units
-  # ahead of Bea's spawn point and 200 to its left, where Bea's camera will
-  # see her: the late arrival is told both by the zone.
-  ax0= az0=
-  if wait_in "$out/ada/spawned" "$pid_a"; then
-    read -r ax0 ay0 az0 <<<"$(sed -n 's/^world //p' "$out/ada/state")"
-    place_ada 100 700
-    touch "$out/ada/dress"
-    wait_in "$out/ada/dressed" "$pid_a" || problem "Ada's script did not dress her"
-  fi
-  start_city bea Bea bea-offline-2 1003 1001
-  pid_b=$!
   window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
   # One window's capture by its id, as PNG.
   capture_window() {
     xwd -silent -id "$1" -out "$out/shots/$2.xwd" 2>>"$out/xwd.log" &&
       convert "xwd:$out/shots/$2.xwd" "$out/shots/$2.png" && rm -f "$out/shots/$2.xwd"
   }
-  # Captures Ada's window until the point of her state's key shows yellow.
-  # Red and green both well above blue, and near each other (not an orange).
-  yellow_at() {
-    local r g b
-    IFS=, read -r r g b <<<"$1"
-    [ -n "$b" ] && [ "$r" -ge 96 ] && [ "$r" -ge $((b + 64)) ] && [ "$g" -ge $((b + 64)) ] &&
-      [ $((g * 10)) -ge $((r * 7)) ] && [ $((r * 10)) -ge $((g * 7)) ]
-  }
-  green_at() { leads "$1" green; }
-  # capture_pair_until WHO SHOT TEST WHAT: captures WHO's window until the
-  # other one's shirt point there passes the colour test.
-  capture_pair_until() {
-    local who=$1 shot=$2 test=$3 what=$4 end=$((SECONDS + capture_limit)) x y seen= win
-    if [ "$who" = ada ]; then win=$window_a; else win=$window_b; fi
-    while :; do
-      read -r x y <<<"$(sed -n 's/^othershirt //p' "$out/$who/state" 2>/dev/null)"
-      if [ -n "${x:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] && [ "$y" -lt "$height" ] &&
-        capture_window "$win" "$shot"; then
-        seen=$(pixel "$shot" "$x" "$y")
-        "$test" "$seen" && break
-      fi
-      if [ "$SECONDS" -ge "$end" ]; then
-        problem "timed out after $capture_limit s waiting for the other's $what shirt in $who's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
-        return 1
-      fi
-      sleep 0.2
-    done
-    echo "$shot the other's shirt in $who's window at $x,$y: ($seen)" >>"$out/readings.txt"
-  }
-  capture_ada_until() { capture_pair_until ada "$@"; }
-  capture_ada_until_yellow() { capture_ada_until "$1" yellow_at yellow; }
   # How many pixels of a label's box above a projected head are bright in
   # every channel (the name's white or pale yellow; not the sky, the floor,
   # the shirts nor the noticeboard).
@@ -1910,7 +1854,91 @@ EOF
     n=$(count_bright "$1" "$x" "$y")
     echo "$1 $4 at $x,$y: $n bright pixels" >>"$out/readings.txt"
     [ "$n" -ge 8 ] || problem "the $4 shows no name label above the head at $x,$y in $2's window ($n bright pixels)"
+    # One colour for every label, dressed or not: the name colour's pale
+    # yellow, blue well below red, not white.
+    n=$(count_white "$1" "$x" "$y")
+    echo "$1 $4 at $x,$y: $n white pixels" >>"$out/readings.txt"
+    [ "$n" -le 2 ] || problem "the $4's name label at $x,$y in $2's window is white ($n pixels), not the labels' pale yellow"
   }
+  count_white() {
+    convert "$out/shots/$1.png" -crop "72x16+$(($2 - 36))+$(($3 - 14))" +repage -depth 8 txt:- | awk '
+      BEGIN { n = 0 }
+      /^#/ { next }
+      {
+        match($0, /\([0-9]+,[0-9]+,[0-9]+/)
+        split(substr($0, RSTART + 1, RLENGTH - 1), p, ",")
+        if (p[1] >= 200 && p[2] >= 200 && p[3] >= 215) ++n
+      }
+      END { print n }'
+  }
+  # One after the other: the zone gives the spawn points in arrival order.
+  start_city ada Ada ada-offline-1 1001 1003
+  pid_a=$!
+  # place_ada X Z: Ada's script puts her there and tells the zone.
+  place_ada() {
+    local i
+    echo "$1 $2" >"$out/ada/place.part" && mv "$out/ada/place.part" "$out/ada/place"
+    for ((i = 0; i < 300; ++i)); do
+      [ "$(cat "$out/ada/placed" 2>/dev/null)" = "$1 $2" ] && return 0
+      sleep 0.1
+    done
+    problem "Ada's script did not place her at $1 $2"
+  }
+  # Before Bea arrives, Ada puts on the green shirt and stands 500 units
+  # ahead of Bea's spawn point and 200 to its left, where Bea's camera will
+  # see her: the late arrival is told both by the zone.
+  ax0= az0=
+  if wait_in "$out/ada/spawned" "$pid_a"; then
+    read -r ax0 ay0 az0 <<<"$(sed -n 's/^world //p' "$out/ada/state")"
+    # Ada's own label before she dresses, in the colour it keeps after.
+    window_a=$(window_of "$pid_a")
+    end=$((SECONDS + capture_limit))
+    until [ -z "$window_a" ] || [ "$SECONDS" -ge "$end" ]; do
+      read -r lx ly <<<"$(sed -n 's/^selflabel //p' "$out/ada/state")"
+      capture_window "$window_a" pair-undressed && [ -n "${ly:-}" ] &&
+        [ "$(count_bright pair-undressed "$lx" "$ly")" -ge 8 ] && break
+      sleep 0.2
+    done
+    label_shown pair-undressed ada selflabel "Ada's own avatar, undressed,"
+    place_ada 100 700
+    touch "$out/ada/dress"
+    wait_in "$out/ada/dressed" "$pid_a" || problem "Ada's script did not dress her"
+  fi
+  start_city bea Bea bea-offline-2 1003 1001
+  pid_b=$!
+  # The marker colour of another player: yellow.
+  # Red and green both well above blue, and near each other (not an orange).
+  yellow_at() {
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    [ -n "$b" ] && [ "$r" -ge 96 ] && [ "$r" -ge $((b + 64)) ] && [ "$g" -ge $((b + 64)) ] &&
+      [ $((g * 10)) -ge $((r * 7)) ] && [ $((r * 10)) -ge $((g * 7)) ]
+  }
+  green_at() { leads "$1" green; }
+  # An undressed avatar's shirt, the same blue in every window.
+  blue_at() { leads "$1" blue; }
+  # capture_pair_until WHO SHOT TEST WHAT: captures WHO's window until the
+  # other one's shirt point there passes the colour test.
+  capture_pair_until() {
+    local who=$1 shot=$2 test=$3 what=$4 end=$((SECONDS + capture_limit)) x y seen= win
+    if [ "$who" = ada ]; then win=$window_a; else win=$window_b; fi
+    while :; do
+      read -r x y <<<"$(sed -n 's/^othershirt //p' "$out/$who/state" 2>/dev/null)"
+      if [ -n "${x:-}" ] && [ "$x" -ge 0 ] && [ "$x" -lt "$width" ] && [ "$y" -ge 0 ] && [ "$y" -lt "$height" ] &&
+        capture_window "$win" "$shot"; then
+        seen=$(pixel "$shot" "$x" "$y")
+        "$test" "$seen" && break
+      fi
+      if [ "$SECONDS" -ge "$end" ]; then
+        problem "timed out after $capture_limit s waiting for the other's $what shirt in $who's window at ${x:-?},${y:-?}; last seen (${seen:-no capture})"
+        return 1
+      fi
+      sleep 0.2
+    done
+    echo "$shot the other's shirt in $who's window at $x,$y: ($seen)" >>"$out/readings.txt"
+  }
+  capture_ada_until() { capture_pair_until ada "$@"; }
+  capture_ada_until_blue() { capture_ada_until "$1" blue_at blue; }
   if wait_in "$out/ada/spawned" "$pid_a" && wait_in "$out/bea/spawned" "$pid_b"; then
     window_a=$(window_of "$pid_a")
     window_b=$(window_of "$pid_b")
@@ -1937,7 +1965,7 @@ EOF
     # Back at her spawn point, Bea far ahead in her view (the chat covers the
     # window's lower half).
     place_ada "${ax0%.*}" "${az0%.*}"
-    capture_ada_until_yellow pair-before || true
+    capture_ada_until_blue pair-before || true
     # The city's sky at the window's top, not the black of no sky; the names
     # over Bea's head and Ada's own, where their heads project.
     colour_is_in() { near "$(pixel "$1" "$2" "$3")" "$4" || problem "$5: the $1 capture at $2,$3 is ($(pixel "$1" "$2" "$3")), not ($4)"; }
@@ -1964,7 +1992,7 @@ EOF
         echo "pair-walk-$walk Bea's shirt at $wx,$wy: ($seen); $(sed -n 's/^other //p' "$out/ada/state")" >>"$out/readings.txt"
         # A step of the walk may land between the reading and the frame: the
         # shirt is about 20 pixels across, the step a few.
-        yellow_at "$seen" || yellow_at "$(pixel "pair-walk-$walk" "$wx" $((wy + 4)))" ||
+        blue_at "$seen" || blue_at "$(pixel "pair-walk-$walk" "$wx" $((wy + 4)))" ||
           problem "Bea's walking avatar is not drawn in Ada's window at $wx,$wy (capture $walk: $seen)"
       fi
     done
@@ -1973,7 +2001,7 @@ EOF
       problem "timed out after $capture_limit s waiting for Bea's walk of 600 units to reach Ada's level (z from $bz0 to ${bz1:-?})"
     sed 's/^/ada after: /' "$out/ada/state" >>"$out/readings.txt"
     sed 's/^/bea after: /' "$out/bea/state" >>"$out/readings.txt"
-    capture_ada_until_yellow pair-after || true
+    capture_ada_until_blue pair-after || true
     read -r sx1 sy1 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
     [ -n "${sy1:-}" ] && [ "$((sx1 - sx0))$((sy1 - sy0))" != 00 ] ||
       problem "Bea's avatar did not move on Ada's screen (${sx0:-?},${sy0:-?} then ${sx1:-?},${sy1:-?})"

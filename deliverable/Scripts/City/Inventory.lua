@@ -114,9 +114,9 @@ end
 -- The items worn by slot id (the session keeps them across a sport).
 function Inv.Worn() local worn = {} for _, slot in pairs(kSlots) do worn[slot.id] = Inv.equipped[slot.part] end return worn end
 
--- What another player's doll (Models/Dolls/CityResident.doll) wears in a
--- part when its item comes off.
-local kUndressed = { Head = "AvatarHead", Torso = "AvatarShirtYellow" }
+-- What another player's doll (the player's own, Models/Dolls/CityAvatar.doll)
+-- wears in a part when its item comes off.
+local kUndressed = { Head = "AvatarHead", Torso = "AvatarShirtBlue" }
 
 -- Another player put an item on or took it off (the zone's item change):
 -- their doll in this window changes to the same look. Items this sample

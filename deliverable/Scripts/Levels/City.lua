@@ -22,8 +22,11 @@ W.limit = 1440
 -- against one.
 W.stepsPerSecond = 60
 W.reach = 200
--- The avatars' name labels' size (Label).
+-- The avatars' name labels' size and colour (Label): every avatar's, the
+-- player's own too, in the city agent's name colour, which a reloaded model
+-- (a dressed doll) sets again, so a label never changes colour.
 W.labelScale = 2.5
+W.labelColour = "fffffc9e"
 
 W.held = {}
 W.others = {}
@@ -178,6 +181,7 @@ local function Label(element, id)
     -- The font's units are world units: two and a half times its pixels read as
     -- about its size from the following camera.
     board:SetNameScale(W.labelScale)
+    board:SetNameColor(W.labelColour)
     board:EnableRenderName()
     print("city: avatar " .. tostring(id) .. " is " .. tostring(name))
   end)
