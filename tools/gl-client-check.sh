@@ -1220,6 +1220,15 @@ Check.Run(function(ticks)
     player:ForceNextPhysicFrame()
     Check.Write("placed", "")
   end
+  -- Then 350 units before the noticeboard's middle, facing it.
+  if Check.Has("board") and not Check.Has("atboard") and board then
+    player:SetPhysicPos({ board[1], 0, board[3] - 350 })
+    player:SetPhysicAngle({ 0, 0, 0 })
+    player:SetPos(board[1], 0, board[3] - 350)
+    player:SetAngle(0, 0, 0)
+    player:ForceNextPhysicFrame()
+    Check.Write("atboard", string.format("%.1f 0.0 %.1f", board[1], board[3] - 350))
+  end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=City
@@ -1423,6 +1432,24 @@ EOF
     echo "city at the fountain: $x4 $y4 $z4" >>"$out/readings.txt"
     awk -v x="$x4" -v z="$z4" 'BEGIN { exit !(z >= 850 && z <= 935 && x > -60 && x < 60) }' ||
       problem "3 s toward the fountain from z 500 ended at ($x4 $z4), not stopped at its face (z 850 to 935)"
+    # And 3 s into the noticeboard: it stops the avatar as the fountain does,
+    # before its panel (20 deep, the avatar's half depth 20).
+    touch "$out/board"
+    wait_for atboard "$capture_limit" || problem "the script did not place the avatar before the noticeboard"
+    read -r bx by bz <<<"$(cat "$out/atboard" 2>/dev/null)"
+    end=$((SECONDS + capture_limit))
+    until [ "$(read_rect state world)" = "$bx $by $bz" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    walk_seconds city-board 3
+    read -r x5 y5 z5 <<<"$(read_rect state world)"
+    echo "city at the noticeboard (from $bx $bz): $x5 $y5 $z5" >>"$out/readings.txt"
+    awk -v x="$x5" -v z="$z5" -v bx="$bx" -v bz="$bz" 'BEGIN { exit !(z >= bz + 250 && z <= bz + 335 && x > bx - 60 && x < bx + 60) }' ||
+      problem "3 s into the noticeboard from ($bx $bz) ended at ($x5 $z5), not stopped at its face"
+    # Short taps of Up against it (a press and release each): still there.
+    for i in 1 2 3 4 5; do xdotool keydown Up; sleep 0.15; xdotool keyup Up; sleep 0.3; done
+    read -r x6 y6 z6 <<<"$(read_rect state world)"
+    echo "city at the noticeboard after five taps: $x6 $y6 $z6" >>"$out/readings.txt"
+    awk -v z="$z6" -v bz="$bz" 'BEGIN { exit !(z <= bz + 335) }' ||
+      problem "five taps of Up at the noticeboard took the avatar through it, to ($x6 $z6)"
   else
     problem "the city never ran"
   fi
