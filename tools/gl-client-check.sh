@@ -1374,6 +1374,12 @@ EOF
     }
     find_window || true
     zoom_clicks minimapZoomIn 4 4
+    # Zoomed in, the map follows the player: the own marker is drawn at its
+    # middle.
+    read -r zmx zmy zmw _ <<<"$(read_rect state map)"
+    capture_until map-zoomed "the player's marker at the zoomed map's middle" is_near "$marker" \
+      fixed_point $((zmx + zmw / 2)) $((zmy + zmw / 2)) || true
+    echo "map-zoomed: the marker's pixel $((zmx + zmw / 2)),$((zmy + zmw / 2)): ($(pixel map-zoomed $((zmx + zmw / 2)) $((zmy + zmw / 2))))" >>"$out/readings.txt"
     zoom_clicks minimapZoomOut 4 1
     if [ -n "${fy1:-}" ] && [ "$fy1" -ge 0 ] && [ "$fy1" -lt "$height" ] && [ -f "$out/shots/city-after.png" ]; then
       seen=$(pixel city-after "$fx1" "$fy1")

@@ -167,6 +167,12 @@ local function Markers()
   return Hud.mapMarkers
 end
 
+-- The elements the map tracks, by id, for a new binding of the map.
+local function Tracked()
+  Hud.mapTracked = Hud.mapTracked or {}
+  return Hud.mapTracked
+end
+
 -- A tracked object of the minimap: `id` over `element`, with a marker of the
 -- template `template` of the HUD's file (loaded on the map for all but the
 -- player's own, which the file holds).
@@ -200,11 +206,13 @@ function Hud.TrackOnMap(id, element, template)
     return false
   end
   map:SetObjectSize(id, kMarkerSize, kMarkerSize)
+  Tracked()[id] = element
   return true
 end
 
 function Hud.UntrackOnMap(id)
   local marker = Markers()[id]
+  Tracked()[id] = nil
   if Hud.minimap then
     Hud.minimap:RemoveObjectC(id)
   end
@@ -230,6 +238,57 @@ function Hud.MapWheel(steps)
   return true
 end
 
+-- Binds the level engine's minimap to a new table: the whole city at the
+-- lowest zoom; zoomed in, the map follows the player (centred), so that the
+-- player's own marker stays on it at every zoom and the picture, its dots
+-- and the markers move together.
+local function BindMinimap(levelName, zoom)
+  local centred = zoom > kMapZoom.min
+  Hud.minimap = { _levelname = levelName, _zoom = zoom, _haszoombuttons = true, _centered = centred,
+                  _conf = { zoomStep = kMapZoom.step, minZoom = kMapZoom.min, maxZoom = kMapZoom.max } }
+  local map = Hud.minimap
+  function map:SaveZoom(value)
+    self._zoom = value
+    -- Crossing the lowest zoom changes whom the map follows: bound again
+    -- once this change has returned.
+    if (value > kMapZoom.min) ~= centred and GameEngine and GameEngine.RealTime then
+      GameEngine.RealTime:AddLuaCallback(function()
+        if Hud.minimap == map then Hud.RebindMinimap() end
+      end, 0)
+    end
+  end
+  function map:GetZoom()
+    return self._zoom
+  end
+  universe:RegisterMinimap("city", map)
+  map:InitC()
+  local frame = Widget("minimapMap")
+  map:RegisterWidgets(frame, Widget("minimapZoomIn"), Widget("minimapZoomOut"))
+  map:LoadFromXML(levelName, kMapSize)
+  if frame then frame:SetZoom(zoom) end
+  map:UpdateZoomButtonsEnable()
+  local box = Widget("CityMinimap")
+  map:HideShow(box ~= nil and not box:IsCollapsed())
+  for id, element in pairs(Tracked()) do
+    if not map:AddObjectC(id, element, Markers()[id], "avatars", false, true) then
+      Log("the map refused " .. tostring(id))
+    else
+      map:SetObjectSize(id, kMarkerSize, kMarkerSize)
+    end
+  end
+  map:UpdatePositions(0)
+  return map
+end
+
+function Hud.RebindMinimap()
+  local map = Hud.minimap
+  if not map then return end
+  -- The widgets' ownership stays with the HUD: markers hidden by the old
+  -- binding are shown again by the new one's update.
+  BindMinimap(map._levelname, map._zoom)
+  Log("map zoom " .. tostring(Hud.minimap:GetZoom()) .. (Hud.minimap._centered and ", following the player" or ""))
+end
+
 local function AttachMinimap(levelName)
   if not (universe and universe.RegisterMinimap) then
     return
@@ -242,31 +301,18 @@ local function AttachMinimap(levelName)
   end
   file:close()
   Hud.mapMarkers = nil
-  Hud.minimap = { _levelname = levelName, _zoom = kMapZoom.min, _haszoombuttons = true,
-                  _conf = { zoomStep = kMapZoom.step, minZoom = kMapZoom.min, maxZoom = kMapZoom.max } }
-  local map = Hud.minimap
-  function map:SaveZoom(zoom)
-    self._zoom = zoom
-  end
-  function map:GetZoom()
-    return self._zoom
-  end
-  universe:RegisterMinimap("city", map)
-  map:InitC()
+  Hud.mapTracked = nil
   local frame = Widget("minimapMap")
-  map:RegisterWidgets(frame, Widget("minimapZoomIn"), Widget("minimapZoomOut"))
-  map:LoadFromXML(levelName, kMapSize)
   local picture = "Models/Textures/" .. tostring(levelName) .. "Map.png"
   local image = io.open(picture, "rb")
   if frame and image then
     image:close()
     frame:LoadFrameTexture(picture, { width = kMapSize, height = kMapSize })
-    frame:SetZoom(kMapZoom.min)
   else
     Log("no map picture " .. picture)
   end
+  local map = BindMinimap(levelName, kMapZoom.min)
   map:HideShow(false)
-  map:UpdateZoomButtonsEnable()
   if not Hud.zoomHooked then
     Hud.zoomHooked = true
     for name, change in pairs({ minimapZoomIn = "IncreaseZoom", minimapZoomOut = "DecreaseZoom" }) do
@@ -289,13 +335,15 @@ local function AttachMinimap(levelName)
   for id, element in pairs(CityWalk and CityWalk.others or {}) do
     Hud.TrackOnMap("avatar" .. tostring(id), element)
   end
-  -- The markers follow their elements ten times a second while this map is
-  -- the level's.
+  -- The markers follow their elements ten times a second while the map is
+  -- this level's (a new binding of it too).
+  local follow = {}
+  Hud.mapFollow = follow
   local function Follow()
-    if Hud.minimap ~= map or not (GameEngine and GameEngine.RealTime) then
+    if not (Hud.mapFollow == follow and Hud.minimap and GameEngine and GameEngine.RealTime) then
       return
     end
-    map:UpdatePositions(0.1)
+    Hud.minimap:UpdatePositions(0.1)
     GameEngine.RealTime:AddLuaCallback(Follow, 100)
   end
   Follow()
