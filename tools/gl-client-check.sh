@@ -1796,6 +1796,17 @@ Check.Run(function(ticks)
     local frame = GUI.Main:Find("minimapMap")
     if frame then lines[#lines + 1] = "mapframe " .. Check.Rect(frame) end
   end
+  -- The HUD's column: the mission notice, the quest and the bag button.
+  do
+    local notice, quest, bag = GUI.Main and GUI.Main:Find("hudNotice"), GUI.Main and GUI.Main:Find("hudQuest"),
+      GUI.Main and GUI.Main:Find("hudBag")
+    if notice and quest and bag then
+      lines[#lines + 1] = "notice " .. Check.Rect(notice) .. " " .. tostring(notice:IsCollapsed())
+      lines[#lines + 1] = "quest " .. Check.Rect(quest)
+      lines[#lines + 1] = "bag " .. Check.Rect(bag)
+      lines[#lines + 1] = "questtext " .. tostring(quest:GetText())
+    end
+  end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
   -- Asked by the check: the avatar stands where the zone will tell a later
   -- arrival, as a walk would leave it.
@@ -2089,6 +2100,26 @@ EOF
       fi
     else
       problem "Ada's minimap shows no marker for Bea ($(grep '^othermarker' "$out/ada/state" || echo none); $(grep 'no marker\|Invalid Root' "$out/ada/client.log" | head -2))"
+    fi
+    # "New mission" in Ada's window: read, it says there is no other
+    # mission beside the quest, and the HUD's column does not move.
+    read -r nx ny nw nh ncollapsed <<<"$(sed -n 's/^notice //p' "$out/ada/state")"
+    q0=$(sed -n 's/^quest //p' "$out/ada/state") b0=$(sed -n 's/^bag //p' "$out/ada/state")
+    if [ "${ncollapsed:-}" = false ]; then
+      xdotool windowfocus --sync "$window_a" || true
+      xdotool mousemove --window "$window_a" $((nx + nw / 2)) $((ny + nh / 2))
+      sleep 0.3
+      xdotool click 1
+      end=$((SECONDS + capture_limit))
+      until grep -q '^questtext .*(no other mission)' "$out/ada/state" || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      sleep 0.3
+      echo "mission: $(grep '^notice\|^quest\|^bag' "$out/ada/state" | tr '\n' ';') before quest $q0 bag $b0" >>"$out/readings.txt"
+      grep -q '^questtext .*(no other mission)' "$out/ada/state" ||
+        problem "a click on \"New mission\" in Ada's window told her nothing ($(grep '^questtext' "$out/ada/state"))"
+      [ "$(sed -n 's/^quest //p' "$out/ada/state")/$(sed -n 's/^bag //p' "$out/ada/state")" = "$q0/$b0" ] ||
+        problem "a click on \"New mission\" moved the HUD (quest $q0 to $(sed -n 's/^quest //p' "$out/ada/state"), bag $b0 to $(sed -n 's/^bag //p' "$out/ada/state"))"
+    else
+      echo "mission: Ada's window shows no \"New mission\" (${ncollapsed:-no notice})" >>"$out/readings.txt"
     fi
   else
     problem "the clients never spawned (see $out/ada/client.log, $out/bea/client.log)"

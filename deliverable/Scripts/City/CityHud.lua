@@ -68,6 +68,7 @@ function Hud.ShowQuest(questId, rewards)
     local reward = Texts and Texts.Translate(first.TranslationKey) or tostring(first.TranslationKey)
     text = text .. ": " .. tostring(first.Quantity) .. " " .. reward
   end
+  Hud.questText = text
   SetText("hudQuest", text)
   Log("quest " .. tostring(questId) .. " with " .. tostring(rewards and #rewards or 0) .. " rewards")
   Hud.Notify("Missions")
@@ -474,6 +475,10 @@ function Hud.Attach(levelName)
       if types then
         manager:OnClicked(types.Missions)
       end
+      -- The back end offers the one quest it answered and no mission list:
+      -- the player is told so, beside the quest.
+      SetText("hudQuest", (Hud.questText or "No quest") .. " (no other mission)")
+      Log("mission notice read: no other mission")
     end)
     local notice = Widget("hudNotice")
     local manager = GameEngine and GameEngine.HUDNotificationManager
