@@ -54,7 +54,7 @@ capture_city() {
 inside() { [ -n "${1:-}" ] && [ -n "${2:-}" ] && [ "$1" -ge 0 ] && [ "$1" -lt 640 ] && [ "$2" -ge 0 ] && [ "$2" -lt 480 ]; }
 
 # shirts_shown SHOT: Ada's capture SHOT shows her green shirt and Bea's
-# yellow one at their points of the city file; prints the pixels, or what
+# blue one (the avatars' own) at their points of the city file; prints the pixels, or what
 # is missing (false).
 shirts_shown() {
   local shot=$1 sx sy ox oy own other
@@ -64,9 +64,9 @@ shirts_shown() {
   inside "$ox" "$oy" || { echo "Bea's shirt point ${ox:-?},${oy:-?} is off Ada's window"; return 1; }
   capture_city A "$shot" || { echo "no capture of Ada's window"; return 1; }
   own=$(colour_near "$run/A/$shot.png" "$sx" "$sy" 3 g)
-  other=$(colour_near "$run/A/$shot.png" "$ox" "$oy" 4 y)
+  other=$(colour_near "$run/A/$shot.png" "$ox" "$oy" 4 u)
   [ -n "$own" ] || { echo "no green near Ada's shirt point $sx,$sy"; return 1; }
-  [ -n "$other" ] || { echo "no yellow near Bea's shirt point $ox,$oy"; return 1; }
+  [ -n "$other" ] || { echo "no blue near Bea's shirt point $ox,$oy"; return 1; }
   echo "Ada's shirt ${own//_/ }, Bea's ${other//_/ }"
 }
 

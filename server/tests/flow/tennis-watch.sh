@@ -7,8 +7,9 @@
 
 # colour_near PNG X Y RADIUS KIND: the first pixel of colour KIND within
 # RADIUS pixels of X,Y in PNG, as "(R,G,B)_at_X,Y"; nothing when none is.
-# KIND: r red, b blue (the far player's, deeper than the sky's), y yellow,
-# g green, w white, s sky (light blue), k dark (a shadow).
+# KIND: r red, b blue (the far player's, deeper than the sky's), u a shaded
+# blue (the city avatars' shirt), y yellow, g green, w white, s sky (light
+# blue), k dark (a shadow). A shaded blue is not the sky's (red up to 90).
 colour_near() {
   local png=$1 x=$2 y=$3 radius=$4 kind=$5 x0 y0
   x0=$((x - radius)) y0=$((y - radius))
@@ -20,6 +21,7 @@ colour_near() {
       if (k == "r") return r >= 64 && r >= g + 48 && r >= b + 48
       if (k == "g") return g >= 64 && g >= r + 48 && g >= b + 48
       if (k == "b") return b >= 180 && r <= 80 && b >= g + 100
+      if (k == "u") return b >= 64 && b >= g + 48 && b >= r + 48 && r <= 90
       if (k == "y") return r >= 90 && g >= 75 && b + 60 <= g
       if (k == "w") return r >= 150 && g >= 150 && b >= 150
       if (k == "s") return b >= 150 && b >= r + 60 && g >= r + 20
