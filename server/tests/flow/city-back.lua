@@ -12,15 +12,6 @@ local Back = {}
 -- The shirt stands this high above an avatar's feet (Models/Dolls).
 local kShirt = 120
 
-local function Write(path, text)
-  local file = io.open(path .. ".part", "w")
-  if file then
-    file:write(text)
-    file:close()
-    os.rename(path .. ".part", path)
-  end
-end
-
 local function Exists(path)
   local file = io.open(path, "r")
   if file then
@@ -122,7 +113,7 @@ function Back.Look(flow, run, shared, otherId)
       end
       local text = Describe(otherId, looksPlaying > 0 and string.format("%d %d", seenPlaying, looksPlaying) or nil)
       if text then
-        Write(run .. "/city", text)
+        flow.WriteWhole(run .. "/city", text)
       end
     end)
     if not ok then

@@ -127,19 +127,24 @@ function Flow:Login(account, avatarId, onResident)
   end
 end
 
+-- Writes the file whole, renamed into place, so that a reader (the other
+-- client, the shell) never reads half of it.
+function Flow.WriteWhole(path, text)
+  local file = io.open(path .. ".tmp", "w")
+  if file then
+    file:write(text)
+    file:close()
+    os.rename(path .. ".tmp", path)
+  end
+end
+
 -- The shared folder of two clients: Shared(name) reads a file, nil when it
--- is not there; Shared(name, text) writes it whole (renamed into place, so
--- that the other client never reads half of it).
+-- is not there; Shared(name, text) writes it whole.
 function Flow.SharedFolder(folder)
   return function(name, text)
     local path = folder .. "/" .. name
     if text then
-      local file = io.open(path .. ".tmp", "w")
-      if file then
-        file:write(text)
-        file:close()
-        os.rename(path .. ".tmp", path)
-      end
+      Flow.WriteWhole(path, text)
       return text
     end
     local file = io.open(path, "r")
