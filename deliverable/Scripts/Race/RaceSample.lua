@@ -167,6 +167,17 @@ local function NewRace(sport, entrants, mode)
   return race
 end
 
+-- The race's competitor the local player drives (the last, were there two).
+local function PlayerOf(race)
+  local player
+  for _, c in ipairs(race.competitors) do
+    if c.isPlayer then
+      player = c
+    end
+  end
+  return player
+end
+
 local function Inputs(race, c, raceStep)
   if c.driver == "auto" then
     return R.sport.Auto(c, raceStep, race.mode)
@@ -379,12 +390,7 @@ end
 local function NextRace()
   local sport, race = R.sport, R.race
   if race.mode == "race" and R.races > 1 then
-    local mine
-    for _, c in ipairs(race.competitors) do
-      if c.isPlayer then
-        mine = c
-      end
-    end
+    local mine = PlayerOf(race)
     R.raceNumber = R.raceNumber + 1
     Log(string.format("race %d of %d: %d steps, %s s, hash %s", R.raceNumber, R.races, #race.record,
                       FormatTime(mine.finishStep), R.Hash(race.record)))
@@ -396,12 +402,7 @@ local function NextRace()
   if race.mode == "race" and R.timeTrial then
     -- The player's states of the race just run: the ghost of the time trial.
     local ghost = race.record
-    local mine = nil
-    for _, c in ipairs(race.competitors) do
-      if c.isPlayer then
-        mine = c
-      end
-    end
+    local mine = PlayerOf(race)
     Log(string.format("ghost recorded: %d steps, %s s, hash %s", #ghost, FormatTime(mine.finishStep), R.Hash(ghost)))
     local player = {}
     for k, v in pairs(sport.player) do
@@ -436,12 +437,7 @@ function R.FollowCamera(race)
   if not camera then
     return
   end
-  local player
-  for _, c in ipairs(race.competitors) do
-    if c.isPlayer then
-      player = c
-    end
-  end
+  local player = PlayerOf(race)
   if not player or not player.x then
     return
   end
