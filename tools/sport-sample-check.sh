@@ -69,9 +69,12 @@ cleanup() {
   if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
     kill -- "-$runner" 2>/dev/null || true
   fi
-  # A run stopped before its end leaves the stand-in to us.
+  # A run stopped before its end leaves the stand-in to us; a pid whose
+  # process ended may have been reused, so only a stand-in is stopped.
   if [ -f "$out/run/brisk-server.pid" ]; then
-    kill "$(cat "$out/run/brisk-server.pid")" 2>/dev/null || true
+    local pid
+    pid=$(cat "$out/run/brisk-server.pid")
+    [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = brisk-server ] && kill "$pid" 2>/dev/null || true
   fi
 }
 trap cleanup EXIT
