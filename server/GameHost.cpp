@@ -6,6 +6,7 @@
 #include <cryptopp/sha.h>
 
 #include "common/MatchResult.h"
+#include "gameserver/LobbyMessages.h"
 #include "gameserver/RequestBody.h"
 #include "msg/chat/Client.h"
 #include "net/ClockSource.h"
@@ -22,12 +23,11 @@ namespace BriskServer {
 namespace {
 
 namespace GS = MESSAGE::GameServerService;
+namespace L = GameServer::Lobby;
 using GameServer::ReadRequestBody;
 using GameServer::RequestBody;
 
 const std::uint8_t kLobbyChatLine = 99;
-// A game client's "[GS] Disconnect", sent when the player leaves the game.
-const std::uint8_t kDisconnect = 136;
 
 // Creation and join results the stand-in gives.
 const std::int32_t kAlreadyInWaitingRoom = 35;
@@ -209,7 +209,7 @@ Replies GameHost::RoomEvent(const Room& room, std::uint32_t except, const GS::Wa
 {
     GS::WaitingRoomEvent withRoom = event;
     withRoom.waitingRoomId = room.id;
-    return ToPlayers(room, except, 150, RequestBody(1, withRoom), room.sport->code);
+    return ToPlayers(room, except, L::kUpdateWaitingRoom, RequestBody(1, withRoom), room.sport->code);
 }
 
 Replies GameHost::HandleLobby(Session& session, const Request& request)
@@ -223,17 +223,17 @@ Replies GameHost::HandleLobby(Session& session, const Request& request)
         return {};
     }
     switch (request.type) {
-    case 239:
+    case L::kEnter:
         return Enter(session, request);
-    case 129:
+    case L::kConnect:
         return Connect(session, request);
-    case 132:
+    case L::kListGames:
         return List(request);
-    case 130:
+    case L::kCreateGame:
         return Create(session, request);
-    case 131:
+    case L::kJoinGame:
         return Join(session, request);
-    case 134: {
+    case L::kPlayerReady: {
         bool ready = false;
         ReadRequestBody(request.body, ready);
         Room* const room = FindRoom(RoomOf(session.id));
@@ -244,12 +244,12 @@ Replies GameHost::HandleLobby(Session& session, const Request& request)
         }
         player->info.ready = ready;
         GS::WaitingRoomEvent event;
-        event.kind = 3;
+        event.kind = GS::WaitingRoomEvent::kAvatarReady;
         event.avatarId = session.avatar;
         event.ready = ready;
         return RoomEvent(*room, 0, event);
     }
-    case 137: {
+    case L::kChangeTeam: {
         std::int32_t kind = 0;
         std::uint8_t team = 0;
         std::uint8_t position = 0;
@@ -263,46 +263,46 @@ Replies GameHost::HandleLobby(Session& session, const Request& request)
         GS::WaitingRoomEvent event;
         event.avatarId = session.avatar;
         if (kind == 0) {
-            event.kind = 6;
+            event.kind = GS::WaitingRoomEvent::kTeamChanged;
             event.team = team;
             player->info.team = team;
         } else {
-            event.kind = 7;
+            event.kind = GS::WaitingRoomEvent::kPositionChanged;
             event.position = position;
             player->info.position = position;
         }
         return RoomEvent(*room, 0, event);
     }
-    case 133:
+    case L::kLeaveGame:
         return LeaveRoom(session.id, false);
-    case 135:
+    case L::kStartGame:
         return Start(session);
-    case 227: {
+    case L::kLeave: {
         Replies replies = LeaveRoom(session.id, false);
         lobbyOf.erase(session.id);
-        replies.push_back(Answer(227, NET::Data()));
+        replies.push_back(Answer(L::kLeave, NET::Data()));
         return replies;
     }
-    case 136:
-    case 143:
+    case L::kDisconnect:
+    case L::kReturnedFromGame:
         SYS_LOG_INFO(GetLogger(), "GameHost", "%s command %u from stream %u noted", sport->code.c_str(),
                      unsigned(request.type), session.id);
         return {};
-    case 165: {
+    case L::kCancelReservation: {
         std::uint32_t number = 0;
         ReadRequestBody(request.body, number);
-        return {Answer(165, RequestBody(0, std::uint32_t(0)))};
+        return {Answer(L::kReply, RequestBody(0, std::uint32_t(0)))};
     }
-    case 166: {
+    case L::kGetSelectedTeamId: {
         std::uint32_t number = 0;
         ReadRequestBody(request.body, number);
         Room* const room = FindRoom(RoomOf(session.id));
         Player* const player = room ? FindPlayer(*room, session.id) : nullptr;
-        return {Answer(166, RequestBody(0, std::uint32_t(player ? player->info.team : 0)))};
+        return {Answer(L::kGetSelectedTeamId, RequestBody(0, std::uint32_t(player ? player->info.team : 0)))};
     }
-    case 16:
+    case L::kSearchGame:
         // No instant match: the search finds nothing.
-        return {Answer(229, NET::Data())};
+        return {Answer(L::kNoResult, NET::Data())};
     case kLobbyChatLine:
         return RelayChat(session, request, false);
     default:
@@ -321,7 +321,7 @@ Replies GameHost::Enter(Session& session, const Request& request)
         if (member.second == request.serviceCode)
             ++reply.numberOfUsers;
     reply.avatar = InfoOf(session);
-    return {Answer(239, RequestBody(0, reply))};
+    return {Answer(L::kEnter, RequestBody(0, reply))};
 }
 
 Replies GameHost::Connect(Session& session, const Request& request)
@@ -334,11 +334,11 @@ Replies GameHost::Connect(Session& session, const Request& request)
         if (member.second == request.serviceCode)
             ++users;
     Replies replies;
-    replies.push_back(Answer(154, RequestBody(0)));
-    Reply info = Answer(157, RequestBody(0, InfoOf(session)));
+    replies.push_back(Answer(L::kConnected, RequestBody(0)));
+    Reply info = Answer(L::kAvatarInformation, RequestBody(0, InfoOf(session)));
     info.uncorrelated = true;
     replies.push_back(info);
-    Reply count = Answer(152, RequestBody(0, users));
+    Reply count = Answer(L::kNumberOfUsers, RequestBody(0, users));
     count.uncorrelated = true;
     replies.push_back(count);
     return replies;
@@ -352,7 +352,7 @@ Replies GameHost::List(const Request& request)
     for (const auto& entry : rooms)
         if (entry.second.sport->code == request.serviceCode && !entry.second.started)
             games.push_back(Describe(entry.second));
-    return {Answer(148, RequestBody(kGameRecordsVersion, games))};
+    return {Answer(L::kGameList, RequestBody(kGameRecordsVersion, games))};
 }
 
 Replies GameHost::Create(Session& session, const Request& request)
@@ -360,7 +360,7 @@ Replies GameHost::Create(Session& session, const Request& request)
     GS::CreateGameMessage message;
     ReadRequestBody(request.body, message);
     const LobbySport& sport = *data.lobby.FindByCode(request.serviceCode);
-    auto refuse = [](std::int32_t result) { return Replies{Answer(145, RequestBody(2, result))}; };
+    auto refuse = [](std::int32_t result) { return Replies{Answer(L::kCreateGameResult, RequestBody(2, result))}; };
     if (sport.writer.empty()) {
         SYS_LOG_WARN(GetLogger(), "GameHost", "game refused for %s: no start-load writer", sport.name.c_str());
         return refuse(kSportClosed);
@@ -403,9 +403,9 @@ Replies GameHost::Create(Session& session, const Request& request)
     lobbyOf[session.id] = request.serviceCode;
     SYS_LOG_INFO(GetLogger(), "GameHost", "game %u created for %s", id, sport.name.c_str());
     Replies replies;
-    replies.push_back(Answer(145, RequestBody(2, std::int32_t(0), id, std::uint16_t(1), std::uint16_t(0))));
+    replies.push_back(Answer(L::kCreateGameResult, RequestBody(2, std::int32_t(0), id, std::uint16_t(1), std::uint16_t(0))));
     GS::WaitingRoomEvent joined;
-    joined.kind = 4;
+    joined.kind = GS::WaitingRoomEvent::kAvatarJoined;
     joined.player = creator.info;
     const Replies event = RoomEvent(rooms[id], 0, joined);
     replies.insert(replies.end(), event.begin(), event.end());
@@ -422,7 +422,7 @@ Replies GameHost::Join(Session& session, const Request& request)
     ReadRequestBody(request.body, gameId, password, spectator, matchType, flag);
     auto refuse = [&](std::int32_t result, const char* why) {
         SYS_LOG_WARN(GetLogger(), "GameHost", "join of game %u refused for stream %u: %s", gameId, session.id, why);
-        return Replies{Answer(147, RequestBody(kGameRecordsVersion, result))};
+        return Replies{Answer(L::kJoinGameResult, RequestBody(kGameRecordsVersion, result))};
     };
     Room* const room = FindRoom(gameId);
     if (!room || room->sport->code != request.serviceCode || spectator)
@@ -443,13 +443,13 @@ Replies GameHost::Join(Session& session, const Request& request)
     joiner.info.team = static_cast<std::uint16_t>(index % teams + 1);
     joiner.info.position = static_cast<std::uint16_t>(index / teams);
     GS::WaitingRoomEvent joined;
-    joined.kind = 4;
+    joined.kind = GS::WaitingRoomEvent::kAvatarJoined;
     joined.player = joiner.info;
     Replies replies = RoomEvent(*room, 0, joined);
     room->players.push_back(joiner);
     roomOf[session.id] = room->id;
     lobbyOf[session.id] = request.serviceCode;
-    replies.insert(replies.begin(), Answer(147, RequestBody(kGameRecordsVersion, std::int32_t(0), Describe(*room), PlayersOf(*room))));
+    replies.insert(replies.begin(), Answer(L::kJoinGameResult, RequestBody(kGameRecordsVersion, std::int32_t(0), Describe(*room), PlayersOf(*room))));
     return replies;
 }
 
@@ -471,14 +471,14 @@ Replies GameHost::LeaveRoom(std::uint32_t sessionId, bool ended)
     }
     if (!ended) {
         GS::WaitingRoomEvent left;
-        left.kind = 5;
+        left.kind = GS::WaitingRoomEvent::kAvatarLeft;
         left.avatarId = avatarId;
         replies = RoomEvent(*room, 0, left);
     }
     if (room->master == sessionId) {
         room->master = room->players.front().sessionId;
         GS::WaitingRoomEvent master;
-        master.kind = 2;
+        master.kind = GS::WaitingRoomEvent::kNewRoomMaster;
         master.avatarId = room->players.front().info.id;
         const Replies event = RoomEvent(*room, 0, master);
         replies.insert(replies.end(), event.begin(), event.end());
@@ -489,22 +489,22 @@ Replies GameHost::LeaveRoom(std::uint32_t sessionId, bool ended)
 Replies GameHost::Start(Session& session)
 {
     Room* const room = FindRoom(RoomOf(session.id));
-    auto refuse = [](std::int32_t result) { return Replies{Answer(151, RequestBody(0, result))}; };
+    auto refuse = [](std::int32_t result) { return Replies{Answer(L::kStartGameResult, RequestBody(0, result))}; };
     if (!room || room->master != session.id || room->started)
         return refuse(kNotRoomMaster);
     for (const Player& player : room->players)
         if (!player.info.ready)
             return refuse(kPlayerNotReady);
     room->started = true;
-    Replies replies{Answer(151, RequestBody(0, std::int32_t(0)))};
+    Replies replies{Answer(L::kStartGameResult, RequestBody(0, std::int32_t(0)))};
     GS::WaitingRoomEvent launching;
-    launching.kind = 1;
+    launching.kind = GS::WaitingRoomEvent::kStateChanged;
     launching.state = GS::GameStateKind::Launching;
     const Replies event = RoomEvent(*room, 0, launching);
     replies.insert(replies.end(), event.begin(), event.end());
     const std::string& match = room->sport->matchCode;
     const Replies ready =
-        ToPlayers(*room, 0, 146, RequestBody(0, match[0], match[1], match[2], room->id), room->sport->code);
+        ToPlayers(*room, 0, L::kGameReady, RequestBody(0, match[0], match[1], match[2], room->id), room->sport->code);
     replies.insert(replies.end(), ready.begin(), ready.end());
     SYS_LOG_INFO(GetLogger(), "GameHost", "game %u started on %s", room->id, match.c_str());
     return replies;
@@ -566,7 +566,7 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
     case C::kResultMessage:
     case C::kAbortMessage:
     case kLobbyChatLine:
-    case kDisconnect:
+    case L::kDisconnect:
         break;
     default:
         SYS_LOG_INFO(GetLogger(), "GameHost", "not served: %s command %u", DescribeCode(request.serviceCode).c_str(),
@@ -643,7 +643,7 @@ Replies GameHost::HandleMatch(Session& session, const Request& request)
         return Result(session, *room, request);
     case C::kAbortMessage:
         return Abort(session.id, *room, &request.body);
-    case kDisconnect:
+    case L::kDisconnect:
         // Left by its menu: as a dropped player, the others are told and a
         // team left alone wins; a match nobody is in any more ends, and its
         // room with it.

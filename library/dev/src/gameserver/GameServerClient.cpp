@@ -1,6 +1,7 @@
 #include "gameserver/GameServerClient.h"
 
 #include "gameserver/GameServerLog.h"
+#include "gameserver/LobbyMessages.h"
 #include "gameserver/LobbyReplyHandlers.h"
 #include "gameserver/RequestBody.h"
 #include "net/NetworkInterface.h"
@@ -60,34 +61,34 @@ void GameServerClient::RegisterHandlers()
         registeredCodes.push_back(handler->GetType());
         bound->AddMessageHandler(handler);
     };
-    add(new MatchingResultHandler(bound, 139, 0, this));
-    add(new CreateGameResultHandler(bound, 145, 0, this));
-    add(new GameReadyHandler(bound, 146, 0, this));
-    add(new JoinResultHandler(bound, 147, 0, this));
-    add(new GameListHandler(bound, 148, 1, this));
-    add(new UpdateGameListHandler(bound, 149, 0, this));
-    add(new UpdateWaitingRoomHandler(bound, 150, 0, this));
-    add(new StartGameResultHandler(bound, 151, 0, this));
-    add(new NumberOfUsersHandler(bound, 152, 0, this));
-    add(new KickedHandler(bound, 153, 0, this));
-    add(new ConnectedHandler(bound, 154, 1, this));
-    add(new AvatarInfoHandler(bound, 157, 0, this));
-    add(new MoveToGameHandler(bound, 159, 0, this));
-    add(new MoveToTournamentHandler(bound, 160, 0, this));
-    add(new MatchingTicketHandler(bound, 161, 0, this));
-    add(new ReplyHandler(bound, 165, 0, this));
-    add(new TeamIdHandler(bound, 166, 0, this));
-    add(new GameOptionsUpdatedHandler(bound, 105, 0, this));
-    add(new JoinTournamentResultHandler(bound, 158, 0, this));
-    add(new TournamentEndedHandler(bound, 163, 1, this));
-    add(new UpdateTournamentStatusHandler(bound, 164, 0, this));
-    add(new SearchInfoUpdatedHandler(bound, 187, 0, this));
-    add(new SearchReplyMessageHandler(bound, 228, 0, this));
-    add(new NoResultMessageHandler(bound, 229, 0, this));
-    add(new MessageHandler<SearchCancelMessage>(bound, 127, this, &GameServerClient::OnSearchCancel));
-    add(new MessageHandler<SearchAbortMessage>(bound, 192, this, &GameServerClient::OnSearchAbort));
-    add(new MessageHandler2<NET::Empty>(bound, 227, this, &GameServerClient::OnLeaveReplyOf));
-    add(new MessageHandler2<EnterReply>(bound, 239, this, &GameServerClient::OnEnterReply));
+    add(new MatchingResultHandler(bound, Lobby::kInstantMatch, 0, this));
+    add(new CreateGameResultHandler(bound, Lobby::kCreateGameResult, 0, this));
+    add(new GameReadyHandler(bound, Lobby::kGameReady, 0, this));
+    add(new JoinResultHandler(bound, Lobby::kJoinGameResult, 0, this));
+    add(new GameListHandler(bound, Lobby::kGameList, 1, this));
+    add(new UpdateGameListHandler(bound, Lobby::kUpdateGameList, 0, this));
+    add(new UpdateWaitingRoomHandler(bound, Lobby::kUpdateWaitingRoom, 0, this));
+    add(new StartGameResultHandler(bound, Lobby::kStartGameResult, 0, this));
+    add(new NumberOfUsersHandler(bound, Lobby::kNumberOfUsers, 0, this));
+    add(new KickedHandler(bound, Lobby::kKicked, 0, this));
+    add(new ConnectedHandler(bound, Lobby::kConnected, 1, this));
+    add(new AvatarInfoHandler(bound, Lobby::kAvatarInformation, 0, this));
+    add(new MoveToGameHandler(bound, Lobby::kMoveToGame, 0, this));
+    add(new MoveToTournamentHandler(bound, Lobby::kMoveToTournament, 0, this));
+    add(new MatchingTicketHandler(bound, Lobby::kMatchingTicket, 0, this));
+    add(new ReplyHandler(bound, Lobby::kReply, 0, this));
+    add(new TeamIdHandler(bound, Lobby::kGetSelectedTeamId, 0, this));
+    add(new GameOptionsUpdatedHandler(bound, Lobby::kGameOptionsUpdated, 0, this));
+    add(new JoinTournamentResultHandler(bound, Lobby::kJoinTournamentResult, 0, this));
+    add(new TournamentEndedHandler(bound, Lobby::kTournamentEnded, 1, this));
+    add(new UpdateTournamentStatusHandler(bound, Lobby::kUpdateTournamentStatus, 0, this));
+    add(new SearchInfoUpdatedHandler(bound, Lobby::kSearchInfoUpdated, 0, this));
+    add(new SearchReplyMessageHandler(bound, Lobby::kSearchReply, 0, this));
+    add(new NoResultMessageHandler(bound, Lobby::kNoResult, 0, this));
+    add(new MessageHandler<SearchCancelMessage>(bound, Lobby::kSearchCancel, this, &GameServerClient::OnSearchCancel));
+    add(new MessageHandler<SearchAbortMessage>(bound, Lobby::kSearchAbort, this, &GameServerClient::OnSearchAbort));
+    add(new MessageHandler2<NET::Empty>(bound, Lobby::kLeave, this, &GameServerClient::OnLeaveReplyOf));
+    add(new MessageHandler2<EnterReply>(bound, Lobby::kEnter, this, &GameServerClient::OnEnterReply));
     handlersRegistered = true;
 }
 
@@ -140,7 +141,7 @@ std::uint32_t GameServerClient::ConnectToGameServer(const MESSAGE::ServiceId& co
     // Re-sent until acknowledged, ten tries at most.
     bound->StartRetransmitter();
     bound->RaiseRetransmitterRetryLimit();
-    const std::uint32_t correlator = Send(129, RequestBody(0, avatarId), true, true);
+    const std::uint32_t correlator = Send(Lobby::kConnect, RequestBody(0, avatarId), true, true);
     connectTimer.scheduledId = timerHandler->ScheduleTimer(&connectTimer, connectTimeoutMs);
     connectTimer.correlator = correlator;
     return correlator;
@@ -152,7 +153,7 @@ void GameServerClient::DisconnectFromGameServer()
         SYS_LOG_ERROR(GetLogger(), "GameServerClient", "Disconnect : You are not connected !!");
         return;
     }
-    Send(136, RequestBody(0), false);
+    Send(Lobby::kDisconnect, RequestBody(0), false);
     DisconnectFromMonitoring();
     connected = false;
 }
@@ -162,7 +163,7 @@ std::uint32_t GameServerClient::Enter(const std::string& code)
     if (!IsBound("Enter"))
         return 0;
     AdoptCode(code);
-    const std::uint32_t correlator = Send(239, RequestBody(0, avatarId), true);
+    const std::uint32_t correlator = Send(Lobby::kEnter, RequestBody(0, avatarId), true);
     ArmRequestTimer(correlator);
     return correlator;
 }
@@ -172,7 +173,7 @@ std::uint32_t GameServerClient::Leave()
     if (!IsBound("Leave"))
         return 0;
     DisconnectFromMonitoring();
-    const std::uint32_t correlator = Send(227, NET::Data(), true);
+    const std::uint32_t correlator = Send(Lobby::kLeave, NET::Data(), true);
     ArmRequestTimer(correlator);
     return correlator;
 }
@@ -184,7 +185,7 @@ bool GameServerClient::ListGames(std::int32_t matchType)
     NET::Serializer::OArchive ar;
     NET::Serializer::WriteVersion(0, ar);
     WriteOrFallback(ar, matchType, std::int32_t(kFriendly));
-    return Send(132, NET::Serializer::GetData(ar), false) != 0;
+    return Send(Lobby::kListGames, NET::Serializer::GetData(ar), false) != 0;
 }
 
 bool GameServerClient::CreateGame(const GameOptions& options, const boost::optional<std::string>& password, bool flag,
@@ -197,14 +198,14 @@ bool GameServerClient::CreateGame(const GameOptions& options, const boost::optio
     message.password = password;
     message.flag = flag;
     message.checkResources = checkResources;
-    return Send(130, RequestBody(CreateGameMessage::kVersion, message), false) != 0;
+    return Send(Lobby::kCreateGame, RequestBody(CreateGameMessage::kVersion, message), false) != 0;
 }
 
 std::uint32_t GameServerClient::UpdateGameOptions(const GameOptions& options)
 {
     if (Refuse("UpdateGameOptions"))
         return 0;
-    return Send(18, RequestBody(6, options), true);
+    return Send(Lobby::kUpdateGameOptions, RequestBody(6, options), true);
 }
 
 bool GameServerClient::JoinGame(std::uint32_t gameId, bool official, const std::string& password, bool flag)
@@ -212,7 +213,7 @@ bool GameServerClient::JoinGame(std::uint32_t gameId, bool official, const std::
     if (Refuse("JoinGame"))
         return false;
     const std::int32_t matchType = official ? kOfficial : kFriendly;
-    return Send(131, RequestBody(1, gameId, password, false, matchType, flag), false) != 0;
+    return Send(Lobby::kJoinGame, RequestBody(1, gameId, password, false, matchType, flag), false) != 0;
 }
 
 bool GameServerClient::JoinGameAsSpectator(const std::string& matchTypeName, std::uint32_t gameId,
@@ -221,12 +222,12 @@ bool GameServerClient::JoinGameAsSpectator(const std::string& matchTypeName, std
     if (Refuse("JoinGameAsSpectator"))
         return false;
     const std::int32_t matchType = MatchTypeFromName(matchTypeName);
-    return Send(131, RequestBody(1, gameId, password, true, matchType, true), false) != 0;
+    return Send(Lobby::kJoinGame, RequestBody(1, gameId, password, true, matchType, true), false) != 0;
 }
 
 bool GameServerClient::LeaveGame()
 {
-    if (Refuse("LeaveGame") || !Send(133, RequestBody(0), false))
+    if (Refuse("LeaveGame") || !Send(Lobby::kLeaveGame, RequestBody(0), false))
         return false;
     currentGameId = 0;
     return true;
@@ -239,65 +240,65 @@ bool GameServerClient::SendReady(bool ready)
     NET::Serializer::OArchive ar;
     NET::Serializer::WriteVersion(0, ar);
     WriteOrFallback(ar, ready, true);
-    return Send(134, NET::Serializer::GetData(ar), false) != 0;
+    return Send(Lobby::kPlayerReady, NET::Serializer::GetData(ar), false) != 0;
 }
 
 bool GameServerClient::StartGame()
 {
-    return !Refuse("StartGame") && Send(135, RequestBody(0), false);
+    return !Refuse("StartGame") && Send(Lobby::kStartGame, RequestBody(0), false);
 }
 
 bool GameServerClient::KickPlayer(std::uint32_t id)
 {
-    return !Refuse(nullptr) && Send(138, RequestBody(0, id, std::string()), false);
+    return !Refuse(nullptr) && Send(Lobby::kKickPlayer, RequestBody(0, id, std::string()), false);
 }
 
 bool GameServerClient::ChangeTeam(std::uint8_t team)
 {
     // The byte the kind does not name carries 0.
-    return !Refuse(nullptr) && Send(137, RequestBody(0, std::int32_t(0), team, std::uint8_t(0)), false);
+    return !Refuse(nullptr) && Send(Lobby::kChangeTeam, RequestBody(0, std::int32_t(0), team, std::uint8_t(0)), false);
 }
 
 bool GameServerClient::ChangePosition(std::uint8_t position)
 {
-    return !Refuse(nullptr) && Send(137, RequestBody(0, std::int32_t(1), std::uint8_t(0), position), false);
+    return !Refuse(nullptr) && Send(Lobby::kChangeTeam, RequestBody(0, std::int32_t(1), std::uint8_t(0), position), false);
 }
 
 bool GameServerClient::JoinTournament(std::uint32_t tournamentId)
 {
-    return !Refuse("JoinTournament") && Send(142, RequestBody(0, tournamentId), false);
+    return !Refuse("JoinTournament") && Send(Lobby::kJoinTournament, RequestBody(0, tournamentId), false);
 }
 
 bool GameServerClient::ReJoinTournament(std::uint32_t tournamentId)
 {
-    return !Refuse("ReJoinTournament") && Send(153, RequestBody(0, tournamentId), false);
+    return !Refuse("ReJoinTournament") && Send(Lobby::kReJoinTournament, RequestBody(0, tournamentId), false);
 }
 
 bool GameServerClient::ReturnedFromGame()
 {
-    return !Refuse(nullptr) && Send(143, RequestBody(0), false);
+    return !Refuse(nullptr) && Send(Lobby::kReturnedFromGame, RequestBody(0), false);
 }
 
 std::uint32_t GameServerClient::GetSelectedTeamId(std::uint32_t number)
 {
-    return IsBound("GetSelectedTeamId") ? Send(166, RequestBody(0, number), true) : 0;
+    return IsBound("GetSelectedTeamId") ? Send(Lobby::kGetSelectedTeamId, RequestBody(0, number), true) : 0;
 }
 
 std::uint32_t GameServerClient::CancelReservation(std::uint32_t number)
 {
-    return IsBound("CancelReservation") ? Send(165, RequestBody(0, number), true) : 0;
+    return IsBound("CancelReservation") ? Send(Lobby::kCancelReservation, RequestBody(0, number), true) : 0;
 }
 
 std::uint32_t GameServerClient::SearchGame(std::uint32_t number, bool flag, const std::set<std::uint32_t>& ids)
 {
     if (Refuse(nullptr))
         return 0;
-    return Send(16, RequestBody(1, number, flag, ids), true);
+    return Send(Lobby::kSearchGame, RequestBody(1, number, flag, ids), true);
 }
 
 std::uint32_t GameServerClient::CancelSearch()
 {
-    return Refuse(nullptr) ? 0 : Send(17, NET::Data(), true);
+    return Refuse(nullptr) ? 0 : Send(Lobby::kCancelSearch, NET::Data(), true);
 }
 
 void GameServerClient::StopConnectTimer()

@@ -332,23 +332,34 @@ public:
 class WaitingRoomEvent
 {
 public:
-    static constexpr std::int32_t kUnknownKind = 9;
+    enum Kind : std::int32_t
+    {
+        kStateChanged = 1,
+        kNewRoomMaster = 2,
+        kAvatarReady = 3,
+        kAvatarJoined = 4,
+        kAvatarLeft = 5,
+        kTeamChanged = 6,
+        kPositionChanged = 7,
+        kSpectatorsChanged = 8,
+        kUnknownKind = 9,
+    };
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version)
     {
         Enumeration(ar, kind);
-        if (kind < 1 || kind > 8)
+        if (kind < kStateChanged || kind > kSpectatorsChanged)
             kind = kUnknownKind;
         switch (kind) {
-        case 1: Enumeration(ar, state); break;
-        case 2: ar & avatarId; break;
-        case 3: ar & avatarId & ready; break;
-        case 4: ar & player; break;
-        case 5: ar & avatarId & text; break;
-        case 6: ar & avatarId & team; break;
-        case 7: ar & avatarId & position; break;
-        case 8: ar & numberOfSpectators; break;
+        case kStateChanged: Enumeration(ar, state); break;
+        case kNewRoomMaster: ar & avatarId; break;
+        case kAvatarReady: ar & avatarId & ready; break;
+        case kAvatarJoined: ar & player; break;
+        case kAvatarLeft: ar & avatarId & text; break;
+        case kTeamChanged: ar & avatarId & team; break;
+        case kPositionChanged: ar & avatarId & position; break;
+        case kSpectatorsChanged: ar & numberOfSpectators; break;
         default: break;
         }
         if (version >= 1)

@@ -132,14 +132,14 @@ void UpdateWaitingRoomHandler::Decode(std::uint32_t, NET::Serializer::IArchive& 
         return;
     }
     switch (event.kind) {
-    case 1: client->OnGameStateChanged(event.state); break;
-    case 2: client->OnNewRoomMaster(event.avatarId); break;
-    case 3: client->OnAvatarReady(event.avatarId, event.ready); break;
-    case 4: client->OnAvatarJoined(event.player); break;
-    case 5: client->OnAvatarLeft(event.avatarId, event.text); break;
-    case 6: client->OnPlayerChangedTeam(event.avatarId, event.team); break;
-    case 7: client->OnPlayerChangedPosition(event.avatarId, event.position); break;
-    case 8: client->OnNumberOfSpectatorsChanged(event.numberOfSpectators); break;
+    case WaitingRoomEvent::kStateChanged: client->OnGameStateChanged(event.state); break;
+    case WaitingRoomEvent::kNewRoomMaster: client->OnNewRoomMaster(event.avatarId); break;
+    case WaitingRoomEvent::kAvatarReady: client->OnAvatarReady(event.avatarId, event.ready); break;
+    case WaitingRoomEvent::kAvatarJoined: client->OnAvatarJoined(event.player); break;
+    case WaitingRoomEvent::kAvatarLeft: client->OnAvatarLeft(event.avatarId, event.text); break;
+    case WaitingRoomEvent::kTeamChanged: client->OnPlayerChangedTeam(event.avatarId, event.team); break;
+    case WaitingRoomEvent::kPositionChanged: client->OnPlayerChangedPosition(event.avatarId, event.position); break;
+    case WaitingRoomEvent::kSpectatorsChanged: client->OnNumberOfSpectatorsChanged(event.numberOfSpectators); break;
     default: break;
     }
 }
