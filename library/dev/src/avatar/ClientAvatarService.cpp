@@ -70,30 +70,40 @@ void ClientAvatarService::RegisterHandlers()
     NET::NetworkInterface* const networkInterface = GetNetworkInterface();
     if (!networkInterface)
         return;
+    // A sport gives the connection back by registering again: only what
+    // another handler took over (or nobody holds) is installed, each once.
+    const auto own = [this, networkInterface](std::uint8_t type) {
+        const auto* const handler = dynamic_cast<const ServiceMessageHandler*>(networkInterface->GetMessageHandler(type));
+        return handler && handler->IsHandlerOf(this);
+    };
+    const auto install = [&](std::uint8_t type, auto make) {
+        if (!own(type))
+            networkInterface->AddMessageHandler(make());
+    };
     // 79, 121 and 254 may serve another client already: that one stays.
     const auto isFree = [networkInterface](std::uint8_t type) {
         NET::MessageHandler* const present = networkInterface->GetMessageHandler(type);
         return !present || present == networkInterface->GetDefaultMessageHandler();
     };
-    networkInterface->AddMessageHandler(new AvatarCharacteristicsMessageHandler(networkInterface, this));
+    install(70, [&] { return new AvatarCharacteristicsMessageHandler(networkInterface, this); });
     if (isFree(79))
         networkInterface->AddMessageHandler(new ReplyMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new GetAvatarListMessageHandler(networkInterface, this));
+    install(107, [&] { return new GetAvatarListMessageHandler(networkInterface, this); });
     if (isFree(121))
         networkInterface->AddMessageHandler(new ActivityStatisticsMessageHandler(networkInterface, this));
     if (isFree(254))
         networkInterface->AddMessageHandler(new ActivityMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new CreateAvatarMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new BlockedListMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new FriendListMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new ExperienceMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new ExperienceFailedMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new ChangeLookMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new SetCharacteristicsMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new AvatarUpdatedMessageHandler(networkInterface, this));
-    networkInterface->AddMessageHandler(new BlockReplyMessageHandler(nullptr, this));
-    networkInterface->AddMessageHandler(new UnblockReplyMessageHandler(nullptr, this));
-    networkInterface->AddMessageHandler(new ActivitiesStatisticsMessageHandler(nullptr, this));
+    install(67, [&] { return new CreateAvatarMessageHandler(networkInterface, this); });
+    install(233, [&] { return new BlockedListMessageHandler(networkInterface, this); });
+    install(235, [&] { return new FriendListMessageHandler(networkInterface, this); });
+    install(80, [&] { return new ExperienceMessageHandler(networkInterface, this); });
+    install(144, [&] { return new ExperienceFailedMessageHandler(networkInterface, this); });
+    install(22, [&] { return new ChangeLookMessageHandler(networkInterface, this); });
+    install(23, [&] { return new SetCharacteristicsMessageHandler(networkInterface, this); });
+    install(129, [&] { return new AvatarUpdatedMessageHandler(networkInterface, this); });
+    install(31, [&] { return new BlockReplyMessageHandler(nullptr, this); });
+    install(40, [&] { return new UnblockReplyMessageHandler(nullptr, this); });
+    install(231, [&] { return new ActivitiesStatisticsMessageHandler(nullptr, this); });
 }
 
 void ClientAvatarService::UnregisterHandlers()

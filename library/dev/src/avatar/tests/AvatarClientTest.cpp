@@ -427,6 +427,31 @@ TEST_F(AvatarClientTest, AnotherClientsHandlersStayAndNoSlotOutlivesItsClient)
     other.reset();
 }
 
+TEST_F(AvatarClientTest, RegisteringAgainReplacesNothingButWhatAnotherHandlerTookOver)
+{
+    // A sport's network client gives the connection back this way.
+    std::vector<const NET::MessageHandler*> before;
+    for (const std::uint8_t type : {70, 79, 107, 121, 254, 67, 233, 235, 80, 144, 22, 23, 129, 31, 40, 231})
+        before.push_back(connection.GetMessageHandler(type));
+    client->RegisterHandlers();
+    std::size_t i = 0;
+    for (const std::uint8_t type : {70, 79, 107, 121, 254, 67, 233, 235, 80, 144, 22, 23, 129, 31, 40, 231})
+        EXPECT_EQ(connection.GetMessageHandler(type), before[i++]) << int(type);
+
+    // What another client took over, or nobody holds, is this client's again.
+    AVATARTEST::RecordingRequestHandler otherListener;
+    auto other = std::make_unique<Client>(&otherListener);
+    other->SetConnection(&connection, kServiceStream, {});
+    connection.RemoveMessageHandler(22);
+    client->RegisterHandlers();
+    for (const std::uint8_t type : {70, 22, 231}) {
+        const auto* const handler =
+            dynamic_cast<const Avatar::ServiceMessageHandler*>(connection.GetMessageHandler(type));
+        EXPECT_TRUE(handler && handler->IsHandlerOf(client.get())) << int(type);
+    }
+    other.reset();
+}
+
 TEST_F(AvatarClientTest, PeersAndUndecodableBodiesLeaveTheRequestPending)
 {
     const unsigned int c = client->ChangeHair("H");
