@@ -300,6 +300,27 @@ LoginClient* LoginReplyHandler::Admit(unsigned int streamId) const
     return static_cast<LoginClient*>(MESSAGE::AdmitReply(client, streamId, catalogueName));
 }
 
+template <class Body>
+LoginClient* LoginReplyHandler::AdmitAndRead(unsigned int streamId, const NET::RefCountedMessage& message, Body& body,
+                                             const char* prefix, bool failureIsError) const
+{
+    if (!message.GetEntry())
+        return nullptr;
+    LoginClient* const target = Admit(streamId);
+    if (!target)
+        return nullptr;
+    try {
+        message.Read(body);
+    } catch (const NET::Serializer::Exception& error) {
+        if (failureIsError)
+            SYS_LOG_ERROR(GetLogger(), "LoginClient", "%sException[%s]", prefix, error.what());
+        else
+            SYS_LOG_DEBUG(GetLogger(), "LoginClient", "%sException[%s]", prefix, error.what());
+        return nullptr;
+    }
+    return target;
+}
+
 AuthErrorHandler::AuthErrorHandler(NET::NetworkInterface* owner, LoginClient* client_)
     : LoginReplyHandler(owner, 113, 1, client_, "[Login] LoginReply")
 {
@@ -307,19 +328,11 @@ AuthErrorHandler::AuthErrorHandler(NET::NetworkInterface* owner, LoginClient* cl
 
 void AuthErrorHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!message.GetEntry())
-        return;
-    LoginClient* const target = Admit(streamId);
+    MESSAGE::LoginService::ReplyCode reply;
+    LoginClient* const target = AdmitAndRead(streamId, message, reply, "AuthErrorHandler ");
     if (!target)
         return;
     const unsigned int correlator = LoginCorrelatorOf(message);
-    MESSAGE::LoginService::ReplyCode reply;
-    try {
-        message.Read(reply);
-    } catch (const NET::Serializer::Exception& error) {
-        SYS_LOG_DEBUG(GetLogger(), "LoginClient", "AuthErrorHandler Exception[%s]", error.what());
-        return;
-    }
     SYS_LOG_DEBUG(GetLogger(), "LoginClient", "AuthErrorHandler code[%d] correlator[%u]", reply.code, correlator);
     target->RemoveRequestTimer(correlator);
     if (RequestHandler* const listener = target->GetListener())
@@ -333,19 +346,11 @@ ChallengeHandler::ChallengeHandler(NET::NetworkInterface* owner, LoginClient* cl
 
 void ChallengeHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!message.GetEntry())
-        return;
-    LoginClient* const target = Admit(streamId);
+    MESSAGE::LoginService::ChallengeMessage challenge;
+    LoginClient* const target = AdmitAndRead(streamId, message, challenge, "ChallengeHandler ");
     if (!target)
         return;
     const unsigned int correlator = LoginCorrelatorOf(message);
-    MESSAGE::LoginService::ChallengeMessage challenge;
-    try {
-        message.Read(challenge);
-    } catch (const NET::Serializer::Exception& error) {
-        SYS_LOG_DEBUG(GetLogger(), "LoginClient", "ChallengeHandler Exception[%s]", error.what());
-        return;
-    }
     target->RemoveRequestTimer(correlator);
     target->HandleChallenge(correlator, challenge.challenge);
 }
@@ -357,19 +362,11 @@ AuthentificationHandler::AuthentificationHandler(NET::NetworkInterface* owner, L
 
 void AuthentificationHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!message.GetEntry())
-        return;
-    LoginClient* const target = Admit(streamId);
+    MESSAGE::LoginService::LoginInfos infos;
+    LoginClient* const target = AdmitAndRead(streamId, message, infos, "AuthentificationHandler ");
     if (!target)
         return;
     const unsigned int correlator = LoginCorrelatorOf(message);
-    MESSAGE::LoginService::LoginInfos infos;
-    try {
-        message.Read(infos);
-    } catch (const NET::Serializer::Exception& error) {
-        SYS_LOG_DEBUG(GetLogger(), "LoginClient", "AuthentificationHandler Exception[%s]", error.what());
-        return;
-    }
     target->LoginComplete(correlator, infos.partition);
     if (RequestHandler* const listener = target->GetListener())
         listener->HandleLoginInfos(correlator, infos);
@@ -382,19 +379,11 @@ MatrixInfoHandler::MatrixInfoHandler(NET::NetworkInterface* owner, LoginClient* 
 
 void MatrixInfoHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!message.GetEntry())
-        return;
-    LoginClient* const target = Admit(streamId);
+    MESSAGE::LoginService::MatrixInformation info;
+    LoginClient* const target = AdmitAndRead(streamId, message, info, "MatrixInfoHandler ");
     if (!target)
         return;
     const unsigned int correlator = LoginCorrelatorOf(message);
-    MESSAGE::LoginService::MatrixInformation info;
-    try {
-        message.Read(info);
-    } catch (const NET::Serializer::Exception& error) {
-        SYS_LOG_DEBUG(GetLogger(), "LoginClient", "MatrixInfoHandler Exception[%s]", error.what());
-        return;
-    }
     if (RequestHandler* const listener = target->GetListener())
         listener->HandleMatrixInfo(correlator, info.first, info.second);
 }
@@ -406,18 +395,10 @@ EventPutIntoJailMessageHandler::EventPutIntoJailMessageHandler(NET::NetworkInter
 
 void EventPutIntoJailMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!message.GetEntry())
-        return;
-    LoginClient* const target = Admit(streamId);
+    MESSAGE::LoginService::JailEvent event;
+    LoginClient* const target = AdmitAndRead(streamId, message, event, "");
     if (!target)
         return;
-    MESSAGE::LoginService::JailEvent event;
-    try {
-        message.Read(event);
-    } catch (const NET::Serializer::Exception& error) {
-        SYS_LOG_DEBUG(GetLogger(), "LoginClient", "Exception[%s]", error.what());
-        return;
-    }
     if (RequestHandler* const listener = target->GetListener())
         listener->HandlePutIntoJail(event.duration);
 }
@@ -445,19 +426,11 @@ OnHoldHandler::OnHoldHandler(NET::NetworkInterface* owner, LoginClient* client_)
 
 void OnHoldHandler::HandleMessage(unsigned int streamId, const NET::RefCountedMessage& message)
 {
-    if (!message.GetEntry())
-        return;
-    LoginClient* const target = Admit(streamId);
+    MESSAGE::LoginService::OnHoldInfo info;
+    LoginClient* const target = AdmitAndRead(streamId, message, info, "OnHoldHandler ", true);
     if (!target)
         return;
     const unsigned int correlator = LoginCorrelatorOf(message);
-    MESSAGE::LoginService::OnHoldInfo info;
-    try {
-        message.Read(info);
-    } catch (const NET::Serializer::Exception& error) {
-        SYS_LOG_ERROR(GetLogger(), "LoginClient", "OnHoldHandler Exception[%s]", error.what());
-        return;
-    }
     target->RemoveRequestTimer(correlator);
     if (RequestHandler* const listener = target->GetListener())
         listener->HandleOnHold(correlator, info);

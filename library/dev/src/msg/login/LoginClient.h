@@ -106,6 +106,12 @@ public:
 protected:
     // Null when the message is to be dropped (client gone, foreign stream).
     LoginClient* Admit(unsigned int streamId) const;
+    // The client a reply is for, its body read; null when the message has no
+    // entry, is dropped, or its body does not read ("<prefix>Exception[...]"
+    // at DEBUG, at ERROR when `failureIsError`).
+    template <class Body>
+    LoginClient* AdmitAndRead(unsigned int streamId, const NET::RefCountedMessage& message, Body& body,
+                              const char* prefix, bool failureIsError = false) const;
 
     std::weak_ptr<MESSAGE::BaseClient> client;
     std::string catalogueName;
