@@ -122,13 +122,40 @@ local function SetStates(element, states)
   end
 end
 
--- A finished sled stays at the line: the other pilot's too once his result
--- came, which the physics would else slide on past the end of the track.
+-- The inputs of a pilot's last move, sent as his sled stops past the line:
+-- the other client puts his sled at that move's place and stops it there.
+local kFinishedInputs = 2
+
+-- The model drawn where the physics body is (a stopped sled's model is
+-- no longer moved by the physics' frame).
+local function ShowBody(c)
+  if c.element and c.element.UpdatePhysicToModel then
+    c.element:UpdatePhysicToModel()
+  end
+end
+
+-- A finished sled stays at the line: the other pilot's too once his last
+-- move or his result came, or once it crossed the line on this screen (it
+-- waits there for his last move), which the physics would else slide on
+-- past the end of the track.
+local function Settle(c)
+  local physics = c.table and c.table.Physics
+  if physics and not c.replayed and not c.stopped then
+    local crossed = c.driver == "remote" and c.element and c.element:GetPos()[1] >= kFinishX
+    if c.finishStep or c.arrived or crossed then
+      physics:Stop()
+      c.stopped = true
+    end
+  end
+  if c.arrived and not c.shown then
+    c.shown = true
+    ShowBody(c)
+  end
+end
+
 local function StopFinished(competitors)
   for _, c in ipairs(competitors) do
-    if c.finishStep and c.table and c.table.Physics and not c.replayed then
-      c.table.Physics:Stop()
-    end
+    Settle(c)
   end
 end
 
@@ -213,13 +240,44 @@ SledRace.online = {
         c.table.Physics:SetInterpolationEnabled(true)
       end
     end
+    -- Each move's inputs reach this first: the other pilot's last move puts
+    -- his sled where his own screen stopped it, the move's place (without
+    -- the interpolation the engine places the sled at the move), stopped
+    -- there, whenever his result comes.
+    GameEngine.Network.ApplyRemoteInputs = function(_, t)
+      if type(t) ~= "table" or t.inputs ~= kFinishedInputs then
+        return
+      end
+      for _, c in ipairs(race.competitors) do
+        local physics = c.table and c.table.Physics
+        if c.driver == "remote" and c.avatarId == t.avatarId and physics and not c.arrived then
+          physics:SetInterpolationEnabled(false)
+          physics:Stop()
+          c.stopped, c.arrived = true, true
+          print(string.format("race: %s's last move: his sled placed there", c.label))
+          -- Shown at once, also when this race has no step left.
+          GameEngine.RealTime:AddLuaCallback(function() StopFinished(race.competitors) end, 0)
+        end
+      end
+    end
     -- The race's own steps drive the sleds: in the countdown the frames'
     -- time would slide the other pilot's sled down the track alone.
     Sledra.PhysicsManager:StopComputing()
   end,
 }
+-- A finished sled's move is its last: sent stopped at its place past the
+-- line, and the periodic ones end with it.
 function SledRace.SendMove(c)
-  Sledra:SendMove(1)
+  if not c.finishStep then
+    Sledra:SendMove(1)
+    return
+  end
+  if c.table and c.table.Physics then
+    c.table.Physics:Stop()
+    c.stopped = true
+  end
+  Sledra:SendMove(kFinishedInputs)
+  Sledra:StopSendingPositionUpdates()
 end
 -- After the pilot's finish, while the other sled still races: his sled
 -- stays at the line, the physics moves the other on.
@@ -227,6 +285,8 @@ function SledRace.StepWorld(race)
   StopFinished(race.competitors)
   Sledra.PhysicsManager:Step()
 end
+-- Each step, before the race reads where the other pilot's sled is.
+SledRace.RemoteStep = Settle
 function SledRace.SendFinish(c, seconds)
   Sledra:SendFinish(seconds, RaceSample.online.me)
 end

@@ -268,6 +268,11 @@ local function Step(race)
         if R.sport.online.move then
           R.ShowRemote(c)
         elseif c.element then
+          -- A sport whose engine moves him settles him first (a sled at its
+          -- last move's place).
+          if R.sport.RemoteStep then
+            R.sport.RemoteStep(c)
+          end
           local p = c.element:GetPos()
           c.x, c.y, c.z = p[1], p[2], p[3]
         end

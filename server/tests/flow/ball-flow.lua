@@ -6,7 +6,10 @@
 -- starts it; in the sport both play the sample match with every player
 -- driven by the statecharts (SampleMatch) to its result, then both go back
 -- to the city. The step reached is kept in the run folder's "step" file
--- (flow-common.lua).
+-- (flow-common.lua). A race sport with LUMEN_FLOW_RACES=2 goes from the
+-- city to its lobby again for a second race in the same session (steps
+-- "match 2" and "back 2"; its game number in the shared file "game2", its
+-- states in the run folder's "state2").
 local run = os.getenv("LUMEN_FLOW_RUN")
 local shared = os.getenv("LUMEN_FLOW_SHARED")
 local role = os.getenv("LUMEN_FLOW_ROLE")
@@ -22,23 +25,44 @@ local Flow = require("flow-common")
 local avatarId = role == "A" and 1001 or 1003
 local otherId = role == "A" and 1003 or 1001
 local flow = Flow.Start("ball flow", run)
+local secondRace = races[sport] and os.getenv("LUMEN_FLOW_RACES") == "2"
+-- The other joins once the creator's (A's, or LUMEN_FLOW_CREATOR's) game
+-- number is in the shared folder.
+local lobbyOptions = {role = role, avatarId = avatarId, otherId = otherId, sport = sport,
+  game = {name = "Sample match", numberOfTeams = 2, playersPerTeam = 1}, step = "match",
+  module = modules[sport],
+  shared = Flow.SharedFolder(shared), waitForGame = true, creator = os.getenv("LUMEN_FLOW_CREATOR")}
 
 if flow.current == "login" then
-  -- The other joins once the creator's (A's, or LUMEN_FLOW_CREATOR's) game
-  -- number is in the shared folder.
-  flow:TwoClientLobby({role = role, avatarId = avatarId, otherId = otherId, sport = sport,
-    game = {name = "Sample match", numberOfTeams = 2, playersPerTeam = 1}, step = "match",
-    module = modules[sport],
-    shared = Flow.SharedFolder(shared), waitForGame = true, creator = os.getenv("LUMEN_FLOW_CREATOR")})
-elseif flow.current == "match" and races[sport] then
+  flow:TwoClientLobby(lobbyOptions)
+elseif (flow.current == "match" or flow.current == "match 2") and races[sport] then
   -- The sample race through the match host, each client's racer driven by
   -- the automatic driver; back to the city once the race has its result
   -- and the host has ended the match.
   local names = {[1001] = "Ada Quill", [1003] = "Bea Strand"}
   local raced, ended = false, false
+  local match = flow.current
+  -- In windows (race-flow.sh ... gl) the bobsleigh's end stays on screen
+  -- until the check has looked at it (RUN/final-seen, final-seen2 for the
+  -- second race), 60 s at most.
+  local seen = os.getenv("LUMEN_FLOW_GL") == "1" and sport == "Bobsleigh" and
+    run .. (match == "match" and "/final-seen" or "/final-seen2")
+  local waitedSince = nil
   local function Back()
-    if flow.current == "match" and raced and ended then
-      flow:SetStep("back")
+    if seen and raced and ended then
+      local file = io.open(seen, "r")
+      if file then
+        file:close()
+      else
+        waitedSince = waitedSince or os.time()
+        if os.time() - waitedSince < 60 then
+          GameEngine.RealTime:AddLuaCallback(function() flow:Guarded("end seen", Back) end, 200)
+          return
+        end
+      end
+    end
+    if flow.current == match and raced and ended then
+      flow:SetStep(match == "match" and "back" or "back 2")
       GameEngine:SetMustExitToCity()
     end
   end
@@ -47,7 +71,7 @@ elseif flow.current == "match" and races[sport] then
   RaceSample.online = {me = avatarId, other = otherId, names = names}
   -- The race's states (and in a window, race-flow.sh ... gl, its projected
   -- points) for the checks that look at it.
-  RaceSample.statePath = run .. "/state"
+  RaceSample.statePath = run .. (match == "match" and "/state" or "/state2")
 
   RaceSample.onFinished = function(race)
     flow:Guarded("race end", function()
@@ -83,6 +107,12 @@ elseif flow.current == "match" then
       flow:SetStep("back")
     end)
   end}
-elseif flow.current == "back" then
+elseif flow.current == "back" and secondRace then
+  -- The second race: the same two through the lobby again.
+  flow:Back(function()
+    lobbyOptions.step, lobbyOptions.gameFile = "match 2", "game2"
+    flow:EnterLobby(lobbyOptions)
+  end)
+elseif flow.current == "back" or flow.current == "back 2" then
   flow:Back()
 end

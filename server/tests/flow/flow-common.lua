@@ -168,12 +168,26 @@ end
 -- starts it, "A" when not given); onSpawned, when given, runs in the city
 -- before the lobby is entered.
 function Flow:TwoClientLobby(options)
+  self:Login(options.role == "A" and "Ada" or "Bea", options.avatarId, function()
+    if options.onSpawned then
+      options.onSpawned()
+    end
+    self:EnterLobby(options)
+  end)
+end
+
+-- The lobby part of TwoClientLobby, from a city already entered (after the
+-- login, or back from a sport for another game): step "lobby", the game
+-- made or joined (its number in the shared file options.gameFile, "game"
+-- when not given), both ready, the sport started.
+function Flow:EnterLobby(options)
   local lobby = GameEngine.Network.Arenex
+  local gameFile = options.gameFile or "game"
   local creator = options.creator or "A"
   local ready = {}
   local waitingForGame = false
   local function TryJoin()
-    local id = tonumber(options.shared("game") or "")
+    local id = tonumber(options.shared(gameFile) or "")
     if not id then
       if not options.waitForGame then
         self:Fail("no game number in the shared folder")
@@ -186,13 +200,6 @@ function Flow:TwoClientLobby(options)
     self:Note("# joining game " .. id)
     lobby:JoinGame(id, false)
   end
-  self:Login(options.role == "A" and "Ada" or "Bea", options.avatarId, function()
-    if options.onSpawned then
-      options.onSpawned()
-    end
-    self:SetStep("lobby")
-    lobby:Enter(options.sport)
-  end)
   lobby.connected = function()
     self:Guarded("lobby", function()
       if self.current ~= "lobby" then
@@ -216,7 +223,7 @@ function Flow:TwoClientLobby(options)
         return
       end
       self:Note("# game " .. tostring(id) .. " created")
-      options.shared("game", tostring(id))
+      options.shared(gameFile, tostring(id))
       self:SetStep("waiting room")
       lobby:SendReady(true)
     end)
@@ -256,6 +263,8 @@ function Flow:TwoClientLobby(options)
       self:StartSport(options.avatarId, options.step, options.module)
     end)
   end
+  self:SetStep("lobby")
+  lobby:Enter(options.sport)
 end
 
 -- What the city's scripts leave for the sport, as its lobby leaves it: the
@@ -270,8 +279,8 @@ end
 -- Step "back": the city again, straight from the sport; then "done" once
 -- the city's level has a player agent with an avatar (the city entered the
 -- zone with it), or 10 s later without (the drivers' checks say what is
--- missing).
-function Flow:Back()
+-- missing). With ONBACK, that runs then instead of the step "done".
+function Flow:Back(onBack)
   self:Guarded("back", function()
     if not GameEngine:IsBackFromSport() then
       self:Fail("the city does not know it is back from a sport")
@@ -287,6 +296,10 @@ function Flow:Back()
         return
       end
       self:Note("# back in the city, the player agent's avatar " .. tostring(avatarId))
+      if onBack then
+        onBack()
+        return
+      end
       self:SetStep("done")
     end
     Done()

@@ -33,6 +33,9 @@ check_programs LumenfieldPark brisk-server brisk-command
 race_sport "$sport" || exit 1
 
 flow_env=(LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0)
+# The bobsleigh races twice in the session: the second race from the lobby
+# again, whose end is checked as the first one's.
+[ "$sport" = Bobsleigh ] && flow_env+=(LUMEN_FLOW_RACES=2)
 # The skiers' automatic drivers go wide of the second gate: both times then
 # hold a penalty, which the timing check below takes apart.
 [ "$sport" = Ski ] && flow_env+=(Brisk_SAMPLE_MISS_GATE=2)
@@ -166,6 +169,83 @@ remote_motion() {
     }' "$run/$1/state" 2>/dev/null
 }
 
+# final_places FILE: both clients' last states of a race (FILE: state or
+# state2) show each sled at the same place: the remote sled in one client
+# within a unit (a centimetre) of the own sled in the other's, past the
+# finish line (x 900) and on the ice, which ends 1087 units down the track.
+final_places() {
+  local name on_a on_b
+  for name in sled sledYellow; do
+    on_a=$(sed -n "s/^competitor $name [-0-9]* [-0-9]* \([-0-9.]* [-0-9.]* [-0-9.]*\) finished .*/\1/p" "$run/A/$1" 2>/dev/null)
+    on_b=$(sed -n "s/^competitor $name [-0-9]* [-0-9]* \([-0-9.]* [-0-9.]* [-0-9.]*\) finished .*/\1/p" "$run/B/$1" 2>/dev/null)
+    echo "race-flow: $sport: $1: the sled $name at its end: on client A at ${on_a:-?}, on client B at ${on_b:-?}"
+    if [ -z "$on_a" ] || [ -z "$on_b" ]; then
+      fail "end: a client's $1 holds no finished $name (see $run/A/$1, $run/B/$1)"
+    elif ! awk -v a="$on_a" -v b="$on_b" 'BEGIN { split(a, p, " "); split(b, q, " ")
+        exit !((p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2 + (p[3] - q[3]) ^ 2 <= 1) }'; then
+      fail "end: the clients show the finished sled $name at different places ($1): A at $on_a, B at $on_b"
+    else
+      for place in "$on_a" "$on_b"; do
+        awk -v a="$place" 'BEGIN { split(a, p, " "); exit !(p[1] >= 900 && p[1] <= 1087) }' ||
+          fail "end: the finished sled $name at $place ($1) is not between the finish line and the end of the ice"
+      done
+    fi
+  done
+}
+
+# gl: once both finished, a capture of each window shows both sleds at the
+# points its client projects from their last places (frame_shown of the
+# last frame only), then the flows may leave (their scripts wait for
+# RUN/ROLE/SEEN). FILE: state or state2, SEEN: final-seen or final-seen2.
+look_at_end() {
+  local file=$1 seen=$2 role box found end=$((SECONDS + 120)) window
+  local -A done=()
+  for role in A B; do
+    until grep -q -e '^state Result' "$run/$role/$file" 2>/dev/null; do
+      if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[$role]}" 2>/dev/null; then
+        fail "end: client $role's race ($file) never showed its result"
+        touch "$run/A/$seen" "$run/B/$seen"
+        return
+      fi
+      sleep 0.1
+    done
+  done
+  while [ "${done[A]:-}${done[B]:-}" != 11 ]; do
+    for role in A B; do
+      [ -n "${done[$role]:-}" ] && continue
+      window=$(xdotool search --onlyvisible --pid "${client[$role]}" 2>/dev/null | head -n 1)
+      # A module's new window opens at the display's corner: side by side
+      # again, neither over the other.
+      [ -n "$window" ] && xdotool windowmove --sync "$window" $([ "$role" = A ] && echo 0 || echo 640) 0 >/dev/null 2>&1
+      if [ -n "$window" ] && xdotool windowraise "$window" 2>/dev/null &&
+        xwd -silent -id "$window" -out "$run/$role/end.xwd" 2>/dev/null; then
+        race_names "$role"
+        box=$(frames_read=1 frame_box "$run/$role/$file")
+        found=
+        [ -n "$box" ] && convert "xwd:$run/$role/end.xwd" -crop "$box" -depth 8 txt:- >"$run/$role/end.txt" 2>/dev/null &&
+          found=$(frames_read=1 start_x=-950 min_apart=14 frame_shown "$run/$role/$file" "$run/$role/end.txt" "${box#*+}")
+        case "$found" in
+          shown*)
+            read -r _ step tx ty ox oy rx ry remote_x remote_seen <<<"$found"
+            echo "$flow_name: $sport: $file: client $role's window at the end shows its sled $own at $ox,$oy and the other's, $remote, at $rx,$ry (${remote_seen//_/ }), x $remote_x"
+            done[$role]=1
+            rm -f "$run/$role/end.xwd" "$run/$role/end.txt"
+            touch "$run/$role/$seen"
+            continue
+            ;;
+        esac
+      fi
+      if [ "$SECONDS" -ge "$end" ]; then
+        [ -f "$run/$role/end.xwd" ] && convert "xwd:$run/$role/end.xwd" "$run/$role/end.png" 2>/dev/null
+        fail "end: no capture of client $role's window after the finish showed both sleds at their projected points ($file):${found:+ $found} (see $run/$role/end.png)"
+        done[$role]=1
+        touch "$run/$role/$seen"
+      fi
+    done
+    sleep 0.2
+  done
+}
+
 # The run: the stand-in, both clients through the lobby to the race (Ada's
 # window looked at while they race, with gl), their results and back.
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-race-XXXXXX")
@@ -175,7 +255,13 @@ if ! start_server "$run"; then
   exit 1
 fi
 start_two_clients "$run" ball-flow.lua "" "${flow_env[@]}"
-[ "$gl" = gl ] && look_at_race
+if [ "$gl" = gl ]; then
+  look_at_race
+  if [ "$sport" = Bobsleigh ]; then
+    look_at_end state final-seen
+    look_at_end state2 final-seen2
+  fi
+fi
 finish_two_clients "$run" 10
 stop_server
 
@@ -298,11 +384,21 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     [ "${judged:-0}" -ge 2 ] || fail "camera: client A wrote no frames of its runner (see $run/A/state)"
     [ "${cut:-0}" = 0 ] || fail "camera: client A's runner $own is cut by the window's edge in $cut frames, first $first_cut"
   fi
-  # The other sled is pulled along by its moves, never put there.
+  # The other sled is pulled along by its moves, never put there, but for
+  # its last move, which puts it where its own client stopped it.
   [ "$module" = Sledra ] && for role in A B; do
-    teleports=$(grep -c "Teleport!" "$run/$role/client.log")
+    teleports=$(awk '/Teleport!/ && !placed { n++ } { placed = /race: .*.s last move: his sled placed there/ }
+      END { print n + 0 }' "$run/$role/client.log")
     [ "$teleports" = 0 ] || fail "remote: client $role teleported the other sled $teleports times"
   done
+  # Once both finished, each client shows the other's sled where that one's
+  # own client shows it, at the end of the track: in each race of the
+  # session (state, state2).
+  if [ "$module" = Sledra ]; then
+    for file in state state2; do
+      final_places "$file"
+    done
+  fi
   check_server_errors "$s"
 else
   fail "logs: a client wrote no client.log in $run"
