@@ -6,7 +6,11 @@
 # races). Then the logs: each client saw the other racer move by the moves
 # that came over the match host, both clients logged both racers' finish
 # times, equal to the step, and the same result, whose order follows the
-# times; the stand-in relayed both clients' moves and ranked the times.
+# times; the stand-in relayed both clients' moves and ranked the times. The
+# bobsleigh races twice in the session (the second race through the lobby
+# again): after each race both clients' last states show each sled at the
+# same place, past the line and on the ice (with "gl", captures of both
+# windows show both sleds at the points projected from those places).
 #   race-flow.sh SOURCE_DIR BUILD_DIR Ski|Bobsleigh|Athletics [gl]
 # With "gl" both clients draw in 640x480 windows side by side under the
 # caller's X display (OpenGL); while they race, captures of Ada's window are
