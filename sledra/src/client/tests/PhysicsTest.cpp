@@ -2,6 +2,7 @@
 // model's track, border and friction rules, without a level.
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -583,6 +584,154 @@ TEST_F(SledraRayTest, AFullStepCollidesTheRaysOfTheElement)
     // The snap lifts the sled to 0.6 m before the step's own motion.
     EXPECT_NEAR(0.6f, sled.GetPosition().y, 1e-3);
     EXPECT_NEAR(60.0f, sledElement->GetPhysicPos().y, 1e-1);
+}
+
+} // namespace
+
+namespace {
+
+// The sample's track (0.15 down a unit along +x, from x -9.5 m to its
+// finish line at 9 m) as three locators, its gravity and friction, and a
+// sled element placed at the start as the sample's script places it: what
+// the state attributes that the scripts set do to the sled.
+class SledraPushTest : public testing::Test
+{
+protected:
+    SledraPushTest() : lua(LuaPlus::LuaState::Create(true, false))
+    {
+        lua->DoString("function RetrieveTrackInfo() return { locators = { { pos = { -950, 142.5, 0 } },"
+                      " { pos = { 0, 0, 0 } }, { pos = { 900, -135, 0 } } } } end");
+        Sledra::LocatorsManager::GetInstance()->RetrieveTrackInfo(lua, "Track");
+        tuning.gravity = V3d(0, -9.81f, 0);
+        tuning.frontal = {0.02f, 0.01f, 0.002f};
+        tuning.lateral = {0.5f, 0.2f, 0.05f};
+        sledElement = world.MakeSled(V3d(-950, 142.5f, 0));
+    }
+    ~SledraPushTest() override
+    {
+        Sledra::LocatorsManager::ReleaseInstance();
+        LuaPlus::LuaState::Destroy(lua);
+    }
+
+    void Set(const char* name, double value) { sledElement->SetAttribute(SYS::Symbol::FromCString(name), value); }
+
+    // At the start, still, facing down the track.
+    void ToStart(Sledra::SledPhysics& sled)
+    {
+        sled.SetTuning(&tuning);
+        sled.ForcePhysic(V3d(-950, 142.5f, 0), down, up, V3d(), 0);
+    }
+
+    // The race from the start to the finish line, "PHY_State_Push" set in
+    // the steps `pushed` gives (step numbers from 1): the steps it took.
+    // `speedAtTwoSeconds` gets the speed after 120 steps (m/s).
+    int Race(bool (*pushed)(int), float& speedAtTwoSeconds)
+    {
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+        ToStart(sled);
+        int step = 0;
+        while (sled.GetPosition().x < 9.0f && step < 1000) {
+            ++step;
+            Set("PHY_State_Push", pushed(step) ? 1.0 : 0.0);
+            sled.Step();
+            if (step == 120)
+                speedAtTwoSeconds = sled.GetSpeed();
+        }
+        Set("PHY_State_Push", 0.0);
+        return step;
+    }
+
+    LuaPlus::LuaState* lua;
+    SledraTest::SledPhysicsWorld world;
+    LSD::Object* sledElement = nullptr;
+    Sledra::Tuning tuning;
+    const V3d down = V3d(1, -0.15f, 0) * (1 / std::sqrt(1.0225f));
+    const V3d up = V3d(0.15f, 1, 0) * (1 / std::sqrt(1.0225f));
+};
+
+TEST_F(SledraPushTest, TheStateAttributesDriveBrakeOrHoldTheSled)
+{
+    struct Case
+    {
+        const char* attributes[2];
+        float forwardGain;   // added to the forward force, m/s2
+        bool lateralForce;   // the force keeps its lateral part
+        bool lateralSpeed;   // the velocity keeps its lateral part
+        bool held;           // force and velocity zero
+    };
+    const Case cases[] = {
+        {{nullptr, nullptr}, 0.0f, true, true, false},
+        {{"PHY_State_Push", nullptr}, 4.0f, false, true, false},
+        {{"PHY_State_Start", nullptr}, 4.0f, false, true, false},
+        {{"PHY_State_Jump", nullptr}, 0.0f, false, true, false},
+        {{"PHY_State_WaitForStart", "PHY_State_Push"}, 0.0f, false, false, true},
+        {{"PHY_State_Win", nullptr}, 0.0f, false, false, false},
+        {{"PHY_State_Lose", nullptr}, 0.0f, false, false, false},
+        // Sliding after the jump: the start acceleration, and no push.
+        {{"PHY_State_Slide", "PHY_State_AfterJump"}, 2.5f, true, true, false},
+        {{"PHY_State_Slide", "PHY_State_Push"}, 0.0f, true, true, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : c.attributes)
+            if (name)
+                Set(name, 1.0);
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), true, sledElement, false);
+        ToStart(sled);
+        sled.SetStartAccelerationStrength(2.5f);
+        // Under way, sliding sideways too, and steered: a lateral force.
+        sled.SetState(sled.GetPosition(), down * 5.0f + V3d::Cross(down, up), down, up);
+        Set("PHY_State_Turning_Left", 1.0);
+        Set("PHY_Control_Acceleration", 3.0);
+        sled.FollowTrack();
+        sled.ComputeForces();
+        const V3d before = sled.GetForce();
+        sled.ApplyStateForces();
+        const std::string label = std::string(c.attributes[0] ? c.attributes[0] : "none") + " " +
+                                  (c.attributes[1] ? c.attributes[1] : "");
+        const V3d& at = sled.GetForward();
+        const V3d side = sled.GetLateral();
+        if (c.held) {
+            EXPECT_EQ(0.0f, sled.GetForce().GetLength()) << label;
+            EXPECT_EQ(0.0f, sled.GetVelocity().GetLength()) << label;
+        } else {
+            EXPECT_NEAR(V3d::Dot(before, at) + c.forwardGain, V3d::Dot(sled.GetForce(), at), 1e-4) << label;
+            EXPECT_NEAR(c.lateralForce ? V3d::Dot(before, side) : 0.0f, V3d::Dot(sled.GetForce(), side), 1e-4)
+                << label;
+            EXPECT_NEAR(c.lateralSpeed ? 1.0f : 0.0f, std::fabs(V3d::Dot(sled.GetVelocity(), side)), 1e-4) << label;
+        }
+        ASSERT_GT(std::fabs(V3d::Dot(before, side)), 1.0f) << "the steering gives no lateral force";
+        for (const char* name : c.attributes)
+            if (name)
+                Set(name, 0.0);
+    }
+}
+
+// The sample's automatic driver: a quarter second of push every 25 steps
+// while the first two seconds last (five pushes).
+bool AutoPush(int step)
+{
+    const int since = (step - 1) % 25;
+    return step <= 115 && since < 15;
+}
+
+bool NoPush(int)
+{
+    return false;
+}
+
+TEST_F(SledraPushTest, PushesInTheFirstTwoSecondsMakeTheRunFaster)
+{
+    float plainSpeed = 0.0f;
+    float pushedSpeed = 0.0f;
+    const int plain = Race(&NoPush, plainSpeed);
+    const int pushed = Race(&AutoPush, pushedSpeed);
+    // Down the slope alone: 1.455 m/s2 less the friction, 311 steps
+    // (5.183 s). Each push gives 4 m/s2 for 15 steps, 1 m/s: after the five
+    // the sled goes 5 m/s faster, less the friction of that speed.
+    EXPECT_NEAR(311, plain, 1);
+    EXPECT_NEAR(196, pushed, 1);
+    EXPECT_NEAR(5.0f, pushedSpeed - plainSpeed, 0.3f);
+    EXPECT_GT(pushedSpeed - plainSpeed, 4.7f);
 }
 
 } // namespace
