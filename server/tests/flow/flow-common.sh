@@ -451,3 +451,82 @@ frame_shown() {
       if (told) print why
     }' "$1" "$2"
 }
+
+# final_places FILE (a bobsleigh race of two): both clients' last states of
+# a race (RUN/ROLE/FILE) show each sled at the same place: the remote sled
+# in one client within a unit (a centimetre) of the own sled in the
+# other's, past the finish line (x 900) and on the ice, which ends 1087
+# units down the track.
+final_places() {
+  local name on_a on_b place
+  for name in sled sledYellow; do
+    on_a=$(sed -n "s/^competitor $name [-0-9]* [-0-9]* \([-0-9.]* [-0-9.]* [-0-9.]*\) finished .*/\1/p" "$run/A/$1" 2>/dev/null)
+    on_b=$(sed -n "s/^competitor $name [-0-9]* [-0-9]* \([-0-9.]* [-0-9.]* [-0-9.]*\) finished .*/\1/p" "$run/B/$1" 2>/dev/null)
+    echo "$flow_name: $sport: $1: the sled $name at its end: on client A at ${on_a:-?}, on client B at ${on_b:-?}"
+    if [ -z "$on_a" ] || [ -z "$on_b" ]; then
+      fail "end: a client's $1 holds no finished $name (see $run/A/$1, $run/B/$1)"
+    elif ! awk -v a="$on_a" -v b="$on_b" 'BEGIN { split(a, p, " "); split(b, q, " ")
+        exit !((p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2 + (p[3] - q[3]) ^ 2 <= 1) }'; then
+      fail "end: the clients show the finished sled $name at different places ($1): A at $on_a, B at $on_b"
+    else
+      for place in "$on_a" "$on_b"; do
+        awk -v a="$place" 'BEGIN { split(a, p, " "); exit !(p[1] >= 900 && p[1] <= 1087) }' ||
+          fail "end: the finished sled $name at $place ($1) is not between the finish line and the end of the ice"
+      done
+    fi
+  done
+}
+
+# look_at_end FILE [SEEN] (windows): once both finished, a capture of each
+# window shows both racers at the points its client projects from their
+# last places (frame_shown of the last frame only, the sleds' colours
+# 14 pixels apart or more); then RUN/ROLE/SEEN is written, for a flow
+# that waits for it before it leaves.
+look_at_end() {
+  local file=$1 seen=${2:-} role box found end=$((SECONDS + 120)) window step tx ty ox oy rx ry remote_x remote_seen
+  local -A done=()
+  for role in A B; do
+    until grep -q -e '^state Result' "$run/$role/$file" 2>/dev/null; do
+      if [ "$SECONDS" -ge "$end" ] || ! kill -0 "${client[$role]}" 2>/dev/null; then
+        fail "end: client $role's race ($file) never showed its result"
+        [ -n "$seen" ] && touch "$run/A/$seen" "$run/B/$seen"
+        return
+      fi
+      sleep 0.1
+    done
+  done
+  while [ "${done[A]:-}${done[B]:-}" != 11 ]; do
+    for role in A B; do
+      [ -n "${done[$role]:-}" ] && continue
+      window=$(xdotool search --onlyvisible --pid "${client[$role]}" 2>/dev/null | head -n 1)
+      # A module's new window opens at the display's corner: side by side
+      # again, neither over the other.
+      [ -n "$window" ] && xdotool windowmove --sync "$window" $([ "$role" = A ] && echo 0 || echo 640) 0 >/dev/null 2>&1
+      if [ -n "$window" ] && xdotool windowraise "$window" 2>/dev/null &&
+        xwd -silent -id "$window" -out "$run/$role/end.xwd" 2>/dev/null; then
+        race_names "$role"
+        box=$(frames_read=1 frame_box "$run/$role/$file")
+        found=
+        [ -n "$box" ] && convert "xwd:$run/$role/end.xwd" -crop "$box" -depth 8 txt:- >"$run/$role/end.txt" 2>/dev/null &&
+          found=$(frames_read=1 start_x=-950 min_apart=14 frame_shown "$run/$role/$file" "$run/$role/end.txt" "${box#*+}")
+        case "$found" in
+          shown*)
+            read -r _ step tx ty ox oy rx ry remote_x remote_seen <<<"$found"
+            echo "$flow_name: $sport: $file: client $role's window at the end shows its sled $own at $ox,$oy and the other's, $remote, at $rx,$ry (${remote_seen//_/ }), x $remote_x"
+            done[$role]=1
+            rm -f "$run/$role/end.xwd" "$run/$role/end.txt"
+            [ -n "$seen" ] && touch "$run/$role/$seen"
+            continue
+            ;;
+        esac
+      fi
+      if [ "$SECONDS" -ge "$end" ]; then
+        [ -f "$run/$role/end.xwd" ] && convert "xwd:$run/$role/end.xwd" "$run/$role/end.png" 2>/dev/null
+        fail "end: no capture of client $role's window after the finish showed both sleds at their projected points ($file): ${found:-its last frame has not both racers in the window, 14 pixels apart or more} (see $run/$role/end.png)"
+        done[$role]=1
+        [ -n "$seen" ] && touch "$run/$role/$seen"
+      fi
+    done
+    sleep 0.2
+  done
+}

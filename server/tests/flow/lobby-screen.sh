@@ -16,7 +16,9 @@
 # projects from the engine's element positions (race_frame_shown of
 # flow-common.sh), each racer in his own colour on both screens, the remote
 # one moved between the two captures; at the end the ranking's place on both
-# screens shows the same text pixels.
+# screens shows the same text pixels (and in the bobsleigh, both clients
+# show each sled at the same place past the line, at the points a capture
+# of each window shows it).
 #   lobby-screen.sh SOURCE_DIR BUILD_DIR Tennis|Basket|Ski|Bobsleigh|Athletics|Soccer
 # Without a display it skips (77) unless Brisk_REQUIRE_GL=1. Exit status 0
 # when every check holds; the run folder of a failed run is kept and named.
@@ -435,7 +437,12 @@ steps() {
     until_seen "$role" "the sport's level" level_loaded "$role" || return
   done
   if [ -n "$race" ]; then
-    races_shown && same_ranking
+    races_shown && same_ranking || return
+    # Both sleds where each one's own client stopped it, in both windows.
+    if [ "$sport" = Bobsleigh ]; then
+      look_at_end state
+      final_places state
+    fi
   fi
 }
 steps
