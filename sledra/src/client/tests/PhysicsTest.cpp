@@ -706,6 +706,40 @@ TEST_F(SledraPushTest, TheStateAttributesDriveBrakeOrHoldTheSled)
     }
 }
 
+// The race's end for the other pilot's sled: stopped, without the
+// interpolation, his last move puts it at the move's place (the body, which
+// the script then shows) and no step moves it on from there.
+TEST_F(SledraPushTest, AStoppedSledTakesItsLastMoveAndStaysThere)
+{
+    TST::LogCapture log;
+    tuning.MaxDistanceBeforeTeleportInMeters = 10.0f;
+    tuning.InterpolationTimeMs = 200.0f;
+    Sledra::SledPhysics sled(LuaPlus::LuaObject(), false, sledElement, false);
+    ToStart(sled);
+    sled.SetInterpolationEnabled(true);
+    Sledra::Common::MoveAction move;
+    move.pos = V3d(902.344f, -135.352f, 60);
+    move.speed = down * 1000.0f;
+    move.dirAt = down;
+    move.dirUp = up;
+    move.prevLocatorIndex = 1;
+    for (int i = 0; i < 330; ++i)
+        sled.Step();
+    ASSERT_GT(sled.GetPosition().x, 9.0f) << "the sled never reached the line";
+    sled.SetInterpolationEnabled(false);
+    sled.Stop();
+    sled.OnMoveReceivedFromNetwork(move, 20);
+    EXPECT_TRUE(log.Contains("Teleport!", "INFO"));
+    for (int i = 0; i < 30; ++i)
+        sled.Step();
+    sled.EndFrame(0.5f);
+    EXPECT_NEAR(902.344f, sledElement->GetPhysicPos().x, 1e-3);
+    EXPECT_NEAR(60.0f, sledElement->GetPhysicPos().z, 1e-3);
+    EXPECT_NEAR(9.02344f, sled.GetPosition().x, 1e-5);
+    sledElement->UpdatePhysicToModel();
+    EXPECT_NEAR(902.344f, sledElement->GetTransform().GetLocalMatrix().pos.x, 1e-3);
+}
+
 // The sample's automatic driver: a quarter second of push every 25 steps
 // while the first two seconds last (five pushes).
 bool AutoPush(int step)
