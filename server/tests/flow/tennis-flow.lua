@@ -133,10 +133,47 @@ elseif flow.current == "tennis" then
   After("OnRankAndLearnUpdated", function()
     rankSeen = true
   end)
+  -- What the engine did, for the shell's judge (not the sample's own lines):
+  -- each frame the ball element's place in the level and the native score
+  -- model's count, in "track" ("f DATE BX BY BZ P1X P1Z P2X P2Z SCORE",
+  -- SCORE the games of each set and the game's points, "1-0,g2-1").
+  -- Bounded: a stuck match cannot fill the disk.
+  local trackFile = io.open(run .. "/track", "w")
+  local trackLines, kMostTrackLines = 0, 60000
+  local function Track()
+    local match = Racqel.match
+    if not (trackFile and match and match.started) or trackLines >= kMostTrackLines then
+      return
+    end
+    local all = universe.Level and universe.Level.All or {}
+    local ball, p1, p2 = all.SampleBall, all.Player1, all.Player2
+    if not (ball and p1 and p2 and Match and Match.Score) then
+      return
+    end
+    local b, a, c = ball:GetPos(), p1:GetPos(), p2:GetPos()
+    local score = Match.Score:GetScore()
+    local sets, game = score.sets or {}, score.game or {}
+    local parts = {}
+    for _, set in ipairs(sets) do
+      parts[#parts + 1] = (set[1] or 0) .. "-" .. (set[2] or 0)
+    end
+    parts[#parts + 1] = "g" .. (game[1] or 0) .. "-" .. (game[2] or 0)
+    -- The window checks hold the court still now and then ("state.hold",
+    -- tennis-watch.sh): the ball does not fly then, the judge knows it.
+    local held = io.open(run .. "/state.hold", "r")
+    if held then
+      held:close()
+    end
+    trackLines = trackLines + 1
+    trackFile:write(string.format("%s %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %s\n", held and "h" or "f", network:GetTime(),
+      b[1], b[2], b[3], a[1], a[3], c[1], c[3], table.concat(parts, ",")))
+    trackFile:flush()
+  end
   OnFrame(function()
     if flow.current ~= "tennis" then
       return
     end
+    Track()
     if cheat and Racqel.match then
       Cheat(Racqel.match)
     end

@@ -140,6 +140,116 @@ score_points() {
     END { print "winner", winner }'
 }
 
+# The judge of what each client's engine did (RUN/ROLE/track, written by
+# tennis-flow.lua: the ball element's place each frame and the native score
+# model's count), by the rules, not by the sample's lines. A point needs a
+# stroke of the ball since the last one; the first landing of the ball after
+# the last stroke decides it: in the other half and inside the lines (a
+# ball's radius on a line is in), the striker's point (the other missed);
+# on the striker's own side (short, or back from the net) or out, the other
+# team's. The point comes once that ball is down. Landings within 25 cm of a
+# line or the net, and points while the window checks held the court still,
+# are not judged. Prints "point N TEAM LANDING" a point, "fail TEXT" for one
+# against the rules.
+judge_track() {
+  awk -v r=3.4 -v hw=300 -v hl=700 -v margin=25 '
+    function abs(v) { return v < 0 ? -v : v }
+    function side(z) { return z < 0 ? 1 : 2 }
+    function games(s, t,   n, i, p, g, sum) {
+      n = split(s, p, ","); sum = 0
+      for (i = 1; i < n; i++) { split(p[i], g, "-"); sum += g[t] }
+      return sum
+    }
+    function points(s, t,   n, p, g) { n = split(s, p, ","); sub(/^g/, "", p[n]); split(p[n], g, "-"); return g[t] + 0 }
+    # The team whose point turned score a into b (advantage lost is the
+    # point of the other team).
+    function scorer(a, b) {
+      if (games(b, 1) > games(a, 1)) return 1
+      if (games(b, 2) > games(a, 2)) return 2
+      if (points(b, 1) > points(a, 1) || points(b, 2) < points(a, 2)) return 1
+      if (points(b, 2) > points(a, 2) || points(b, 1) < points(a, 1)) return 2
+      return 0
+    }
+    function flight(team) { flights++; striker = team; bounced = 0; down = 0; vx = vy = vz = 0; ay = 0; cool = 1 }
+    # The point that turned the score into sc at date t, judged on the
+    # ball seen so far.
+    function award(t,   team, expect, why, lx, lz, tau, gap, yat) {
+      n++
+      team = scorer(last, sc)
+      if (held) { printf "point %d %d held\n", n, team; return }
+      if (!flights) {
+        printf "fail point %d: team %d scored with no stroke of the ball since the point before\n", n, team
+        printf "point %d %d unplayed\n", n, team
+        return
+      }
+      if (bounced) { lx = bx; lz = bz }
+      else {
+        gap = t - pt
+        # Gravity only brings a falling ball down sooner than its speed says.
+        yat = py + vy * gap
+        if (gap < 300 && yat > 40) {
+          printf "fail point %d: team %d scored at %d with the ball of team %d in the air (%.0f cm up, no landing yet)\n", n, team, t, striker, py
+          printf "point %d %d in the air\n", n, team
+          return
+        }
+        tau = 0
+        if (vy < 0) {
+          tau = (py - r) / -vy
+          if (ay < 0 && vy * vy - 2 * ay * (py - r) >= 0) tau = (-vy - sqrt(vy * vy - 2 * ay * (py - r))) / ay
+        }
+        lx = px + vx * tau; lz = pz + vz * tau
+      }
+      if (abs(lz) < margin) why = "near the net"
+      else if (side(lz) == striker) { expect = 3 - striker; why = "on its own side" }
+      else if (abs(lx) > hw + r + margin || abs(lz) > hl + r + margin) { expect = 3 - striker; why = "out" }
+      else if (abs(lx) > hw + r - margin || abs(lz) > hl + r - margin) why = "near a line"
+      else { expect = striker; why = "in" }
+      if (expect && expect != team)
+        printf "fail point %d: team %d scored, but the last stroke was team %d'"'"'s, landing %s at %.0f,%.0f: team %d'"'"'s point\n", n, team, striker, why, lx, lz, expect
+      printf "point %d %d %s %.0f,%.0f\n", n, team, why, lx, lz
+    }
+    { t = $2; x = $3; y = $4; z = $5; sc = $10 }
+    NR == 1 { last = sc; px = x; py = y; pz = z; pt = t; still = 3; next }
+    {
+      if (sc != last) { award(t); last = sc; flights = 0; held = 0 }
+      if ($1 == "h") held = 1
+      dt = t - pt
+      dx = x - px; dy = y - py; dz = z - pz
+      if (abs(dx) + abs(dy) + abs(dz) < 0.05) { still++ }
+      else {
+        turned = abs(dz) > 0.3 && abs(vz) > 0 && dz * vz < 0
+        if (still >= 3) flight(side(z))
+        # A stroke sends the ball back from the player (never at the net)
+        # or up from low: a free ball does neither.
+        else if (!cool && ((turned && abs(z) > 40) || dy > 50)) flight(side(z))
+        else if (dt > 0) {
+          # The level keeps the ball a radius up: it may rest there a frame.
+          if (!bounced && down && dy > 0 && py < 30) { bounced = 1; bx = px; bz = pz }
+          if (dy < 0) down = 1
+          else if (dy > 0) down = 0
+          if (vy != 0) ay = (dy / dt - vy) / dt
+          vx = dx / dt; vy = dy / dt; vz = dz / dt
+          cool = 0
+        }
+        still = 0
+      }
+      px = x; py = y; pz = z; pt = t
+    }'
+}
+judged_points=""
+for role in A B; do
+  judged=$(judge_track <"$run/$role/track" 2>/dev/null)
+  while read -r line; do fail "referee: client $role: ${line#fail }"; done < <(printf '%s\n' "$judged" | grep '^fail ')
+  judged=$(printf '%s\n' "$judged" | grep '^point ')
+  echo "tennis-flow: client $role's engine: $(printf '%s\n' "$judged" | grep -c .) points," \
+    "$(printf '%s\n' "$judged" | grep -c -E ' (in|out|on its own side) ') judged by the ball's landing"
+  [ "$role" = A ] && judged_points=$judged || b_judged=$judged
+done
+# Both engines showed the same ball: its landings agree, point by point.
+landings_apart=$(join <(printf '%s\n' "$judged_points" | awk '$NF ~ /,/ { print $2, $NF }') \
+  <(printf '%s\n' "$b_judged" | awk '$NF ~ /,/ { print $2, $NF }') |
+  awk '{ split($2, a, ","); split($3, b, ","); if ((a[1] - b[1]) ^ 2 + (a[2] - b[2]) ^ 2 > 80 * 80) print "point " $1 ": " $2 " and " $3 }')
+[ -z "$landings_apart" ] || fail "referee: the two clients' balls landed apart (cm): $landings_apart"
 a_points=$(points_of "$run/A")
 b_points=$(points_of "$run/B")
 count=$(printf '%s\n' "$a_points" | grep -c . || true)
@@ -151,6 +261,10 @@ fi
 if [ "$a_points" != "$b_points" ]; then
   fail "points: the two clients' scores differ"
   diff <(printf '%s\n' "$a_points") <(printf '%s\n' "$b_points") >&2
+fi
+if [ "$(printf '%s\n' "$judged_points" | cut -d' ' -f2,3)" != "$(printf '%s\n' "$a_points" | cut -d' ' -f1,2)" ]; then
+  fail "points: the points the client's lines give are not those its score model counted"
+  diff <(printf '%s\n' "$judged_points" | cut -d' ' -f2,3) <(printf '%s\n' "$a_points" | cut -d' ' -f1,2) >&2
 fi
 expected=$(printf '%s\n' "$a_points" | score_points)
 if [ "$(printf '%s\n' "$expected" | grep -v '^winner')" != "$a_points" ]; then
