@@ -85,6 +85,31 @@ elseif (flow.current == "match" or flow.current == "match 2") and races[sport] t
     end)
   end
   local network = GameEngine.Network
+  -- What the engine did, for the shell's checks (not the sample's lines):
+  -- each frame of the race the racers' elements' places in the level, on
+  -- the shared clock, in "track" ("r DATE AVATAR X Y Z"; AVATAR the racer's
+  -- avatar id). Bounded: a stuck race cannot fill the disk.
+  local trackFile = io.open(run .. "/track", "w")
+  local trackLines, kMostTrackLines = 0, 80000
+  Arbor = Arbor or {}
+  local compute = Arbor.Compute
+  Arbor.Compute = function(...)
+    if compute then
+      compute(...)
+    end
+    local race = RaceSample.race
+    if not (trackFile and race and race.state == "Racing") or trackLines >= kMostTrackLines then
+      return
+    end
+    for _, c in ipairs(race.competitors) do
+      if c.element and c.avatarId then
+        local p = c.element:GetPos()
+        trackLines = trackLines + 1
+        trackFile:write(string.format("r %d %d %.2f %.2f %.2f\n", network:GetTime(), c.avatarId, p[1], p[2], p[3]))
+      end
+    end
+    trackFile:flush()
+  end
   function network:OnRankAndLearnUpdated()
     flow:Guarded("match end", function()
       ended = true

@@ -4,13 +4,16 @@
 # sample race, each client's racer driven by the automatic driver, to its
 # result and both back in the city (ball-flow.lua goes the same way for the
 # races). Then the logs: each client saw the other racer move by the moves
-# that came over the match host, both clients logged both racers' finish
-# times, equal to the step, and the same result, whose order follows the
-# times; the stand-in relayed both clients' moves and ranked the times. The
-# bobsleigh races twice in the session (the second race through the lobby
-# again): after each race both clients' last states show each sled at the
-# same place, past the line and on the ice (with "gl", captures of both
-# windows show both sleds at the points projected from those places).
+# that came over the match host, and its engine showed him where his own
+# client's engine had him at the same date (both clients' tracks of the
+# elements); both clients logged both racers' finish times and the same
+# result, whose order follows the times; each claimed time is the one the
+# stand-in measured; the stand-in relayed both clients' moves and ranked
+# the times. The bobsleigh races twice in the session (the second race
+# through the lobby again): after each race both clients' last states show
+# each sled at the same place, past the line and on the ice (with "gl",
+# captures of both windows show both sleds at the points projected from
+# those places).
 #   race-flow.sh SOURCE_DIR BUILD_DIR Ski|Bobsleigh|Athletics [gl]
 # With "gl" both clients draw in 640x480 windows side by side under the
 # caller's X display (OpenGL); while they race, captures of Ada's window are
@@ -173,6 +176,36 @@ remote_motion() {
     }' "$run/$1/state" 2>/dev/null
 }
 
+# remote_view OWN VIEW ID: the racer ID in the track VIEW (the other
+# client's engine) against the track OWN (his own client's), at each date
+# of VIEW within OWN's, OWN's places between two frames taken on the line
+# between them. Prints "FRAMES OVER FAR WORST AT": the frames judged, those
+# more than 250 ms of his run (or 30 units) off, those more than a second of
+# it (or 120 units), the worst distance and its date.
+remote_view() {
+  awk -v id="$3" '
+    FNR == 1 { f++ }
+    $1 != "r" || $3 != id { next }
+    f == 1 { n++; t[n] = $2; x[n] = $4; y[n] = $5; z[n] = $6; next }
+    n >= 2 && $2 >= t[1] && $2 <= t[n] {
+      d = $2
+      while (j < n - 1 && t[j + 1] <= d) j++
+      if (j < 1) j = 1
+      w = t[j + 1] > t[j] ? (d - t[j]) / (t[j + 1] - t[j]) : 0
+      px = x[j] + w * (x[j + 1] - x[j]); py = y[j] + w * (y[j + 1] - y[j]); pz = z[j] + w * (z[j + 1] - z[j])
+      # His speed (units a ms) over the 200 ms of his own run about then.
+      for (a = j; a > 1 && t[a] > d - 100; a--);
+      for (b = j + 1; b < n && t[b] < d + 100; b++);
+      v = t[b] > t[a] ? sqrt((x[b] - x[a]) ^ 2 + (y[b] - y[a]) ^ 2 + (z[b] - z[a]) ^ 2) / (t[b] - t[a]) : 0
+      e = sqrt(($4 - px) ^ 2 + ($5 - py) ^ 2 + ($6 - pz) ^ 2)
+      judged++
+      if (e > 30 && e > 250 * v) over++
+      if (e > 120 && e > 1000 * v) far++
+      if (e > worst) { worst = e; at = d }
+    }
+    END { printf "%d %d %d %.0f %d\n", judged, over, far, worst, at }' "$1" "$2" 2>/dev/null
+}
+
 # The run: the stand-in, both clients through the lobby to the race (Ada's
 # window looked at while they race, with gl), their results and back.
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-race-XXXXXX")
@@ -227,13 +260,32 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   check_zone_again "$s" 1001
   check_zone_again "$s" 1003
 
-  # Both racers' times, equal to the step on both clients.
+  # Both racers' times on both clients. The other client's line is the
+  # racer's own claim come over the match host, so the two cannot differ
+  # unless the relay garbles it: what each client saw of the other racer is
+  # judged below (remote_view), against the racer's own engine.
   for name in "${racer[A]}" "${racer[B]}"; do
     on_a=$(finish_of "$a" "$name")
     on_b=$(finish_of "$b" "$name")
     echo "race-flow: $sport, $name: client A: \"${on_a#race: }\", client B: \"${on_b#race: }\""
     [ -n "$on_a" ] || fail "times: client A logged no finish of $name"
     [ "$on_a" = "$on_b" ] || fail "times: the clients disagree on $name's finish"
+  done
+  # Each racer where the other client's engine showed him, against where
+  # his own engine had him at the same date on the shared clock (both
+  # clients' "track", ball-flow.lua): off by no more than 250 ms of his
+  # run (30 units standing) in 9 frames of 10, never by a second of it.
+  for id in 1001 1003; do
+    own_role=A view_role=B name=${racer[A]}
+    [ "$id" = 1003 ] && own_role=B view_role=A name=${racer[B]}
+    read -r judged over far worst worst_at <<<"$(remote_view "$run/$own_role/track" "$run/$view_role/track" "$id")"
+    echo "race-flow: $sport, $name on client $view_role's engine: ${judged:-0} frames against client $own_role's," \
+      "${over:-0} more than 250 ms of the run off, the worst ${worst:-?} units at ${worst_at:-?}"
+    if [ "${judged:-0}" -lt 20 ]; then
+      fail "remote: client $view_role's engine showed $name in ${judged:-0} frames of the race (see $run/$view_role/track)"
+    elif [ "$far" -gt 0 ] || [ $((over * 10)) -gt "$judged" ]; then
+      fail "remote: client $view_role's engine showed $name away from where client $own_role's had the racer: $over of $judged frames more than 250 ms of the run off, $far more than a second, the worst $worst units at $worst_at"
+    fi
   done
   # Each claimed time, less its racer's penalties, is the time the stand-in
   # measured from the start to the result: never longer (beyond a step and
