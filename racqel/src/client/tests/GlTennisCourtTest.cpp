@@ -96,18 +96,44 @@ local function Apart(m)
   local c = Column(near[1], near[3])
   return math.abs(Column(far[1], far[3]) - c) > 50 and math.abs(Column(b[1], b[3]) - c) > 50 and b[2] > 40
 end
+-- The score as the court's score model counts it, in the label's words.
+local function Expected()
+  local score = Match.Score:GetScore()
+  local sets = score.sets or {}
+  local set = sets[#sets] or {0, 0}
+  local game = score.game or {0, 0}
+  local calls = {[0] = "0", "15", "30", "40", "A"}
+  return string.format("games %d-%d points %s-%s", set[1] or 0, set[2] or 0, calls[game[1] or 0] or tostring(game[1]),
+    calls[game[2] or 0] or tostring(game[2]))
+end
+-- While the court is frozen the test has the label drawn blank or with the
+-- expected text ("label-request": "ID blank" or "ID expected"; done, the
+-- script writes "label-done": "ID TEXT").
+local labelDone
+local function Relabel()
+  local h = io.open(RallyDir .. '/label-request')
+  if not h then return end
+  local id, mode = h:read('*l'):match('^(%d+) (%a+)$')
+  h:close()
+  if not id or id == labelDone then return end
+  local text = mode == 'expected' and Expected() or ''
+  GUI.Main:Find('scoreLabel'):SetText(text)
+  labelDone = id
+  Write('label-done', id .. ' ' .. text)
+end
 local thawedAt
 local function Watch()
   local ok, problem = pcall(function()
     local m = Racqel.match
     if not m then return end
+    if m.frozen then Relabel() end
     if Has('freeze') and not Has('positions') and m.flight and not m.pending and
         GameEngine.Network:GetTime() - m.flight.start > 250 and GameEngine.Network:GetTime() - m.flight.start < m.flight.duration - 250 and
         Apart(m) then
       m.frozen = true
       Write('positions', m:Describe() .. Rect('scoreLabel'))
     end
-    if Has('thaw') and m.frozen then
+    if Has('thaw') and m.frozen and not thawedAt then
       m.frozen = false
       thawedAt = m.points
     end
@@ -225,29 +251,78 @@ TEST_F(GlTennisCourtTest, ARallyShowsThePlayersTheBallAndTheScore)
                 Describe(one).c_str(), at2.x, at2.y, Describe(two).c_str(), atBall.x, atBall.y,
                 Describe(shown).c_str(), atFloor.x, atFloor.y, Describe(floor).c_str());
 
-    // The score's text: more than one colour in its label's rectangle.
+    // The score's text, read against the label's rectangle of the frozen
+    // court drawn blank (the scene behind the transparent label) and drawn
+    // by the same GUI with the text the score model gives: the sample's
+    // picture is the expected text's, and not the scene's.
     const std::string crop = std::to_string(int(label[2])) + "x" + std::to_string(int(label[3])) + "+" +
                              std::to_string(int(label[0])) + "+" + std::to_string(int(label[1]));
-    const std::string before = dir + "/score-before.png";
-    ASSERT_EQ(TST::RunCommand("convert '" + png + "' -crop " + crop + " +repage '" + before + "'").status, 0);
-    const std::string colours = TST::RunCommand("identify -format '%k' '" + before + "'").output;
-    EXPECT_GT(std::atoi(colours.c_str()), 1) << "the score label " << crop << " shows no text";
+    int request = 0;
+    const auto cropped = [&](const std::string& from, const std::string& name) {
+        const std::string to = dir + "/" + name + ".png";
+        EXPECT_EQ(TST::RunCommand("convert '" + from + "' -crop " + crop + " +repage '" + to + "'").status, 0);
+        return to;
+    };
+    const auto differing = [](const std::string& a, const std::string& b) {
+        return std::atoi(TST::RunCommand("compare -metric AE '" + a + "' '" + b + "' null: 2>&1").output.c_str());
+    };
+    // SHOWN, the label as the sample drew it, against the label redrawn
+    // blank and with the expected text; NAME names the captures.
+    const auto readLabel = [&](const std::string& shown, const std::string& name) {
+        const std::string blankPng = dir + "/" + name + "-blank-window.png";
+        const std::string expectedPng = dir + "/" + name + "-expected-window.png";
+        std::ofstream(dir + "/label-request") << ++request << " blank\n";
+        ASSERT_TRUE(TST::WaitUntil([&] { return TST::ReadWholeFile(dir + "/label-done") == std::to_string(request) + " "; },
+                                   60000))
+            << "the watch script did not blank the score label";
+        std::string blank;
+        // The blank label once drawn: the capture differs from the shown one
+        // (a label whose text was never set shows the same pixels blank).
+        EXPECT_TRUE(TST::WaitForCapture(id, blankPng, [&] {
+            blank = cropped(blankPng, name + "-blank");
+            return differing(shown, blank) > 0;
+        })) << "the score label " << crop << " shows nothing but the scene behind it (" << shown << ")";
+        std::ofstream(dir + "/label-request") << ++request << " expected\n";
+        std::string text;
+        ASSERT_TRUE(TST::WaitUntil([&] {
+            text = TST::ReadWholeFile(dir + "/label-done");
+            return text.rfind(std::to_string(request) + " ", 0) == 0;
+        }, 60000)) << "the watch script did not write the expected score";
+        std::string expected;
+        EXPECT_TRUE(TST::WaitForCapture(id, expectedPng, [&] {
+            expected = cropped(expectedPng, name + "-expected");
+            return differing(blank, expected) > 0;
+        })) << "the expected score \"" << text << "\" was not drawn";
+        const int ownText = differing(blank, shown);
+        const int offExpected = differing(expected, shown);
+        // The frozen scene draws alike every time: the few pixels a redraw
+        // may differ by are far fewer than the text's.
+        EXPECT_LT(offExpected * 10, ownText) << "the score label " << crop << " (" << shown
+                                             << ") is not the expected \"" << text.substr(text.find(' ') + 1)
+                                             << "\" (" << expected << "): " << offExpected
+                                             << " pixels differ, the text's own are " << ownText;
+        std::printf("rally: the score label shows \"%s\": %d pixels of text, %d off the expected rendering\n",
+                    text.substr(text.find(' ') + 1).c_str(), ownText, offExpected);
+    };
+    const std::string before = cropped(png, "score-before");
+    readLabel(before, "score-before");
+    if (HasFatalFailure())
+        return;
 
-    // A point later the score's pixels are others.
+    // A point later the label shows the new score, as the model counts it.
     std::ofstream(dir + "/thaw").close();
     ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/pointed"); }, TST::kHeldSampleCeilingSeconds * 1000))
         << "timed out waiting for the rally's point\n" << TST::ReadWholeFile(log);
-    const std::string after = dir + "/score-after.png";
     const std::string afterPng = dir + "/pointed.png";
-    std::string differing;
-    const auto changed = [&] {
-        if (TST::RunCommand("convert '" + afterPng + "' -crop " + crop + " +repage '" + after + "'").status != 0)
-            return false;
-        differing = TST::RunCommand("compare -metric AE '" + before + "' '" + after + "' null: 2>&1").output;
-        return std::atoi(differing.c_str()) > 0;
-    };
-    EXPECT_TRUE(TST::WaitForCapture(id, afterPng, changed)) << "the score's pixels did not change: " << differing;
-    std::printf("rally: %s pixels of the score changed after the point\n", differing.c_str());
+    std::string after;
+    // The point's frame drawn: its label differs from the one before.
+    EXPECT_TRUE(TST::WaitForCapture(id, afterPng, [&] {
+        after = cropped(afterPng, "score-after");
+        return differing(before, after) > 0;
+    })) << "the score's pixels did not change after the point";
+    readLabel(after, "score-after");
+    if (HasFatalFailure())
+        return;
 
     std::ofstream(dir + "/quit").close();
     ASSERT_TRUE(TST::WaitUntil([&] { return TST::FileExists(dir + "/status"); }, 120000))
