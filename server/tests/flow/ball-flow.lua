@@ -119,10 +119,57 @@ elseif (flow.current == "match" or flow.current == "match 2") and races[sport] t
 elseif flow.current == "match" then
   -- The sample match through the match host, every player by its statechart;
   -- the match shows its result and goes back to the city by itself. Its
-  -- states (and in a window, ball-flow.sh ... gl, its projected points) and
-  -- each frame's positions for the checks that look at it.
-  SampleMatch = {online = true, autoPlay = true, statePath = run .. "/state",
-    trackPath = run .. "/track", onFinished = function(match)
+  -- states (and in a window, ball-flow.sh ... gl, its projected points) for
+  -- the checks that look at it.
+  -- What the engine did, for the shell's checks (not the sample's own
+  -- record): every 10 ms the players' and the ball's element places at the
+  -- game clock, in "track" ("CLOCK NAME X Y Z ... Holder N S1 S2"; who holds
+  -- the ball and the score only say which frames a comparison passes over).
+  -- The match's own span, and bounded: a stuck match cannot fill the disk.
+  local trackFile = io.open(run .. "/track", "w")
+  local lastClock, trackLines, kMostTrackLines = nil, 0, 40000
+  local trackProblem
+  local function TrackFrame()
+    local m = BallMatch
+    if trackFile and m and m.startDate and m.ball and not m.finished and trackLines < kMostTrackLines then
+      local clock = TimeModifier:GetEndLoopDateGraphic() - m.startDate
+      if clock ~= lastClock and clock >= 0 and clock <= (m.timeLimit or 0) then
+        lastClock = clock
+        local line, holder = {string.format("%.1f", clock)}, 0
+        local function Add(name, element)
+          local p = element:GetPos()
+          line[#line + 1] = string.format("%s %.2f %.2f %.2f", name, p[1], p[2], p[3])
+        end
+        for i, player in ipairs(m.players or {}) do
+          local element = player.ghost and player.ghost:GetLsdAgent()
+          if element then
+            Add(player.name, element)
+          end
+          if m.holder == player then
+            holder = i
+          end
+        end
+        Add("Ball", m.ball)
+        local score = m.score or {0, 0}
+        line[#line + 1] = string.format("Holder %d %d %d", holder, score[1], score[2])
+        trackFile:write(table.concat(line, " "), "\n")
+        trackFile:flush()
+        trackLines = trackLines + 1
+      end
+    end
+  end
+  local function Track()
+    local ok, problem = pcall(TrackFrame)
+    if not ok and not trackProblem then
+      trackProblem = tostring(problem)
+      flow:Note("# track: " .. trackProblem)
+    end
+    if flow.current == "match" then
+      GameEngine.RealTime:AddLuaCallback(Track, 10)
+    end
+  end
+  GameEngine.RealTime:AddLuaCallback(Track, 10)
+  SampleMatch = {online = true, autoPlay = true, statePath = run .. "/state", onFinished = function(match)
     flow:Guarded("match end", function()
       if flow.current ~= "match" then
         return

@@ -382,6 +382,9 @@ s="$run/server.log"
 match_lines() { grep -o 'match: .*' "$1" 2>/dev/null; }
 score_lines() { match_lines "$1" | grep -E '^match: score [0-9]+ - [0-9]+: '; }
 
+# The period of play the stand-in's start-load record gives a ball match
+# (server/StartLoadWriters.cpp), the "12 s of play" the clients log.
+play_ms=12000
 # How far apart (cm) the clients may show a player, and the ball, at one
 # game date: a frame's interpolation and the rounding of the dates.
 player_tolerance=5
@@ -405,6 +408,19 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     expect "back in the city" "$log" "We are back from a sport, going to screen 0"
   done
   expect result "$s" "match 1 result from avatar $master: end reason 1"
+  # The whole match was played: the stand-in took its result no sooner than
+  # the period it gave in the start-load record after the start (its own
+  # clock; the clients' follow it within a few ms), and each client's
+  # engine moved the elements through it (the track's last game date).
+  after_start=$(sed -n -E "s/.*match 1 result from avatar $master: end reason 1, .* ([0-9]+) ms after the start.*/\1/p" "$s" | head -n 1)
+  echo "$flow_name: $sport: the stand-in took the result ${after_start:-never}${after_start:+ ms} after the start (a period of $play_ms ms)"
+  [ -n "$after_start" ] && [ "$after_start" -ge $((play_ms - 100)) ] ||
+    fail "result: the stand-in took the result ${after_start:-never}${after_start:+ ms} after the start, within the period of $play_ms ms"
+  for role in A B; do
+    tracked=$(tail -n 1 "$run/$role/track" 2>/dev/null | cut -d' ' -f1)
+    awk -v t="${tracked:-0}" -v p="$play_ms" 'BEGIN { exit !(t >= p - 100) }' ||
+      fail "play: client $role's engine moved the match's elements up to ${tracked:-no} ms of its $play_ms ms (see $run/$role/track)"
+  done
   expect result "$s" "match 1 ended"
   # Actions went both ways through the relay.
   check_relay "$s"
