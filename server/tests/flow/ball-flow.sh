@@ -7,11 +7,13 @@
 # (the net's catch, or the basket's callback), both clients logged the same
 # score events in the same order, the result both received names the side
 # the scores say, both clients' elements stood at the same places at the
-# same game dates (the track each client wrote, the positions its engine
-# drew), both final scores equal the one this script reckons from the
-# ball's own positions (a goal: the ball in a goal; a basket: the ball down
-# through a ring), and the stand-in served the room, relayed both clients'
-# Actions and took the result after the start.
+# same game dates (each client's track, the places of its engine's elements
+# that the flow's script read), both final scores equal the one this script
+# reckons from the ball's own positions (a goal: the ball in a goal; a
+# basket: the ball down through a ring), the whole period of play was played
+# (the stand-in took the result no sooner, both engines moved the elements
+# through it), and the stand-in served the room and relayed both clients'
+# Actions.
 #   ball-flow.sh SOURCE_DIR BUILD_DIR Soccer|Basket [gl|abort]
 # With "gl" both clients draw in 640x480 windows side by side under the
 # caller's X display (OpenGL); while they play, captures of both windows are
