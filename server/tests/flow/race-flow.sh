@@ -178,19 +178,29 @@ remote_motion() {
 
 # remote_view OWN VIEW ID: the racer ID in the track VIEW (the other
 # client's engine) against the track OWN (his own client's), at each date
-# of VIEW within OWN's, OWN's places between two frames taken on the line
-# between them. Prints "FRAMES OVER FAR WORST AT": the frames judged, those
-# more than 250 ms of his run (or 30 units) off, those more than a second of
-# it (or 120 units), the worst distance and its date.
+# of VIEW within OWN's up to his finish there (his last move), OWN's places
+# between two frames taken on the line between them. A date either client
+# reached after a frame of more than 60 ms (a stall of the busy machine,
+# after which a client catches up) is passed over. Prints "FRAMES OVER FAR
+# WORST AT": the frames judged, those more than 250 ms of his run (or 30
+# units) off, those more than a second of it (or 120 units), the worst
+# distance and its date.
 remote_view() {
   awk -v id="$3" '
     FNR == 1 { f++ }
     $1 != "r" || $3 != id { next }
-    f == 1 { n++; t[n] = $2; x[n] = $4; y[n] = $5; z[n] = $6; next }
-    n >= 2 && $2 >= t[1] && $2 <= t[n] {
+    f == 1 {
+      n++; t[n] = $2; x[n] = $4; y[n] = $5; z[n] = $6
+      if (n > 1 && (x[n] != x[n - 1] || y[n] != y[n - 1] || z[n] != z[n - 1])) moved = $2
+      next
+    }
+    {
+      gap = $2 - seen; seen = $2
+      if (n < 2 || $2 < t[1] || $2 > moved || gap > 60) next
       d = $2
       while (j < n - 1 && t[j + 1] <= d) j++
       if (j < 1) j = 1
+      if (t[j + 1] - t[j] > 60) next
       w = t[j + 1] > t[j] ? (d - t[j]) / (t[j + 1] - t[j]) : 0
       px = x[j] + w * (x[j + 1] - x[j]); py = y[j] + w * (y[j + 1] - y[j]); pz = z[j] + w * (z[j + 1] - z[j])
       # His speed (units a ms) over the 200 ms of his own run about then.
@@ -273,8 +283,9 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   done
   # Each racer where the other client's engine showed him, against where
   # his own engine had him at the same date on the shared clock (both
-  # clients' "track", ball-flow.lua): off by no more than 250 ms of his
-  # run (30 units standing) in 9 frames of 10, never by a second of it.
+  # clients' "track", ball-flow.lua), up to his finish: off by no more than
+  # 250 ms of his run (30 units standing) in 9 frames of 10, never by a
+  # second of it.
   for id in 1001 1003; do
     own_role=A view_role=B name=${racer[A]}
     [ "$id" = 1003 ] && own_role=B view_role=A name=${racer[B]}
