@@ -148,8 +148,8 @@ score_points() {
 # ball's radius on a line is in), the striker's point (the other missed);
 # on the striker's own side (short, or back from the net) or out, the other
 # team's. The point comes once that ball is down. Landings within 25 cm of a
-# line or the net, and points while the window checks held the court still,
-# are not judged. Prints "point N TEAM LANDING" a point, "fail TEXT" for one
+# line or the net, and points whose last stroke the window checks may have
+# hidden by holding the court still, are not judged. Prints "point N TEAM LANDING" a point, "fail TEXT" for one
 # against the rules.
 judge_track() {
   awk -v r=3.4 -v hw=300 -v hl=700 -v margin=25 '
@@ -170,7 +170,7 @@ judge_track() {
       if (points(b, 2) > points(a, 2) || points(b, 1) < points(a, 1)) return 2
       return 0
     }
-    function flight(team) { flights++; striker = team; bounced = 0; down = 0; vx = vy = vz = 0; ay = 0; cool = 1 }
+    function flight(team) { flights++; striker = team; bounced = 0; down = 0; vx = vy = vz = 0; ay = 0; cool = 1; held = 0 }
     # The point that turned the score into sc at date t, judged on the
     # ball seen so far.
     function award(t,   team, expect, why, lx, lz, tau, gap, yat) {
@@ -212,7 +212,11 @@ judge_track() {
     NR == 1 { last = sc; px = x; py = y; pz = z; pt = t; still = 3; next }
     {
       if (sc != last) { award(t); last = sc; flights = 0; held = 0 }
-      if ($1 == "h") held = 1
+      # Held still, the court keeps playing: a stroke or a landing may pass
+      # unseen until the next stroke seen. The ball takes up its path again
+      # where it is by then.
+      if ($1 == "h") { held = 1; resumed = 1; next }
+      if (resumed) { resumed = 0; px = x; py = y; pz = z; pt = t; vx = vy = vz = 0; still = 0; cool = 1; next }
       dt = t - pt
       dx = x - px; dy = y - py; dz = z - pz
       if (abs(dx) + abs(dy) + abs(dz) < 0.05) { still++ }
