@@ -1,9 +1,14 @@
 // 1000 Actions of 64 bytes through the match client's SendAction, the stub
 // match server's echo over loopback TCP and back to the action handler,
-// beside a bare ACE_SOCK_Stream pair passing the same framed bytes there and
-// back, both pipelined on one thread; the ratio is of the best wall time of
-// each.
+// beside the same work in plain ACE: one reactor of the same kind pumping
+// both ends of a loopback pair, each Action framed into the sender's output
+// buffer, the far end cutting what it reads into packets and framing each
+// Action back, the near end cutting the echoes into packets and handing each
+// Action on (NETTEST::RawReactorPeer). Both run on one thread; the ratio is
+// of the best wall time of each.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <time.h>
@@ -24,6 +29,7 @@
 #include "net/Network.h"
 #include "net/Protocol.h"
 #include "net/ProtocolRepository.h"
+#include "net/testing/RawReactorPeer.h"
 #include "nfw/ActionHandler.h"
 #include "nfw/Client.h"
 #include "nfw/testing/MatchServerStub.h"
@@ -62,64 +68,78 @@ Round Time(Work work)
     return Round{Now(CLOCK_MONOTONIC) - wall, Now(CLOCK_PROCESS_CPUTIME_ID) - cpu};
 }
 
-// The bare side: the bytes of the match client's 1000 framed Actions there
-// and back over a loopback pair of plain sockets, TCP_NODELAY as the network
-// layer's sockets. Batched as the network layer batches them (the round's
-// packets leave in one write from its output buffer), or one write an Action
-// as the caller makes its calls.
-class BarePair
+// The plain side: both ends of a loopback pair, TCP_NODELAY as the network
+// layer's sockets, on a reactor of their own.
+class PlainPair
 {
 public:
-    explicit BarePair(std::size_t packetSize)
-        : packet(packetSize, 'p')
-        , buffer(packetSize * kActions, 'p')
+    explicit PlainPair(const std::string& header)
     {
         ACE_INET_Addr address(static_cast<u_short>(0), "127.0.0.1");
         acceptor.open(address, 1);
         acceptor.get_local_addr(address);
-        ACE_SOCK_Connector().connect(near, address);
-        acceptor.accept(far);
+        ACE_SOCK_Stream nearSocket, farSocket;
+        ACE_SOCK_Connector().connect(nearSocket, address);
+        acceptor.accept(farSocket);
         int one = 1;
-        near.set_option(IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        far.set_option(IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        nearSocket.set_option(IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        farSocket.set_option(IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        near = std::make_unique<NETTEST::RawReactorPeer>(
+            &reactor, nearSocket, header, [this](std::uint8_t type, const char* body, std::size_t size) {
+                // The handler's share: the Action's own type byte read.
+                if (type == NFW::Client::kActionMessage && size > 0 && body[0] == 4)
+                    ++received;
+            });
+        far = std::make_unique<NETTEST::RawReactorPeer>(
+            &reactor, farSocket, header,
+            [this](std::uint8_t type, const char* body, std::size_t size) { far->Send(type, body, size); });
     }
-    ~BarePair()
+    ~PlainPair()
     {
-        near.close();
-        far.close();
+        near.reset();
+        far.reset();
         acceptor.close();
     }
-    void Round(bool oneWriteAPacket)
+    void Round(const std::string& payload)
     {
-        if (oneWriteAPacket)
-            for (int i = 0; i < kActions; ++i)
-                near.send_n(packet.data(), packet.size());
-        else
-            near.send_n(buffer.data(), buffer.size());
-        far.recv_n(&buffer[0], buffer.size());
-        far.send_n(buffer.data(), buffer.size());
-        near.recv_n(&buffer[0], buffer.size());
+        received = 0;
+        for (int i = 0; i < kActions; ++i) {
+            // The Action's body: its type byte, then the payload.
+            action[0] = 4;
+            std::memcpy(action + 1, payload.data(), payload.size());
+            near->Send(NFW::Client::kActionMessage, action, payload.size() + 1);
+        }
+        while (received < kActions) {
+            ACE_Time_Value wait(0, 1000);
+            reactor.handle_events(&wait);
+        }
     }
+    bool Clean() const { return near->CountBadPackets() == 0 && far->CountBadPackets() == 0; }
 
 private:
+    ACE_Reactor reactor{new ACE_Select_Reactor, true};
     ACE_SOCK_Acceptor acceptor;
-    ACE_SOCK_Stream near, far;
-    const std::string packet;
-    std::string buffer;
+    std::unique_ptr<NETTEST::RawReactorPeer> near, far;
+    char action[kActionSize];
+    int received = 0;
 };
 
-// The wire size of one Action as the client frames it.
-std::size_t ActionPacketSize()
+// The bytes before the message count of an Action's packet as the client
+// frames it.
+std::string ActionPacketHeader()
 {
     NET::Message message;
-    message.GetApplicationLayer().AddMessage(NFW::Client::kActionMessage,
-                                            NET::Data::Allocate(static_cast<unsigned int>(kActionSize)));
-    return NET::ProtocolRepository::GetInstance()->GetDefaultProtocol()->GetPacketSize(message);
+    const NET::Data body = NET::Data::Allocate(static_cast<unsigned int>(kActionSize));
+    message.GetApplicationLayer().AddMessage(NFW::Client::kActionMessage, body);
+    NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+    std::string framed(protocol.GetPacketSize(message), '\0');
+    protocol.WritePacket(message, &framed[0], static_cast<unsigned int>(framed.size()));
+    return NETTEST::HeaderOf(framed, kActionSize);
 }
 
 // Both sides in turn, the best round of each; a few rounds of each first,
 // untimed, so that neither pays the first allocations and connections.
-void ActionRoundTripVersusBareSocket(benchmark::State& state)
+void ActionRoundTripVersusPlainReactor(benchmark::State& state)
 {
     // The network layer logs every message it sends; the bare sockets log nothing.
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
@@ -129,7 +149,7 @@ void ActionRoundTripVersusBareSocket(benchmark::State& state)
     NET::ClientNetworkInterface connection{&reactor};
     LuaPlus::LuaState* const lua = LuaPlus::LuaState::Create(true, false);
     SYS_Option options;
-    BarePair bare{ActionPacketSize()};
+    PlainPair plain{ActionPacketHeader()};
     {
         NFWTEST::TcpMatchClient client{connection, stub.GetAddress()};
         client.Initialize(nullptr, 3, lua, options);
@@ -152,25 +172,23 @@ void ActionRoundTripVersusBareSocket(benchmark::State& state)
         };
         for (int i = 0; i < 5; ++i) {
             ours();
-            bare.Round(false);
-            bare.Round(true);
+            plain.Round(payload);
         }
         const auto better = [](Round a, Round b) { return Round{std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)}; };
-        Round best{1e30, 1e30}, bareBest{1e30, 1e30}, perSend{1e30, 1e30};
+        Round best{1e30, 1e30}, plainBest{1e30, 1e30};
         for (auto _ : state) {
             best = better(best, Time(ours));
-            bareBest = better(bareBest, Time([&] { bare.Round(false); }));
-            perSend = better(perSend, Time([&] { bare.Round(true); }));
+            plainBest = better(plainBest, Time([&] { plain.Round(payload); }));
         }
+        if (!plain.Clean())
+            state.SkipWithError("the plain side's packets did not parse");
         state.counters["ours_ms"] = best.wall * 1e3;
-        state.counters["bare_ms"] = bareBest.wall * 1e3;
-        state.counters["bare_per_send_ms"] = perSend.wall * 1e3;
+        state.counters["plain_ms"] = plainBest.wall * 1e3;
         state.counters["ours_cpu_ms"] = best.cpu * 1e3;
-        state.counters["cpu_ratio"] = best.cpu / bareBest.cpu;
-        state.counters["ratio"] = best.wall / bareBest.wall;
-        state.counters["ratio_per_send"] = best.wall / perSend.wall;
+        state.counters["cpu_ratio"] = best.cpu / plainBest.cpu;
+        state.counters["ratio"] = best.wall / plainBest.wall;
         state.counters["max_ratio"] = 1.5;
-        state.SetLabel("bare ACE socket pair, same framed bytes in one write a round");
+        state.SetLabel("plain ACE reactor pair, framing and parsing");
     }
     connection.CloseAll();
     LuaPlus::LuaState::Destroy(lua);
@@ -178,5 +196,5 @@ void ActionRoundTripVersusBareSocket(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ActionRoundTripVersusBareSocket)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ActionRoundTripVersusPlainReactor)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();
