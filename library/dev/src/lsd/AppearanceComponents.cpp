@@ -214,6 +214,8 @@ void TextureDownloadComponent::Compute()
 void TextureDownloadComponent::ChangeAllMaterialsWithTextureFromUrl(const std::string& url)
 {
     CancelDownloads();
+    // Compute delivers the download; idle until one is asked for.
+    SetWantsCompute(true);
     auto* const request = new GAF::UrlToDownloadLua(url, LuaPlus::LuaObject());
     request->SetOwner(this);
     // Delivered by Compute, on the loop thread.

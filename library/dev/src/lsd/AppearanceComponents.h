@@ -76,6 +76,7 @@ private:
 class TextureDownloadComponent : public ElementComponent, public GAF::DownloadOwner
 {
 public:
+    TextureDownloadComponent() { SetWantsCompute(false); }
     ~TextureDownloadComponent() override;
     const std::string& GetName() const override;
     void Compute() override;

@@ -44,7 +44,11 @@ float CheckedNumber(lua_State* L, int index)
 
 } // namespace
 
-BillboardComponent::BillboardComponent() : ElementComponent(0) {}
+BillboardComponent::BillboardComponent() : ElementComponent(0)
+{
+    // Compute only counts a chat balloon down.
+    SetWantsCompute(false);
+}
 
 BillboardComponent::~BillboardComponent()
 {
@@ -302,6 +306,7 @@ void BillboardComponent::SetChatBalloonText(const std::string& text, uint32_t ma
 {
     DropBillboard(chatBalloon);
     chatBalloon.reset(new Renderer::TextBillboard);
+    SetWantsCompute(true);
     balloonLines.clear();
     chatBalloon->SetFont(kBillboardFont);
     if (GUI::Texture* const frame = GUI::GetTexture(kChatBalloonTexture))
@@ -400,6 +405,7 @@ void BillboardComponent::Compute()
     if (!chatBalloon->CountDown(int32_t(elapsed))) {
         DropBillboard(chatBalloon);
         balloonLines.clear();
+        SetWantsCompute(false);
     }
 }
 

@@ -155,6 +155,7 @@ Element::~Element()
         const std::lock_guard<std::mutex> lock(handle->mutex);
         handle->element = nullptr;
     }
+    computing.clear();
     for (ElementComponent* component : components)
         delete component;
     components.clear();
@@ -280,8 +281,9 @@ bool Element::AddToOwnRenderLayer()
 
 void Element::Compute()
 {
-    for (size_t i = 0; i < components.size(); ++i)
-        components[i]->Compute();
+    // By index: a component's Compute may add or remove components.
+    for (size_t i = 0; i < computing.size(); ++i)
+        computing[i]->Compute();
     effectPlayer.RemoveFinishedEffects();
     CallComputeFunction();
     bool tooFar = false;
@@ -500,6 +502,15 @@ void Element::AddComponent(ElementComponent* component)
     std::stable_sort(components.begin(), components.end(), [](const ElementComponent* a, const ElementComponent* b) {
         return a->GetPriority() > b->GetPriority();
     });
+    RefreshComputingComponents();
+}
+
+void Element::RefreshComputingComponents()
+{
+    computing.clear();
+    for (ElementComponent* component : components)
+        if (component->WantsCompute())
+            computing.push_back(component);
 }
 
 ElementComponent* Element::GetComponent(const std::string& componentName) const
@@ -518,6 +529,7 @@ void Element::RemoveComponent(const std::string& componentName)
             continue;
         ElementComponent* const component = *it;
         components.erase(it);
+        RefreshComputingComponents();
         if (component == billboard)
             billboard = nullptr;
         if (component == soundEmitter)

@@ -139,6 +139,8 @@ public:
     void RemoveComponent(const std::string& name);
     void CreateComponentsFromAttributes();
     const Components& GetComponents() const { return components; }
+    // A component's WantsCompute changed.
+    void RefreshComputingComponents();
 
     // Model.
     void SetModel(AbstractModel* value);
@@ -342,6 +344,8 @@ private:
     void SetMoveFlag(SYS::Symbol flag, int delta);
 
     Components components;
+    // The components whose Compute has work, in the same order.
+    Components computing;
     SoundEmitterComponent* soundEmitter = nullptr;
     BillboardComponent* billboard = nullptr;
     Level* level = nullptr;

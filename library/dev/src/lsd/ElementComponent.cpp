@@ -12,6 +12,15 @@ namespace LSD {
 
 ElementComponent::~ElementComponent() = default;
 
+void ElementComponent::SetWantsCompute(bool value)
+{
+    if (wantsCompute == value)
+        return;
+    wantsCompute = value;
+    if (element)
+        element->RefreshComputingComponents();
+}
+
 const std::string& ComputeAnimComponent::GetName() const
 {
     static const std::string name = "ComputeAnim";

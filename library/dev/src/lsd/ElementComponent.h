@@ -52,10 +52,19 @@ public:
     uint32_t GetPriority() const { return priority; }
     void SetElement(Element* value) { element = value; }
     Element* GetElement() const { return element; }
+    // False while Compute has nothing to do: the element then skips the
+    // call, and with it a visit to the component's memory every frame.
+    bool WantsCompute() const { return wantsCompute; }
 
 protected:
+    // Tells the element (when attached) to call Compute again, or not.
+    void SetWantsCompute(bool value);
+
     Element* element = nullptr;
     uint32_t priority;
+
+private:
+    bool wantsCompute = true;
 };
 
 // Components that only keep their name (and settings) until their own

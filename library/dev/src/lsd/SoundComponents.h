@@ -26,6 +26,8 @@ public:
     // Group of a source whose name names no group.
     static const char* const kDefaultGroup;
 
+    // Its work follows the element's moves: nothing to do each frame.
+    SoundEmitterComponent() { SetWantsCompute(false); }
     ~SoundEmitterComponent() override;
     const std::string& GetName() const override;
     void OnMatrixChanged(const SPM::Mtx4x3& matrix) override;

@@ -248,12 +248,13 @@ TEST_F(TextureDownloadTest, OnlyTheLastAddressAskedForIsApplied)
     ASSERT_NE(download, nullptr);
     download->ChangeAllMaterialsWithTextureFromUrl(server.Url("/first.png"));
     download->ChangeAllMaterialsWithTextureFromUrl(server.Url("/second.png"));
+    // Delivered by the element's own frame, as in the client.
     ASSERT_TRUE(GAFTest::WaitUntil([this] {
-        download->Compute();
+        element->Compute();
         return !model->givenTextures.empty();
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    download->Compute();
+    element->Compute();
     ASSERT_EQ(model->givenTextures.size(), 1u);
     EXPECT_EQ(model->givenTextures[0]->GetName(), server.Url("/second.png"));
 }

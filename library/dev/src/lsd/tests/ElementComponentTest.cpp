@@ -67,6 +67,54 @@ TEST_F(ElementComponentTest, HigherPrioritiesComputeFirstAndEqualOnesKeepTheirOr
     EXPECT_EQ(element->GetComponent("second"), nullptr);
 }
 
+// Counts its Compute calls; idle when told, and may remove another
+// component from inside its Compute.
+class CountingComponent : public LSD::NamedComponent
+{
+public:
+    CountingComponent(const char* name, int& computes) : NamedComponent(name), computes(computes) {}
+    void Compute() override
+    {
+        ++computes;
+        if (!removeOnCompute.empty())
+            element->RemoveComponent(removeOnCompute);
+    }
+    void SetIdle(bool idle) { SetWantsCompute(!idle); }
+    std::string removeOnCompute;
+
+private:
+    int& computes;
+};
+
+TEST_F(ElementComponentTest, OnlyComponentsWithFrameWorkAreComputed)
+{
+    std::unique_ptr<TestElement> element(world.Make());
+    int first = 0, second = 0;
+    auto* const a = new CountingComponent("A", first);
+    auto* const b = new CountingComponent("B", second);
+    element->AddComponent(a);
+    element->AddComponent(b);
+    element->Compute();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+
+    b->SetIdle(true);
+    element->Compute();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+    b->SetIdle(false);
+    element->Compute();
+    EXPECT_EQ(second, 2);
+
+    // A component removed by another's Compute is not reached afterwards.
+    a->removeOnCompute = "B";
+    element->Compute();
+    EXPECT_EQ(element->GetComponent("B"), nullptr);
+    element->Compute();
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 2);
+}
+
 TEST_F(ElementComponentTest, AttributesCreateEachComponentOnce)
 {
     std::unique_ptr<TestElement> element(world.Make());
