@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dpy/BatchRenderer.h"
 #include "ipt/CommandCategory.h"
 #include "ipt/CommandParser.h"
 #include "lsd/Element.h"
@@ -100,6 +101,10 @@ IPT::CommandCategory* Level::GetCommandSetCategory(size_t index) const
 
 void Level::DebugDraw()
 {
+    // Every element draws only under a debug flag: without one, no visit.
+    const DPY::BatchRenderer* const batch = DPY::BatchRenderer::PeekInstance();
+    if (!batch || !batch->IsAnyDebugFlagSet())
+        return;
     for (Agent* agent : agents)
         agent->DebugDraw();
     for (Object* object : objects)
