@@ -240,6 +240,43 @@ void ClientFrame(benchmark::State& state, const char* level, int elements, bool 
     state.counters["max_ratio"] = 1.0;
 }
 
+// The memory back end's cost linear in the elements: the loop CPU an element
+// of the 5000-box level over that of the 1000-box level, bound 1.3; and what
+// culled boxes cost: the 4000 behind the camera's extra CPU over the 4000
+// drawn ones' (the 5000-box level's extra over the 1000-box level), bound
+// 0.15. The levels run in turn in each repetition, on the same cores.
+void MemoryScaling(benchmark::State& state, bool culled)
+{
+    const char* secondsText = std::getenv("LUMEN_FRAME_BENCH_SECONDS");
+    const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 8;
+    Figures small, large, behind;
+    for (auto _ : state) {
+        small = RunClient("Boxes", false, seconds);
+        large = small.ok ? RunClient("Boxes5000", false, seconds) : small;
+        behind = culled && large.ok ? RunClient("BoxesBehind", false, seconds) : large;
+        for (const Figures* f : {&small, &large, &behind}) {
+            if (!f->ok) {
+                state.SkipWithError(f->problem.c_str());
+                return;
+            }
+        }
+        state.SetIterationTime(large.cpuMeanMs / 1000.0);
+    }
+    state.counters["cpu_ms_1000"] = small.cpuMeanMs;
+    state.counters["cpu_ms_5000"] = large.cpuMeanMs;
+    if (culled) {
+        state.counters["cpu_ms_1000_plus_4000_behind"] = behind.cpuMeanMs;
+        const double drawn = large.cpuMeanMs - small.cpuMeanMs;
+        state.counters["ratio"] = drawn > 0 ? (behind.cpuMeanMs - small.cpuMeanMs) / drawn : 1e9;
+        state.counters["max_ratio"] = 0.15;
+        state.SetLabel("4000 drawn boxes' CPU (behind the camera over drawn)");
+    } else {
+        state.counters["ratio"] = small.cpuMeanMs > 0 ? (large.cpuMeanMs / 5000) / (small.cpuMeanMs / 1000) : 1e9;
+        state.counters["max_ratio"] = 1.3;
+        state.SetLabel("1000 boxes' CPU an element (5000 over 1000)");
+    }
+}
+
 } // namespace
 
 // One run each: a run is a whole client start and seconds of frames.
@@ -249,6 +286,8 @@ BENCHMARK_CAPTURE(ClientFrame, Memory1000Plus4000Behind, "BoxesBehind", 5000, fa
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoryScaling, MemoryLinearInElements, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoryScaling, MemoryCulledBoxes, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ClientFrame, OpenGL1000, "Boxes", 1000, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ClientFrame, OpenGL5000, "Boxes5000", 5000, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
