@@ -17,6 +17,8 @@
 
 namespace LSD {
 
+std::atomic<std::uint64_t> AttributeHolder::changes{0};
+
 AttributeHolder::AttributeHolder(const AttributeHolder& other)
     : ownMap(other.ownMap ? std::make_unique<AttributeMap>(*other.ownMap) : nullptr), parent(other.parent)
 {
@@ -27,6 +29,7 @@ AttributeHolder& AttributeHolder::operator=(const AttributeHolder& other)
     AttributeHolder copy(other);
     std::swap(ownMap, copy.ownMap);
     std::swap(parent, copy.parent);
+    NoteChange();
     return *this;
 }
 
@@ -57,6 +60,7 @@ void AttributeHolder::SetAttributeSilently(SYS::Symbol key, double value)
     if (!ownMap)
         CreateAttributeMap();
     (*ownMap)[key] = value;
+    NoteChange();
 }
 
 void AttributeHolder::SetAttribute(SYS::Symbol key, double value)
@@ -67,8 +71,10 @@ void AttributeHolder::SetAttribute(SYS::Symbol key, double value)
         double& stored = (*ownMap)[key];
         const double old = stored;
         stored = value;
-        if (old != value)
+        if (old != value) {
+            NoteChange();
             OnAttributeChanged();
+        }
         return;
     }
     const auto found = ownMap->find(key);
@@ -77,6 +83,7 @@ void AttributeHolder::SetAttribute(SYS::Symbol key, double value)
     if (found->second != 0.0)
         OnAttributeChanged();
     ownMap->erase(key);
+    NoteChange();
 }
 
 void AttributeHolder::IncreaseAnimCounterDone(double amount)
@@ -86,7 +93,10 @@ void AttributeHolder::IncreaseAnimCounterDone(double amount)
 
 bool AttributeHolder::EraseOwnAttribute(SYS::Symbol key)
 {
-    return ownMap && ownMap->erase(key) != 0;
+    if (!ownMap || ownMap->erase(key) == 0)
+        return false;
+    NoteChange();
+    return true;
 }
 
 double AttributeStrToR64(const std::string& text)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -66,7 +68,15 @@ public:
     bool EraseOwnAttribute(SYS::Symbol key);
 
     const AttributeHolder* GetParent() const { return parent; }
-    void SetParent(const AttributeHolder* value) { parent = value; }
+    void SetParent(const AttributeHolder* value)
+    {
+        parent = value;
+        NoteChange();
+    }
+
+    // Counts the changes of every holder's values and parents: what a reader
+    // derived from attributes holds while the count stands.
+    static std::uint64_t GetChangeCount() { return changes.load(std::memory_order_relaxed); }
     const AttributeMap* GetOwnMap() const { return ownMap.get(); }
 
     // The "__newindex" handler of a holder's "attributes" table (upvalue 1:
@@ -74,6 +84,9 @@ public:
     static int LuaSetAttribute(lua_State* L);
 
 private:
+    static void NoteChange() { changes.fetch_add(1, std::memory_order_relaxed); }
+
+    static std::atomic<std::uint64_t> changes;
     std::unique_ptr<AttributeMap> ownMap;
     const AttributeHolder* parent;
 };

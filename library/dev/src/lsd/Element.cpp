@@ -244,15 +244,15 @@ const CLN::Volume_ABC& Element::GetCollisionVolume() const
 
 bool Element::AddToRenderLayer(int32_t pass, int32_t color)
 {
-    if (!shown || !model || !model->IsReady() || HasAttribute(Key::IsInvisible))
+    if (!shown || !model || !model->IsReady() || HasFrameFlag(kIsInvisible))
         return false;
     const int32_t layer = GetRenderLayer();
-    if (pass == kShadowPass && (layer >= 2 || !HasAttribute(Key::CastShadow)))
+    if (pass == kShadowPass && (layer >= 2 || !HasFrameFlag(kCastShadow)))
         return false;
-    if (pass == kPickingPass && (HasAttribute(Key::NoPicking) || layer > 1))
+    if (pass == kPickingPass && (HasFrameFlag(kNoPicking) || layer > 1))
         return false;
     bool taken;
-    if (alwaysVisible && HasAttribute(Key::IsSkyBox)) {
+    if (alwaysVisible && HasFrameFlag(kIsSkyBox)) {
         model->AddToRenderPassAsSky(pass, uint32_t(color));
         taken = true;
     } else {
@@ -271,12 +271,30 @@ bool Element::AddToOwnRenderLayer()
 {
     if (!shown || !model || !model->IsReady())
         return false;
-    const int32_t pass = HasAttribute(Key::IsGhosted) ? kGhostPass : GetRenderLayer();
-    if (HasAttribute(Key::IsHighlighted))
+    const int32_t pass = HasFrameFlag(kIsGhosted) ? kGhostPass : GetRenderLayer();
+    if (HasFrameFlag(kIsHighlighted))
         AddToRenderLayer(kHighlightPass, int32_t(renderColor));
-    if (HasAttribute(Key::IsOutlined))
+    if (HasFrameFlag(kIsOutlined))
         AddToRenderLayer(kOutlinePass, int32_t(outlineColor));
     return AddToRenderLayer(pass, int32_t(renderColor));
+}
+
+void Element::ReadFrameFlags() const
+{
+    // The count first: a change while reading makes the next read anew.
+    frameFlagsCount = GetChangeCount();
+    uint32_t flags = 0;
+    const struct
+    {
+        SYS::Symbol key;
+        FrameFlag flag;
+    } read[] = {{Key::IsHuman, kIsHuman},       {Key::IsInvisible, kIsInvisible}, {Key::IsGhosted, kIsGhosted},
+                {Key::IsHighlighted, kIsHighlighted}, {Key::IsOutlined, kIsOutlined}, {Key::CastShadow, kCastShadow},
+                {Key::NoPicking, kNoPicking},   {Key::IsSkyBox, kIsSkyBox}};
+    for (const auto& entry : read)
+        if (HasAttribute(entry.key))
+            flags |= entry.flag;
+    frameFlags = flags;
 }
 
 void Element::Compute()
@@ -288,11 +306,11 @@ void Element::Compute()
     CallComputeFunction();
     bool tooFar = false;
     const uint32_t distance = GetElementEngineServices().humanDisplayDistance;
-    if (HasAttribute(Key::IsHuman) && !alwaysVisible && distance != 0 && render) {
+    if (HasFrameFlag(kIsHuman) && !alwaysVisible && distance != 0 && render) {
         if (SPM::CameraNode* camera = render->GetCurrentCamera())
             tooFar = GetDistanceToCamera(*camera) > float(distance);
     }
-    shown = !HasAttribute(Key::IsInvisible) && !tooFar;
+    shown = !HasFrameFlag(kIsInvisible) && !tooFar;
     if (effectsHidden != !shown) {
         effectsHidden = !shown;
         if (effectsHidden)

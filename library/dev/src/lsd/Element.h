@@ -343,6 +343,28 @@ public:
 private:
     void SetMoveFlag(SYS::Symbol flag, int delta);
 
+    // The attributes every frame reads of every element, as bits kept beside
+    // the element's other per-frame state: a frame of thousands of elements
+    // then reads no attribute map while no attribute anywhere changes.
+    enum FrameFlag : uint32_t
+    {
+        kIsHuman = 1u << 0,
+        kIsInvisible = 1u << 1,
+        kIsGhosted = 1u << 2,
+        kIsHighlighted = 1u << 3,
+        kIsOutlined = 1u << 4,
+        kCastShadow = 1u << 5,
+        kNoPicking = 1u << 6,
+        kIsSkyBox = 1u << 7,
+    };
+    bool HasFrameFlag(FrameFlag flag) const
+    {
+        if (frameFlagsCount != GetChangeCount())
+            ReadFrameFlags();
+        return (frameFlags & flag) != 0;
+    }
+    void ReadFrameFlags() const;
+
     Components components;
     // The components whose Compute has work, in the same order.
     Components computing;
@@ -361,6 +383,9 @@ private:
     Renderer::EffectPlayer effectPlayer;
     bool effectsHidden = false;
     bool shown = true;
+    mutable uint32_t frameFlags = 0;
+    // The change count the flags were read at; none yet.
+    mutable uint64_t frameFlagsCount = ~uint64_t(0);
     std::set<SYS::Symbol> keywordGroups;
     uint32_t renderColor = 0xFFFFFFFFu;
     uint32_t outlineColor = 0xFFFFFFFFu;

@@ -171,6 +171,35 @@ TEST_F(ElementTest, RenderPassRefusals)
     }
 }
 
+TEST_F(ElementTest, EachFrameSeesTheAttributesAsTheyAreNow)
+{
+    const Symbol invisible = Symbol::FromCString("IsInvisible");
+    std::unique_ptr<TestElement> element(world.Make());
+    element->SetModel(new FakeModel);
+    element->Compute();
+    EXPECT_TRUE(element->AddToRenderLayer(0, -1));
+
+    // Its own value, set and cleared between frames.
+    element->SetAttribute(invisible, 1);
+    element->Compute();
+    EXPECT_FALSE(element->IsShown());
+    EXPECT_FALSE(element->AddToRenderLayer(0, -1));
+    element->SetAttribute(invisible, 0);
+    element->Compute();
+    EXPECT_TRUE(element->IsShown());
+    EXPECT_TRUE(element->AddToRenderLayer(0, -1));
+
+    // The definition's, read by an element without values of its own.
+    std::unique_ptr<TestElement> plain(world.Make());
+    plain->SetModel(new FakeModel);
+    plain->Compute();
+    EXPECT_TRUE(plain->AddToRenderLayer(0, -1));
+    world.definition.SetAttribute(invisible, 1);
+    EXPECT_FALSE(plain->AddToRenderLayer(0, -1));
+    world.definition.SetAttribute(invisible, 0);
+    EXPECT_TRUE(plain->AddToRenderLayer(0, -1));
+}
+
 TEST_F(ElementTest, GhostAlpha)
 {
     std::unique_ptr<TestElement> element(world.Make());
