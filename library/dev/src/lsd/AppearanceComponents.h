@@ -76,7 +76,11 @@ private:
 class TextureDownloadComponent : public ElementComponent, public GAF::DownloadOwner
 {
 public:
-    TextureDownloadComponent() { SetWantsCompute(false); }
+    TextureDownloadComponent()
+    {
+        SetWantsCompute(false);
+        SetWantsRendered(false);
+    }
     ~TextureDownloadComponent() override;
     const std::string& GetName() const override;
     void Compute() override;

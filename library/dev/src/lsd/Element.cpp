@@ -156,6 +156,7 @@ Element::~Element()
         handle->element = nullptr;
     }
     computing.clear();
+    rendering.clear();
     for (ElementComponent* component : components)
         delete component;
     components.clear();
@@ -261,7 +262,7 @@ bool Element::AddToRenderLayer(int32_t pass, int32_t color)
     if (taken && pass >= 0 && pass <= 2) {
         Renderer::RenderEngine* const engine = GetElementEngineServices().renderEngine;
         Renderer::RenderLists* const lists = engine ? &engine->GetRenderLists() : nullptr;
-        for (ElementComponent* component : components)
+        for (ElementComponent* component : rendering)
             component->OnRendered(lists);
     }
     return taken;
@@ -526,9 +527,13 @@ void Element::AddComponent(ElementComponent* component)
 void Element::RefreshComputingComponents()
 {
     computing.clear();
-    for (ElementComponent* component : components)
+    rendering.clear();
+    for (ElementComponent* component : components) {
         if (component->WantsCompute())
             computing.push_back(component);
+        if (component->WantsRendered())
+            rendering.push_back(component);
+    }
 }
 
 ElementComponent* Element::GetComponent(const std::string& componentName) const

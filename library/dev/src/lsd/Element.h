@@ -366,8 +366,10 @@ private:
     void ReadFrameFlags() const;
 
     Components components;
-    // The components whose Compute has work, in the same order.
+    // The components whose Compute, and whose OnRendered, have work, in the
+    // same order.
     Components computing;
+    Components rendering;
     SoundEmitterComponent* soundEmitter = nullptr;
     BillboardComponent* billboard = nullptr;
     Level* level = nullptr;

@@ -52,19 +52,24 @@ public:
     uint32_t GetPriority() const { return priority; }
     void SetElement(Element* value) { element = value; }
     Element* GetElement() const { return element; }
-    // False while Compute has nothing to do: the element then skips the
-    // call, and with it a visit to the component's memory every frame.
+    // False while Compute (or OnRendered) has nothing to do: the element
+    // then skips the call, and with it a visit to the component's memory
+    // every frame.
     bool WantsCompute() const { return wantsCompute; }
+    bool WantsRendered() const { return wantsRendered; }
 
 protected:
     // Tells the element (when attached) to call Compute again, or not.
     void SetWantsCompute(bool value);
+    // Set once by a kind whose OnRendered does nothing, before it is attached.
+    void SetWantsRendered(bool value) { wantsRendered = value; }
 
     Element* element = nullptr;
     uint32_t priority;
 
 private:
     bool wantsCompute = true;
+    bool wantsRendered = true;
 };
 
 // Components that only keep their name (and settings) until their own

@@ -27,7 +27,11 @@ public:
     static const char* const kDefaultGroup;
 
     // Its work follows the element's moves: nothing to do each frame.
-    SoundEmitterComponent() { SetWantsCompute(false); }
+    SoundEmitterComponent()
+    {
+        SetWantsCompute(false);
+        SetWantsRendered(false);
+    }
     ~SoundEmitterComponent() override;
     const std::string& GetName() const override;
     void OnMatrixChanged(const SPM::Mtx4x3& matrix) override;

@@ -79,8 +79,11 @@ public:
         if (!removeOnCompute.empty())
             element->RemoveComponent(removeOnCompute);
     }
+    void OnRendered(Renderer::RenderLists*) override { ++rendered; }
     void SetIdle(bool idle) { SetWantsCompute(!idle); }
+    void SkipRendered() { SetWantsRendered(false); }
     std::string removeOnCompute;
+    int rendered = 0;
 
 private:
     int& computes;
@@ -113,6 +116,22 @@ TEST_F(ElementComponentTest, OnlyComponentsWithFrameWorkAreComputed)
     element->Compute();
     EXPECT_EQ(first, 5);
     EXPECT_EQ(second, 2);
+}
+
+TEST_F(ElementComponentTest, ADrawnElementTellsOnlyTheComponentsThatListen)
+{
+    std::unique_ptr<TestElement> element(world.Make());
+    element->SetModel(new LSDTest::FakeModel);
+    int computes = 0;
+    auto* const listening = new CountingComponent("Listening", computes);
+    auto* const deaf = new CountingComponent("Deaf", computes);
+    deaf->SkipRendered();
+    element->AddComponent(listening);
+    element->AddComponent(deaf);
+    element->Compute();
+    ASSERT_TRUE(element->AddToRenderLayer(0, -1));
+    EXPECT_EQ(listening->rendered, 1);
+    EXPECT_EQ(deaf->rendered, 0);
 }
 
 TEST_F(ElementComponentTest, AttributesCreateEachComponentOnce)
