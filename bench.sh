@@ -17,9 +17,12 @@ results="$top/build-bench/bench-results"
 # baseline. The medians over the repetitions are judged.
 summary() {
   echo
-  echo "== summary: median of the repetitions; spread is the ratio's coefficient of variation"
+  echo "== summary: median of the repetitions; spread is the ratio's coefficient of variation; each"
+  echo "   repetition's ratio is of the best of its samples of each side (\"best of\": samples a repetition,"
+  echo "   both sides taken in turn), so a side-by-side bound is judged on minima, the spread telling how"
+  echo "   steady they were"
   {
-    printf 'benchmark\tbaseline\tmedian ratio\tspread\tbound\tmet\n'
+    printf 'benchmark\tbaseline\tmedian ratio\tspread\tbest of\tbound\tmet\n'
     for f in "$results"/*.json; do
       [ -s "$f" ] || continue
       prog=$(basename "$f" .json)
@@ -30,14 +33,16 @@ summary() {
         | select(.aggregate_name == "median" and .ratio != null and (.min_ratio != null or .max_ratio != null))
         | . as $m
         | ([$all[] | select(.aggregate_name == "cv" and .run_name == $m.run_name) | .ratio][0]) as $cv
+        | ([$all[] | select(.run_type == "iteration" and .run_name == $m.run_name) | .iterations][0]) as $samples
         | [ ($prog + "/" + .run_name),
             (if (.label // "") == "" then "-" else .label end),
             (.ratio * 1000 | round / 1000 | tostring),
             (if $cv == null then "-" else (($cv * 1000 | round) / 10 | tostring) + " %" end),
+            (if $samples == null then "-" else ($samples | tostring) end),
             (if .min_ratio != null then ">= " + (.min_ratio | tostring) else "<= " + (.max_ratio | tostring) end),
             (if .min_ratio != null then (if .ratio >= .min_ratio then "yes" else "NO" end)
              else (if .ratio <= .max_ratio then "yes" else "NO" end) end) ]
-        | @tsv' "$f"
+        | @tsv' "$f" || echo "!! $prog: its results do not read (a run cut short?)" >&2
     done
   } | column -t -s $'\t'
   cat "$results/context" 2>/dev/null || true

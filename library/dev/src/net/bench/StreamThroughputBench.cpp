@@ -73,7 +73,7 @@ double SecondsPerRound(const std::function<void()>& round)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRoundsPerSample;
 }
 
-void HandlerToServerVersusRawSockets(benchmark::State& state)
+void HandlerToServerVersusPlainReactor(benchmark::State& state)
 {
     NET::Initialize();
     // Per-message log lines would be what is measured.
@@ -195,7 +195,7 @@ void HandlerToServerVersusRawSockets(benchmark::State& state)
     server.CloseAll();
 }
 
-BENCHMARK(HandlerToServerVersusRawSockets)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandlerToServerVersusPlainReactor)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
