@@ -7,7 +7,8 @@
 // the frame through OpenGL (Mesa) against plain-boxes-gl, a plain SDL2 + GL
 // program drawing the same frame, run right after the client on the same
 // cores: the wall time's ratio against 1.2 (the loop CPU's ratio, bound 1.5,
-// is the counter cpu_ratio).
+// is the counter cpu_ratio). Two rows pair levels on the memory back end:
+// the cost an element linear from 1000 to 5000, and what culled boxes cost.
 //   LUMEN_FRAME_BENCH_SECONDS  seconds timed a run (default 8)
 #include <algorithm>
 #include <cerrno>

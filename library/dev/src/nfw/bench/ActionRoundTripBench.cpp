@@ -141,7 +141,7 @@ std::string ActionPacketHeader()
 // untimed, so that neither pays the first allocations and connections.
 void ActionRoundTripVersusPlainReactor(benchmark::State& state)
 {
-    // The network layer logs every message it sends; the bare sockets log nothing.
+    // The network layer logs every message it sends; the plain side logs nothing.
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     NET::Initialize();
     ACE_Reactor reactor{new ACE_Select_Reactor, true};
