@@ -1,5 +1,6 @@
 #include "net/testing/RawReactorPeer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -99,7 +100,10 @@ int RawReactorPeer::handle_input(ACE_HANDLE)
     if (held == input.size())
         input.resize(input.size() * 2);
     const ssize_t done = socket.recv(&input[held], input.size() - held);
-    if (done <= 0)
+    // Closed, or failed: off the reactor, which would report it again and again.
+    if (done == 0 || (done < 0 && errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR))
+        return -1;
+    if (done < 0)
         return 0;
     held += static_cast<std::size_t>(done);
     Deliver();
