@@ -243,6 +243,12 @@ bool UploadFormatOf(uint32_t format, UploadFormat& out)
     }
 }
 
+// The decompressor's name for a block format.
+int SquishFlagsOf(uint32_t format)
+{
+    return format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
+}
+
 GLint AddressOf(uint32_t address)
 {
     switch (address) {
@@ -523,17 +529,60 @@ public:
     // The copy a render target without a texture is drawn into.
     TextureCopy* SurfaceTargetFor(Surface* surface);
     void Upload(BaseTexture* texture, TextureCopy& copy);
+    // How the levels of one texture go to GL.
+    struct LevelUpload
+    {
+        uint32_t format = 0;
+        UploadFormat upload;
+        bool floats = false;
+        bool renderTarget = false;
+    };
+    void UploadLevel(const LevelUpload& how, GLenum face, uint32_t level, Surface& surface);
+    void UploadWhiteInstead(TextureCopy& copy, uint32_t format);
     // `colourMaterial`: the vertex colours give the material's ambient and diffuse.
     void ApplyStates(DeviceRecords& records, bool pretransformed, bool colourMaterial, uint32_t width,
                      uint32_t height);
+    // What the capabilities decided, read again by the states that follow them.
+    struct RasterChoices
+    {
+        bool blend = false, alphaTest = false, offset = false, scissor = false;
+        uint32_t cull = 0, biasBits = 0, slopeBits = 0;
+    };
+    RasterChoices ApplyCapabilities(const std::map<uint32_t, uint32_t>& rs);
+    void ApplyDepthAndBlend(const std::map<uint32_t, uint32_t>& rs, const RasterChoices& choices);
+    void ApplyRasterisation(const DeviceRecords& records, const RasterChoices& choices);
+    // Pretransformed vertices: the target's pixels, no lighting, no fog.
+    void ApplyScreenTransforms(uint32_t width, uint32_t height);
+    // True when the draw is lit.
+    bool ApplyWorldTransforms(DeviceRecords& records, bool colourMaterial);
+    void ApplyProjection(const DeviceRecords& records);
+    void ApplyFog(const std::map<uint32_t, uint32_t>& rs);
     void ApplyLighting(DeviceRecords& records, bool colourMaterial);
+    void ApplyMaterial(const Material& material, bool specular, bool colourMaterial);
+    void ApplyLights(const DeviceRecords& records, bool specular);
+    void SendLight(GLenum light, const Light& l, bool specular);
     void ApplyStages(DeviceRecords& records);
+    // A stage the cascade reaches, with its colour operation.
+    void ApplyStage(DeviceRecords& records, uint32_t stage, uint32_t colourOp);
+    void BindWhite(uint32_t stage);
+    void ApplySampler(const std::map<uint32_t, uint32_t>& ss, uint32_t stage, TextureCopy& copy);
+    struct WantedArray
+    {
+        bool on = false;
+        ArrayPointer pointer;
+    };
+    // The arrays the elements give; true when the positions are pretransformed.
+    bool ArraysOf(const DeviceRecords& records, const VertexElement* elements, const uint8_t* const streams[16],
+                  const uint32_t strides[16], const GLuint* objects, const std::size_t* offsets,
+                  WantedArray (&wanted)[kArraySlots]);
     // A stream with a buffer object in `objects` reads from it at its
     // offset in `offsets`; indices with indexObject from that one.
     void Draw(DeviceRecords& records, uint32_t type, uint32_t count, const VertexElement* elements,
               const uint8_t* const streams[16], const uint32_t strides[16], const void* indices, bool wide,
               uint32_t startIndex, const GLuint* objects = nullptr, const std::size_t* offsets = nullptr,
               GLuint indexObject = 0);
+    void SendDraw(GLenum mode, GLsizei vertices, const void* indices, bool wide, uint32_t startIndex,
+                  GLuint indexObject);
 };
 
 bool OpenGLRenderBackEnd::Impl::Acquire()
@@ -938,65 +987,22 @@ void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
 {
     copy.version = texture->GetVersion();
     BindTexture(copy.target, copy.name);
-    UploadFormat upload;
-    const uint32_t format = texture->GetFormat();
-    const bool floats = IsFloatFormat(format) && floatTextures;
-    if (floats)
-        upload = {format == Format::R32F ? GL_RGBA32F_ARB : GL_RGBA16F_ARB, GL_RGBA, GL_FLOAT};
+    LevelUpload how;
+    how.format = texture->GetFormat();
+    how.floats = IsFloatFormat(how.format) && floatTextures;
+    if (how.floats)
+        how.upload = {how.format == Format::R32F ? GL_RGBA32F_ARB : GL_RGBA16F_ARB, GL_RGBA, GL_FLOAT};
     const bool volume = copy.target == GL_TEXTURE_3D;
-    if ((!floats && !UploadFormatOf(format, upload)) || (volume && !gl.TexImage3D)) {
-        // A format the context cannot sample: drawn white rather than not
-        // at all (the caps keep such textures from being made).
-        static bool warned = false;
-        if (!warned)
-            WND::Report(2, "OpenGL back end cannot draw texture format " + std::to_string(format));
-        warned = true;
-        const uint32_t white = 0xFFFFFFFFu;
-        if (volume && gl.TexImage3D)
-            gl.TexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 1, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-        else if (!volume)
-            glTexImage2D(copy.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, 0,
-                         GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-        glTexParameteri(copy.target, GL_TEXTURE_MAX_LEVEL, 0);
+    if ((!how.floats && !UploadFormatOf(how.format, how.upload)) || (volume && !gl.TexImage3D)) {
+        UploadWhiteInstead(copy, how.format);
         return;
     }
     if (volume) {
-        UploadVolume(*static_cast<VolumeTexture*>(texture), format);
+        UploadVolume(*static_cast<VolumeTexture*>(texture), how.format);
         return;
     }
     const Texture* const asPlain = dynamic_cast<const Texture*>(texture);
-    const bool renderTarget = asPlain && (asPlain->GetUsage() & kUsageRenderTarget);
-    const auto uploadLevel = [&](GLenum face, uint32_t level, Surface* surface) {
-        const GLsizei width = GLsizei(surface->GetWidth()), height = GLsizei(surface->GetHeight());
-        if (renderTarget) {
-            glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                         surface->GetBytes());
-            return;
-        }
-        if (floats) {
-            std::vector<float, PointerFreeBytesAllocator<float>> rgba;
-            ExpandFloatTexels(format, surface->GetBytes(), std::size_t(width) * height, rgba);
-            glTexImage2D(face, GLint(level), upload.internal, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
-            return;
-        }
-        if (!upload.compressed) {
-            glTexImage2D(face, GLint(level), upload.internal, width, height, 0, upload.format, upload.type,
-                         surface->GetBytes());
-            return;
-        }
-        const GLsizei bytes = GLsizei(GetFormatPitch(format, surface->GetWidth()) *
-                                      GetFormatRows(format, surface->GetHeight()));
-        if (s3tc) {
-            gl.CompressedTexImage2D(face, GLint(level), GLenum(upload.internal), width, height, 0, bytes,
-                                    surface->GetBytes());
-            return;
-        }
-        std::vector<uint8_t, PointerFreeBytesAllocator<uint8_t>> rgba(std::size_t(width) * height * 4);
-        const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3
-                                                                                          : squish::kDxt5;
-        squish::DecompressImage(rgba.data(), width, height, surface->GetBytes(), flags);
-        glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    };
+    how.renderTarget = asPlain && (asPlain->GetUsage() & kUsageRenderTarget);
     uint32_t levels = 1;
     if (Texture* const plain = dynamic_cast<Texture*>(texture)) {
         levels = plain->GetLevelCount();
@@ -1004,7 +1010,7 @@ void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
             Surface* surface = nullptr;
             if (Failed(plain->GetSurfaceLevel(level, &surface)) || !surface)
                 break;
-            uploadLevel(GL_TEXTURE_2D, level, surface);
+            UploadLevel(how, GL_TEXTURE_2D, level, *surface);
             surface->Release();
         }
     } else if (CubeTexture* const cube = dynamic_cast<CubeTexture*>(texture)) {
@@ -1014,11 +1020,60 @@ void OpenGLRenderBackEnd::Impl::Upload(BaseTexture* texture, TextureCopy& copy)
                 Surface* surface = nullptr;
                 if (Failed(cube->GetCubeMapSurface(face, level, &surface)) || !surface)
                     break;
-                uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, surface);
+                UploadLevel(how, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, *surface);
                 surface->Release();
             }
     }
     glTexParameteri(copy.target, GL_TEXTURE_MAX_LEVEL, GLint(levels ? levels - 1 : 0));
+}
+
+void OpenGLRenderBackEnd::Impl::UploadWhiteInstead(TextureCopy& copy, uint32_t format)
+{
+    // A format the context cannot sample: drawn white rather than not
+    // at all (the caps keep such textures from being made).
+    static bool warned = false;
+    if (!warned)
+        WND::Report(2, "OpenGL back end cannot draw texture format " + std::to_string(format));
+    warned = true;
+    const bool volume = copy.target == GL_TEXTURE_3D;
+    const uint32_t white = 0xFFFFFFFFu;
+    if (volume && gl.TexImage3D)
+        gl.TexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 1, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    else if (!volume)
+        glTexImage2D(copy.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, 0,
+                     GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(copy.target, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+void OpenGLRenderBackEnd::Impl::UploadLevel(const LevelUpload& how, GLenum face, uint32_t level, Surface& surface)
+{
+    const GLsizei width = GLsizei(surface.GetWidth()), height = GLsizei(surface.GetHeight());
+    if (how.renderTarget) {
+        glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     surface.GetBytes());
+        return;
+    }
+    if (how.floats) {
+        std::vector<float, PointerFreeBytesAllocator<float>> rgba;
+        ExpandFloatTexels(how.format, surface.GetBytes(), std::size_t(width) * height, rgba);
+        glTexImage2D(face, GLint(level), how.upload.internal, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
+        return;
+    }
+    if (!how.upload.compressed) {
+        glTexImage2D(face, GLint(level), how.upload.internal, width, height, 0, how.upload.format, how.upload.type,
+                     surface.GetBytes());
+        return;
+    }
+    const GLsizei bytes = GLsizei(GetFormatPitch(how.format, surface.GetWidth()) *
+                                  GetFormatRows(how.format, surface.GetHeight()));
+    if (s3tc) {
+        gl.CompressedTexImage2D(face, GLint(level), GLenum(how.upload.internal), width, height, 0, bytes,
+                                surface.GetBytes());
+        return;
+    }
+    std::vector<uint8_t, PointerFreeBytesAllocator<uint8_t>> rgba(std::size_t(width) * height * 4);
+    squish::DecompressImage(rgba.data(), width, height, surface.GetBytes(), SquishFlagsOf(how.format));
+    glTexImage2D(face, GLint(level), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 void OpenGLRenderBackEnd::Impl::UploadVolume(VolumeTexture& volume, uint32_t format)
@@ -1045,11 +1100,9 @@ void OpenGLRenderBackEnd::Impl::UploadVolume(VolumeTexture& volume, uint32_t for
             std::vector<uint8_t, PointerFreeBytesAllocator<uint8_t>> rgba(texels * 4);
             const std::size_t slice = std::size_t(GetFormatPitch(format, desc.Width)) *
                                       GetFormatRows(format, desc.Height);
-            const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3
-                                                                                              : squish::kDxt5;
             for (GLsizei z = 0; z < depth; ++z)
                 squish::DecompressImage(rgba.data() + std::size_t(z) * width * height * 4, width, height,
-                                        bytes + std::size_t(z) * slice, flags);
+                                        bytes + std::size_t(z) * slice, SquishFlagsOf(format));
             gl.TexImage3D(GL_TEXTURE_3D, GLint(level), GL_RGBA8, width, height, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           rgba.data());
         } else {
@@ -1073,14 +1126,16 @@ void PushWords(std::vector<uint32_t>& words, const void* data, std::size_t bytes
 
 void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colourMaterial)
 {
-    const auto& rs = records.renderStates;
-    const bool specular = RenderStateOf(rs, kRsSpecularEnable) != 0;
-    const auto view = records.transforms.find(Transform::VIEW);
-    const Matrix viewMatrix = view == records.transforms.end() ? Matrix::Identity() : view->second;
+    const bool specular = RenderStateOf(records.renderStates, kRsSpecularEnable) != 0;
+    ApplyMaterial(records.material, specular, colourMaterial);
+    ApplyLights(records, specular);
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyMaterial(const Material& material, bool specular, bool colourMaterial)
+{
     // The material has a memo of its own: vertex colours take its ambient
     // and diffuse from one draw to the next, and each light call would have
     // the driver rebuild its lighting.
-    const Material& material = records.material;
     words.assign({specular, colourMaterial});
     // Under colour material ambient and diffuse follow the vertex colours:
     // neither sent nor compared.
@@ -1091,20 +1146,27 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colou
     PushWords(words, &material.Specular, sizeof(ColorValue));
     PushWords(words, &material.Emissive, sizeof(ColorValue));
     PushWords(words, &material.Power, sizeof(float));
+    if (!Changed(kMaterialMemo))
+        return;
     GLfloat colour[4];
-    if (Changed(kMaterialMemo)) {
-        if (!colourMaterial) {
-            ColourOf(material.Ambient, colour);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
-            ColourOf(material.Diffuse, colour);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-        }
-        ColourOf(specular ? material.Specular : ColorValue{}, colour);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
-        ColourOf(material.Emissive, colour);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
+    if (!colourMaterial) {
+        ColourOf(material.Ambient, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
+        ColourOf(material.Diffuse, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
     }
+    ColourOf(specular ? material.Specular : ColorValue{}, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, colour);
+    ColourOf(material.Emissive, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyLights(const DeviceRecords& records, bool specular)
+{
+    const auto& rs = records.renderStates;
+    const auto view = records.transforms.find(Transform::VIEW);
+    const Matrix viewMatrix = view == records.transforms.end() ? Matrix::Identity() : view->second;
     words.clear();
     words.push_back(RenderStateOf(rs, RenderState::AMBIENT));
     words.push_back(RenderStateOf(rs, kRsLocalViewer));
@@ -1119,6 +1181,7 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colou
     }
     if (!Changed(kLightingMemo))
         return;
+    GLfloat colour[4];
     ColourOf(RenderStateOf(rs, RenderState::AMBIENT), colour);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, RenderStateOf(rs, kRsLocalViewer) ? GL_TRUE : GL_FALSE);
@@ -1133,41 +1196,46 @@ void OpenGLRenderBackEnd::Impl::ApplyLighting(DeviceRecords& records, bool colou
         const auto light = records.lights.find(entry.first);
         if (light == records.lights.end())
             continue;
-        const Light& l = light->second;
-        SetCap(next, true);
-        ColourOf(l.Diffuse, colour);
-        glLightfv(next, GL_DIFFUSE, colour);
-        ColourOf(specular ? l.Specular : ColorValue{}, colour);
-        glLightfv(next, GL_SPECULAR, colour);
-        ColourOf(l.Ambient, colour);
-        glLightfv(next, GL_AMBIENT, colour);
-        if (l.Type == 3) {
-            const GLfloat towards[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
-            glLightfv(next, GL_POSITION, towards);
-            glLightf(next, GL_SPOT_CUTOFF, 180.0f);
-            glLightf(next, GL_CONSTANT_ATTENUATION, 1.0f);
-            glLightf(next, GL_LINEAR_ATTENUATION, 0.0f);
-            glLightf(next, GL_QUADRATIC_ATTENUATION, 0.0f);
-        } else {
-            const GLfloat at[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
-            glLightfv(next, GL_POSITION, at);
-            glLightf(next, GL_CONSTANT_ATTENUATION, l.Attenuation0);
-            glLightf(next, GL_LINEAR_ATTENUATION, l.Attenuation1);
-            glLightf(next, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
-            if (l.Type == 2) {
-                const GLfloat direction[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
-                glLightfv(next, GL_SPOT_DIRECTION, direction);
-                glLightf(next, GL_SPOT_CUTOFF, std::min(90.0f, l.Phi * 0.5f * 57.2957795f));
-                glLightf(next, GL_SPOT_EXPONENT, std::min(128.0f, std::max(0.0f, l.Falloff)));
-            } else {
-                glLightf(next, GL_SPOT_CUTOFF, 180.0f);
-            }
-        }
+        SendLight(next, light->second, specular);
         ++next;
     }
     for (; next <= GL_LIGHT7; ++next)
         SetCap(next, false);
     glPopMatrix();
+}
+
+void OpenGLRenderBackEnd::Impl::SendLight(GLenum light, const Light& l, bool specular)
+{
+    GLfloat colour[4];
+    SetCap(light, true);
+    ColourOf(l.Diffuse, colour);
+    glLightfv(light, GL_DIFFUSE, colour);
+    ColourOf(specular ? l.Specular : ColorValue{}, colour);
+    glLightfv(light, GL_SPECULAR, colour);
+    ColourOf(l.Ambient, colour);
+    glLightfv(light, GL_AMBIENT, colour);
+    if (l.Type == 3) {
+        const GLfloat towards[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
+        glLightfv(light, GL_POSITION, towards);
+        glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+        glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
+        glLightf(light, GL_LINEAR_ATTENUATION, 0.0f);
+        glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+        return;
+    }
+    const GLfloat at[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
+    glLightfv(light, GL_POSITION, at);
+    glLightf(light, GL_CONSTANT_ATTENUATION, l.Attenuation0);
+    glLightf(light, GL_LINEAR_ATTENUATION, l.Attenuation1);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
+    if (l.Type == 2) {
+        const GLfloat direction[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+        glLightfv(light, GL_SPOT_DIRECTION, direction);
+        glLightf(light, GL_SPOT_CUTOFF, std::min(90.0f, l.Phi * 0.5f * 57.2957795f));
+        glLightf(light, GL_SPOT_EXPONENT, std::min(128.0f, std::max(0.0f, l.Falloff)));
+    } else {
+        glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+    }
 }
 
 namespace {
@@ -1197,169 +1265,192 @@ bool AlphaTestPassesAll(uint32_t compare, uint32_t reference)
            (compare == Compare::LESSEQUAL && reference == 0xFF);
 }
 
+// One half (colour or alpha) of a stage's operation as the combiner of the
+// active unit; `texel` is where the stage's texel comes from.
+void SendCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2, GLint texel)
+{
+    const GLenum mode = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+    const GLenum source0 = alpha ? GL_SOURCE0_ALPHA : GL_SOURCE0_RGB;
+    const GLenum source1 = alpha ? GL_SOURCE1_ALPHA : GL_SOURCE1_RGB;
+    const GLenum source2 = alpha ? GL_SOURCE2_ALPHA : GL_SOURCE2_RGB;
+    const GLenum operand0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
+    const GLenum operand1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
+    const GLenum operand2 = alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB;
+    const GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
+    GLint s1, o1, s2, o2;
+    CombinerArgument(arg1, alpha, texel, s1, o1);
+    CombinerArgument(arg2, alpha, texel, s2, o2);
+    GLint function = GL_MODULATE;
+    GLfloat factorScale = 1.0f;
+    switch (op) {
+    case TextureOp::SELECTARG1: function = GL_REPLACE; break;
+    case 3: function = GL_REPLACE; s1 = s2; o1 = o2; break;
+    case 5: factorScale = 2.0f; break;
+    case 6: factorScale = 4.0f; break;
+    case 7: function = GL_ADD; break;
+    case 8: function = GL_ADD_SIGNED; break;
+    case 10: function = GL_SUBTRACT; break;
+    case 12: case 13: case 14: case 16:
+        function = GL_INTERPOLATE;
+        break;
+    default: break;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, mode, function);
+    glTexEnvi(GL_TEXTURE_ENV, source0, s1);
+    glTexEnvi(GL_TEXTURE_ENV, operand0, o1);
+    glTexEnvi(GL_TEXTURE_ENV, source1, s2);
+    glTexEnvi(GL_TEXTURE_ENV, operand1, o2);
+    if (function == GL_INTERPOLATE) {
+        // BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA, BLENDFACTORALPHA, BLENDCURRENTALPHA.
+        const GLint by = op == 12 ? GL_PRIMARY_COLOR : op == 13 ? texel : op == 14 ? GL_CONSTANT : GL_PREVIOUS;
+        glTexEnvi(GL_TEXTURE_ENV, source2, by);
+        glTexEnvi(GL_TEXTURE_ENV, operand2, GL_SRC_ALPHA);
+    }
+    glTexEnvf(GL_TEXTURE_ENV, scale, factorScale);
+}
+
+// The active unit's texture matrix: the stage's, or none. Texture matrices
+// take the display layer's two-component count.
+void LoadTextureMatrix(uint32_t flags, const Matrix* matrix)
+{
+    glMatrixMode(GL_TEXTURE);
+    if (matrix) {
+        // A 2-count matrix keeps its translation in the third row.
+        Matrix m = *matrix;
+        if ((flags & 0xFF) == TextureTransform::COUNT2) {
+            m.m[3][0] = m.m[2][0];
+            m.m[3][1] = m.m[2][1];
+            m.m[2][0] = m.m[2][1] = 0.0f;
+        }
+        glLoadMatrixf(&m.m[0][0]);
+    } else {
+        glLoadIdentity();
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
 } // namespace
 
 void OpenGLRenderBackEnd::Impl::ApplyStages(DeviceRecords& records)
 {
     bool ended = false;
     for (uint32_t stage = 0; stage < DeviceRecords::kStages; ++stage) {
-        const auto& ts = records.stageStates[stage];
-        const uint32_t colourOp = StateOr(ts, TextureStage::COLOROP, stage == 0 ? TextureOp::MODULATE : 1);
+        const uint32_t colourOp =
+            StateOr(records.stageStates[stage], TextureStage::COLOROP, stage == 0 ? TextureOp::MODULATE : 1);
         // A disabled stage ends the cascade.
         if (ended || colourOp == TextureOp::DISABLE) {
             ended = true;
             EnableUnitTarget(stage, 0);
             continue;
         }
-        TextureCopy* const copy = TextureFor(records.textures[stage]);
-        const uint32_t alphaOp = StateOr(ts, TextureStage::ALPHAOP, stage == 0 ? TextureOp::SELECTARG1 : 1);
-        const uint32_t arguments[4] = {StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
-                                       StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT),
-                                       StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
-                                       StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT)};
-        // A stage without a texture that hands on what it is given (white
-        // times the current colour, the current colour selected) is a unit
-        // switched off: GL skips it, and the rasteriser neither carries its
-        // coordinates nor combines per pixel.
-        if (!copy && PassesThrough(stage, colourOp, arguments[0], arguments[1]) &&
-            PassesThrough(stage, alphaOp == TextureOp::DISABLE ? 3 : alphaOp, arguments[2], arguments[3])) {
-            EnableUnitTarget(stage, 0);
-            continue;
-        }
-        // Without a texture the texel is white: the stage's constant gives
-        // it when the factor is not read, and the rasteriser samples nothing.
-        bool whiteConstant = !copy && colourOp != 14 && alphaOp != 14;
-        for (const uint32_t argument : arguments)
-            if ((argument & 0x0F) == TextureArg::TFACTOR)
-                whiteConstant = false;
-        const GLint texel = whiteConstant ? GL_CONSTANT : GL_TEXTURE;
-        if (!copy) {
-            // No texture: the stage passes what it is given, as a white texel would.
-            if (!whiteName) {
-                const uint32_t white = 0xFFFFFFFFu;
-                glGenTextures(1, &whiteName);
-                BindTexture(GL_TEXTURE_2D, whiteName, stage);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            }
-            EnableUnitTarget(stage, GL_TEXTURE_2D);
-            BindTexture(GL_TEXTURE_2D, whiteName, stage);
-        } else {
-            EnableUnitTarget(stage, copy->target);
-            BindTexture(copy->target, copy->name, stage);
-            // Sampler states live in the texture object: set when they differ.
-            const auto& ss = records.samplerStates[stage];
-            const uint32_t mag = StateOr(ss, SamplerState::MAGFILTER, Filter::POINT);
-            const uint32_t min = StateOr(ss, SamplerState::MINFILTER, Filter::POINT);
-            const uint32_t mip = StateOr(ss, SamplerState::MIPFILTER, Filter::NONE);
-            const bool linearMin = min != Filter::POINT;
-            GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-            if (mip == Filter::POINT)
-                minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            else if (mip == Filter::LINEAR)
-                minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            const float anisotropyLevel =
-                min == Filter::ANISOTROPIC ? float(std::max(1u, StateOr(ss, SamplerState::MAXANISOTROPY, 1))) : 1.0f;
-            GLint sampler[6] = {minFilter,
-                                mag == Filter::POINT ? GL_NEAREST : GL_LINEAR,
-                                AddressOf(StateOr(ss, SamplerState::ADDRESSU, TextureAddress::WRAP)),
-                                AddressOf(StateOr(ss, SamplerState::ADDRESSV, TextureAddress::WRAP)),
-                                AddressOf(StateOr(ss, kSsAddressW, TextureAddress::WRAP)),
-                                0};
-            std::memcpy(&sampler[5], &anisotropyLevel, 4);
-            if (!copy->sampled || std::memcmp(sampler, copy->sampler, sizeof(sampler)) != 0) {
-                UseUnit(stage);
-                glTexParameteri(copy->target, GL_TEXTURE_MIN_FILTER, sampler[0]);
-                glTexParameteri(copy->target, GL_TEXTURE_MAG_FILTER, sampler[1]);
-                glTexParameteri(copy->target, GL_TEXTURE_WRAP_S, sampler[2]);
-                glTexParameteri(copy->target, GL_TEXTURE_WRAP_T, sampler[3]);
-                if (copy->target == GL_TEXTURE_3D)
-                    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, sampler[4]);
-                if (anisotropy)
-                    glTexParameterf(copy->target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel);
-                std::memcpy(copy->sampler, sampler, sizeof(sampler));
-                copy->sampled = true;
-            }
-        }
-        const auto flags = StateOr(ts, TextureStage::TEXTURETRANSFORMFLAGS, TextureTransform::DISABLE);
-        const auto matrix = records.transforms.find(Transform::TEXTURE0 + stage);
-        const bool transformed = flags != TextureTransform::DISABLE && matrix != records.transforms.end();
-        const uint32_t factorColour =
-            whiteConstant ? 0xFFFFFFFFu : RenderStateOf(records.renderStates, RenderState::TEXTUREFACTOR);
-        words.assign({factorColour, whiteConstant, colourOp, arguments[0], arguments[1], alphaOp, arguments[2],
-                      arguments[3], flags, transformed});
-        if (transformed)
-            PushWords(words, &matrix->second, sizeof(Matrix));
-        if (!Changed(MemoSlot(kStageMemo + stage)))
-            continue;
-        UseUnit(stage);
-        GLfloat factor[4];
-        ColourOf(factorColour, factor);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        const auto combine = [&](bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
-            const GLenum mode = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
-            const GLenum source0 = alpha ? GL_SOURCE0_ALPHA : GL_SOURCE0_RGB;
-            const GLenum source1 = alpha ? GL_SOURCE1_ALPHA : GL_SOURCE1_RGB;
-            const GLenum source2 = alpha ? GL_SOURCE2_ALPHA : GL_SOURCE2_RGB;
-            const GLenum operand0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
-            const GLenum operand1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
-            const GLenum operand2 = alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB;
-            const GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
-            GLint s1, o1, s2, o2;
-            CombinerArgument(arg1, alpha, texel, s1, o1);
-            CombinerArgument(arg2, alpha, texel, s2, o2);
-            GLint function = GL_MODULATE;
-            GLfloat factorScale = 1.0f;
-            switch (op) {
-            case TextureOp::SELECTARG1: function = GL_REPLACE; break;
-            case 3: function = GL_REPLACE; s1 = s2; o1 = o2; break;
-            case 5: factorScale = 2.0f; break;
-            case 6: factorScale = 4.0f; break;
-            case 7: function = GL_ADD; break;
-            case 8: function = GL_ADD_SIGNED; break;
-            case 10: function = GL_SUBTRACT; break;
-            case 12: case 13: case 14: case 16:
-                function = GL_INTERPOLATE;
-                break;
-            default: break;
-            }
-            glTexEnvi(GL_TEXTURE_ENV, mode, function);
-            glTexEnvi(GL_TEXTURE_ENV, source0, s1);
-            glTexEnvi(GL_TEXTURE_ENV, operand0, o1);
-            glTexEnvi(GL_TEXTURE_ENV, source1, s2);
-            glTexEnvi(GL_TEXTURE_ENV, operand1, o2);
-            if (function == GL_INTERPOLATE) {
-                // BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA, BLENDFACTORALPHA, BLENDCURRENTALPHA.
-                const GLint by = op == 12 ? GL_PRIMARY_COLOR : op == 13 ? texel : op == 14 ? GL_CONSTANT
-                                                                                                 : GL_PREVIOUS;
-                glTexEnvi(GL_TEXTURE_ENV, source2, by);
-                glTexEnvi(GL_TEXTURE_ENV, operand2, GL_SRC_ALPHA);
-            }
-            glTexEnvf(GL_TEXTURE_ENV, scale, factorScale);
-        };
-        combine(false, colourOp, StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
-                StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT));
-        combine(true, alphaOp == TextureOp::DISABLE ? 3 : alphaOp,
-                StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
-                StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT));
-        // Texture matrices: the two-component count of the display layer.
-        glMatrixMode(GL_TEXTURE);
-        if (transformed) {
-            // A 2-count matrix keeps its translation in the third row.
-            Matrix m = matrix->second;
-            if ((flags & 0xFF) == TextureTransform::COUNT2) {
-                m.m[3][0] = m.m[2][0];
-                m.m[3][1] = m.m[2][1];
-                m.m[2][0] = m.m[2][1] = 0.0f;
-            }
-            glLoadMatrixf(&m.m[0][0]);
-        } else {
-            glLoadIdentity();
-        }
-        glMatrixMode(GL_MODELVIEW);
+        ApplyStage(records, stage, colourOp);
     }
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyStage(DeviceRecords& records, uint32_t stage, uint32_t colourOp)
+{
+    const auto& ts = records.stageStates[stage];
+    TextureCopy* const copy = TextureFor(records.textures[stage]);
+    const uint32_t alphaOp = StateOr(ts, TextureStage::ALPHAOP, stage == 0 ? TextureOp::SELECTARG1 : 1);
+    const uint32_t arguments[4] = {StateOr(ts, TextureStage::COLORARG1, TextureArg::TEXTURE),
+                                   StateOr(ts, TextureStage::COLORARG2, TextureArg::CURRENT),
+                                   StateOr(ts, TextureStage::ALPHAARG1, TextureArg::TEXTURE),
+                                   StateOr(ts, TextureStage::ALPHAARG2, TextureArg::CURRENT)};
+    const uint32_t alphaCombine = alphaOp == TextureOp::DISABLE ? 3 : alphaOp;
+    // A stage without a texture that hands on what it is given (white
+    // times the current colour, the current colour selected) is a unit
+    // switched off: GL skips it, and the rasteriser neither carries its
+    // coordinates nor combines per pixel.
+    if (!copy && PassesThrough(stage, colourOp, arguments[0], arguments[1]) &&
+        PassesThrough(stage, alphaCombine, arguments[2], arguments[3])) {
+        EnableUnitTarget(stage, 0);
+        return;
+    }
+    // Without a texture the texel is white: the stage's constant gives
+    // it when the factor is not read, and the rasteriser samples nothing.
+    bool whiteConstant = !copy && colourOp != 14 && alphaOp != 14;
+    for (const uint32_t argument : arguments)
+        if ((argument & 0x0F) == TextureArg::TFACTOR)
+            whiteConstant = false;
+    if (!copy) {
+        BindWhite(stage);
+    } else {
+        EnableUnitTarget(stage, copy->target);
+        BindTexture(copy->target, copy->name, stage);
+        ApplySampler(records.samplerStates[stage], stage, *copy);
+    }
+    const auto flags = StateOr(ts, TextureStage::TEXTURETRANSFORMFLAGS, TextureTransform::DISABLE);
+    const auto matrix = records.transforms.find(Transform::TEXTURE0 + stage);
+    const bool transformed = flags != TextureTransform::DISABLE && matrix != records.transforms.end();
+    const uint32_t factorColour =
+        whiteConstant ? 0xFFFFFFFFu : RenderStateOf(records.renderStates, RenderState::TEXTUREFACTOR);
+    words.assign({factorColour, whiteConstant, colourOp, arguments[0], arguments[1], alphaOp, arguments[2],
+                  arguments[3], flags, transformed});
+    if (transformed)
+        PushWords(words, &matrix->second, sizeof(Matrix));
+    if (!Changed(MemoSlot(kStageMemo + stage)))
+        return;
+    UseUnit(stage);
+    GLfloat factor[4];
+    ColourOf(factorColour, factor);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    const GLint texel = whiteConstant ? GL_CONSTANT : GL_TEXTURE;
+    SendCombiner(false, colourOp, arguments[0], arguments[1], texel);
+    SendCombiner(true, alphaCombine, arguments[2], arguments[3], texel);
+    LoadTextureMatrix(flags, transformed ? &matrix->second : nullptr);
+}
+
+void OpenGLRenderBackEnd::Impl::BindWhite(uint32_t stage)
+{
+    // No texture: the stage passes what it is given, as a white texel would.
+    if (!whiteName) {
+        const uint32_t white = 0xFFFFFFFFu;
+        glGenTextures(1, &whiteName);
+        BindTexture(GL_TEXTURE_2D, whiteName, stage);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    EnableUnitTarget(stage, GL_TEXTURE_2D);
+    BindTexture(GL_TEXTURE_2D, whiteName, stage);
+}
+
+void OpenGLRenderBackEnd::Impl::ApplySampler(const std::map<uint32_t, uint32_t>& ss, uint32_t stage,
+                                             TextureCopy& copy)
+{
+    // Sampler states live in the texture object: set when they differ.
+    const uint32_t mag = StateOr(ss, SamplerState::MAGFILTER, Filter::POINT);
+    const uint32_t min = StateOr(ss, SamplerState::MINFILTER, Filter::POINT);
+    const uint32_t mip = StateOr(ss, SamplerState::MIPFILTER, Filter::NONE);
+    const bool linearMin = min != Filter::POINT;
+    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (mip == Filter::POINT)
+        minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (mip == Filter::LINEAR)
+        minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    const float anisotropyLevel =
+        min == Filter::ANISOTROPIC ? float(std::max(1u, StateOr(ss, SamplerState::MAXANISOTROPY, 1))) : 1.0f;
+    GLint sampler[6] = {minFilter,
+                        mag == Filter::POINT ? GL_NEAREST : GL_LINEAR,
+                        AddressOf(StateOr(ss, SamplerState::ADDRESSU, TextureAddress::WRAP)),
+                        AddressOf(StateOr(ss, SamplerState::ADDRESSV, TextureAddress::WRAP)),
+                        AddressOf(StateOr(ss, kSsAddressW, TextureAddress::WRAP)),
+                        0};
+    std::memcpy(&sampler[5], &anisotropyLevel, 4);
+    if (copy.sampled && std::memcmp(sampler, copy.sampler, sizeof(sampler)) == 0)
+        return;
+    UseUnit(stage);
+    glTexParameteri(copy.target, GL_TEXTURE_MIN_FILTER, sampler[0]);
+    glTexParameteri(copy.target, GL_TEXTURE_MAG_FILTER, sampler[1]);
+    glTexParameteri(copy.target, GL_TEXTURE_WRAP_S, sampler[2]);
+    glTexParameteri(copy.target, GL_TEXTURE_WRAP_T, sampler[3]);
+    if (copy.target == GL_TEXTURE_3D)
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, sampler[4]);
+    if (anisotropy)
+        glTexParameterf(copy.target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyLevel);
+    std::memcpy(copy.sampler, sampler, sizeof(sampler));
+    copy.sampled = true;
 }
 
 namespace {
@@ -1480,144 +1571,14 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
             ApplyModelView(records);
         return;
     }
-    const auto& rs = records.renderStates;
-    const bool hasDepth = depth != nullptr;
-    SetCap(GL_DEPTH_TEST, hasDepth && RenderStateOf(rs, RenderState::ZENABLE) != 0);
-    const bool blend = RenderStateOf(rs, RenderState::ALPHABLENDENABLE) != 0;
-    SetCap(GL_BLEND, blend);
-    const bool alphaTest = RenderStateOf(rs, RenderState::ALPHATESTENABLE) != 0 &&
-                           !AlphaTestPassesAll(RenderStateOf(rs, RenderState::ALPHAFUNC),
-                                               RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF);
-    SetCap(GL_ALPHA_TEST, alphaTest);
-    // The frame is stored top row first, which mirrors the winding: a face
-    // the device calls counter-clockwise is clockwise to GL here.
-    const uint32_t cull = RenderStateOf(rs, RenderState::CULLMODE);
-    SetCap(GL_CULL_FACE, cull != Cull::NONE);
-    const uint32_t biasBits = RenderStateOf(rs, RenderState::DEPTHBIAS);
-    const uint32_t slopeBits = RenderStateOf(rs, RenderState::SLOPESCALEDEPTHBIAS);
-    const float bias = FloatOf(biasBits);
-    const float slope = FloatOf(slopeBits);
-    const bool offset = bias != 0.0f || slope != 0.0f;
-    SetCap(GL_POLYGON_OFFSET_FILL, offset);
-    SetCap(GL_POLYGON_OFFSET_LINE, offset);
-    const bool scissor = RenderStateOf(rs, kRsScissorTestEnable) != 0;
-    SetCap(GL_SCISSOR_TEST, scissor);
-    const bool separate = blend && RenderStateOf(rs, RenderState::SEPARATEALPHABLENDENABLE) != 0;
-    const Viewport& v = records.viewport;
-    const Rect& r = records.scissor;
-    const uint32_t zFunc = RenderStateOf(rs, RenderState::ZFUNC);
-    if (Sends(kDepthFunc, "glDepthFunc", zFunc))
-        glDepthFunc(CompareOf(zFunc));
-    DepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) != 0);
-    ColourMask(RenderStateOf(rs, kRsColorWriteEnable));
-    if (blend) {
-        const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
-        const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
-        const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
-        const GLenum sourceAlpha =
-            separate ? BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)) : source;
-        const GLenum destinationAlpha =
-            separate ? BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)) : destination;
-        const GLenum alphaOp = separate ? BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA)) : op;
-        if (Sends(kBlendFunc, "glBlendFuncSeparate", source, destination, sourceAlpha, destinationAlpha))
-            gl.BlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
-        if (Sends(kBlendEquation, "glBlendEquationSeparate", op, alphaOp))
-            gl.BlendEquationSeparate(op, alphaOp);
-    }
-    if (alphaTest) {
-        const uint32_t func = RenderStateOf(rs, RenderState::ALPHAFUNC);
-        const uint32_t reference = RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF;
-        if (Sends(kAlphaFunc, "glAlphaFunc", func, reference))
-            glAlphaFunc(CompareOf(func), float(reference) / 255.0f);
-    }
-    if (cull != Cull::NONE) {
-        if (Sends(kFrontFace, "glFrontFace", GL_CCW))
-            glFrontFace(GL_CCW);
-        const GLenum face = cull == Cull::CCW ? GL_BACK : GL_FRONT;
-        if (Sends(kCullFace, "glCullFace", face))
-            glCullFace(face);
-    }
-    const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
-    const GLenum polygonMode = fill == FillMode::POINT ? GL_POINT : fill == FillMode::WIREFRAME ? GL_LINE : GL_FILL;
-    if (Sends(kPolygonMode, "glPolygonMode", polygonMode))
-        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
-    // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
-    if (offset && Sends(kPolygonOffset, "glPolygonOffset", slopeBits, biasBits))
-        glPolygonOffset(slope, bias * 16777215.0f);
-    if (scissor)
-        ScissorBox(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-    const GLenum shading = RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH;
-    if (Sends(kShadeModel, "glShadeModel", shading))
-        glShadeModel(shading);
-    uint32_t nearBits = 0, farBits = 0;
-    std::memcpy(&nearBits, &v.MinZ, 4);
-    std::memcpy(&farBits, &v.MaxZ, 4);
-    if (Sends(kDepthRange, "glDepthRange", nearBits, farBits))
-        glDepthRange(v.MinZ, v.MaxZ);
-
-    const auto find = [&](uint32_t which) {
-        const auto found = records.transforms.find(which);
-        return found == records.transforms.end() ? Matrix::Identity() : found->second;
-    };
+    const RasterChoices choices = ApplyCapabilities(records.renderStates);
+    ApplyDepthAndBlend(records.renderStates, choices);
+    ApplyRasterisation(records, choices);
     bool lit = false;
-    if (pretransformed) {
-        words.assign({1u, width, height});
-        if (Changed(kProjectionMemo)) {
-            // Screen coordinates with pixel centres on integers, row 0 on top
-            // (the frame's first row), depth 0..1.
-            glViewport(0, 0, GLsizei(width), GLsizei(height));
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
-            glMatrixMode(GL_MODELVIEW);
-        }
-        words.assign({1u});
-        if (Changed(kModelViewMemo))
-            glLoadIdentity();
-        SetCap(GL_LIGHTING, false);
-        SetCap(GL_FOG, false);
-    } else {
-        const Matrix projection = find(Transform::PROJECTION);
-        words.assign({0u, v.X, v.Y, v.Width, v.Height});
-        PushWords(words, &projection, sizeof(Matrix));
-        if (Changed(kProjectionMemo)) {
-            glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
-            // Row-vector matrices load as GL's column ones; then y mirrored for
-            // the top-first frame, half a pixel for the device's pixel centres
-            // and depth 0..1 to GL's -1..1.
-            const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
-                                     1.0f / float(std::max(1u, v.Width)), 1.0f / float(std::max(1u, v.Height)),
-                                     -1.0f, 1.0f};
-            glMatrixMode(GL_PROJECTION);
-            glLoadMatrixf(fix);
-            glMultMatrixf(&projection.m[0][0]);
-            glMatrixMode(GL_MODELVIEW);
-        }
-        ApplyModelView(records);
-        lit = RenderStateOf(rs, RenderState::LIGHTING) != 0;
-        SetCap(GL_LIGHTING, lit);
-        if (lit)
-            ApplyLighting(records, colourMaterial);
-        SetCap(GL_NORMALIZE, RenderStateOf(rs, kRsNormalizeNormals) != 0);
-        const uint32_t fogMode = RenderStateOf(rs, RenderState::FOGVERTEXMODE);
-        const uint32_t tableMode = RenderStateOf(rs, RenderState::FOGTABLEMODE);
-        const uint32_t mode = tableMode != Fog::NONE ? tableMode : fogMode;
-        const bool fog = RenderStateOf(rs, RenderState::FOGENABLE) && mode != Fog::NONE;
-        SetCap(GL_FOG, fog);
-        if (fog) {
-            words.assign({mode, RenderStateOf(rs, RenderState::FOGSTART), RenderStateOf(rs, RenderState::FOGEND),
-                          RenderStateOf(rs, RenderState::FOGDENSITY), RenderStateOf(rs, RenderState::FOGCOLOR)});
-            if (Changed(kFogMemo)) {
-                glFogi(GL_FOG_MODE, mode == Fog::EXP ? GL_EXP : mode == Fog::EXP2 ? GL_EXP2 : GL_LINEAR);
-                glFogf(GL_FOG_START, FloatOf(RenderStateOf(rs, RenderState::FOGSTART)));
-                glFogf(GL_FOG_END, FloatOf(RenderStateOf(rs, RenderState::FOGEND)));
-                glFogf(GL_FOG_DENSITY, FloatOf(RenderStateOf(rs, RenderState::FOGDENSITY)));
-                GLfloat colour[4];
-                ColourOf(RenderStateOf(rs, RenderState::FOGCOLOR), colour);
-                glFogfv(GL_FOG_COLOR, colour);
-            }
-        }
-    }
+    if (pretransformed)
+        ApplyScreenTransforms(width, height);
+    else
+        lit = ApplyWorldTransforms(records, colourMaterial);
     // GL takes the vertex colours into the material lit or not; only a lit
     // draw remembered that.
     if (colourMaterial && !lit)
@@ -1634,24 +1595,176 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     applied.height = height;
 }
 
-void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint32_t count,
-                                     const VertexElement* elements, const uint8_t* const streams[16],
-                                     const uint32_t strides[16], const void* indices, bool wide, uint32_t startIndex,
-                                     const GLuint* objects, const std::size_t* offsets, GLuint indexObject)
+OpenGLRenderBackEnd::Impl::RasterChoices
+OpenGLRenderBackEnd::Impl::ApplyCapabilities(const std::map<uint32_t, uint32_t>& rs)
 {
-    GLenum mode = 0;
-    GLsizei vertices = 0;
-    if (!PrimitiveOf(type, count, mode, vertices) || vertices == 0)
+    RasterChoices choices;
+    SetCap(GL_DEPTH_TEST, depth != nullptr && RenderStateOf(rs, RenderState::ZENABLE) != 0);
+    choices.blend = RenderStateOf(rs, RenderState::ALPHABLENDENABLE) != 0;
+    SetCap(GL_BLEND, choices.blend);
+    choices.alphaTest = RenderStateOf(rs, RenderState::ALPHATESTENABLE) != 0 &&
+                        !AlphaTestPassesAll(RenderStateOf(rs, RenderState::ALPHAFUNC),
+                                            RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF);
+    SetCap(GL_ALPHA_TEST, choices.alphaTest);
+    // The frame is stored top row first, which mirrors the winding: a face
+    // the device calls counter-clockwise is clockwise to GL here.
+    choices.cull = RenderStateOf(rs, RenderState::CULLMODE);
+    SetCap(GL_CULL_FACE, choices.cull != Cull::NONE);
+    choices.biasBits = RenderStateOf(rs, RenderState::DEPTHBIAS);
+    choices.slopeBits = RenderStateOf(rs, RenderState::SLOPESCALEDEPTHBIAS);
+    choices.offset = FloatOf(choices.biasBits) != 0.0f || FloatOf(choices.slopeBits) != 0.0f;
+    SetCap(GL_POLYGON_OFFSET_FILL, choices.offset);
+    SetCap(GL_POLYGON_OFFSET_LINE, choices.offset);
+    choices.scissor = RenderStateOf(rs, kRsScissorTestEnable) != 0;
+    SetCap(GL_SCISSOR_TEST, choices.scissor);
+    return choices;
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyDepthAndBlend(const std::map<uint32_t, uint32_t>& rs,
+                                                   const RasterChoices& choices)
+{
+    const uint32_t zFunc = RenderStateOf(rs, RenderState::ZFUNC);
+    if (Sends(kDepthFunc, "glDepthFunc", zFunc))
+        glDepthFunc(CompareOf(zFunc));
+    DepthMask(RenderStateOf(rs, RenderState::ZWRITEENABLE) != 0);
+    ColourMask(RenderStateOf(rs, kRsColorWriteEnable));
+    if (choices.blend) {
+        const bool separate = RenderStateOf(rs, RenderState::SEPARATEALPHABLENDENABLE) != 0;
+        const GLenum source = BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLEND));
+        const GLenum destination = BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLEND));
+        const GLenum op = BlendOpOf(RenderStateOf(rs, kRsBlendOp));
+        const GLenum sourceAlpha =
+            separate ? BlendFactorOf(RenderStateOf(rs, RenderState::SRCBLENDALPHA)) : source;
+        const GLenum destinationAlpha =
+            separate ? BlendFactorOf(RenderStateOf(rs, RenderState::DESTBLENDALPHA)) : destination;
+        const GLenum alphaOp = separate ? BlendOpOf(RenderStateOf(rs, RenderState::BLENDOPALPHA)) : op;
+        if (Sends(kBlendFunc, "glBlendFuncSeparate", source, destination, sourceAlpha, destinationAlpha))
+            gl.BlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
+        if (Sends(kBlendEquation, "glBlendEquationSeparate", op, alphaOp))
+            gl.BlendEquationSeparate(op, alphaOp);
+    }
+    if (choices.alphaTest) {
+        const uint32_t func = RenderStateOf(rs, RenderState::ALPHAFUNC);
+        const uint32_t reference = RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF;
+        if (Sends(kAlphaFunc, "glAlphaFunc", func, reference))
+            glAlphaFunc(CompareOf(func), float(reference) / 255.0f);
+    }
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyRasterisation(const DeviceRecords& records, const RasterChoices& choices)
+{
+    const auto& rs = records.renderStates;
+    if (choices.cull != Cull::NONE) {
+        if (Sends(kFrontFace, "glFrontFace", GL_CCW))
+            glFrontFace(GL_CCW);
+        const GLenum face = choices.cull == Cull::CCW ? GL_BACK : GL_FRONT;
+        if (Sends(kCullFace, "glCullFace", face))
+            glCullFace(face);
+    }
+    const uint32_t fill = RenderStateOf(rs, RenderState::FILLMODE);
+    const GLenum polygonMode = fill == FillMode::POINT ? GL_POINT : fill == FillMode::WIREFRAME ? GL_LINE : GL_FILL;
+    if (Sends(kPolygonMode, "glPolygonMode", polygonMode))
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    // The device's bias is a fraction of the depth range; GL's unit is one step of 24 bits.
+    if (choices.offset && Sends(kPolygonOffset, "glPolygonOffset", choices.slopeBits, choices.biasBits))
+        glPolygonOffset(FloatOf(choices.slopeBits), FloatOf(choices.biasBits) * 16777215.0f);
+    if (choices.scissor) {
+        const Rect& r = records.scissor;
+        ScissorBox(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    }
+    const GLenum shading = RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH;
+    if (Sends(kShadeModel, "glShadeModel", shading))
+        glShadeModel(shading);
+    const Viewport& v = records.viewport;
+    uint32_t nearBits = 0, farBits = 0;
+    std::memcpy(&nearBits, &v.MinZ, 4);
+    std::memcpy(&farBits, &v.MaxZ, 4);
+    if (Sends(kDepthRange, "glDepthRange", nearBits, farBits))
+        glDepthRange(v.MinZ, v.MaxZ);
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyScreenTransforms(uint32_t width, uint32_t height)
+{
+    words.assign({1u, width, height});
+    if (Changed(kProjectionMemo)) {
+        // Screen coordinates with pixel centres on integers, row 0 on top
+        // (the frame's first row), depth 0..1.
+        glViewport(0, 0, GLsizei(width), GLsizei(height));
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    words.assign({1u});
+    if (Changed(kModelViewMemo))
+        glLoadIdentity();
+    SetCap(GL_LIGHTING, false);
+    SetCap(GL_FOG, false);
+}
+
+bool OpenGLRenderBackEnd::Impl::ApplyWorldTransforms(DeviceRecords& records, bool colourMaterial)
+{
+    const auto& rs = records.renderStates;
+    ApplyProjection(records);
+    ApplyModelView(records);
+    const bool lit = RenderStateOf(rs, RenderState::LIGHTING) != 0;
+    SetCap(GL_LIGHTING, lit);
+    if (lit)
+        ApplyLighting(records, colourMaterial);
+    SetCap(GL_NORMALIZE, RenderStateOf(rs, kRsNormalizeNormals) != 0);
+    ApplyFog(rs);
+    return lit;
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyProjection(const DeviceRecords& records)
+{
+    const auto found = records.transforms.find(Transform::PROJECTION);
+    const Matrix projection = found == records.transforms.end() ? Matrix::Identity() : found->second;
+    const Viewport& v = records.viewport;
+    words.assign({0u, v.X, v.Y, v.Width, v.Height});
+    PushWords(words, &projection, sizeof(Matrix));
+    if (!Changed(kProjectionMemo))
         return;
-    uint32_t width = 0, height = 0;
-    if (!BindTarget(width, height))
+    glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    // Row-vector matrices load as GL's column ones; then y mirrored for
+    // the top-first frame, half a pixel for the device's pixel centres
+    // and depth 0..1 to GL's -1..1.
+    const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                             1.0f / float(std::max(1u, v.Width)), 1.0f / float(std::max(1u, v.Height)),
+                             -1.0f, 1.0f};
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(fix);
+    glMultMatrixf(&projection.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void OpenGLRenderBackEnd::Impl::ApplyFog(const std::map<uint32_t, uint32_t>& rs)
+{
+    const uint32_t fogMode = RenderStateOf(rs, RenderState::FOGVERTEXMODE);
+    const uint32_t tableMode = RenderStateOf(rs, RenderState::FOGTABLEMODE);
+    const uint32_t mode = tableMode != Fog::NONE ? tableMode : fogMode;
+    const bool fog = RenderStateOf(rs, RenderState::FOGENABLE) && mode != Fog::NONE;
+    SetCap(GL_FOG, fog);
+    if (!fog)
         return;
-    // The arrays this draw reads; the others are switched off.
-    struct Wanted
-    {
-        bool on = false;
-        ArrayPointer pointer;
-    } wanted[kArraySlots];
+    words.assign({mode, RenderStateOf(rs, RenderState::FOGSTART), RenderStateOf(rs, RenderState::FOGEND),
+                  RenderStateOf(rs, RenderState::FOGDENSITY), RenderStateOf(rs, RenderState::FOGCOLOR)});
+    if (!Changed(kFogMemo))
+        return;
+    glFogi(GL_FOG_MODE, mode == Fog::EXP ? GL_EXP : mode == Fog::EXP2 ? GL_EXP2 : GL_LINEAR);
+    glFogf(GL_FOG_START, FloatOf(RenderStateOf(rs, RenderState::FOGSTART)));
+    glFogf(GL_FOG_END, FloatOf(RenderStateOf(rs, RenderState::FOGEND)));
+    glFogf(GL_FOG_DENSITY, FloatOf(RenderStateOf(rs, RenderState::FOGDENSITY)));
+    GLfloat colour[4];
+    ColourOf(RenderStateOf(rs, RenderState::FOGCOLOR), colour);
+    glFogfv(GL_FOG_COLOR, colour);
+}
+
+bool OpenGLRenderBackEnd::Impl::ArraysOf(const DeviceRecords& records, const VertexElement* elements,
+                                         const uint8_t* const streams[16], const uint32_t strides[16],
+                                         const GLuint* objects, const std::size_t* offsets,
+                                         WantedArray (&wanted)[kArraySlots])
+{
     bool pretransformed = false;
     for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
         if (e->usage == DeclUsage::POSITIONT)
@@ -1694,6 +1807,24 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
             break; // blend values: skinning is done before the device
         }
     }
+    return pretransformed;
+}
+
+void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint32_t count,
+                                     const VertexElement* elements, const uint8_t* const streams[16],
+                                     const uint32_t strides[16], const void* indices, bool wide, uint32_t startIndex,
+                                     const GLuint* objects, const std::size_t* offsets, GLuint indexObject)
+{
+    GLenum mode = 0;
+    GLsizei vertices = 0;
+    if (!PrimitiveOf(type, count, mode, vertices) || vertices == 0)
+        return;
+    uint32_t width = 0, height = 0;
+    if (!BindTarget(width, height))
+        return;
+    // The arrays this draw reads; the others are switched off.
+    WantedArray wanted[kArraySlots];
+    const bool pretransformed = ArraysOf(records, elements, streams, strides, objects, offsets, wanted);
     const bool colour = wanted[kColourArray].on;
     const bool colourMaterial = colour && RenderStateOf(records.renderStates, RenderState::COLORVERTEX);
     // Off before the material is sent, so that it is not taken from the colour.
@@ -1701,7 +1832,7 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         SetCap(GL_COLOR_MATERIAL, false);
     ApplyStates(records, pretransformed, colourMaterial, width, height);
     for (uint32_t slot = 0; slot < kArraySlots; ++slot) {
-        const Wanted& w = wanted[slot];
+        const WantedArray& w = wanted[slot];
         if (w.on)
             PointArray(slot, w.pointer);
         else
@@ -1718,6 +1849,12 @@ void OpenGLRenderBackEnd::Impl::Draw(DeviceRecords& records, uint32_t type, uint
         }
         SetCap(GL_COLOR_MATERIAL, true);
     }
+    SendDraw(mode, vertices, indices, wide, startIndex, indexObject);
+}
+
+void OpenGLRenderBackEnd::Impl::SendDraw(GLenum mode, GLsizei vertices, const void* indices, bool wide,
+                                         uint32_t startIndex, GLuint indexObject)
+{
     if (indices || indexObject) {
         BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexObject);
         const std::size_t first = std::size_t(startIndex) * (wide ? 4 : 2);
