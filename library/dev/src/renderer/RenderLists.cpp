@@ -111,10 +111,25 @@ void RenderLists::ResetRenderLists()
     shadows.GetShadowCasters().clear();
 }
 
+void RenderLists::SortByModelNameNearFirst(RenderList& list, const SPM::V3d& eye)
+{
+    // Instances of one model stay side by side; among them the nearest come
+    // first, so that the depth test rejects what they hide before it is shaded.
+    keyedByName.clear();
+    for (const RenderEntry& entry : list)
+        keyedByName.push_back(
+            {entry.model->GetName().GetIndex(), BackToFrontKey(eye, ModelCenter(*entry.model)), entry});
+    std::sort(keyedByName.begin(), keyedByName.end(), [](const NameKeyed& a, const NameKeyed& b) {
+        return a.name != b.name ? a.name > b.name : a.distance < b.distance;
+    });
+    for (std::size_t i = 0; i < keyedByName.size(); ++i)
+        list[i] = keyedByName[i].entry;
+}
+
 void RenderLists::SortRenderLists(const SPM::V3d& eye)
 {
-    SortByModelName(opaque);
-    SortByModelName(mask);
+    SortByModelNameNearFirst(opaque, eye);
+    SortByModelNameNearFirst(mask, eye);
 
     keyedModels.clear();
     for (const RenderEntry& entry : gradual)

@@ -89,6 +89,14 @@ private:
     // Sort scratch, kept with the lists' storage.
     std::vector<std::pair<int64_t, RenderEntry>> keyedModels;
     std::vector<std::pair<int64_t, VFX::EffectElt*>> keyedEffects;
+    struct NameKeyed
+    {
+        uint32_t name;
+        int64_t distance;
+        RenderEntry entry;
+    };
+    std::vector<NameKeyed> keyedByName;
+    void SortByModelNameNearFirst(RenderList& list, const SPM::V3d& eye);
 };
 
 // Models of one name side by side, larger name symbol first.

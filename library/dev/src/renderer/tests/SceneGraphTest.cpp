@@ -258,11 +258,19 @@ TEST_F(SceneGraphTest, TheSortsOrderEachListItsOwnWay)
     MDL::Model* const a = make("SortA", 10);
     MDL::Model* const b = make("SortB", 30);
     MDL::Model* const c = make("SortC", 20);
+    // Two more instances of SortA, one far and one near, come in far first.
+    MDL::Model* const farA = make("SortA", 40);
+    MDL::Model* const nearA = make("SortA", 5);
     Renderer::RenderLists& lists = engine->lists;
     for (MDL::Model* const model : {a, b, c, a}) {
         lists.AddToRenderList(0, model, 0);
         lists.AddToRenderList(2, model, 0);
     }
+    lists.AddToRenderList(0, farA, 0);
+    lists.AddToRenderList(1, farA, 0);
+    lists.AddToRenderList(1, nearA, 0);
+    lists.AddToRenderList(0, nearA, 0);
+    lists.AddToRenderList(1, a, 0);
     lists.AddToSkyList(a, 0, 3);
     lists.AddToSkyList(b, 0, -1);
     lists.AddToSkyList(c, 0, 1);
@@ -275,7 +283,17 @@ TEST_F(SceneGraphTest, TheSortsOrderEachListItsOwnWay)
         return text;
     };
     // Larger symbols were made later.
-    EXPECT_EQ(names(lists.GetOpaqueList()), "SortC SortB SortA SortA ");
+    EXPECT_EQ(names(lists.GetOpaqueList()), "SortC SortB SortA SortA SortA SortA ");
+    // Among one model's instances the nearest first: what they hide is
+    // rejected by the depth test instead of shaded.
+    const auto order = [](const Renderer::RenderList& list) {
+        std::vector<MDL::Model*> out;
+        for (const Renderer::RenderEntry& entry : list)
+            out.push_back(entry.model);
+        return out;
+    };
+    EXPECT_EQ(order(lists.GetOpaqueList()), (std::vector<MDL::Model*>{c, b, nearA, a, a, farA}));
+    EXPECT_EQ(order(lists.GetMaskList()), (std::vector<MDL::Model*>{nearA, a, farA}));
     EXPECT_EQ(names(lists.GetGradualList()), "SortB SortC SortA SortA ");
     ASSERT_EQ(lists.GetSkyList().size(), 3u);
     EXPECT_EQ(lists.GetSkyList()[0].layer, -1);
