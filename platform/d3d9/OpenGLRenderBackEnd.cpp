@@ -309,9 +309,34 @@ public:
     Surface* depth = nullptr;
     Surface* backBuffer = nullptr;
 
-    // The frame: a framebuffer object of the back-buffer size.
+    // The frame: a framebuffer object of the back-buffer size, where the
+    // back buffer is drawn when the window cannot take it as it is.
     GLuint frame = 0, frameColour = 0, frameDepth = 0;
     uint32_t frameWidth = 0, frameHeight = 0;
+    // A back buffer of the window's own size is drawn straight into the
+    // window's framebuffer: a present then copies nothing. Decided at the
+    // first bind of the back buffer in a frame; the window's framebuffer
+    // must have the depth and stencil bits of the device's.
+    enum WindowDraw : uint8_t
+    {
+        kUndecided,
+        kIntoWindow,
+        kIntoFrame
+    };
+    WindowDraw windowDraw = kUndecided;
+    bool windowHasDepthStencil = false;
+    // The last frame shown was drawn into the window (the window's back
+    // buffer still holds it).
+    bool shownFromWindow = false;
+    // Targets store their rows top first, as the device's surfaces do, all
+    // but the window's framebuffer, whose first row is the picture's bottom.
+    bool topFirst = true;
+    // GL fills a pixel whose centre lies on an edge by the edge's side in
+    // its own rows: in the window's, bottom first, that is the picture's
+    // bottom edge where the device fills its top one. Moved up by this much
+    // of a pixel (a few of the rasteriser's sub-pixel steps) the picture's
+    // edges fall as the device's do.
+    static constexpr double kWindowNudge = 1.0 / 64.0;
     // Render-target textures drawn through one more framebuffer object.
     GLuint offscreen = 0, offscreenDepth = 0;
     uint32_t offscreenDepthWidth = 0, offscreenDepthHeight = 0;
@@ -423,7 +448,7 @@ public:
     struct Applied
     {
         bool known = false;
-        bool pretransformed = false, colourMaterial = false;
+        bool pretransformed = false, colourMaterial = false, topFirst = true;
         uint32_t width = 0, height = 0;
         uint64_t renderStates[256] = {};
         uint64_t samplerStates[DeviceRecords::kSamplers][kSnapshotTypes] = {};
@@ -525,6 +550,15 @@ public:
     }
     bool BindTarget(uint32_t& width, uint32_t& height);
     bool EnsureFrame(uint32_t width, uint32_t height);
+    bool DrawsIntoWindow(uint32_t width, uint32_t height);
+    // The picture's rectangle (top row first) as the bound target's rows.
+    GLint RowOf(GLint top, GLsizei rows, uint32_t targetHeight) const
+    {
+        return topFirst ? top : GLint(targetHeight) - top - GLint(rows);
+    }
+    // The last frame shown, copied into the frame buffer object, top row
+    // first, when it was drawn into the window.
+    void KeepShownFrame();
     TextureCopy* TextureFor(BaseTexture* texture);
     // The copy a render target without a texture is drawn into.
     TextureCopy* SurfaceTargetFor(Surface* surface);
@@ -550,12 +584,12 @@ public:
     };
     RasterChoices ApplyCapabilities(const std::map<uint32_t, uint32_t>& rs);
     void ApplyDepthAndBlend(const std::map<uint32_t, uint32_t>& rs, const RasterChoices& choices);
-    void ApplyRasterisation(const DeviceRecords& records, const RasterChoices& choices);
+    void ApplyRasterisation(const DeviceRecords& records, const RasterChoices& choices, uint32_t targetHeight);
     // Pretransformed vertices: the target's pixels, no lighting, no fog.
     void ApplyScreenTransforms(uint32_t width, uint32_t height);
     // True when the draw is lit.
-    bool ApplyWorldTransforms(DeviceRecords& records, bool colourMaterial);
-    void ApplyProjection(const DeviceRecords& records);
+    bool ApplyWorldTransforms(DeviceRecords& records, bool colourMaterial, uint32_t targetHeight);
+    void ApplyProjection(const DeviceRecords& records, uint32_t targetHeight);
     void ApplyFog(const std::map<uint32_t, uint32_t>& rs);
     void ApplyLighting(DeviceRecords& records, bool colourMaterial);
     void ApplyMaterial(const Material& material, bool specular, bool colourMaterial);
@@ -630,6 +664,16 @@ bool OpenGLRenderBackEnd::Impl::Acquire()
         WND::Report(2, "OpenGL has no S3TC: compressed textures are decompressed in memory");
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint depthBits = 0, stencilBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    windowHasDepthStencil = depthBits >= 24 && stencilBits >= 8;
+    if (!windowHasDepthStencil)
+        WND::Report(2, "OpenGL window has " + std::to_string(depthBits) + " depth and " +
+                           std::to_string(stencilBits) + " stencil bits: frames are drawn off screen and copied");
+    // Set, every frame takes the copying path (as a window of another size does).
+    if (std::getenv("Brisk_GL_DRAW_INTO_FRAME"))
+        windowHasDepthStencil = false;
     ready = true;
     return true;
 }
@@ -899,6 +943,30 @@ bool OpenGLRenderBackEnd::Impl::EnsureFrame(uint32_t width, uint32_t height)
     return true;
 }
 
+bool OpenGLRenderBackEnd::Impl::DrawsIntoWindow(uint32_t width, uint32_t height)
+{
+    if (windowDraw == kUndecided) {
+        int w = 0, h = 0;
+        const bool sized = WND::GetGlDrawableSize(window, w, h) && uint32_t(w) == width && uint32_t(h) == height;
+        windowDraw = sized && windowHasDepthStencil ? kIntoWindow : kIntoFrame;
+    }
+    return windowDraw == kIntoWindow;
+}
+
+void OpenGLRenderBackEnd::Impl::KeepShownFrame()
+{
+    if (!shownFromWindow || !backBuffer || !EnsureFrame(backBuffer->GetWidth(), backBuffer->GetHeight()))
+        return;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
+    SetCap(GL_SCISSOR_TEST, false);
+    gl.BlitFramebuffer(0, 0, GLint(frameWidth), GLint(frameHeight), 0, GLint(frameHeight), GLint(frameWidth), 0,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
+    boundTarget.known = false;
+    shownFromWindow = false;
+}
+
 // Binds the framebuffer of the current render target; false for a target
 // only the memory records hold (a plain render-target surface).
 bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
@@ -908,6 +976,15 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
     width = target->GetWidth();
     height = target->GetHeight();
     if (target == backBuffer) {
+        if (DrawsIntoWindow(width, height)) {
+            topFirst = false;
+            if (!boundTarget.known || boundTarget.framebuffer != 0) {
+                gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+                boundTarget = TargetShadow{true, target, depth, 0, 0, width, height};
+            }
+            return true;
+        }
+        topFirst = true;
         if (!EnsureFrame(width, height))
             return false;
         if (!boundTarget.known || boundTarget.framebuffer != frame) {
@@ -916,6 +993,7 @@ bool OpenGLRenderBackEnd::Impl::BindTarget(uint32_t& width, uint32_t& height)
         }
         return true;
     }
+    topFirst = true;
     Texture* const texture = dynamic_cast<Texture*>(target->GetContainer());
     TextureCopy* copy = nullptr;
     if (texture && (texture->GetUsage() & kUsageRenderTarget))
@@ -1493,7 +1571,8 @@ bool OpenGLRenderBackEnd::Impl::SameAsApplied(const DeviceRecords& records, bool
                                               uint32_t width, uint32_t height)
 {
     if (!applied.known || records.allChanged || applied.pretransformed != pretransformed ||
-        applied.colourMaterial != colourMaterial || applied.width != width || applied.height != height)
+        applied.colourMaterial != colourMaterial || applied.width != width || applied.height != height ||
+        applied.topFirst != topFirst)
         return false;
     for (uint32_t i = 0; i < records.changeCount; ++i) {
         const DeviceRecords::Change& change = records.changes[i];
@@ -1573,12 +1652,12 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     }
     const RasterChoices choices = ApplyCapabilities(records.renderStates);
     ApplyDepthAndBlend(records.renderStates, choices);
-    ApplyRasterisation(records, choices);
+    ApplyRasterisation(records, choices, height);
     bool lit = false;
     if (pretransformed)
         ApplyScreenTransforms(width, height);
     else
-        lit = ApplyWorldTransforms(records, colourMaterial);
+        lit = ApplyWorldTransforms(records, colourMaterial, height);
     // GL takes the vertex colours into the material lit or not; only a lit
     // draw remembered that.
     if (colourMaterial && !lit)
@@ -1591,6 +1670,7 @@ void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretran
     applied.known = true;
     applied.pretransformed = pretransformed;
     applied.colourMaterial = colourMaterial;
+    applied.topFirst = topFirst;
     applied.width = width;
     applied.height = height;
 }
@@ -1606,8 +1686,6 @@ OpenGLRenderBackEnd::Impl::ApplyCapabilities(const std::map<uint32_t, uint32_t>&
                         !AlphaTestPassesAll(RenderStateOf(rs, RenderState::ALPHAFUNC),
                                             RenderStateOf(rs, RenderState::ALPHAREF) & 0xFF);
     SetCap(GL_ALPHA_TEST, choices.alphaTest);
-    // The frame is stored top row first, which mirrors the winding: a face
-    // the device calls counter-clockwise is clockwise to GL here.
     choices.cull = RenderStateOf(rs, RenderState::CULLMODE);
     SetCap(GL_CULL_FACE, choices.cull != Cull::NONE);
     choices.biasBits = RenderStateOf(rs, RenderState::DEPTHBIAS);
@@ -1651,12 +1729,16 @@ void OpenGLRenderBackEnd::Impl::ApplyDepthAndBlend(const std::map<uint32_t, uint
     }
 }
 
-void OpenGLRenderBackEnd::Impl::ApplyRasterisation(const DeviceRecords& records, const RasterChoices& choices)
+void OpenGLRenderBackEnd::Impl::ApplyRasterisation(const DeviceRecords& records, const RasterChoices& choices,
+                                                   uint32_t targetHeight)
 {
     const auto& rs = records.renderStates;
     if (choices.cull != Cull::NONE) {
-        if (Sends(kFrontFace, "glFrontFace", GL_CCW))
-            glFrontFace(GL_CCW);
+        // A target stored top row first mirrors the winding: a face the
+        // device calls counter-clockwise is clockwise to GL there.
+        const GLenum front = topFirst ? GL_CCW : GL_CW;
+        if (Sends(kFrontFace, "glFrontFace", front))
+            glFrontFace(front);
         const GLenum face = choices.cull == Cull::CCW ? GL_BACK : GL_FRONT;
         if (Sends(kCullFace, "glCullFace", face))
             glCullFace(face);
@@ -1670,7 +1752,8 @@ void OpenGLRenderBackEnd::Impl::ApplyRasterisation(const DeviceRecords& records,
         glPolygonOffset(FloatOf(choices.slopeBits), FloatOf(choices.biasBits) * 16777215.0f);
     if (choices.scissor) {
         const Rect& r = records.scissor;
-        ScissorBox(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        const GLsizei rows = std::max(0, r.bottom - r.top);
+        ScissorBox(r.left, RowOf(r.top, rows, targetHeight), std::max(0, r.right - r.left), rows);
     }
     const GLenum shading = RenderStateOf(rs, RenderState::SHADEMODE) == 1 ? GL_FLAT : GL_SMOOTH;
     if (Sends(kShadeModel, "glShadeModel", shading))
@@ -1685,14 +1768,19 @@ void OpenGLRenderBackEnd::Impl::ApplyRasterisation(const DeviceRecords& records,
 
 void OpenGLRenderBackEnd::Impl::ApplyScreenTransforms(uint32_t width, uint32_t height)
 {
-    words.assign({1u, width, height});
+    words.assign({1u, width, height, topFirst});
     if (Changed(kProjectionMemo)) {
         // Screen coordinates with pixel centres on integers, row 0 on top
-        // (the frame's first row), depth 0..1.
+        // (the first row of a target stored top first), depth 0..1.
         glViewport(0, 0, GLsizei(width), GLsizei(height));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
+        if (topFirst) {
+            glOrtho(-0.5, double(width) - 0.5, -0.5, double(height) - 0.5, 0.0, -1.0);
+        } else {
+            const double up = kWindowNudge;
+            glOrtho(-0.5, double(width) - 0.5, double(height) - 0.5 + up, -0.5 + up, 0.0, -1.0);
+        }
         glMatrixMode(GL_MODELVIEW);
     }
     words.assign({1u});
@@ -1702,10 +1790,11 @@ void OpenGLRenderBackEnd::Impl::ApplyScreenTransforms(uint32_t width, uint32_t h
     SetCap(GL_FOG, false);
 }
 
-bool OpenGLRenderBackEnd::Impl::ApplyWorldTransforms(DeviceRecords& records, bool colourMaterial)
+bool OpenGLRenderBackEnd::Impl::ApplyWorldTransforms(DeviceRecords& records, bool colourMaterial,
+                                                     uint32_t targetHeight)
 {
     const auto& rs = records.renderStates;
-    ApplyProjection(records);
+    ApplyProjection(records, targetHeight);
     ApplyModelView(records);
     const bool lit = RenderStateOf(rs, RenderState::LIGHTING) != 0;
     SetCap(GL_LIGHTING, lit);
@@ -1716,21 +1805,23 @@ bool OpenGLRenderBackEnd::Impl::ApplyWorldTransforms(DeviceRecords& records, boo
     return lit;
 }
 
-void OpenGLRenderBackEnd::Impl::ApplyProjection(const DeviceRecords& records)
+void OpenGLRenderBackEnd::Impl::ApplyProjection(const DeviceRecords& records, uint32_t targetHeight)
 {
     const auto found = records.transforms.find(Transform::PROJECTION);
     const Matrix projection = found == records.transforms.end() ? Matrix::Identity() : found->second;
     const Viewport& v = records.viewport;
-    words.assign({0u, v.X, v.Y, v.Width, v.Height});
+    words.assign({0u, v.X, v.Y, v.Width, v.Height, topFirst, targetHeight});
     PushWords(words, &projection, sizeof(Matrix));
     if (!Changed(kProjectionMemo))
         return;
-    glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    glViewport(GLint(v.X), RowOf(GLint(v.Y), GLsizei(v.Height), targetHeight), GLsizei(v.Width), GLsizei(v.Height));
     // Row-vector matrices load as GL's column ones; then y mirrored for
-    // the top-first frame, half a pixel for the device's pixel centres
-    // and depth 0..1 to GL's -1..1.
-    const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
-                             1.0f / float(std::max(1u, v.Width)), 1.0f / float(std::max(1u, v.Height)),
+    // a target stored top first, half a pixel for the device's pixel
+    // centres and depth 0..1 to GL's -1..1.
+    const float mirror = topFirst ? -1.0f : 1.0f;
+    const float rowShift = topFirst ? 1.0f : 2.0f * float(kWindowNudge) - 1.0f;
+    const GLfloat fix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, mirror, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f,
+                             1.0f / float(std::max(1u, v.Width)), rowShift / float(std::max(1u, v.Height)),
                              -1.0f, 1.0f};
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(fix);
@@ -1962,8 +2053,11 @@ void OpenGLRenderBackEnd::SetTargets(Surface* target, Surface* depth, Surface* b
     std::lock_guard<std::recursive_mutex> guard(impl->mutex);
     // New swap-chain surfaces: a reset, after which nothing GL was told is
     // taken for granted.
-    if (backBuffer != impl->backBuffer)
+    if (backBuffer != impl->backBuffer) {
         impl->forgetPending = true;
+        impl->windowDraw = Impl::kUndecided;
+        impl->shownFromWindow = false;
+    }
     impl->target = target;
     impl->depth = depth;
     impl->backBuffer = backBuffer;
@@ -2008,7 +2102,7 @@ void OpenGLRenderBackEnd::Clear(DeviceRecords& records, Surface* target, Surface
     // The viewport is what a clear without rectangles covers.
     const Viewport& v = records.viewport;
     gl.SetCap(GL_SCISSOR_TEST, true);
-    gl.ScissorBox(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    gl.ScissorBox(GLint(v.X), gl.RowOf(GLint(v.Y), GLsizei(v.Height), height), GLsizei(v.Width), GLsizei(v.Height));
     NoteCall("glClear");
     glClear(mask);
     // Masks and scissor are the clear's now: the next draw looks at all its states.
@@ -2099,7 +2193,21 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
         return;
     }
     // From a thread without the context nothing is presented.
-    if (!impl->Acquire() || !backBuffer || !impl->EnsureFrame(backBuffer->GetWidth(), backBuffer->GetHeight()))
+    if (!impl->Acquire() || !backBuffer)
+        return;
+    if (impl->windowDraw == Impl::kIntoWindow) {
+        // Drawn where it is shown: the window's back buffer becomes its picture.
+        WND::SwapGlWindow(impl->window);
+        impl->drawsSinceFlush = 0;
+        impl->windowDraw = Impl::kUndecided;
+        impl->shownFromWindow = true;
+        impl->boundTarget.known = false;
+        impl->applied.known = false;
+        return;
+    }
+    impl->windowDraw = Impl::kUndecided;
+    impl->shownFromWindow = false;
+    if (!impl->EnsureFrame(backBuffer->GetWidth(), backBuffer->GetHeight()))
         return;
     int width = 0, height = 0;
     WND::GetGlDrawableSize(impl->window, width, height);
@@ -2111,6 +2219,7 @@ void OpenGLRenderBackEnd::Present(DeviceRecords&, Surface* backBuffer)
     // At the frame's own size each window pixel is one frame pixel: the
     // nearest texel is the filtered one, at a fraction of the cost.
     const bool sameSize = uint32_t(width) == impl->frameWidth && uint32_t(height) == impl->frameHeight;
+    NoteCall("glBlitFramebuffer");
     impl->gl.BlitFramebuffer(0, 0, GLint(impl->frameWidth), GLint(impl->frameHeight), 0, height, width, 0,
                              GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     WND::SwapGlWindow(impl->window);
@@ -2158,6 +2267,8 @@ void OpenGLRenderBackEnd::LendLastFrame()
     std::lock_guard<std::recursive_mutex> guard(impl->mutex);
     if (!impl->ownerTaken || impl->lent || !impl->ready || impl->owner != std::this_thread::get_id())
         return;
+    // The borrower shows the last frame from the frame buffer object.
+    impl->KeepShownFrame();
     glFlush();
     if (WND::MakeGlCurrent(impl->window, nullptr))
         impl->lent = true;
@@ -2171,7 +2282,16 @@ void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)
     const uint32_t format = surface->GetFormat();
     if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8)
         return;
-    if (surface == impl->backBuffer) {
+    // The window's rows come bottom first: turned over once read.
+    bool bottomFirst = false;
+    if (surface == impl->backBuffer && (impl->windowDraw == Impl::kIntoWindow ||
+                                        (impl->windowDraw == Impl::kUndecided && impl->shownFromWindow))) {
+        // Drawn into the window, or shown from it with nothing drawn since:
+        // the window's back buffer holds the picture.
+        impl->gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        impl->boundTarget.known = false;
+        bottomFirst = true;
+    } else if (surface == impl->backBuffer) {
         if (!impl->frame || impl->frameWidth != surface->GetWidth() || impl->frameHeight != surface->GetHeight())
             return;
         impl->gl.BindFramebuffer(GL_FRAMEBUFFER, impl->frame);
@@ -2190,6 +2310,12 @@ void OpenGLRenderBackEnd::ReadBack(DeviceRecords&, Surface* surface)
     }
     glReadPixels(0, 0, GLsizei(surface->GetWidth()), GLsizei(surface->GetHeight()), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, surface->GetPixels());
+    if (bottomFirst) {
+        const std::size_t width = surface->GetWidth(), rows = surface->GetHeight();
+        uint32_t* const pixels = surface->GetPixels();
+        for (std::size_t row = 0; row < rows / 2; ++row)
+            std::swap_ranges(pixels + row * width, pixels + (row + 1) * width, pixels + (rows - 1 - row) * width);
+    }
     if (format == Format::X8R8G8B8) {
         uint32_t* pixels = surface->GetPixels();
         for (std::size_t i = 0; i < std::size_t(surface->GetWidth()) * surface->GetHeight(); ++i)

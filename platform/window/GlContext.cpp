@@ -10,6 +10,13 @@ bool HasRealVideoDriver()
     return !driver.empty() && driver != "dummy" && driver != "offscreen";
 }
 
+void SetGlSurfaceAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 GlContextHandle CreateGlContext(WindowHandle window)
 {
     SDL_Window* const sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
@@ -20,6 +27,8 @@ GlContextHandle CreateGlContext(WindowHandle window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    // The window's configuration again: the context is made for it.
+    SetGlSurfaceAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(sdl);
     if (!context) {
         SetLastError(SDL_GetError());

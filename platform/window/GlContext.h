@@ -18,6 +18,10 @@ using GlContextHandle = void*;
 // "wayland", ...), i.e. windows are made with an OpenGL surface.
 bool HasRealVideoDriver();
 
+// Window thread, before a window or a context is made: the GL surface the
+// windows are made with, double-buffered with 24 bits of depth and 8 of stencil.
+void SetGlSurfaceAttributes();
+
 // Window thread: an OpenGL 2.1 compatibility context on the window, left
 // current on no thread. Null when the driver has no GL or the platform
 // refuses (the reason in GetLastError).

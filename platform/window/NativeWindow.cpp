@@ -482,9 +482,13 @@ WindowHandle CreateWindow(const std::string& titleUtf8, int clientWidth, int cli
     if (!IsWindowThread())
         return 0;
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    // Only a real driver can give a window a GL surface.
-    if (HasRealVideoDriver())
+    // Only a real driver can give a window a GL surface. The device's back
+    // buffer is drawn straight into it: the depth and stencil of its depth
+    // surface (24 and 8 bits) are the window's, chosen with its visual.
+    if (HasRealVideoDriver()) {
         flags |= SDL_WINDOW_OPENGL;
+        SetGlSurfaceAttributes();
+    }
     if (style & WS_THICKFRAME)
         flags |= SDL_WINDOW_RESIZABLE;
     if (!(style & WS_CAPTION))

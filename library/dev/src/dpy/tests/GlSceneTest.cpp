@@ -548,6 +548,47 @@ TEST_F(GlSceneTest, AStateReachesGlOnceForEachNewValueAndAgainAfterAReset)
     D3D9::SetCallRecording(false);
 }
 
+// A back buffer of the window's size is drawn into the window itself: the
+// present copies nothing, and the picture read back is the one drawn, the
+// right way up. A window of another size takes the copy, stretched.
+TEST_F(GlSceneTest, AFrameOfTheWindowsSizeIsDrawnIntoItAndOneOfAnotherSizeIsCopied)
+{
+    // Corners on pixel centres: which rows an edge takes is the fill rule's.
+    const auto onCentres = [](D3D9::Device& device, float left, float top, float right, float bottom,
+                              uint32_t colour) {
+        const ScreenVertex quad[4] = {{left, top, 0.5f, 1.0f, colour},
+                                      {right, top, 0.5f, 1.0f, colour},
+                                      {left, bottom, 0.5f, 1.0f, colour},
+                                      {right, bottom, 0.5f, 1.0f, colour}};
+        device.SetFVF(kScreenFvf);
+        device.DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    };
+    D3D9::SetCallRecording(true);
+    const auto frame = [&] {
+        D3D9::ClearCallLog();
+        auto pixels = Frame(0xFF0000FFu, [&](D3D9::Device& device) {
+            onCentres(device, 10, 20, 50, 60, 0xFF00FF00u);
+            onCentres(device, 100, 200, 140, 240, 0xFFFF0000u);
+        });
+        return std::make_pair(D3D9::CountCalls("glBlitFramebuffer"), pixels);
+    };
+    const auto [blits, pixels] = frame();
+    EXPECT_EQ(blits, 0);
+    // Each edge where the device puts it: the top and left rows in, the
+    // bottom and right ones out.
+    const std::vector<std::pair<std::pair<int, int>, uint32_t>> expected = {
+        {{10, 20}, 0xFF00FF00u}, {{49, 59}, 0xFF00FF00u}, {{10, 19}, 0xFF0000FFu}, {{9, 20}, 0xFF0000FFu},
+        {{50, 40}, 0xFF0000FFu}, {{30, 60}, 0xFF0000FFu}, {{100, 239}, 0xFFFF0000u}, {{120, 199}, 0xFF0000FFu}};
+    for (const auto& [at, colour] : expected)
+        EXPECT_TRUE(Near(At(pixels, at.first, at.second), colour)) << at.first << ", " << at.second;
+    WND::SetClientSize(window, kWidth * 2, kHeight * 2);
+    const auto [stretchedBlits, copied] = frame();
+    EXPECT_EQ(stretchedBlits, 1);
+    for (const auto& [at, colour] : expected)
+        EXPECT_TRUE(Near(At(copied, at.first, at.second), colour)) << at.first << ", " << at.second;
+    D3D9::SetCallRecording(false);
+}
+
 TEST_F(GlSceneTest, AMaterialHoldsAfterVertexColoursTookItsPlace)
 {
     struct Plain
