@@ -249,8 +249,15 @@ void Root::HandleMouseCommands()
         for (int32_t button = 0; button < 3; ++button) {
             if (!IsTaken(gui->GetMouseCommand(button, Edge::eDoubleClicked)))
                 continue;
-            held = pressable;
-            pressable->SetFocused(true);
+            // The second press of a double click is a press too, held with its
+            // button: its release clicks as the first one's did (the on command
+            // taken below would keep the plain press from being seen).
+            if (heldButton == -1) {
+                MouseButton(pressable, mouseX, mouseY, button);
+            } else {
+                held = pressable;
+                pressable->SetFocused(true);
+            }
             if (pressable) {
                 int32_t x = mouseX;
                 int32_t y = mouseY;

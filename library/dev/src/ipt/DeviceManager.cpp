@@ -158,6 +158,19 @@ void DeviceManager::EndFrameReset()
     ForEachAdapter([](Control_ABC& adapter) { adapter.ResetUsed(); });
 }
 
+void DeviceManager::RunCycleWithinFrame()
+{
+    struct Flag
+    {
+        bool& value;
+        explicit Flag(bool& flag) : value(flag) { value = true; }
+        ~Flag() { value = false; }
+    } const within(cyclingWithinFrame);
+    BeginFrame();
+    EndFrameUpdate();
+    EndFrameReset();
+}
+
 BinaryControl_ABC* DeviceManager::CreatePressed(BinaryControl_ABC& control)
 {
     return Keep<BinaryControlPressed>(adapters, control);

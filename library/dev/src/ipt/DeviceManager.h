@@ -70,6 +70,11 @@ public:
     void BeginFrame();
     void EndFrameUpdate();
     void EndFrameReset();
+    // The three steps at once inside a frame (the keyboard entering or
+    // leaving text input): devices keep what the loop's own end of frame
+    // hands over, so no button change is spent on a frame nobody reads.
+    void RunCycleWithinFrame();
+    bool IsCyclingWithinFrame() const { return cyclingWithinFrame; }
 
     BinaryControl_ABC* CreatePressed(BinaryControl_ABC& control);
     BinaryControl_ABC* CreateReleased(BinaryControl_ABC& control);
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<KeyboardDevice_ABC> keyboard;
     std::vector<std::unique_ptr<JoypadDevice_ABC>> joypads;
     bool inputLocked = false;
+    bool cyclingWithinFrame = false;
     std::vector<std::unique_ptr<Control_ABC>> onDoubleClickAdapters;
     std::vector<std::unique_ptr<Control_ABC>> adapters;
     std::vector<std::unique_ptr<Control_ABC>> doubleClickAdapters;

@@ -266,11 +266,8 @@ bool Win32Keyboard::GetKeyDisplayName(int32_t scanCode, std::string& text) const
 
 void Win32Keyboard::RunInputCycle()
 {
-    if (DeviceManager* manager = DeviceManager::PeekInstance()) {
-        manager->BeginFrame();
-        manager->EndFrameUpdate();
-        manager->EndFrameReset();
-    }
+    if (DeviceManager* manager = DeviceManager::PeekInstance())
+        manager->RunCycleWithinFrame();
 }
 
 void Win32Keyboard::EnterAsciiInputMode(AsciiInputConsumer newConsumer, void* userData)

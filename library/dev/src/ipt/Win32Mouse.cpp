@@ -337,6 +337,14 @@ void Win32Mouse::ExitRelativeMode()
 
 void Win32Mouse::ResetControls()
 {
+    // A press that moves the focus out of a line edit ends text input, whose
+    // cycle runs inside the frame: taking the next state there would spend
+    // the click's release on no frame, and the button would never click.
+    if (const DeviceManager* const devices = DeviceManager::PeekInstance();
+        devices && devices->IsCyclingWithinFrame()) {
+        MouseDevice::ResetControls();
+        return;
+    }
     uint32_t bufferedNonMove = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(buffer.GetLock());

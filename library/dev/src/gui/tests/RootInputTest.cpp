@@ -502,6 +502,25 @@ TEST_F(RootInputTest, ADoubleClickGoesToThePressableWidget)
     Button(0, false);
 }
 
+// Two quick clicks on a button are two clicks: the second press, come as a
+// double click, holds the button as a press does, so its release clicks.
+TEST_F(RootInputTest, TheSecondClickOfADoubleClickClicksToo)
+{
+    Pad* const pad = Add("Pad", 10, 10);
+    Listen(*pad, {"pressed()", "released()", "clicked()", "double_clicked()"});
+    MoveTo(20, 20);
+    Button(0, true);
+    Button(0, false);
+    Button(0, true);
+    EXPECT_EQ(root->GetHeld(), pad);
+    EXPECT_EQ(root->GetHeldButton(), 0);
+    Button(0, false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Pad:pressed()0", "Pad:released()0", "Pad:clicked()0",
+                                                 "Pad:pressed()0", "Pad:double_clicked()0", "Pad:released()0",
+                                                 "Pad:clicked()0"}));
+    EXPECT_EQ(root->GetHeld(), nullptr);
+}
+
 TEST_F(RootInputTest, AHeldWidgetThatHidesOrLeavesTheMouseFlagIsLetGoSilently)
 {
     Pad* const pad = Add("Pad", 10, 10);

@@ -16,6 +16,7 @@
 
 #include "dinput/ScriptedDirectInput.h"
 #include "ipt/Control.h"
+#include "ipt/MouseDevice.h"
 #include "ipt/Win32DeviceManager.h"
 #include "ipt/Win32Joypad.h"
 #include "ipt/Win32Keyboard.h"
@@ -321,6 +322,48 @@ TEST(KeyboardTest, LeavingTextInputWaitsForACallInProgress)
     typing.join();
     EXPECT_TRUE(left);
     EXPECT_FALSE(keyboard.HasTextConsumer());
+}
+
+// A click whose press and release came within one frame, and whose press
+// moves the focus into or out of a line edit: the text input switch cycles
+// the devices inside the frame, and the release still reaches the next one.
+TEST(KeyboardTest, AQuickClickSurvivesTheTextInputSwitchItsPressCauses)
+{
+    for (const bool entering : {false, true}) {
+        SCOPED_TRACE(entering ? "entering text input" : "leaving text input");
+        ScriptedInput input(true);
+        auto device = AddKeyboard(input.script, "Keys");
+        input.Start();
+        IPT::Win32Keyboard& keyboard = input.Keyboard();
+        IPT::BinaryControl_ABC* const left = input.manager->GetMouse().GetBinaryControl("BUTTON_LEFT");
+        IPT::BinaryControl_ABC* const pressed = left->GetPressed();
+        IPT::BinaryControl_ABC* const released = left->GetReleased();
+        const auto consumer = [](uint32_t, uint32_t, IPT::KeyboardDevice_ABC::eAsciiInputType, void*) { return true; };
+        if (!entering)
+            keyboard.EnterAsciiInputMode(consumer, nullptr);
+        input.Frame();
+        input.Send(WIN::WM_LBUTTONDOWN, 0, WIN::MakeLong(40, 30));
+        input.Send(WIN::WM_LBUTTONUP, 0, WIN::MakeLong(40, 30));
+        input.Frame();
+
+        input.manager->BeginFrame();
+        EXPECT_TRUE(pressed->IsOn());
+        if (entering)
+            keyboard.EnterAsciiInputMode(consumer, nullptr);
+        else
+            keyboard.ExitAsciiInputMode();
+        EXPECT_TRUE(left->IsOn()) << "the frame keeps the press it was handed";
+        input.manager->EndFrameUpdate();
+        input.manager->EndFrameReset();
+
+        input.manager->BeginFrame();
+        EXPECT_FALSE(left->IsOn());
+        EXPECT_TRUE(released->IsOn()) << "the release was spent inside the frame before";
+        input.manager->EndFrameUpdate();
+        input.manager->EndFrameReset();
+        if (entering)
+            keyboard.ExitAsciiInputMode();
+    }
 }
 
 TEST(KeyboardTest, TextInputCollectsCharactersAndKeepsTypedKeysOutOfTheLog)
