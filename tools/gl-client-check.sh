@@ -92,6 +92,13 @@
 #           away with Up held; the second one dressed in the green shirt
 #           shows green there; the first one's minimap draws the second
 #           one's marker, moved by the wheel zooming the map in
+#   quickclick (xdotool) as ./run.sh starts it, ${Brisk_QUICKCLICK_STARTS:-3}
+#           fresh starts: the account and a wrong password filled in by the
+#           script, "Log in" clicked ${Brisk_QUICKCLICK_CLICKS:-6} times a start
+#           with xdotool's click (press and release with no delay, often
+#           within one frame; the later ones soon after the refusal, so
+#           some are double clicks), each time with the password field
+#           focused: every click starts a login (the log's "Logging in as")
 #   memory  the idle client's resident size after 60 s is within 2 MB of its
 #           size after 10 s; the CPU it used in between is reported
 #   nolevel on SDL's dummy driver: --nomenu --firstlevel=Nope (no such
@@ -115,7 +122,7 @@
 set -euo pipefail
 
 if [ $# -ne 2 ] || [ ! -d "$1" ]; then
-  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|unreachable|debug|frametime|city|city-stop|city-dress|city-pair|memory|idle" >&2
+  echo "usage: $0 BUILD_DIR screen|input|login|level|nolevel|unreachable|debug|frametime|city|city-stop|city-dress|city-pair|quickclick|memory|idle" >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -123,7 +130,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/pixel-count.sh"
 build=$(cd "$1" && pwd)
 check=$2
-case "$check" in screen | input | login | level | nolevel | unreachable | debug | frametime | city | city-stop | city-dress | city-pair | memory | idle) ;; *)
+case "$check" in screen | input | login | level | nolevel | unreachable | debug | frametime | city | city-stop | city-dress | city-pair | quickclick | memory | idle) ;; *)
   echo "$0: unknown check '$check'" >&2
   exit 2
   ;;
@@ -155,7 +162,7 @@ else
   tools=(xwd convert identify)
 fi
 [ -x "$client" ] || fail "no client at $client"
-case "$check" in screen | input | login | city | city-stop | city-dress | city-pair) tools+=(xdotool) ;; esac
+case "$check" in screen | input | login | city | city-stop | city-dress | city-pair | quickclick) tools+=(xdotool) ;; esac
 [ "$check" = screen ] && tools+=(xlogo)
 for tool in "${tools[@]+"${tools[@]}"}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
@@ -2200,6 +2207,80 @@ EOF
   stop_client
   grep -q "The level 'Nope' could not be loaded: back to the menu" "$out/client.log" ||
     problem "the log does not say the level was missing"
+  ;;
+quickclick)
+  # As ./run.sh starts it. The script keeps the fields filled (a refused
+  # login empties the password and focuses it, as a player retypes), and
+  # writes the button's rectangle and whether a login is running.
+  cat >"$out/check.lua" <<EOF
+dofile("$out/common.lua")
+Check.Run(function(ticks)
+  local root = GUI.MainMenu
+  if not (Check.Menu() and Menus:IsMenuOpened("MainMenu")) then return end
+  local account, password = root:Find("loginAccount"), root:Find("loginPassword")
+  if password:GetEditText() == "" and not LoginScreen.busy then
+    account:SetEditText("Ada")
+    password:SetEditText("not-her-password")
+    root:UpdateFocus(password)
+  end
+  Check.Write("widgets", Check.LoginRects() .. "ready " .. tostring(not LoginScreen.busy and password:IsFocused()) ..
+              "\ntick " .. ticks .. "\n")
+end)
+EOF
+  starts=${Brisk_QUICKCLICK_STARTS:-3}
+  clicks=${Brisk_QUICKCLICK_CLICKS:-6}
+  started_total=0
+  for ((start = 1; start <= starts; ++start)); do
+    rm -f "$out/widgets" "$out/quit" "$out/script-error"
+    rm -rf "$out/home" "$out/run"
+    mkdir -p "$out/home"
+    (
+      exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
+        XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
+        SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
+        LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
+        "$top/run.sh" --render-api d3d9 --run-script-at-start "$out/check.lua"
+    ) >"$out/client.log" 2>&1 &
+    pid=$!
+    if ! wait_for widgets; then
+      problem "start $start: the login screen never came up"
+      stop_client
+      continue
+    fi
+    capture_until "quick-$start" "the login button" is_near "$button" rect_point widgets loginButton 3 3 || true
+    find_window || { stop_client; continue; }
+    started=0
+    for ((n = 1; n <= clicks; ++n)); do
+      # The last login refused, then a reading written after it: a click
+      # while a login runs is refused by the screen itself.
+      for ((i = 0; i < capture_limit * 10; ++i)); do
+        [ "$(grep -c "LoginScreen: The account name or the password is wrong" "$out/client.log" || true)" -ge "$started" ] &&
+          break
+        sleep 0.1
+      done
+      after=$(read_rect widgets tick)
+      for ((i = 0; i < capture_limit * 10; ++i)); do
+        [ "$(read_rect widgets tick)" -gt "${after:-0}" ] && [ "$(read_rect widgets ready)" = true ] && break
+        sleep 0.1
+      done
+      [ "$(read_rect widgets ready)" = true ] || { problem "start $start: the login screen never got ready for click $n"; break; }
+      read -r bx by bw bh <<<"$(read_rect widgets loginButton)"
+      before=$(grep -c "LoginScreen: Logging in as" "$out/client.log" || true)
+      # A little off the last point each time, as a hand lands.
+      xdotool mousemove --window "$window" $((bx + bw / 2 + n % 5 - 2)) $((by + bh / 2)) click 1
+      seen=
+      for ((i = 0; i < 50; ++i)); do
+        [ "$(grep -c "LoginScreen: Logging in as" "$out/client.log" || true)" -gt "$before" ] && { seen=1; break; }
+        sleep 0.1
+      done
+      [ -n "$seen" ] && started=$((started + 1))
+    done
+    echo "start $start: $started of $clicks quick clicks on \"Log in\" started a login" >>"$out/readings.txt"
+    [ "$started" -eq "$clicks" ] || problem "start $start: only $started of $clicks quick clicks on \"Log in\" started a login"
+    started_total=$((started_total + started))
+    stop_client
+  done
+  echo "quick clicks: $started_total of $((starts * clicks)) started a login" >>"$out/readings.txt"
   ;;
 memory | idle)
   # Both on the idle menu screen.
