@@ -60,7 +60,8 @@
 #           minimap, once shown, has the fountain's red at its place in the
 #           city's picture and the player's marker at the pixel computed
 #           from the avatar's position, moved there after the walk; its
-#           zoom buttons stop at 4 and 1
+#           zoom buttons stop at 4 and 1; placed at the city's bottom
+#           edge (z -1440), its 10x10 marker is still drawn there
 #   city-stop (xdotool) as ./run.sh starts it, with no real-time timer in
 #           its start script (it logs in and picks the first avatar from the
 #           screens' own hooks and reads the city from the avatar's per-frame
@@ -1236,6 +1237,15 @@ Check.Run(function(ticks)
     player:ForceNextPhysicFrame()
     Check.Write("atboard", string.format("%.1f 0.0 %.1f", board[1], board[3] - 350))
   end
+  -- Then near the city's bottom edge, where the map's lowest markers are.
+  if Check.Has("edge") and not Check.Has("atedge") then
+    player:SetPhysicPos({ 40, 0, -1440 })
+    player:SetPhysicAngle({ 0, 0, 0 })
+    player:SetPos(40, 0, -1440)
+    player:SetAngle(0, 0, 0)
+    player:ForceNextPhysicFrame()
+    Check.Write("atedge", "")
+  end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=City
@@ -1463,6 +1473,20 @@ EOF
     echo "city at the noticeboard after five taps: $x6 $y6 $z6" >>"$out/readings.txt"
     awk -v z="$z6" -v bz="$bz" 'BEGIN { exit !(z <= bz + 335) }' ||
       problem "five taps of Up at the noticeboard took the avatar through it, to ($x6 $z6)"
+    # At the city's bottom edge (z -1440, 60 units in) the own marker, laid
+    # out at the 10x10 the screen gives it, still fits the map at zoom 1
+    # and is drawn where the avatar stands.
+    touch "$out/edge"
+    wait_for atedge "$capture_limit" || problem "the script did not place the avatar at the city's bottom edge"
+    end=$((SECONDS + capture_limit))
+    until [ "$(read_rect state world)" = "40.0 0.0 -1440.0" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    read -r _ _ ew eh evisible _ <<<"$(read_rect state marker)"
+    echo "map-edge: the marker ${ew:-?}x${eh:-?}, visible ${evisible:-?}, zoom $(read_rect state mapzoom)" >>"$out/readings.txt"
+    [ "${ew:-}x${eh:-}" = 10x10 ] || problem "the player's marker lays out ${ew:-?}x${eh:-?}, not the 10x10 of the screen"
+    [ "${evisible:-}" = true ] || problem "the player's marker is hidden at the city's bottom edge (z -1440)"
+    check_marker map-edge
+    is_near "$(pixel map-edge "$mkx" "$mky")" "$marker" ||
+      problem "the minimap shows no marker at $mkx,$mky for the avatar at the city's bottom edge"
   else
     problem "the city never ran"
   fi

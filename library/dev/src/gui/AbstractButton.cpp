@@ -381,7 +381,9 @@ void AbstractButton::ComputeWidth(uint32_t maximumWidth)
 uint32_t AbstractButton::MeasureTextHeight(uint32_t width)
 {
     const AbstractFont* const font = captionLayout.GetFont();
-    const uint32_t line = font ? font->GetHeight() : 0;
+    // No caption, no line: a caption-less button (a map's marker) keeps the
+    // height it was given, as its width does.
+    const uint32_t line = font && !GetWideText().empty() ? font->GetHeight() : 0;
     uint32_t text = line;
     if (GetVStretch() > 0) {
         captionLayout.SetWordWrap(true);

@@ -237,6 +237,21 @@ TEST_F(ButtonTest, WantedWidthAddsPaddingAndTextureMargins)
     EXPECT_EQ(tool.GetGeometry().height, 12u);
 }
 
+// A button without a caption (a map's marker) is as high as it was made, as
+// wide too; a caption wants its line (10 pixels here).
+TEST_F(ButtonTest, ACaptionlessButtonKeepsTheSizeItWasGiven)
+{
+    for (const char* caption : {"", "a"}) {
+        GUI::Button button;
+        button.SetText(caption);
+        button.SetMinimumSize(6, 6);
+        button.ComputeWidth(1000);
+        button.ComputeHeight(1000);
+        EXPECT_EQ(button.GetGeometry().width, *caption ? 10u : 6u) << "\"" << caption << "\"";
+        EXPECT_EQ(button.GetGeometry().height, *caption ? 10u : 6u) << "\"" << caption << "\"";
+    }
+}
+
 TEST_F(ButtonTest, PressedTextureOnlyWhileEnabledAndCollapsedButtonsHaveNoTextRect)
 {
     GUI::Button button;
