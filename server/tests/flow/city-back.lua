@@ -5,8 +5,10 @@
 -- what the engine holds: the player agent's avatar id and place, the other
 -- player's element ("Avatar_<id>") and its place, the window points of both
 -- shirts through the current camera, and the HUD's money and quest lines
--- (rectangle and text). The flow ends ("done") once the shell has looked
--- (SHARED/city.done).
+-- (rectangle and text), and the bag's view of the shirt worn (its torso
+-- slot's picture and the item's equipped mark, and where the picture
+-- stands once SHARED/showbag asked for the bag). The flow ends ("done")
+-- once the shell has looked (SHARED/city.done).
 local Back = {}
 
 -- The shirt stands this high above an avatar's feet (Models/Dolls).
@@ -75,6 +77,13 @@ local function Describe(otherId, otherStill)
   end
   lines[#lines + 1] = string.format("shirtbag %d %d", Shown("slotTorso", "itemBack"),
     Shown("bagItemShirt", "equippedFrame"))
+  -- Where the torso slot's item picture stands, once the bag is shown.
+  local screen, slot = Widget("BagScreen"), Widget("slotTorso")
+  local picture = slot and slot:Find("itemFrame")
+  if screen and not screen:IsCollapsed() and picture and picture:GetWidth() > 0 then
+    lines[#lines + 1] = string.format("shirtslot %d %d %d %d", picture:GlobalPositionX(), picture:GlobalPositionY(),
+      picture:GetWidth(), picture:GetHeight())
+  end
   -- Seen in this level while the other still played its match (its step
   -- "tennis"): a player in a sport must not stand in the city.
   if otherStill then
@@ -102,8 +111,15 @@ function Back.Look(flow, run, shared, otherId)
   -- How often the other's avatar stood here while it played, and how
   -- often this level was looked at then.
   local seenPlaying, looksPlaying = 0, 0
+  local bagOpened = false
   local function Tick()
     local ok, problem = pcall(function()
+      -- Asked by the shell: the bag shown, as the player's "Bag" shows it.
+      if not bagOpened and Exists(shared .. "/showbag") and CityHud and CityHud.ToggleScreen and
+         universe and universe:GetLevelName() == "City" then
+        bagOpened = true
+        CityHud.ToggleScreen("BagScreen")
+      end
       if StepOf(otherStepFile) == "tennis" and universe and universe:GetLevelName() == "City" then
         looksPlaying = looksPlaying + 1
         local all = universe.Level and universe.Level.All

@@ -177,6 +177,31 @@ look_at_city() {
       sleep 0.1
     done
   fi
+  # Ada's bag, opened: the shirt she wore before the match is in the torso
+  # slot (its picture's white on the window, its back shown) and marked
+  # equipped among her items.
+  touch "$run/shared/showbag"
+  end=$((SECONDS + 20))
+  until [ -n "$(city_value A shirtslot)" ] && [ "$(city_value A shirtbag)" = "1 1" ] || [ "$SECONDS" -ge "$end" ]; do
+    sleep 0.2
+  done
+  echo "$flow_name: Ada's bag back in the city: shirtbag $(city_value A shirtbag), the torso slot's picture at $(city_value A shirtslot)"
+  [ "$(city_value A shirtbag)" = "1 1" ] ||
+    fail "city: Ada's bag shows the shirt she wears as \"$(city_value A shirtbag)\" (the torso slot's picture, the item's equipped mark), not \"1 1\""
+  read -r x y w h <<<"$(city_value A shirtslot)"
+  if [ -n "${h:-}" ]; then
+    pixels=0
+    end=$((SECONDS + 20))
+    while :; do
+      capture_city A city-bag && pixels=$(pixels_like "$run/A/city-bag.png" "$x" "$y" "$w" "$h" 250,250,250)
+      [ "${pixels:-0}" -ge 40 ] || [ "$SECONDS" -ge "$end" ] && break
+      sleep 0.2
+    done
+    echo "$flow_name: the torso slot's picture at $x,$y ${w}x$h has $pixels white pixels in Ada's window"
+    [ "${pixels:-0}" -ge 40 ] || fail "city: Ada's window shows no shirt picture in the torso slot at $x,$y ($pixels white pixels)"
+  else
+    fail "city: Ada's bag was not shown (no torso slot picture in her city file)"
+  fi
   # The scripts' errors of the whole road (the other leaving the zone for the
   # match and coming back among them) are reported, not only logged.
   local errors
