@@ -80,19 +80,22 @@
 #           panel, left of the avatar; "Sprint" dragged from the talents'
 #           tree to the first active slot fills it, still filled once the
 #           screen is shown again
-#   city-pair (xdotool) two clients against the stand-in, side by side,
-#           the second started once the first has spawned, dressed in the
-#           green shirt and moved: each stands at its own spawn point of the
-#           stand-in's zones.json; the first one's window shows the city's
-#           sky at its top and a name label over both heads; the second
-#           one's window shows the first one in her green shirt (told by
-#           the zone at arrival) with her label; the second
-#           one's avatar shows (its shirt's colour at its projected point)
-#           in the first one's window where the zone put it, and stays drawn
-#           there in a capture every half second while the second one walks
-#           away with Up held; the second one dressed in the green shirt
-#           shows green there; the first one's minimap draws the second
-#           one's marker, moved by the wheel zooming the map in
+#   city-pair (xdotool) two clients as ./run.sh starts them (the second
+#           joins the first one's stand-in), each in a window of the
+#           screen's size: each types its account and password into the
+#           login screen and clicks "Log in" and its first avatar, and stands
+#           at its own spawn point of the stand-in's zones.json; the first
+#           one's window shows a name label over her head; she dresses in the
+#           green shirt and walks ahead with Up held before the second comes,
+#           whose window shows her there in her green shirt (told by the zone
+#           at arrival) with her label; turned round with the mouse, the
+#           first one's window shows the city's sky at its top, the second
+#           one's avatar (its shirt's colour at its projected point) where
+#           the zone put it and both labels, and keeps it drawn in a capture
+#           every half second while the second one walks away with Up held;
+#           the second one dressed in the green shirt shows green there;
+#           "Map" clicked, the first one's minimap draws the second one's
+#           marker, moved by the wheel zooming the map in
 #   quickclick (xdotool) as ./run.sh starts it, ${Brisk_QUICKCLICK_STARTS:-3}
 #           fresh starts: the account and a wrong password filled in by the
 #           script, "Log in" clicked ${Brisk_QUICKCLICK_CLICKS:-6} times a start
@@ -1737,14 +1740,19 @@ EOF
   stop_client
   ;;
 city-pair)
-  # Two clients against the stand-in, each in a 640x360 window of its own
-  # side by side: Ada (avatar 1001), then Bea (avatar 1003) log in, select
-  # their avatar and spawn into the city's zone, which puts Ada at its first
-  # spawn point (40 -100) and Bea at its second (300 200). Ada's script reads
-  # Bea's avatar (the level element "Avatar_1003") where the zone puts it
-  # and projects it through Ada's camera; Bea walks away with Up held, and
-  # her avatar moves in Ada's window; Bea puts on the green shirt, and her
-  # avatar wears it in Ada's window.
+  # Two clients as ./run.sh starts them (the second joins the first one's
+  # stand-in), each in a window of the screen's size: Ada (avatar 1001),
+  # then Bea (avatar 1003) type their account and password into the login
+  # screen, click "Log in" and their first avatar, and spawn into the city's
+  # zone, which puts Ada at its first spawn point (40 -100) and Bea at its
+  # second (300 200). Before Bea comes, Ada puts on the green shirt and walks
+  # ahead with Up held; Bea's window shows her there, dressed. Ada turns
+  # round with the mouse and sees Bea (the level element "Avatar_1003" where
+  # the zone puts it, projected through Ada's camera); Bea walks away with Up
+  # held, and her avatar moves in Ada's window; Bea puts on the green shirt,
+  # and her avatar wears it in Ada's window; "Map" clicked in Ada's window
+  # shows Bea's marker. The windows cover each other: the one acted on or
+  # captured is raised first.
   server_pid=
   pair_cleanup() {
     local p
@@ -1755,60 +1763,32 @@ city-pair)
   pid_a=
   pid_b=
   trap pair_cleanup EXIT
-  width=640
-  height=360
-  mkdir -p "$out/server-data"
-  "$build/bin/brisk-server" --deterministic --port 0 --data "$top/deliverable/server" \
-    --client-dir "$out/server-data" --ready-file "$out/ready" </dev/null >/dev/null 2>"$out/server.log" &
-  server_pid=$!
-  for ((i = 0; i < capture_limit * 10; ++i)); do
-    [ -s "$out/ready" ] && break
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -s "$out/ready" ] || fail "brisk-server was not ready within $capture_limit s (see $out/server.log)"
   cat >"$out/pair.lua" <<EOF
 dofile("$out/common.lua")
 Check.dir = os.getenv("CITY_DIR")
-local account, password = os.getenv("CITY_ACCOUNT"), os.getenv("CITY_PASSWORD")
-local avatar, other = tonumber(os.getenv("CITY_AVATAR")), tonumber(os.getenv("CITY_OTHER"))
-local login = Client.Login
-login:RegisterLoginCallback(function(result)
-  if result.status ~= 0 then
-    Check.Write("script-error", "login status " .. tostring(result.status))
-    return
-  end
-  universe:SelectAvatar(avatar)
-end)
--- The city is the first level; on a loaded machine the selection's answer
--- may come before it has loaded: the spawn waits for its player.
-local selected, spawned = false, false
-local function Spawn()
-  local all = universe and universe:GetLevelName() == "City" and universe.Level and universe.Level.All
-  local player = all and all.Player
-  if spawned or not selected or not player then return end
-  spawned = true
-  local ok, problem = pcall(function()
-    universe:SetPlayerAgent(player)
-    player:SetAvatarId(avatar)
-    player:Spawn("City")
-  end)
-  if not ok then Check.Write("script-error", tostring(problem)) end
-end
-login.ReplySelectAvatar = function()
-  selected = true
-  Spawn()
-end
-login:Authentication(account, password, "")
+local other = tonumber(os.getenv("CITY_OTHER"))
 Check.Run(function(ticks)
-  Spawn()
+  -- The login screen and the avatar selection, as the player meets them.
+  if Check.Menu() and Menus:IsMenuOpened("MainMenu") then
+    local password = GUI.MainMenu:Find("loginPassword")
+    Check.Write("widgets", Check.LoginRects() .. "passwordfocus " .. tostring(password:IsFocused()) .. "\\n" ..
+                "accounttext " .. GUI.MainMenu:Find("loginAccount"):GetEditText() .. "\\n")
+  end
+  local selection = GUI.AvatarSelection
+  if selection and Menus:IsMenuOpened("AvatarSelection") then
+    local first = selection:Find("avatarButton1")
+    if first and first:GetWidth() > 0 then Check.Write("avatars", "first " .. Check.Rect(first) .. "\\n") end
+  end
   if not universe or universe:GetLevelName() ~= "City" then return end
   local all = universe.Level and universe.Level.All
   local player = all and all.Player
   local cameraman = CameraDirector and CameraDirector:GetCurrentCameraman()
   if not (player and cameraman and player:GetAvatarId()) then return end
   local p = player:GetPos()
-  local lines = { string.format("world %.1f %.1f %.1f", p[1], p[2], p[3]) }
+  local lines = { string.format("world %.1f %.1f %.1f", p[1], p[2], p[3]),
+                  string.format("angle %.1f", player:GetAngle()[2]) }
+  local mapButton = GUI.Main and GUI.Main:Find("cityMap")
+  if mapButton and mapButton:IsVisible() then lines[#lines + 1] = "mapbutton " .. Check.Rect(mapButton) end
   -- Where a name label stands: above the head (190 high) and the label's gap.
   lines[#lines + 1] = string.format("selflabel %d %d", Check.Project(cameraman, { p[1], p[2] + 235, p[3] }, $width, $height))
   local seen = all["Avatar_" .. other]
@@ -1839,26 +1819,6 @@ Check.Run(function(ticks)
     end
   end
   Check.Write("state", table.concat(lines, "\\n") .. "\\n")
-  -- Asked by the check: the avatar stands where the zone will tell a later
-  -- arrival, as a walk would leave it.
-  local place = io.open(Check.dir .. "/place", "r")
-  if place then
-    local text = place:read("*a")
-    place:close()
-    local x, z = text:match("^(%-?%d+) (%-?%d+)")
-    if x and text ~= Check.placed then
-      Check.placed = text
-      player:SetPhysicPos({ tonumber(x), 0, tonumber(z) })
-      player:SetPos(tonumber(x), 0, tonumber(z))
-      player:ForceNextPhysicFrame()
-      player:SendPosAndAngle(0)
-      Check.Write("placed", text)
-    end
-  end
-  if Check.Has("showmap") and not Check.Has("mapshown") and CityHud and CityHud.ToggleMap then
-    CityHud.ToggleMap()
-    Check.Write("mapshown", "")
-  end
   -- Placed by the zone (its spawn reply) before it counts as spawned.
   if not Check.Has("spawned") and CityWalk and CityWalk.placedByZone then
     Check.Write("spawned", "")
@@ -1870,25 +1830,18 @@ Check.Run(function(ticks)
   end
 end)
 EOF
-  passphrase=$(sed -n 's/^LUMEN_LAUNCH_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")
-  # start_city NAME ACCOUNT PASSWORD AVATAR OTHER: a client in a data folder of its own.
+  # start_city NAME OTHER: a client as ./run.sh starts it; the second joins
+  # the first one's stand-in (and plays from a data folder of its own).
   start_city() {
-    local who=$1 dir="$out/$1" entry
-    mkdir -p "$dir/home" "$dir/runtime" "$dir/data"
+    local who=$1 dir="$out/$1"
+    mkdir -p "$dir/home" "$dir/runtime"
     chmod 700 "$dir/runtime"
-    for entry in "$top/deliverable"/*; do
-      if [ "$(basename "$entry")" = brisk.cfg ]; then cp "$entry" "$dir/data/"; else ln -s "$entry" "$dir/data/"; fi
-    done
-    # offline.cfg and the login key the stand-in wrote.
-    cp "$out/server-data"/* "$dir/data/"
     (
-      cd "$dir/data"
       exec env -u Brisk_D3D9_BACKEND HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
         XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
         SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
-        CITY_DIR="$dir" CITY_ACCOUNT="$2" CITY_PASSWORD="$3" CITY_AVATAR="$4" CITY_OTHER="$5" \
-        "$client" "--passphrase=$passphrase" --render-api d3d9 --window --width "$width" --height "$height" \
-        --nosound --overridecfg=offline.cfg --nomenu --firstlevel=City --run-script-at-start "$out/pair.lua"
+        CITY_DIR="$dir" CITY_OTHER="$2" LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
+        "$top/run.sh" --render-api d3d9 --run-script-at-start "$out/pair.lua"
     ) >"$dir/client.log" 2>&1 &
   }
   # Waits (at most 120 s) for a file of one client's script.
@@ -1903,9 +1856,62 @@ EOF
   }
   window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
   # One window's capture by its id, as PNG.
+  top_window=
   capture_window() {
+    # Raised, not focused: keys held in the other window stay held. Until
+    # the raised client draws again its area shows the other's picture.
+    if [ "$1" != "$top_window" ]; then
+      xdotool windowraise "$1" 2>/dev/null || true
+      top_window=$1
+      sleep 0.5
+    fi
     xwd -silent -id "$1" -out "$out/shots/$2.xwd" 2>>"$out/xwd.log" &&
       convert "xwd:$out/shots/$2.xwd" "$out/shots/$2.png" && rm -f "$out/shots/$2.xwd"
+  }
+  # The windows share the screen: the one acted on or captured comes up.
+  raise() {
+    xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null || true
+    [ "$1" = "$top_window" ] || sleep 0.5
+    top_window=$1
+  }
+  # log_in WHO ACCOUNT PASSWORD: WHO's new window (in $new_window) found, the
+  # account and the password typed into the login screen as a player types
+  # them, "Log in" clicked, then the first avatar of the selection.
+  new_window=
+  log_in() {
+    local who=$1 dir="$out/$1" p=$4 ax ay aw ah px py pw ph bx by bw bh fx fy fw fh w i
+    wait_in "$dir/widgets" "$p" || { problem "$who's login screen never came up"; return 1; }
+    for ((i = 0; i < capture_limit * 10; ++i)); do
+      for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+        [ "$w" != "${window_a:-}" ] && new_window=$w && break 2
+      done
+      sleep 0.1
+    done
+    [ -n "$new_window" ] || { problem "xdotool finds no window of $who's client"; return 1; }
+    window=$new_window
+    raise "$window"
+    read -r ax ay aw ah <<<"$(read_rect "$who/widgets" loginAccount)"
+    read -r px py pw ph <<<"$(read_rect "$who/widgets" loginPassword)"
+    read -r bx by bw bh <<<"$(read_rect "$who/widgets" loginButton)"
+    click_at $((ax + aw / 2)) $((ay + ah / 2))
+    xdotool type --delay 120 "$2"
+    for ((i = 0; i < capture_limit * 10; ++i)); do
+      [ "$(read_rect "$who/widgets" accounttext)" = "$2" ] && break
+      sleep 0.1
+    done
+    click_at $((px + pw / 2)) $((py + ph / 2))
+    for ((i = 0; i < capture_limit * 10; ++i)); do
+      [ "$(read_rect "$who/widgets" passwordfocus)" = true ] && break
+      sleep 0.1
+    done
+    xdotool type --delay 120 "$3"
+    click_at $((bx + bw / 2)) $((by + bh / 2))
+    wait_in "$dir/avatars" "$p" || { problem "$who's login did not bring the avatar selection"; return 1; }
+    # Its layout settles over a few frames.
+    sleep 1
+    read -r fx fy fw fh <<<"$(read_rect "$who/avatars" first)"
+    raise "$window"
+    click_at $((fx + fw / 2)) $((fy + fh / 2))
   }
   # How many pixels of a label's box above a projected head are bright in
   # every channel (the name's white or pale yellow; not the sky, the floor,
@@ -1947,26 +1953,39 @@ EOF
       END { print n }'
   }
   # One after the other: the zone gives the spawn points in arrival order.
-  start_city ada Ada ada-offline-1 1001 1003
+  window_a=
+  window_b=
+  start_city ada 1003
   pid_a=$!
-  # place_ada X Z: Ada's script puts her there and tells the zone.
-  place_ada() {
-    local i
-    echo "$1 $2" >"$out/ada/place.part" && mv "$out/ada/place.part" "$out/ada/place"
-    for ((i = 0; i < 300; ++i)); do
-      [ "$(cat "$out/ada/placed" 2>/dev/null)" = "$1 $2" ] && return 0
+  log_in ada Ada ada-offline-1 "$pid_a" && window_a=$new_window
+  # hold_up_until WHO WINDOW TEST: Up held in WINDOW until TEST (on WHO's
+  # world position "x y z") holds, at most capture_limit seconds.
+  hold_up_until() {
+    local who=$1 win=$2 test=$3 end=$((SECONDS + capture_limit)) x y z
+    raise "$win"
+    xdotool keydown Up
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r x y z <<<"$(sed -n 's/^world //p' "$out/$who/state")"
+      [ -n "${z:-}" ] && "$test" "$x" "$z" && break
       sleep 0.1
     done
-    problem "Ada's script did not place her at $1 $2"
+    xdotool keyup Up
+    # Stopped once two readings a few ticks apart agree.
+    end=$((SECONDS + capture_limit))
+    while [ "$SECONDS" -lt "$end" ]; do
+      a=$(sed -n 's/^world //p' "$out/$who/state")
+      sleep 0.3
+      [ "$a" = "$(sed -n 's/^world //p' "$out/$who/state")" ] && break
+    done
   }
-  # Before Bea arrives, Ada puts on the green shirt and stands 500 units
-  # ahead of Bea's spawn point and 200 to its left, where Bea's camera will
-  # see her: the late arrival is told both by the zone.
+  ahead_700() { awk -v z="$2" 'BEGIN { exit !(z >= 700) }'; }
+  # Before Bea arrives, Ada puts on the green shirt and walks ahead, up the
+  # city past Bea's spawn point, where Bea's camera will see her: the late
+  # arrival is told both by the zone.
   ax0= az0=
   if wait_in "$out/ada/spawned" "$pid_a"; then
     read -r ax0 ay0 az0 <<<"$(sed -n 's/^world //p' "$out/ada/state")"
     # Ada's own label before she dresses, in the colour it keeps after.
-    window_a=$(window_of "$pid_a")
     end=$((SECONDS + capture_limit))
     until [ -z "$window_a" ] || [ "$SECONDS" -ge "$end" ]; do
       read -r lx ly <<<"$(sed -n 's/^selflabel //p' "$out/ada/state")"
@@ -1975,12 +1994,14 @@ EOF
       sleep 0.2
     done
     label_shown pair-undressed ada selflabel "Ada's own avatar, undressed,"
-    place_ada 100 700
     touch "$out/ada/dress"
     wait_in "$out/ada/dressed" "$pid_a" || problem "Ada's script did not dress her"
+    hold_up_until ada "$window_a" ahead_700
+    echo "Ada walked to $(sed -n 's/^world //p' "$out/ada/state")" >>"$out/readings.txt"
   fi
-  start_city bea Bea bea-offline-2 1003 1001
+  start_city bea 1001
   pid_b=$!
+  log_in bea Bea bea-offline-2 "$pid_b" && window_b=$new_window
   # The marker colour of another player: yellow.
   # Red and green both well above blue, and near each other (not an orange).
   yellow_at() {
@@ -2015,11 +2036,7 @@ EOF
   capture_ada_until() { capture_pair_until ada "$@"; }
   capture_ada_until_blue() { capture_ada_until "$1" blue_at blue; }
   if wait_in "$out/ada/spawned" "$pid_a" && wait_in "$out/bea/spawned" "$pid_b"; then
-    window_a=$(window_of "$pid_a")
-    window_b=$(window_of "$pid_b")
     [ -n "$window_a" ] && [ -n "$window_b" ] || fail "xdotool finds no window of the clients ($window_a, $window_b)"
-    xdotool windowmove --sync "$window_a" 0 0 || true
-    xdotool windowmove --sync "$window_b" 640 360 || true
     # Bea's avatar reaches Ada's level where the zone put it.
     end=$((SECONDS + capture_limit))
     until grep -q '^other ' "$out/ada/state" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
@@ -2027,7 +2044,7 @@ EOF
     read -r bx0 by0 bz0 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
     [ "${bx0:-}" = 300.0 ] && [ "${bz0:-}" = 200.0 ] ||
       problem "Bea's avatar stands at (${bx0:-?} ${bz0:-?}) in Ada's level, not at her spawn point (300 200)"
-    # Each where the zone put her (Ada before she was placed).
+    # Each where the zone put her (Ada before she walked).
     read -r wx0 wy0 wz0 <<<"$(sed -n 's/^world //p' "$out/bea/state")"
     [ "${ax0:-}/${az0:-}" = 40.0/-100.0 ] || problem "Ada stands at (${ax0:-?} ${az0:-?}), not at the first spawn point (40 -100)"
     [ "${wx0:-}/${wz0:-}" = 300.0/200.0 ] || problem "Bea stands at (${wx0:-?} ${wz0:-?}) in her own level, not at the second spawn point (300 200)"
@@ -2037,9 +2054,32 @@ EOF
     # before Bea came, where the zone told Bea she stands.
     capture_pair_until bea pair-late green_at green || true
     label_shown pair-late bea otherlabel "Ada's avatar, in Bea's window,"
-    # Back at her spawn point, Bea far ahead in her view (the chat covers the
-    # window's lower half).
-    place_ada "${ax0%.*}" "${az0%.*}"
+    # Ada turns round with the right button held and the mouse moved 600
+    # pixels (the city's 0.3 degrees a pixel): Bea stands ahead in her view.
+    read -r t0 <<<"$(sed -n 's/^angle //p' "$out/ada/state")"
+    raise "$window_a"
+    xdotool mousemove --window "$window_a" 340 500
+    sleep 0.3
+    xdotool mousedown 3
+    sleep 0.3
+    for ((i = 1; i <= 30; ++i)); do
+      xdotool mousemove --window "$window_a" $((340 + 20 * i)) 500
+      sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 3
+    end=$((SECONDS + capture_limit))
+    turned=
+    while [ "$SECONDS" -lt "$end" ]; do
+      read -r t1 <<<"$(sed -n 's/^angle //p' "$out/ada/state")"
+      if awk -v a="$t0" -v b="$t1" 'BEGIN { d = a - b; if (d < 0) d += 360; exit !(d >= 170 && d <= 190) }'; then
+        turned=1
+        break
+      fi
+      sleep 0.1
+    done
+    echo "Ada turned from $t0 to ${t1:-?} degrees" >>"$out/readings.txt"
+    [ -n "$turned" ] || problem "the mouse did not turn Ada round (angle from $t0 to ${t1:-?})"
     capture_ada_until_blue pair-before || true
     # The city's sky at the window's top, not the black of no sky; the names
     # over Bea's head and Ada's own, where their heads project.
@@ -2049,14 +2089,18 @@ EOF
     label_shown pair-before ada otherlabel "Bea's avatar"
     label_shown pair-before ada selflabel "Ada's own avatar"
     read -r sx0 sy0 <<<"$(sed -n 's/^othershirt //p' "$out/ada/state")"
-    xdotool windowfocus --sync "$window_b" || problem "xdotool cannot focus Bea's window"
+    raise "$window_b"
     xdotool keydown Up
+    # Ada's window on top for the captures, Bea's keeping the keys.
+    xdotool windowraise "$window_a" 2>/dev/null || true
+    top_window=$window_a
+    sleep 0.5
     end=$((SECONDS + capture_limit))
     moved=
     walk=0
     while [ "$SECONDS" -lt "$end" ]; do
       read -r bx1 by1 bz1 <<<"$(sed -n 's/^other //p' "$out/ada/state")"
-      if awk -v a="$bz0" -v b="${bz1:-0}" 'BEGIN { exit !(b - a >= 600) }'; then moved=1; break; fi
+      if awk -v a="$bz0" -v b="${bz1:-0}" 'BEGIN { exit !(b - a >= 300) }'; then moved=1; break; fi
       # Drawn all the way (the point the engine's positions project to).
       sleep 0.5
       walk=$((walk + 1))
@@ -2073,7 +2117,7 @@ EOF
     done
     xdotool keyup Up
     [ -n "$moved" ] ||
-      problem "timed out after $capture_limit s waiting for Bea's walk of 600 units to reach Ada's level (z from $bz0 to ${bz1:-?})"
+      problem "timed out after $capture_limit s waiting for Bea's walk of 300 units to reach Ada's level (z from $bz0 to ${bz1:-?})"
     sed 's/^/ada after: /' "$out/ada/state" >>"$out/readings.txt"
     sed 's/^/bea after: /' "$out/bea/state" >>"$out/readings.txt"
     capture_ada_until_blue pair-after || true
@@ -2086,10 +2130,17 @@ EOF
     capture_ada_until pair-dressed green_at green || true
     grep -q "Inventory: another player wears item 70022" "$out/ada/client.log" ||
       problem "Ada's log does not show Bea's item change"
-    # Ada's minimap tracks Bea: her marker drawn in its colour where the map
-    # puts it, moved by the wheel over the map zooming in (the zoom buttons
-    # lie below this small window).
-    touch "$out/ada/showmap"
+    # "Map" clicked in Ada's window: her minimap tracks Bea, whose marker is
+    # drawn in its colour where the map puts it, moved by the wheel over the
+    # map zooming in.
+    read -r cx cy cw ch <<<"$(sed -n 's/^mapbutton //p' "$out/ada/state")"
+    if [ -n "${ch:-}" ]; then
+      window=$window_a
+      raise "$window_a"
+      click_at $((cx + cw / 2)) $((cy + ch / 2))
+    else
+      problem "Ada's window shows no \"Map\" button"
+    fi
     end=$((SECONDS + capture_limit))
     until grep -q '^othermarker .* true$' "$out/ada/state" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
     read -r mx my mw mh mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"
@@ -2106,7 +2157,7 @@ EOF
       echo "pair-map Bea's marker at $cx,$cy: ($seen); $(grep '^mapzoom' "$out/ada/state")" >>"$out/readings.txt"
       read -r zx zy zw zh <<<"$(sed -n 's/^mapframe //p' "$out/ada/state")"
       read -r cx0 cy0 <<<"$(marker_at)"
-      xdotool windowfocus --sync "$window_a" || true
+      raise "$window_a"
       xdotool mousemove --window "$window_a" $((zx + zw / 2 - 6)) $((zy + 40))
       sleep 0.3
       xdotool mousemove --window "$window_a" $((zx + zw / 2)) $((zy + 46))
@@ -2137,7 +2188,7 @@ EOF
     read -r nx ny nw nh ncollapsed <<<"$(sed -n 's/^notice //p' "$out/ada/state")"
     q0=$(sed -n 's/^quest //p' "$out/ada/state") b0=$(sed -n 's/^bag //p' "$out/ada/state")
     if [ "${ncollapsed:-}" = false ]; then
-      xdotool windowfocus --sync "$window_a" || true
+      raise "$window_a"
       xdotool mousemove --window "$window_a" $((nx + nw / 2)) $((ny + nh / 2))
       sleep 0.3
       xdotool click 1
