@@ -4,9 +4,12 @@
 // and sent with "Send" appears, censored, in the other's, and the answer sent
 // there with Return comes back; the bag's item dragged to a slot paints the
 // slot with the item's colour; the talents screen shows; the sports' button
-// shows the sport list, whose "Tennis" enters the stand-in's tennis lobby. Each client's start script reports its
-// widgets' rectangles every 100 ms; the checks read the captures (ImageMagick's
-// import) at points computed from them and drive the windows with xdotool.
+// shows the sport list, whose "Tennis" shows the stand-in's tennis lobby (its
+// status and its room list on the window). The minimap is read at the pixels
+// of the avatar's place and of the fountain, computed from the engine's
+// positions. Each client's start script reports its widgets' rectangles every
+// 100 ms; the checks read the captures (ImageMagick's import) at points
+// computed from them and drive the windows with xdotool.
 // Without a display the test skips, unless Brisk_REQUIRE_GL=1 makes that a
 // failure.
 #include <signal.h>
@@ -42,9 +45,17 @@ struct Rgb
     int r, g, b;
 };
 
-// Colours of deliverable/Interface/Arbor/*.ui; the minimap's middle shows
-// the floor of the city's map picture (Models/Textures/CityMap.png).
-const Rgb kMinimap = {110, 190, 110};
+// Colours of deliverable/Interface/Arbor/*.ui: the player's marker on the
+// minimap, the lobby's status and rooms header.
+const Rgb kOwnMarker = {32, 64, 255};
+const Rgb kLobbyStatus = {0xff, 0xd0, 0x60};
+const Rgb kLobbyHeader = {0xc0, 0xc0, 0xc0};
+// Levels/City.mnp: the floor's 3000 units across the map picture, +z up and
+// -x to the right, the floor's middle at the picture's (at zoom 1); the
+// fountain's red box of the picture (Models/Textures/CityMap.png) stands at
+// (0, 1000).
+const double kMapUnits = 3000.0;
+const double kFountainZ = 1000.0;
 const Rgb kMoneyText = {0xff, 0xd0, 0x40};
 const Rgb kEmptySlot = {0x50, 0x50, 0x50};
 const Rgb kRedCap = {0xd0, 0x20, 0x20};
@@ -119,8 +130,23 @@ local function Tick()
                (chat and chat:GetText() or ""):gsub("\n", " | ") .. "\n"
   for _, name in ipairs({ "hudMoney", "cityMap", "CityMinimap", "minimapMap", "chatInput", "chatSend", "chatLines", "hudBag",
                           "BagScreen", "bagItemCap", "slotHead", "hudTalents", "TalentsScreen", "talentSprint",
-                          "hudRoom", "CitySports", "sportTennis" }) do
+                          "hudRoom", "CitySports", "sportTennis", "LobbyScreen", "lobbyStatus",
+                          "lobbyRoomsHeader" }) do
     text = text .. "rect " .. Rect(name)
+  end
+  -- The engine's own: the avatar's place and the minimap's zoom; the lobby
+  -- screen's texts.
+  local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
+  if player then
+    local p = player:GetPos()
+    text = text .. string.format("world %.1f %.1f %.1f\n", p[1], p[2], p[3])
+  end
+  if CityHud and CityHud.minimap then
+    text = text .. "mapzoom " .. tostring(CityHud.minimap:GetZoom()) .. "\n"
+  end
+  for key, name in pairs({ lobbystatus = "lobbyStatus", lobbyheader = "lobbyRoomsHeader" }) do
+    local label = GUI.Main and GUI.Main:Find(name)
+    text = text .. key .. " " .. (label and label:GetText() or "") .. "\n"
   end
   local head = Inventory and Inventory.equipped and Inventory.equipped.Head
   text = text .. "equipped " .. tostring(head or 0) .. "\n"
@@ -140,9 +166,12 @@ GameEngine.RealTime:AddLuaCallback(Tick, 100)
 
 struct Reading
 {
-    std::string input, step, money, chat;
+    std::string input, step, money, chat, lobbyStatus, lobbyHeader;
     std::map<std::string, Rect> rects;
     long equipped = 0;
+    double worldX = 0.0, worldZ = 0.0;
+    double mapZoom = 0.0;
+    bool hasWorld = false;
 
     Rect Of(const std::string& name) const
     {
@@ -223,6 +252,17 @@ public:
                 reading.chat = rest;
             else if (key == "equipped")
                 reading.equipped = std::atol(rest.c_str());
+            else if (key == "lobbystatus")
+                reading.lobbyStatus = rest;
+            else if (key == "lobbyheader")
+                reading.lobbyHeader = rest;
+            else if (key == "mapzoom")
+                reading.mapZoom = std::atof(rest.c_str());
+            else if (key == "world") {
+                std::istringstream in(rest);
+                double y = 0.0;
+                reading.hasWorld = static_cast<bool>(in >> reading.worldX >> y >> reading.worldZ);
+            }
             else if (key == "rect") {
                 std::istringstream in(rest);
                 std::string name;
@@ -438,10 +478,35 @@ TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndSportLobbyInTwoClientsAgainstTh
     ada.Click(a.rects["cityMap"].CentreX(), a.rects["cityMap"].CentreY());
     ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return !r.Of("minimapMap").collapsed; }, a))
         << "timed out waiting for \"Map\" to show the minimap\n" << ada.Log();
+    // At the pixels computed from the engine's positions: the own marker
+    // where the avatar stands, the map picture's fountain at its place.
+    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.hasWorld && r.Of("minimapMap").w > 0; }, a))
+        << "timed out waiting for the avatar's place and the minimap's rectangle\n" << ada.Log();
+    // Not yet zoomed: the picture holds the whole floor.
+    EXPECT_EQ(a.mapZoom, 1.0) << "the minimap's zoom";
     Rgb seen{};
     const Rect map = a.rects["minimapMap"];
-    EXPECT_TRUE(ColourAt(ada, map.CentreX(), map.CentreY(), kMinimap, seen))
-        << "the minimap's middle " << map.CentreX() << "," << map.CentreY() << " shows " << Describe(seen);
+    const double perUnit = map.w / kMapUnits;
+    const int markerX = static_cast<int>(map.x + map.w / 2 - a.worldX * perUnit);
+    const int markerY = static_cast<int>(map.y + map.w / 2 - a.worldZ * perUnit);
+    EXPECT_TRUE(ColourAt(ada, markerX, markerY, kOwnMarker, seen))
+        << "the minimap at " << markerX << "," << markerY << ", the avatar's place (" << a.worldX << " " << a.worldZ
+        << "), shows " << Describe(seen) << ", not the player's marker";
+    const int fountainX = map.x + map.w / 2;
+    const int fountainY = static_cast<int>(map.y + map.w / 2 - kFountainZ * perUnit);
+    TST::WaitUntil(
+        [&] {
+            gdImagePtr image = ada.Capture();
+            if (!image)
+                return false;
+            seen = At(image, fountainX, fountainY);
+            gdImageDestroy(image);
+            return seen.r >= 64 && seen.r >= seen.g + 48 && seen.r >= seen.b + 48;
+        },
+        kCeilingMs);
+    EXPECT_TRUE(seen.r >= 64 && seen.r >= seen.g + 48 && seen.r >= seen.b + 48)
+        << "the minimap at the fountain's place " << fountainX << "," << fountainY << " shows " << Describe(seen)
+        << ", not the map picture's red";
 
     // A chat line typed in Ada's window reaches Bea's, censored.
     ada.Click(a.rects["chatInput"].CentreX(), a.rects["chatInput"].CentreY());
@@ -506,9 +571,23 @@ TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndSportLobbyInTwoClientsAgainstTh
     EXPECT_TRUE(ColourAt(ada, tennis.x + 4, tennis.y + 4, kSportButton, seen))
         << "the sport list's first button shows " << Describe(seen);
     ada.Click(tennis.CentreX(), tennis.CentreY());
-    EXPECT_TRUE(ada.WaitForLog("Lobby: Entering the Tennis lobby")) << "the sport's button asked no lobby\n" << ada.Log();
-    EXPECT_TRUE(ada.WaitForLog("Lobby: In the Tennis lobby"))
-        << "timed out waiting for the stand-in's lobby to answer\n" << ada.Log() << server.GetStandardError();
+    // The lobby screen on the window: its status says the lobby was reached
+    // and its rooms header what the stand-in's room list answered, both
+    // drawn in their colours.
+    ASSERT_TRUE(ada.WaitFor(
+        [](const Reading& r) {
+            return !r.Of("LobbyScreen").collapsed && r.lobbyStatus == "In the Tennis lobby" &&
+                   (r.lobbyHeader.rfind("Rooms (", 0) == 0 || r.lobbyHeader == "No room yet: create one");
+        },
+        a))
+        << "timed out waiting for the tennis lobby's screen with the stand-in's room list; status \"" << a.lobbyStatus
+        << "\", rooms header \"" << a.lobbyHeader << "\"" << (a.Of("LobbyScreen").collapsed ? ", screen collapsed" : "")
+        << "\n" << ada.Log() << server.GetStandardError();
+    const int statusPixels = CountIn(ada, a.Of("lobbyStatus"), &kLobbyStatus, 20);
+    EXPECT_GE(statusPixels, 20) << "the lobby's status \"" << a.lobbyStatus << "\" shows " << statusPixels << " text pixels";
+    const int headerPixels = CountIn(ada, a.Of("lobbyRoomsHeader"), &kLobbyHeader, 20);
+    EXPECT_GE(headerPixels, 20) << "the lobby's rooms header \"" << a.lobbyHeader << "\" shows " << headerPixels
+                                << " text pixels";
 
     ada.Quit();
     bea.Quit();
