@@ -9,6 +9,28 @@ function(lumen_unity target)
   endif()
 endfunction()
 
+# lumen_test_unity(<target>): a test program's files are compiled
+# LUMEN_TEST_UNITY_BATCH at a time as one unit when LUMEN_TEST_UNITY is on:
+# they share most of their headers, which are then parsed once a unit.
+# The files of cmake/TestUnityApart.txt, whose file-local names repeat those
+# of another file of their program, stay units of their own.
+set(LUMEN_TEST_UNITY_APART_FILE ${CMAKE_CURRENT_LIST_DIR}/TestUnityApart.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUMEN_TEST_UNITY_APART_FILE})
+file(STRINGS ${LUMEN_TEST_UNITY_APART_FILE} LUMEN_TEST_UNITY_APART REGEX "^[^#]")
+function(lumen_test_unity target)
+  if(NOT LUMEN_TEST_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMEN_TEST_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${source})
+    if(name IN_LIST LUMEN_TEST_UNITY_APART)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...> BENCH_DEPS <...> [NO_UNITY])
 # Declares the library of the module directory it is called from (static,
 # or shared where LUMEN_SHARED_LIBRARIES says):
@@ -147,6 +169,7 @@ function(lumen_add_tests prefix)
   endif()
   foreach(target ${test_targets})
     lumen_lean_program(${target})
+    lumen_test_unity(${target})
     target_link_libraries(${target} PRIVATE ${T_LIBS})
     target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION})
     target_compile_definitions(${target} PRIVATE LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -213,7 +236,8 @@ get_filename_component(LUMEN_FUZZ_COVERAGE_CHECK ${CMAKE_CURRENT_LIST_DIR}/../to
 # lumen_add_fuzzers(<prefix> LIBS <libs...>)
 # One libFuzzer target a fuzz/<Name>.cpp of the calling directory, with a short
 # CTest run on its seed corpus fuzz/corpus/<Name>/, and <target>_coverage,
-# which fails when the seeds reach no more coverage than an empty input.
+# which fails when the seeds reach no more coverage than filler inputs of
+# their lengths (tools/fuzz-coverage-check.sh).
 function(lumen_add_fuzzers prefix)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   if(NOT LUMEN_FUZZ OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
@@ -238,7 +262,7 @@ function(lumen_add_fuzzers prefix)
       ${scratch} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
     # A run stops at its first report, a leak included.
     set_tests_properties(${exe} PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
-    # A harness that ignores its bytes covers as much on a seed as on nothing.
+    # A harness that ignores its bytes covers as much on its seeds as on filler.
     add_test(NAME ${exe}_coverage COMMAND sh ${LUMEN_FUZZ_COVERAGE_CHECK} $<TARGET_FILE:${exe}>
       ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem})
     set_tests_properties(${exe}_coverage PROPERTIES LABELS fuzz ENVIRONMENT "${LUMEN_SANITIZER_ENVIRONMENT}")
@@ -246,6 +270,22 @@ function(lumen_add_fuzzers prefix)
   endforeach()
   lumen_precompile_shared(${prefix}_pch SOURCES ${fuzzers} TARGETS ${fuzz_targets} LIBS ${F_LIBS}
     DEFINITIONS LUMEN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# lumen_seed_writer(<exe> <Name> LIBS <libs...>): fuzz/seeds/<Name>.cpp, a
+# program run by hand to rewrite a fuzz target's seed corpus (the folder is
+# its argument), built into seed-writers/ with the tests so that it keeps
+# building; never run as a test.
+function(lumen_seed_writer exe stem)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  if(NOT LUMEN_TESTS)
+    return()
+  endif()
+  add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${stem}.cpp)
+  lumen_lean_program(${exe})
+  target_link_libraries(${exe} PRIVATE ${S_LIBS})
+  target_compile_options(${exe} PRIVATE ${LUMEN_WARNINGS} ${LUMEN_TEST_OPTIMIZATION})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/seed-writers)
 endfunction()
 
 get_filename_component(LUMEN_FUZZ_SEEDS_CHECK ${CMAKE_CURRENT_LIST_DIR}/../tools/fuzz-seeds-check.sh ABSOLUTE)

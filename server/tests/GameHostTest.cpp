@@ -38,6 +38,7 @@
 #include "server/RequestRouter.h"
 #include "server/Server.h"
 #include "server/Session.h"
+#include "server/testing/RaceFinishes.h"
 #include "server/ZoneServices.h"
 #include "zonemanagement/ZoneMessages.h"
 #include "testsupport/LogCapture.h"
@@ -621,33 +622,8 @@ TEST_F(GameHostTest, TheRaceSportsOpenRoomsAndSendTheirStartLoads)
     }
 }
 
-// A ski racer's result as the ski client writes it: the avatar, the time,
-// the gates passed and the scripts' extra value.
-struct SkiFinish
-{
-    std::uint32_t avatarId = 0;
-    double timeInSecs = 0.0;
-    std::uint32_t nbGatesPassed = 0;
-    std::uint32_t finishExtra = 0;
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar & avatarId & timeInSecs & nbGatesPassed & finishExtra;
-    }
-};
-
-// A bobsleigh run's result: the avatar, the time and the pilot.
-struct SledFinish
-{
-    std::uint32_t avatarId = 0;
-    double endTime = 0.0;
-    std::uint32_t pilotId = 0;
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar & avatarId & endTime & pilotId;
-    }
-};
+using BriskServer::SkiFinish;
+using BriskServer::SledFinish;
 
 NET::Data SkiBody(std::uint32_t avatar, double seconds)
 {
@@ -1231,32 +1207,6 @@ TEST(GameDataTest, TheLobbyAndTennisFilesAreChecked)
     EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"rules": {"useTieBreak": 1}})", tennis, reason));
     EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"dictionaryVersion": 1})", tennis, reason));
     EXPECT_FALSE(BriskServer::ParseTennisMatch(R"({"rules": {}, "healthSteps": [{"state": 99}]})", tennis, reason));
-}
-
-// Writes the race result fuzzer's seeds: RACE_SEED_DIR=server/fuzz/corpus/RaceFinishFuzz
-TEST(RaceFinishSeeds, WriteFuzzSeeds)
-{
-    const char* const folder = std::getenv("RACE_SEED_DIR");
-    if (!folder)
-        GTEST_SKIP() << "RACE_SEED_DIR not set";
-    auto bytes = [](const auto& value) {
-        NET::Data body;
-        NET::Serializer::ToData(value, body);
-        return std::string(body.GetBytes(), body.GetSize());
-    };
-    const std::string ski = bytes(SkiFinish{1001, 5.1, 2, 0});
-    const std::pair<const char*, std::string> seeds[] = {
-        {"ski", ski},
-        {"athletics", bytes(Strida::Common::GameResult(1003, 5.24))},
-        {"nan-time", bytes(SkiFinish{1001, std::nan(""), 2, 0})},
-        {"negative-time", bytes(SkiFinish{1001, -1.0, 0, 0})},
-        {"cut", ski.substr(0, ski.size() / 2)},
-    };
-    for (const auto& [name, content] : seeds) {
-        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary | std::ios::trunc);
-        out << content;
-        ASSERT_TRUE(out.good()) << name;
-    }
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -297,36 +295,6 @@ TEST(GhostFileTest, AReaderOfTheFormatsWidthsReadsWhatTheClientWrites)
         EXPECT_TRUE(in.AtEnd()) << "bytes left after offset " << in.Offset();
     } catch (const std::exception& error) {
         ADD_FAILURE() << error.what();
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Rewrites the fuzz seeds in the folder given by GHOST_SEED_DIR; skipped otherwise.
-TEST(GhostFileTest, WriteFuzzSeeds)
-{
-    const char* const folder = std::getenv("GHOST_SEED_DIR");
-    if (!folder)
-        GTEST_SKIP() << "GHOST_SEED_DIR not set";
-    const Ghost ghost = GHOSTTEST::SampleGhost();
-    const std::string whole = GHOSTTEST::WrittenGhost(ghost);
-    const std::pair<const char*, std::string> seeds[] = {
-        {"written", whole},
-        {"empty", GHOSTTEST::WrittenGhost(Ghost())},
-        {"cut-after-header", GHOSTTEST::HeaderOnly(ghost)},
-        {"class-3", GHOSTTEST::ForgeGhostFile<3>(ghost, 2)},
-        {"level-5", GHOSTTEST::ForgeGhostFile<2>(ghost, 5)},
-        {"magic-count-16", GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string(Ghost::kMagic, Ghost::kMagicSize) + 'x')},
-        {"other-magic", GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string("OtherGamePark\0\0", 15))},
-        {"huge-count", GHOSTTEST::ForgeGhostFile<2>(ghost, 2, std::string(Ghost::kMagic, Ghost::kMagicSize),
-                                                    0xFFFFFFFFu)},
-    };
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << name;
     }
 }
 
