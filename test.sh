@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test with CTest, then, in a clang build of
-# its own, each fuzz target briefly on its seed corpus and every test under
-# the sanitizers. Prints each phase's wall time at the end.
+# Builds everything and runs every test with CTest and, in a clang build of
+# its own beside them, each fuzz target briefly on its seed corpus and every
+# test under the sanitizers. Prints each phase's wall time at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/install-deps.sh"
@@ -17,48 +17,57 @@ trap 'rm -rf "$TMPDIR"' EXIT
 
 # Each phase runs even when an earlier one failed, so that one red phase does
 # not hide the others; the script fails at the end, naming the red ones. A
-# phase's ctest finding no test is red too.
-red=()
-table=()
-failures=()
+# phase's ctest finding no test is red too. Phases run side by side, so each
+# leaves its row, its verdict, its ctest report and its failed tests in files
+# of its own under $results.
+results=$TMPDIR/phases
+mkdir "$results"
+started=$SECONDS
 phase() {
-  local name=$1 dir=$2 start=$SECONDS rc=0
-  shift 2
-  echo "test.sh: phase \"$name\""
-  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
-  "$@" || rc=$?
-  table+=("$(printf '%-16s %5d s  %s' "$name" $((SECONDS - start)) "$([ $rc = 0 ] && echo passed || echo "FAILED (exit $rc)")")")
-  [ $rc = 0 ] || red+=("$name")
-  [ $rc = 0 ] || failures+=("$(failed_tests "$name" "$dir")")
-}
-# Only the end of a long log may reach the reader: the failed tests' names and
-# the last lines of each one's output are repeated after the phase table.
-failed_tests() {
-  local name=$1 dir=$2 log=$2/Testing/Temporary/LastTest.log
-  local list=$dir/Testing/Temporary/LastTestsFailed.log
-  [ -s "$list" ] || return 0
-  echo "test.sh: failed in \"$name\":"
-  cut -d: -f2- "$list" | head -20 | while read -r test; do
-    echo "  $test"
-    [ -f "$log" ] && awk -v t="$test" '
-      $0 ~ ("^[0-9]+/[0-9]+ Testing: ") { on = ($3 == t) }
-      on && /^Output:/ { keep = 1; n = 0; next }
-      on && /^<end of output>/ { keep = 0 }
-      on && keep && !/^-+$/ { line[n++ % 12] = $0 }
-      END { for (i = (n > 12 ? n - 12 : 0); i < n; i++) print "    | " line[i % 12] }' "$log"
-  done
-}
-tests_in() {
-  local dir=$1
+  local name=$1 start=$SECONDS rc=0
   shift
-  (cd "$dir" && ctest --output-on-failure --no-tests=error "$@")
+  local file=$results/${name// /-}
+  echo "test.sh: phase \"$name\""
+  PHASE_REPORT=$file.xml "$@" || rc=$?
+  printf '%-16s %5d s  (from %4d s to %4d s)  %s\n' "$name" $((SECONDS - start)) $((start - started)) \
+    $((SECONDS - started)) "$([ $rc = 0 ] && echo passed || echo "FAILED (exit $rc)")" >"$file.row"
+  [ $rc = 0 ] || echo "$name" >"$file.red"
+  # Only the end of a long log may reach the reader: the failed tests' names
+  # and the last lines of each one's output are repeated after the table.
+  if [ $rc != 0 ] && [ -f "$file.xml" ]; then
+    "$top/tools/ctest-report.py" failed "$file.xml" "$name" >"$file.failed" || true
+  fi
+  return 0
+}
+# tests_in <gcc|sanitized> BUILD_DIR [CTEST_ARG...]: the tests, then a check
+# that every test they skipped is on tools/allowed-skips.txt for that tree: a
+# skip hides a check as well as a failure would.
+tests_in() {
+  local tree=$1 dir=$2 rc=0
+  shift 2
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --output-junit "$PHASE_REPORT" "$@") || rc=$?
+  if [ -f "$PHASE_REPORT" ]; then
+    "$top/tools/ctest-report.py" skips "$PHASE_REPORT" "$tree" "$top/tools/allowed-skips.txt" || { [ $rc != 0 ] || rc=1; }
+  fi
+  return $rc
+}
+# lane TAG COMMAND...: runs the command in the background, each of its lines
+# marked "[TAG]".
+lanes=()
+lane() {
+  local tag=$1
+  shift
+  ("$@") > >(sed -u "s/^/[$tag] /") 2>&1 &
+  lanes+=($!)
 }
 fuzzdir="$top/build-fuzz"
+# Built beside the gcc tree's tests at a lower priority: it takes the cores
+# they leave idle, and their waits stay as short as on an idle machine.
 clang_tree() {
   if [ ! -f "$fuzzdir/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$top" -B "$fuzzdir" -G Ninja -DLUMEN_FUZZ=ON >/dev/null
   fi
-  cmake --build "$fuzzdir" -j"$(nproc)"
+  nice -n 10 cmake --build "$fuzzdir" -j"$(nproc)"
 }
 
 # The OpenGL checks draw in real windows with Mesa's software renderer, where
@@ -78,25 +87,48 @@ gl_checks() {
     echo "test.sh: gl checks not run under tools/gl-display.sh (register them with lumen_gl_test): $(echo "$stray" | tr '\n' ' ')" >&2
     return 1
   fi
-  (cd "$dir" && env -u DISPLAY -u XAUTHORITY SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 \
-    Brisk_GL_DISPLAY=own LP_NUM_THREADS="${LP_NUM_THREADS:-$(($(nproc) / gl_jobs))}" \
-    ctest --output-on-failure --no-tests=error --timeout 300 -j"$gl_jobs" -L '^gl$' "${@:2}")
+  (unset DISPLAY XAUTHORITY
+   export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 Brisk_REQUIRE_GL=1 Brisk_GL_DISPLAY=own
+   export LP_NUM_THREADS="${LP_NUM_THREADS:-$(($(nproc) / gl_jobs))}"
+   tests_in gcc "$dir" --timeout 300 -j"$gl_jobs" -L '^gl$' "${@:2}")
 }
 
-phase "gcc build" "$top/build" "$top/tools/build.sh" "$top/build"
-phase "gcc tests" "$top/build" tests_in "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
-phase "OpenGL checks" "$top/build" gl_checks "$top/build"
-# The clang tree: the libFuzzer targets, each run briefly on its seed corpus,
-# then every test again under AddressSanitizer and UndefinedBehaviorSanitizer
-# with leak detection, over the same libraries.
-phase "clang build" "$fuzzdir" clang_tree
-phase "fuzz" "$fuzzdir" tests_in "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz
-phase "sanitized tests" "$fuzzdir" tests_in "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
+# The gcc tree without the benchmarks: ./bench.sh builds them in a Release
+# tree of its own.
+phase "gcc build" "$top/tools/build.sh" "$top/build" -DLUMEN_BENCH=OFF
+# Its tests and its OpenGL checks mostly wait (for sockets, child programs,
+# frames), so they run side by side, and beside them the clang tree: the
+# libFuzzer targets, each run briefly on its seed corpus, then every test
+# again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
+# detection, over the same libraries.
+clang_lane() {
+  phase "clang build" clang_tree
+  phase "fuzz" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz
+  phase "sanitized tests" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
+}
+lane clang clang_lane
+lane gl phase "OpenGL checks" gl_checks "$top/build"
+phase "gcc tests" tests_in gcc "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
+for pid in "${lanes[@]}"; do
+  wait "$pid" || true
+done
 
-echo "test.sh: phases"
-printf '  %s\n' "${table[@]}"
+echo "test.sh: phases ($((SECONDS - started)) s in all)"
+red=()
+for name in "gcc build" "gcc tests" "OpenGL checks" "clang build" "fuzz" "sanitized tests"; do
+  file=$results/${name// /-}
+  if [ -f "$file.row" ]; then
+    echo "  $(cat "$file.row")"
+  else
+    echo "  $(printf '%-16s' "$name") did not end"
+    red+=("$name")
+  fi
+  [ ! -f "$file.red" ] || red+=("$name")
+done
 if [ ${#red[@]} -gt 0 ]; then
-  printf '%s\n' "${failures[@]}" | grep -v '^$' || true
+  for name in "${red[@]}"; do
+    cat "$results/${name// /-}.failed" 2>/dev/null || true
+  done
   echo "test.sh: FAILED: $(IFS=,; echo "${red[*]}" | sed 's/,/, /g')"
   exit 1
 fi

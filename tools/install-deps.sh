@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb
   # the benchmark summary reads each program's JSON; instruction counts when the machine is loaded
   jq valgrind
+  # test.sh reads ctest's JUnit reports (skipped and failed tests)
+  python3
   # message catalogues compiled for the translation tests
   gettext
   # the certificate a TLS download test makes for its loopback server
