@@ -1,8 +1,13 @@
 #!/bin/sh
 # fuzz-coverage-check.sh <fuzz program> <seed corpus folder>
-# Fails when the seeds reach no more coverage than an empty input: a harness
-# that never hands its bytes to the parser covers the same whatever it gets.
-# Each run executes its inputs once (-runs=0) and reports "cov: N".
+# Compares the seeds' coverage with filler's: an empty input and, for each
+# length of a seed, that many zero bytes, 0xff bytes and 'a's. Fails when the
+# seeds reach less than the filler, or as much and no seed takes a path of
+# its own: one that covers as much as none of the filler of its length does.
+# A harness that never hands its bytes to the parser, or looks only at their
+# length, covers on each seed what filler of its length covers. Each run
+# executes its inputs once (-runs=0) and reports "cov: N", over the inputs of
+# its folder.
 set -u
 program=$1
 seeds=$2
@@ -18,10 +23,18 @@ fail() {
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lumen-fuzzcov-XXXXXX") || fail "no scratch folder"
 trap 'rm -rf "$scratch"' EXIT INT TERM
-mkdir "$scratch/empty" "$scratch/seeds" "$scratch/artifacts"
-: >"$scratch/empty/empty"
+mkdir "$scratch/filler" "$scratch/seeds" "$scratch/artifacts"
+: >"$scratch/filler/empty"
 # Copies: libFuzzer may write into the first corpus folder it is given.
 cp -R "$seeds/." "$scratch/seeds/"
+# One filler of each kind a length: seeds of the same length share theirs.
+find "$scratch/seeds" -type f | while read -r file; do wc -c <"$file"; done | sort -un |
+    while read -r length; do
+        [ "$length" -gt 0 ] || continue
+        head -c "$length" /dev/zero >"$scratch/filler/zeros-$length"
+        tr '\000' '\377' <"$scratch/filler/zeros-$length" >"$scratch/filler/ff-$length"
+        tr '\000' 'a' <"$scratch/filler/zeros-$length" >"$scratch/filler/a-$length"
+    done
 
 # The coverage a run reports once its inputs are executed ("INITED" or "DONE").
 coverage() {
@@ -38,7 +51,35 @@ coverage() {
     echo "$value"
 }
 
-empty=$(coverage "$scratch/empty") || exit 1
+filler=$(coverage "$scratch/filler") || exit 1
 seeded=$(coverage "$scratch/seeds") || exit 1
-echo "coverage: empty input $empty, seed corpus $seeded"
-[ "$seeded" -gt "$empty" ] || fail "the seeds of $seeds reach no more coverage than an empty input ($seeded, $empty): the harness ignores its input"
+echo "coverage: filler of the seeds' lengths $filler, seed corpus $seeded"
+[ "$seeded" -ge "$filler" ] ||
+    fail "the seeds of $seeds reach less coverage than filler of their lengths ($seeded, $filler): seeds are missing for what filler reaches"
+[ "$seeded" -gt "$filler" ] && exit 0
+# As much: a small parser's every branch may be reached by filler too. Then
+# one seed at least must take a path no filler of its length takes.
+mkdir "$scratch/one"
+for file in $(find "$scratch/seeds" -type f | sort | head -n 20); do
+    length=$(wc -c <"$file")
+    [ "$length" -gt 0 ] || continue
+    rm -f "$scratch/one/"*
+    cp "$file" "$scratch/one/seed"
+    own=$(coverage "$scratch/one") || exit 1
+    same=no
+    for kind in zeros ff a; do
+        rm -f "$scratch/one/"*
+        cp "$scratch/filler/$kind-$length" "$scratch/one/filler"
+        [ "$(coverage "$scratch/one")" != "$own" ] || same=yes
+    done
+    if [ $same = no ]; then
+        echo "coverage: seed $(basename "$file") covers $own, no filler of its $length bytes does"
+        exit 0
+    fi
+done
+# A parser whose every path filler takes too is named, with why, beside this script.
+if grep -q "^$(basename "$program") " "$(dirname "$0")/fuzz-coverage-exempt.txt" 2>/dev/null; then
+    echo "coverage: filler takes every path of $(basename "$program") (tools/fuzz-coverage-exempt.txt)"
+    exit 0
+fi
+fail "the seeds of $seeds reach no more coverage than filler of their lengths ($seeded, $filler) and each covers what filler of its length covers: the harness looks at its input's length only"

@@ -37,7 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (engine->CountSamples() != before + (complete ? 1 : 0) && before != NET::ClockSyncConstants::kWindowSize)
         std::abort();
 
+    // The same answer unstamped: its four times, and so the ping and the
+    // delta the engine keeps or discards, are the input's own.
+    NET::Message answer;
+    answer.GetApplicationLayer().AddMessage(38, body);
+    handler.HandleMessage(1, NET::RefCountedMessage(answer, 0));
+
     boost::unique_lock<boost::recursive_mutex> lock(engine->GetMutex());
     engine->ComputeDeltaValue();
+    engine->GetTimeInMs();
     return 0;
 }
