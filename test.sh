@@ -101,10 +101,17 @@ phase "gcc build" "$top/tools/build.sh" "$top/build" -DLUMEN_BENCH=OFF
 # libFuzzer targets, each run briefly on its seed corpus, then every test
 # again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
 # detection, over the same libraries.
+# Once the clang tree is built, its fuzz runs (which only compute) take the
+# cores its sanitized tests (which mostly wait) leave idle, at a lower
+# priority.
 clang_lane() {
   phase "clang build" clang_tree
-  phase "fuzz" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz
+  (renice -n 10 -p "$BASHPID" >/dev/null
+   phase "fuzz" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz) &
+  local fuzz=$!
   phase "sanitized tests" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
+  # Not a bare wait: the lane's marking filter is a child of this shell too.
+  wait "$fuzz" || true
 }
 lane clang clang_lane
 lane gl phase "OpenGL checks" gl_checks "$top/build"
