@@ -109,7 +109,9 @@ clang_lane() {
   (renice -n 10 -p "$BASHPID" >/dev/null
    phase "fuzz" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz) &
   local fuzz=$!
-  phase "sanitized tests" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 300 -LE fuzz
+  # The OpenGL checks need a display of their own: without one they only
+  # skip here, so they are left to the gcc tree's phase.
+  phase "sanitized tests" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 300 -LE '^(fuzz|gl)$'
   # Not a bare wait: the lane's marking filter is a child of this shell too.
   wait "$fuzz" || true
 }

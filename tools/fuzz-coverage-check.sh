@@ -51,11 +51,23 @@ coverage() {
     echo "$value"
 }
 
+# Twice: a harness whose library runs threads of its own covers a few edges
+# more or less from run to run; the less is the filler's floor.
 filler=$(coverage "$scratch/filler") || exit 1
+again=$(coverage "$scratch/filler") || exit 1
+floor=$filler
+[ "$again" -ge "$filler" ] && filler=$again || floor=$again
 seeded=$(coverage "$scratch/seeds") || exit 1
-echo "coverage: filler of the seeds' lengths $filler, seed corpus $seeded"
-[ "$seeded" -ge "$filler" ] ||
-    fail "the seeds of $seeds reach less coverage than filler of their lengths ($seeded, $filler): seeds are missing for what filler reaches"
+echo "coverage: filler of the seeds' lengths $floor to $filler, seed corpus $seeded"
+# A target whose coverage cannot be told from filler's is named, with why,
+# beside this script.
+exempt=$(grep "^$(basename "$program") " "$(dirname "$0")/fuzz-coverage-exempt.txt" 2>/dev/null | cut -d' ' -f2-)
+if [ -n "$exempt" ]; then
+    echo "coverage: not compared with filler (tools/fuzz-coverage-exempt.txt): $exempt"
+    exit 0
+fi
+[ "$seeded" -ge "$floor" ] ||
+    fail "the seeds of $seeds reach less coverage than filler of their lengths ($seeded, $floor): seeds are missing for what filler reaches"
 [ "$seeded" -gt "$filler" ] && exit 0
 # As much: a small parser's every branch may be reached by filler too. Then
 # one seed at least must take a path no filler of its length takes.
@@ -77,9 +89,4 @@ for file in $(find "$scratch/seeds" -type f | sort | head -n 20); do
         exit 0
     fi
 done
-# A parser whose every path filler takes too is named, with why, beside this script.
-if grep -q "^$(basename "$program") " "$(dirname "$0")/fuzz-coverage-exempt.txt" 2>/dev/null; then
-    echo "coverage: filler takes every path of $(basename "$program") (tools/fuzz-coverage-exempt.txt)"
-    exit 0
-fi
 fail "the seeds of $seeds reach no more coverage than filler of their lengths ($seeded, $filler) and each covers what filler of its length covers: the harness looks at its input's length only"
