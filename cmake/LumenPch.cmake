@@ -8,8 +8,8 @@
 # Serialization and archive headers stay out: which archives a class export
 # registers depends on what the file itself included before it.
 
-set(LUMEN_PCH_ROOTS ${CMAKE_SOURCE_DIR}/library/dev/src ${CMAKE_SOURCE_DIR}/platform)
-set(LUMEN_PCH_KEEP "^<([a-z_]+|lua\\.hpp|(boost|log4cxx|xercesc|gtest|gmock|benchmark|luaplus)/.+)>$")
+set(LUMEN_PCH_ROOTS ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/library/dev/src ${CMAKE_SOURCE_DIR}/platform)
+set(LUMEN_PCH_KEEP "^<([a-z_]+|lua\\.hpp|(boost|log4cxx|xercesc|gtest|gmock|benchmark|luaplus|platform/luaplus)/.+)>$")
 set(LUMEN_PCH_DROP "^<boost/(archive|serialization)/.*>$")
 set(LUMEN_PCH_SHARE 50 CACHE STRING "Share of a target's files (percent) that must reach a header for it to be precompiled")
 
@@ -30,7 +30,7 @@ function(_lumen_pch_file_includes file out_local out_other)
           if(EXISTS ${root}/${name})
             get_filename_component(path ${root}/${name} ABSOLUTE)
             list(APPEND local ${path})
-            if(name MATCHES "^luaplus/")
+            if(name MATCHES "^(platform/)?luaplus/")
               list(APPEND other "<${name}>")
             endif()
             break()

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/ClientLog.h"
-#include "common/AlpenaNetworkEnumsConverter.h"
+#include "arbor/src/client/AlpenaNetworkEnumsConverter.h"
 #include "common/RacqelNetworkEnumsConverter.h"
 #include "lua/ScriptValues.h"
 #include "onlineframework/GameServerLuaConverters.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/AlpenaNetworkEnumsConverter.h"
+#include "arbor/src/client/AlpenaNetworkEnumsConverter.h"
 
 namespace {
 

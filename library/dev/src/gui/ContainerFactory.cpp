@@ -2,6 +2,7 @@
 
 #include "gui/Registration.h"
 #include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace GUI {
 

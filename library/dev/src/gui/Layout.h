@@ -6,6 +6,7 @@
 
 #include "gui/LayoutItem.h"
 #include "gui/Widget.h"
+#include "library/dev/src/gui/Container.h"
 
 struct lua_State;
 

@@ -18,6 +18,7 @@
 #include "luaplus/LuaState.h"
 #include "sys/Color.h"
 #include "sys/Log.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace GUI {
 

@@ -17,6 +17,7 @@
 #include "ipt/MouseDevice.h"
 #include "sys/Log.h"
 #include "sys/Window.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace GUI {
 

@@ -11,6 +11,7 @@
 #include "gui/Slider.h"
 #include "gui/WidgetLuaMethods.h"
 #include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace GUI {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gui/Frame.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace GUI {
 

@@ -574,6 +574,3 @@ Widget* GetWidgetFromLua(const LuaPlus::LuaObject& value);
 Widget* GetWidgetArgument(lua_State* L, int index);
 
 } // namespace GUI
-
-// Widget.h users often need the container too.
-#include "gui/Container.h"

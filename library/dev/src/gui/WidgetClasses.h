@@ -15,6 +15,7 @@
 #include "gui/Slider.h"
 #include "gui/Video.h"
 #include "gui/XMLFactory.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace GUI {
 

@@ -14,6 +14,7 @@
 #include "gui/TextureProperties.h"
 #include "support/LuaWidgetFixture.h"
 #include "support/ScreenFixture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "support/LuaWidgetFixture.h"
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/LuaWidgetFixture.h"
 #include "support/QuadRecorder.h"
 #include "support/ScreenFixture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

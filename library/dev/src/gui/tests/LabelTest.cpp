@@ -13,6 +13,7 @@
 #include "gui/Label.h"
 #include "support/LuaWidgetFixture.h"
 #include "support/ScreenFixture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

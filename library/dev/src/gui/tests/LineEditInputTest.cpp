@@ -24,6 +24,7 @@
 #include "window/Clipboard.h"
 #include "winconst/WinConstants.h"
 #include "window/NativeWindow.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

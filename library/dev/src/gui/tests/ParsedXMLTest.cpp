@@ -11,6 +11,7 @@
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
 #include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "snd/SoundManager.h"
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

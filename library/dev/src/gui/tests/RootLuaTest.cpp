@@ -18,6 +18,7 @@
 #include "snd/tests/TestSounds.h"
 #include "support/LuaWidgetFixture.h"
 #include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "dpy/Screen.h"
 #include "gui/Widget.h"
 #include "gui/WindowHandler.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "gui/WindowHandler.h"
 #include "support/NamedSound.h"
 #include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

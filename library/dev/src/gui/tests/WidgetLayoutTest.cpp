@@ -9,6 +9,7 @@
 #include "gui/Widget.h"
 #include "sys/Log.h"
 #include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "gui/StateColorSet.h"
 #include "gui/Widget.h"
 #include "support/NamedSound.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "support/LuaWidgetFixture.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

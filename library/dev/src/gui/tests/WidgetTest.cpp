@@ -16,6 +16,7 @@
 #include "luaplus/LuaState.h"
 #include "support/ScreenFixture.h"
 #include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
 
 namespace {
 

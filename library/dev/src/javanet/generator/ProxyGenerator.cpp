@@ -213,11 +213,11 @@ public:
         out << "#pragma once\n\n"
             << "// Written by the proxy generator from the table of calls: change the table, not this file.\n\n"
             << "#include <cstdint>\n#include <map>\n#include <set>\n#include <string>\n#include <vector>\n\n"
-            << "#include \"javanet/Client.h\"\n#include \"javanet/ReplyHandler.h\"\n"
-            << "#include \"javanet/ResponseHandler.h\"\n"
-            << "#include \"net/MessageHandler.h\"\n#include \"net/Serializer.h\"\n";
+            << "#include \"library/dev/src/javanet/Client.h\"\n#include \"library/dev/src/javanet/ReplyHandler.h\"\n"
+            << "#include \"library/dev/src/javanet/ResponseHandler.h\"\n"
+            << "#include \"library/dev/src/net/MessageHandler.h\"\n#include \"library/dev/src/net/Serializer.h\"\n";
         if (service.collected)
-            out << "#include \"sys/GcAllocator.h\"\n";
+            out << "#include \"library/dev/src/sys/GcAllocator.h\"\n";
         out << "\n";
         for (const std::string& stem : ForeignStems())
             out << "#include \"javanet/" << stem << "Service.h\"\n\n";
@@ -314,7 +314,7 @@ public:
         const std::string listener = ns + "ResponseHandler";
         out << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
             << "#include \"javanet/" << ns << ".h\"\n\n#include <ace/Reactor.h>\n\n"
-            << "#include \"javanet/ErrorMessageHandler.h\"\n#include \"javanet/RequestManager.h\"\n\n"
+            << "#include \"library/dev/src/javanet/ErrorMessageHandler.h\"\n#include \"library/dev/src/javanet/RequestManager.h\"\n\n"
             << "namespace JavaNET {\nnamespace " << ns << " {\n\n"
             << "const char* const " << ns << "::kServiceCode = \"" << service.code << "\";\n\n";
         for (const CallDecl& c : service.calls) {
@@ -423,7 +423,7 @@ public:
         out << "#pragma once\n\n"
             << "// Written by the proxy generator from the table of calls: change the table, not this file.\n\n"
             << "#include \"javanet/" << ns << ".h\"\n"
-            << "#include \"javanet/ClientContainer.h\"\n#include \"javanet/GenericResponseHandler.h\"\n\n"
+            << "#include \"library/dev/src/javanet/ClientContainer.h\"\n#include \"library/dev/src/javanet/GenericResponseHandler.h\"\n\n"
             << "class ACE_Reactor;\n\nnamespace JavaNET {\nnamespace " << ns << " {\n\n"
             << "class " << ns << "Callbacks : public ClientContainer<" << ns << ">, public virtual " << base
             << "\n{\npublic:\n";
@@ -811,7 +811,7 @@ int main(int argc, char** argv)
         const std::deque<Service> services = Parse(table);
         std::ostringstream catalog;
         catalog << "// Written by the proxy generator from the table of calls: change the table, not this file.\n"
-                << "#include \"javanet/tools/CallCatalog.h\"\n\n#include <memory>\n\n";
+                << "#include \"library/dev/src/javanet/tools/CallCatalog.h\"\n\n#include <memory>\n\n";
         for (const Service& service : services)
             catalog << "#include \"javanet/" << service.stem << "Service.h\"\n";
         catalog << "\nnamespace JavaNETTool {\n\n";

@@ -140,7 +140,7 @@ TEST(ProxyGeneratorTest, RecordsOfOneFormAndCollectedContainers)
     EXPECT_NE(omega.find("#include \"javanet/BetaService.h\""), std::string::npos) << omega;
     EXPECT_NE(omega.find("struct Thing : JavaNET::BetaService::Fields<Thing>\n"), std::string::npos);
     const std::string alpha = read("AlphaService.h");
-    EXPECT_NE(alpha.find("#include \"sys/GcAllocator.h\""), std::string::npos) << alpha;
+    EXPECT_NE(alpha.find("#include \"library/dev/src/sys/GcAllocator.h\""), std::string::npos) << alpha;
     EXPECT_NE(alpha.find("std::vector<std::int32_t, SYS::GcAllocator<std::int32_t>> ids{};"), std::string::npos);
     EXPECT_NE(alpha.find("std::map<std::int32_t, JavaNET::OmegaService::Thing, std::less<std::int32_t>, "
                          "SYS::GcAllocator<std::pair<const std::int32_t, JavaNET::OmegaService::Thing>>>& result"),

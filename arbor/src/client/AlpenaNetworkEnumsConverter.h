@@ -8,9 +8,8 @@ namespace Arbor {
 namespace Common {
 namespace Alpena {
 
-// The ski race kinds between their numbers and their names. Header-only:
-// the client core's game information reads it without linking the ski
-// records, which sit above the client core.
+// The ski race kinds between their numbers and their names, for the client
+// core's game information and the ski module above it.
 class AlpenaNetworkEnumsConverter
 {
 public:
