@@ -5,9 +5,9 @@
 
 #include "javanet/InventoryService.h"
 #include "javanet/QuestService.h"
-#include "net/Message.h"
-#include "net/Protocol.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/ServerLog.h"
 #include "server/Service.h"
 

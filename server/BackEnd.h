@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "net/Data.h"
-#include "onlineframework/testing/ReplyTable.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/onlineframework/testing/ReplyTable.h"
 #include "server/CannedData.h"
 #include "server/Session.h"
 

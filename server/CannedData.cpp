@@ -14,7 +14,7 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 
-#include "msg/ChannelKind.h"
+#include "library/dev/src/msg/ChannelKind.h"
 #include "server/JsonReading.h"
 
 namespace BriskServer {

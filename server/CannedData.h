@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/GameRules.h"
+#include "racqel/src/common/GameRules.h"
 #include "javanet/InventoryService.h"
 #include "javanet/QuestService.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/login/LoginMessages.h"
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace BriskServer {
 

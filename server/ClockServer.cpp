@@ -1,9 +1,9 @@
 #include "server/ClockServer.h"
 
-#include "net/ClockSource.h"
-#include "net/Message.h"
-#include "net/NetworkInterface.h"
-#include "net/Synchronizer.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Synchronizer.h"
 #include "server/ServerLog.h"
 
 namespace BriskServer {

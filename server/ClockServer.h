@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Data.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace BriskServer {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "avatar/AvatarMessages.h"
-#include "groupclient/GroupMessages.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/ErrorMessage.h"
-#include "msg/friend/FriendClient.h"
-#include "msg/notify/client/Common.h"
-#include "net/Serializer.h"
-#include "npc/common/NPCMessages.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/groupclient/GroupMessages.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/msg/friend/FriendClient.h"
+#include "library/dev/src/msg/notify/client/Common.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/npc/common/NPCMessages.h"
 #include "server/CannedData.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"

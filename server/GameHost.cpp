@@ -5,14 +5,14 @@
 #include <cryptopp/misc.h>
 #include <cryptopp/sha.h>
 
-#include "common/MatchResult.h"
-#include "gameserver/LobbyMessages.h"
-#include "gameserver/RequestBody.h"
-#include "msg/chat/Client.h"
-#include "net/ClockSource.h"
-#include "nfw/AvatarCharacteristics.h"
-#include "nfw/KeepAliveMessages.h"
-#include "nfw/MatchMessages.h"
+#include "racqel/src/common/MatchResult.h"
+#include "library/dev/src/gameserver/LobbyMessages.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/nfw/AvatarCharacteristics.h"
+#include "library/dev/src/nfw/KeepAliveMessages.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"
 #include "server/StartLoadWriters.h"

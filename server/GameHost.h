@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gameserver/GameServerRecords.h"
-#include "nfw/AfterMatchRecords.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
 #include "server/CannedData.h"
 #include "server/Service.h"
 

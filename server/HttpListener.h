@@ -15,7 +15,7 @@
 #include <Poco/Net/HTTPServerParams.h>
 
 #include "server/ServerLog.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace BriskServer {
 

@@ -6,7 +6,7 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/secblock.h>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 namespace BriskServer {
 

@@ -5,10 +5,10 @@
 #include <cryptopp/misc.h>
 #include <cryptopp/secblock.h>
 
-#include "msg/ChannelKind.h"
-#include "msg/RequestMessage.h"
-#include "msg/login/LoginMessages.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/ChannelKind.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/CannedData.h"
 #include "server/LoginKey.h"
 #include "server/Passwords.h"

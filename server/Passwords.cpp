@@ -9,7 +9,7 @@
 #include <cryptopp/secblock.h>
 #include <cryptopp/sha.h>
 
-#include "msg/ChannelKind.h"
+#include "library/dev/src/msg/ChannelKind.h"
 #include "server/CannedData.h"
 
 namespace BriskServer {

@@ -1,8 +1,8 @@
 #include "server/ProxyService.h"
 
-#include "javanet/ProxyMessages.h"
-#include "net/ClockSource.h"
-#include "net/Serializer.h"
+#include "library/dev/src/javanet/ProxyMessages.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "sys/Random.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace BriskServer {
 

@@ -1,9 +1,9 @@
 #include "server/RequestRouter.h"
 
-#include "net/ClockSource.h"
-#include "net/Message.h"
-#include "net/NetworkInterface.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "net/ConnectionHandler.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 #include "server/Service.h"
 
 namespace BriskServer {

@@ -7,9 +7,9 @@
 #include <ace/Select_Reactor.h>
 #include <ace/Thread.h>
 
-#include "net/ClockSource.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/PacketQueue.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/PacketQueue.h"
 #include "server/ClockServer.h"
 #include "server/CommunityServices.h"
 #include "server/LoginService.h"

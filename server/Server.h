@@ -7,8 +7,8 @@
 
 #include <ace/Reactor.h>
 
-#include "net/ConnectionHandler.h"
-#include "net/ServerNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
 #include "server/BackEnd.h"
 #include "server/CannedData.h"
 #include "server/GameHost.h"

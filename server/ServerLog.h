@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace BriskServer {
 

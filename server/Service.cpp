@@ -1,6 +1,6 @@
 #include "server/Service.h"
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace BriskServer {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "msg/RequestMessage.h"
-#include "net/Data.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/Data.h"
 
 namespace NET {
 class Message;

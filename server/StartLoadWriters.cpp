@@ -3,15 +3,15 @@
 #include <cmath>
 #include <exception>
 
-#include "common/GolaraStartLoadingMessage.h"
-#include "common/HoopraStartLoadingMessage.h"
-#include "common/StartLoad.h"
-#include "common/StartLoadMessage.h"
-#include "common/StartLoading.h"
-#include "common/Records.h"
-#include "nfw/AvatarCharacteristics.h"
+#include "golara/src/common/GolaraStartLoadingMessage.h"
+#include "hoopra/src/common/HoopraStartLoadingMessage.h"
+#include "alpena/src/common/StartLoad.h"
+#include "sledra/src/common/StartLoadMessage.h"
+#include "racqel/src/common/StartLoading.h"
+#include "strida/src/common/Records.h"
+#include "library/dev/src/nfw/AvatarCharacteristics.h"
 #include "server/CannedData.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace BriskServer {
 

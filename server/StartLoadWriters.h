@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 namespace BriskServer {
 

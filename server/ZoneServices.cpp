@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "msg/chat/Client.h"
-#include "msg/inventory/InventoryMessages.h"
-#include "net/ClockSource.h"
-#include "net/Serializer.h"
-#include "p2p/P2pMessages.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/msg/inventory/InventoryMessages.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/P2pMessages.h"
 #include "server/Randomness.h"
 #include "server/ServerLog.h"
 #include "server/Session.h"
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace BriskServer {
 

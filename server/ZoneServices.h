@@ -8,7 +8,7 @@
 
 #include "server/CannedData.h"
 #include "server/Service.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace BriskServer {
 

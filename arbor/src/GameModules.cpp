@@ -1,16 +1,16 @@
-#include "GameModules.h"
+#include "arbor/src/GameModules.h"
 
-#include "client/AlpenaInitializer.h"
-#include "client/GolaraInitializer.h"
-#include "client/HoopraInitializer.h"
-#include "client/RacqelInitializer.h"
-#include "client/SledraInitializer.h"
-#include "client/StridaInitializer.h"
-#include "gaf/GameModules.h"
-#include "gaf/Starter.h"
-#include "quillon/Initializer.h"
-#include "quillon/QuillonDdeName.h"
-#include "sys/MultiFileSystem.h"
+#include "alpena/src/client/AlpenaInitializer.h"
+#include "golara/src/client/GolaraInitializer.h"
+#include "hoopra/src/client/HoopraInitializer.h"
+#include "racqel/src/client/RacqelInitializer.h"
+#include "sledra/src/client/SledraInitializer.h"
+#include "strida/src/client/StridaInitializer.h"
+#include "library/dev/src/gaf/GameModules.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "arbor/src/quillon/Initializer.h"
+#include "arbor/src/quillon/QuillonDdeName.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace Arbor {
 

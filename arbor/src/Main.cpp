@@ -4,12 +4,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "GameModules.h"
-#include "cln/LuaCollision.h"
-#include "gaf/Starter.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/MessageBox.h"
+#include "arbor/src/GameModules.h"
+#include "library/dev/src/cln/LuaCollision.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MessageBox.h"
 
 namespace {
 

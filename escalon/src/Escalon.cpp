@@ -1,4 +1,4 @@
-#include "src/Escalon.h"
+#include "escalon/src/Escalon.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "msgbox/MsgBox.h"
-#include "shell/Shell.h"
-#include "src/EscalonLog.h"
-#include "sys/CommandLine.h"
-#include "window/CommandChannel.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/shell/Shell.h"
+#include "escalon/src/EscalonLog.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "platform/window/CommandChannel.h"
 
 namespace Escalon {
 

@@ -1,4 +1,4 @@
-#include "src/EscalonLog.h"
+#include "escalon/src/EscalonLog.h"
 
 #include <cstdarg>
 #include <cstdio>

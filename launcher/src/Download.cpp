@@ -1,4 +1,4 @@
-#include "src/Download.h"
+#include "launcher/src/Download.h"
 
 #include <sys/stat.h>
 
@@ -23,13 +23,13 @@
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
-#include "src/LauncherLog.h"
-#include "src/Settings.h"
-#include "sys/GarbageCollector.h"
-#include "sys/HttpProxy.h"
-#include "sys/TlsClientContext.h"
-#include "sys/TransferWatch.h"
-#include "sys/WatchedSocket.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/Settings.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/HttpProxy.h"
+#include "library/dev/src/sys/TlsClientContext.h"
+#include "library/dev/src/sys/TransferWatch.h"
+#include "library/dev/src/sys/WatchedSocket.h"
 
 namespace Launcher {
 

@@ -1,14 +1,14 @@
-#include "src/DownloadThread.h"
+#include "launcher/src/DownloadThread.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "shell/Shell.h"
-#include "src/LauncherApp.h"
-#include "src/LauncherLog.h"
-#include "src/LauncherView.h"
-#include "src/MessageTemplate.h"
-#include "src/Texts.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/LauncherView.h"
+#include "launcher/src/MessageTemplate.h"
+#include "launcher/src/Texts.h"
 
 namespace Launcher {
 

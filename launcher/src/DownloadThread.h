@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "src/Download.h"
-#include "src/UpdatePackage.h"
+#include "launcher/src/Download.h"
+#include "launcher/src/UpdatePackage.h"
 
 namespace Launcher {
 

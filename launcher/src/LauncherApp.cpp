@@ -1,4 +1,4 @@
-#include "src/LauncherApp.h"
+#include "launcher/src/LauncherApp.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,16 +12,16 @@
 #include <sstream>
 #include <thread>
 
-#include "shell/Shell.h"
-#include "src/Download.h"
-#include "src/LauncherDlg.h"
-#include "src/LauncherLog.h"
-#include "src/MessageTemplate.h"
-#include "src/ProfileFile.h"
-#include "src/Settings.h"
-#include "src/Texts.h"
-#include "src/WorkerThread.h"
-#include "src/XmlDocument.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/Download.h"
+#include "launcher/src/LauncherDlg.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/MessageTemplate.h"
+#include "launcher/src/ProfileFile.h"
+#include "launcher/src/Settings.h"
+#include "launcher/src/Texts.h"
+#include "launcher/src/WorkerThread.h"
+#include "launcher/src/XmlDocument.h"
 
 namespace Launcher {
 

@@ -12,9 +12,9 @@
 
 #include <xercesc/dom/DOM.hpp>
 
-#include "src/LauncherView.h"
-#include "src/SplashWindow.h"
-#include "window/CommandChannel.h"
+#include "launcher/src/LauncherView.h"
+#include "launcher/src/SplashWindow.h"
+#include "platform/window/CommandChannel.h"
 
 namespace Launcher {
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "shell/Shell.h"
-#include "src/LauncherApp.h"
-#include "src/LauncherLog.h"
-#include "src/ServerList.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/ServerList.h"
 
 #ifndef LUMEN_LAUNCH_PASSPHRASE
 #error "LUMEN_LAUNCH_PASSPHRASE is the game's launch pass phrase"

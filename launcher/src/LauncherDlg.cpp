@@ -1,23 +1,23 @@
-#include "src/LauncherDlg.h"
+#include "launcher/src/LauncherDlg.h"
 
 #include <algorithm>
 
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
-#include "msgbox/MsgBox.h"
-#include "shell/Shell.h"
-#include "src/Download.h"
-#include "src/Texts.h"
-#include "src/UpdatePackage.h"
-#include "src/LauncherApp.h"
-#include "src/LauncherLog.h"
-#include "src/Prerequisites.h"
-#include "src/MessageTemplate.h"
-#include "src/ServerList.h"
-#include "src/Settings.h"
-#include "src/WorkerThread.h"
-#include "src/XmlDocument.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/Download.h"
+#include "launcher/src/Texts.h"
+#include "launcher/src/UpdatePackage.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/Prerequisites.h"
+#include "launcher/src/MessageTemplate.h"
+#include "launcher/src/ServerList.h"
+#include "launcher/src/Settings.h"
+#include "launcher/src/WorkerThread.h"
+#include "launcher/src/XmlDocument.h"
 
 namespace Launcher {
 

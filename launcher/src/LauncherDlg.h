@@ -10,10 +10,10 @@
 
 #include <xercesc/dom/DOM.hpp>
 
-#include "src/LauncherView.h"
-#include "src/MessageWindow.h"
-#include "src/ServerList.h"
-#include "src/SkinInterface.h"
+#include "launcher/src/LauncherView.h"
+#include "launcher/src/MessageWindow.h"
+#include "launcher/src/ServerList.h"
+#include "launcher/src/SkinInterface.h"
 
 namespace WebEngine {
 class WebView;

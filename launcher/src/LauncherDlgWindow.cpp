@@ -4,18 +4,18 @@
 #include <cctype>
 #include <thread>
 
-#include "msgbox/MsgBox.h"
-#include "shell/Shell.h"
-#include "webcore/WebCore.h"
-#include "src/LauncherApp.h"
-#include "src/LauncherDlg.h"
-#include "src/LauncherLog.h"
-#include "src/Texts.h"
-#include "src/WorkerThread.h"
-#include "winconst/WinConstants.h"
-#include "window/LayeredWindow.h"
-#include "window/MouseServices.h"
-#include "window/NativeWindow.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/shell/Shell.h"
+#include "platform/webcore/WebCore.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/LauncherDlg.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/Texts.h"
+#include "launcher/src/WorkerThread.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/LayeredWindow.h"
+#include "platform/window/MouseServices.h"
+#include "platform/window/NativeWindow.h"
 
 namespace Launcher {
 

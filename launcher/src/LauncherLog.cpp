@@ -1,4 +1,4 @@
-#include "src/LauncherLog.h"
+#include "launcher/src/LauncherLog.h"
 
 #include <atomic>
 #include <cstdarg>

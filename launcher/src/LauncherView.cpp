@@ -1,11 +1,11 @@
-#include "src/LauncherView.h"
+#include "launcher/src/LauncherView.h"
 
 #include <cstdio>
 #include <string>
 
-#include "msgbox/MsgBox.h"
-#include "src/LauncherLog.h"
-#include "src/MessageWindow.h"
+#include "platform/msgbox/MsgBox.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/MessageWindow.h"
 
 namespace Launcher {
 

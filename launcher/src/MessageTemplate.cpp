@@ -1,4 +1,4 @@
-#include "src/MessageTemplate.h"
+#include "launcher/src/MessageTemplate.h"
 
 #include <cstdint>
 #include <cstdio>

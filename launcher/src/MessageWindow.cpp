@@ -1,13 +1,13 @@
-#include "src/MessageWindow.h"
+#include "launcher/src/MessageWindow.h"
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "src/LauncherLog.h"
-#include "winconst/WinConstants.h"
-#include "window/LayeredWindow.h"
-#include "window/NativeWindow.h"
+#include "launcher/src/LauncherLog.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/LayeredWindow.h"
+#include "platform/window/NativeWindow.h"
 
 namespace Launcher {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "src/LauncherView.h"
-#include "src/SkinInterface.h"
+#include "launcher/src/LauncherView.h"
+#include "launcher/src/SkinInterface.h"
 
 namespace Launcher {
 

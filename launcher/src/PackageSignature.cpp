@@ -1,4 +1,4 @@
-#include "src/PackageSignature.h"
+#include "launcher/src/PackageSignature.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +10,8 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
 
-#include "src/LauncherLog.h"
-#include "sys/GarbageCollector.h"
+#include "launcher/src/LauncherLog.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace Launcher {
 

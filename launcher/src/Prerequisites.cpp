@@ -1,4 +1,4 @@
-#include "src/Prerequisites.h"
+#include "launcher/src/Prerequisites.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <thread>
 
-#include "shell/Shell.h"
-#include "src/LauncherLog.h"
-#include "src/ProfileFile.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/ProfileFile.h"
 
 namespace Launcher {
 

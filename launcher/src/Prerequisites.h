@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "src/UpdatePackage.h"
+#include "launcher/src/UpdatePackage.h"
 
 namespace Launcher {
 

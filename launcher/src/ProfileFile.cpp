@@ -1,4 +1,4 @@
-#include "src/ProfileFile.h"
+#include "launcher/src/ProfileFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include <strings.h>
 
-#include "src/LauncherLog.h"
+#include "launcher/src/LauncherLog.h"
 
 namespace Launcher {
 

@@ -1,10 +1,10 @@
-#include "src/ServerList.h"
+#include "launcher/src/ServerList.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "src/LauncherLog.h"
-#include "src/XmlDocument.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/XmlDocument.h"
 
 namespace Launcher {
 

@@ -1,10 +1,10 @@
-#include "src/Settings.h"
+#include "launcher/src/Settings.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
-#include "src/ProfileFile.h"
+#include "launcher/src/ProfileFile.h"
 
 namespace Launcher {
 

@@ -1,4 +1,4 @@
-#include "src/SkinInterface.h"
+#include "launcher/src/SkinInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 
 #include <gd.h>
 
-#include "src/MessageTemplate.h"
-#include "src/XmlDocument.h"
-#include "sys/GarbageCollector.h"
+#include "launcher/src/MessageTemplate.h"
+#include "launcher/src/XmlDocument.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace Launcher {
 

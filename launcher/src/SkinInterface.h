@@ -6,7 +6,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace Launcher {
 

@@ -1,12 +1,12 @@
-#include "src/SplashWindow.h"
+#include "launcher/src/SplashWindow.h"
 
 #include <algorithm>
 
 #include <gd.h>
 
-#include "src/LauncherLog.h"
-#include "window/LayeredWindow.h"
-#include "window/NativeWindow.h"
+#include "launcher/src/LauncherLog.h"
+#include "platform/window/LayeredWindow.h"
+#include "platform/window/NativeWindow.h"
 
 namespace Launcher {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "src/SkinInterface.h"
+#include "launcher/src/SkinInterface.h"
 
 namespace Launcher {
 

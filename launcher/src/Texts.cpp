@@ -1,4 +1,4 @@
-#include "src/Texts.h"
+#include "launcher/src/Texts.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "src/LauncherLog.h"
-#include "src/ProfileFile.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/ProfileFile.h"
 
 namespace Launcher {
 

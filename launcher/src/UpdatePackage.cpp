@@ -1,11 +1,11 @@
-#include "src/UpdatePackage.h"
+#include "launcher/src/UpdatePackage.h"
 
 #include <cstdlib>
 
-#include "src/Download.h"
-#include "src/LauncherLog.h"
-#include "src/Settings.h"
-#include "src/XmlDocument.h"
+#include "launcher/src/Download.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/Settings.h"
+#include "launcher/src/XmlDocument.h"
 
 namespace Launcher {
 

@@ -1,4 +1,4 @@
-#include "src/WorkerThread.h"
+#include "launcher/src/WorkerThread.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <sstream>
 
-#include "shell/Shell.h"
-#include "src/Download.h"
-#include "src/LauncherApp.h"
-#include "src/LauncherLog.h"
-#include "src/LauncherView.h"
-#include "src/MessageTemplate.h"
-#include "src/PackageSignature.h"
-#include "src/Settings.h"
-#include "src/Texts.h"
-#include "src/XmlDocument.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/Download.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/LauncherView.h"
+#include "launcher/src/MessageTemplate.h"
+#include "launcher/src/PackageSignature.h"
+#include "launcher/src/Settings.h"
+#include "launcher/src/Texts.h"
+#include "launcher/src/XmlDocument.h"
 
 namespace Launcher {
 

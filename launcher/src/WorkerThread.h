@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "src/DownloadThread.h"
-#include "src/UpdatePackage.h"
+#include "launcher/src/DownloadThread.h"
+#include "launcher/src/UpdatePackage.h"
 
 namespace Launcher {
 

@@ -1,4 +1,4 @@
-#include "src/XmlDocument.h"
+#include "launcher/src/XmlDocument.h"
 
 #include <mutex>
 

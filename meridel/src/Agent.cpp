@@ -1,25 +1,25 @@
-#include "src/Agent.h"
+#include "meridel/src/Agent.h"
 
 #include <algorithm>
 #include <chrono>
 #include <set>
 #include <vector>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/BillboardComponent.h"
-#include "lsd/CameraComponents.h"
-#include "lua/GlobalState.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "mdl/Model.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "spm/Mtx4x3.h"
-#include "src/CityKeys.h"
-#include "src/IdleAnimationComponent.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/BillboardComponent.h"
+#include "library/dev/src/lsd/CameraComponents.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "meridel/src/CityKeys.h"
+#include "meridel/src/IdleAnimationComponent.h"
 
 namespace Meridel {
 

@@ -6,9 +6,9 @@
 #include <boost/optional.hpp>
 #include <lua.hpp>
 
-#include "lsd/PhysicElement.h"
-#include "spm/V3d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,23 +1,23 @@
-#include "src/Camera.h"
+#include "meridel/src/Camera.h"
 
 #include <algorithm>
 #include <vector>
 
 #include <boost/lexical_cast.hpp>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "spm/MathsXml.h"
-#include "src/CameraManager.h"
-#include "src/ElementAxes.h"
-#include "src/MeridelLog.h"
-#include "src/Trajectory.h"
-#include "src/TrajectoryManager.h"
-#include "sys/Symbol.h"
-#include "xml/Document.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "meridel/src/CameraManager.h"
+#include "meridel/src/ElementAxes.h"
+#include "meridel/src/MeridelLog.h"
+#include "meridel/src/Trajectory.h"
+#include "meridel/src/TrajectoryManager.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace Meridel {
 

@@ -5,11 +5,11 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx3.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LSD {
 class Element;

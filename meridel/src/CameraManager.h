@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "camera/CameraDirectorObserver.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
-#include "src/TrajectoryManager.h"
+#include "library/dev/src/camera/CameraDirectorObserver.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
+#include "meridel/src/TrajectoryManager.h"
 
 namespace Camera {
 class CameraDirector;

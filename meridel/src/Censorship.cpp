@@ -1,12 +1,12 @@
-#include "src/Censorship.h"
+#include "meridel/src/Censorship.h"
 
 #include <exception>
 #include <vector>
 
-#include "luaplus/LuaState.h"
-#include "src/MeridelLog.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "platform/luaplus/LuaState.h"
+#include "meridel/src/MeridelLog.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace Meridel {
 

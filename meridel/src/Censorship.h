@@ -10,9 +10,9 @@
 
 #include <boost/regex/icu.hpp>
 
-#include "src/CodePoints.h"
-#include "src/ObjectWithLua.h"
-#include "src/RadixTree.h"
+#include "meridel/src/CodePoints.h"
+#include "meridel/src/ObjectWithLua.h"
+#include "meridel/src/RadixTree.h"
 
 namespace Meridel {
 

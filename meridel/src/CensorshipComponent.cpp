@@ -1,6 +1,6 @@
-#include "src/CensorshipComponent.h"
+#include "meridel/src/CensorshipComponent.h"
 
-#include "src/CensorshipCreator.h"
+#include "meridel/src/CensorshipCreator.h"
 
 namespace Meridel {
 

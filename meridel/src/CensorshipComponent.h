@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace Meridel {
 

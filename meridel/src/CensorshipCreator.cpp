@@ -1,11 +1,11 @@
-#include "src/CensorshipCreator.h"
+#include "meridel/src/CensorshipCreator.h"
 
 #include <algorithm>
 
-#include "lua/GlobalState.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "luaplus/LuaState.h"
-#include "src/Censorship.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "platform/luaplus/LuaState.h"
+#include "meridel/src/Censorship.h"
 
 namespace Meridel {
 

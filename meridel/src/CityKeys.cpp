@@ -1,4 +1,4 @@
-#include "CityKeys.h"
+#include "meridel/src/CityKeys.h"
 
 namespace Meridel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Meridel {
 

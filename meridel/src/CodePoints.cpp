@@ -1,4 +1,4 @@
-#include "src/CodePoints.h"
+#include "meridel/src/CodePoints.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "src/ElementAxes.h"
+#include "meridel/src/ElementAxes.h"
 
-#include "lsd/Element.h"
-#include "lsd/PhysicElement.h"
-#include "lsd/Transform.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/Transform.h"
 
 namespace Meridel {
 

@@ -1,10 +1,10 @@
-#include "src/IdleAnimationComponent.h"
+#include "meridel/src/IdleAnimationComponent.h"
 
-#include "lsd/AbstractModel.h"
-#include "lsd/PhysicElement.h"
-#include "src/CityKeys.h"
-#include "sys/Random.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "meridel/src/CityKeys.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Meridel {
 

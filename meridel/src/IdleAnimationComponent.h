@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lsd/ElementComponent.h"
+#include "library/dev/src/lsd/ElementComponent.h"
 
 namespace Meridel {
 

@@ -1,16 +1,16 @@
-#include "src/LevelEngine.h"
+#include "meridel/src/LevelEngine.h"
 
-#include "ipt/CommandParser.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/GameRender.h"
-#include "lsd/Level.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "phy/Element.h"
-#include "src/CityKeys.h"
-#include "src/MeridelLog.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/GameRender.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/Element.h"
+#include "meridel/src/CityKeys.h"
+#include "meridel/src/MeridelLog.h"
 
 namespace Meridel {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "lsd/LevelEngine.h"
-#include "src/CameraManager.h"
-#include "src/Minimap.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "meridel/src/CameraManager.h"
+#include "meridel/src/Minimap.h"
 
 namespace IPT {
 class CommandParser;

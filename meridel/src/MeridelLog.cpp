@@ -1,4 +1,4 @@
-#include "src/MeridelLog.h"
+#include "meridel/src/MeridelLog.h"
 
 #include <map>
 

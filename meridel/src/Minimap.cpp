@@ -1,23 +1,23 @@
-#include "src/Minimap.h"
+#include "meridel/src/Minimap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
-#include "gui/Frame.h"
-#include "gui/Widget.h"
-#include "lsd/Element.h"
-#include "lsd/ElementLua.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "spm/MathsXml.h"
-#include "spm/V2d.h"
-#include "src/MeridelLog.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/spm/V2d.h"
+#include "meridel/src/MeridelLog.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace Meridel {
 

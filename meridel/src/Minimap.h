@@ -7,10 +7,10 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
-#include "sys/Symbol.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace GUI {
 class Frame;

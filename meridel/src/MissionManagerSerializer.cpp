@@ -1,9 +1,9 @@
-#include "MissionManagerSerializer.h"
+#include "meridel/src/MissionManagerSerializer.h"
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Meridel {
 

@@ -1,6 +1,6 @@
-#include "src/ObjectWithLua.h"
+#include "meridel/src/ObjectWithLua.h"
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Meridel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LuaPlus {
 class LuaState;

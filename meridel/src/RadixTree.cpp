@@ -1,4 +1,4 @@
-#include "src/RadixTree.h"
+#include "meridel/src/RadixTree.h"
 
 namespace Meridel {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "src/CodePoints.h"
+#include "meridel/src/CodePoints.h"
 
 namespace Meridel {
 

@@ -1,16 +1,16 @@
-#include "src/ThirdPersonCamera.h"
+#include "meridel/src/ThirdPersonCamera.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-#include "lsd/Element.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ScriptValues.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "src/CameraManager.h"
-#include "src/MeridelLog.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "meridel/src/CameraManager.h"
+#include "meridel/src/MeridelLog.h"
 
 namespace Meridel {
 

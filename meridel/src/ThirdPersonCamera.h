@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/Camera.h"
+#include "meridel/src/Camera.h"
 
 namespace PHY {
 namespace Geoms {

@@ -1,4 +1,4 @@
-#include "src/Trajectory.h"
+#include "meridel/src/Trajectory.h"
 
 #include <cfloat>
 #include <cmath>
@@ -6,14 +6,14 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "lsd/Element.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "src/ElementAxes.h"
-#include "src/MeridelLog.h"
-#include "src/TrajectoryManager.h"
-#include "xml/Document.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "meridel/src/ElementAxes.h"
+#include "meridel/src/MeridelLog.h"
+#include "meridel/src/TrajectoryManager.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace Meridel {
 

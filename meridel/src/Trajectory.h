@@ -5,9 +5,9 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
-#include "src/ObjectWithLua.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "meridel/src/ObjectWithLua.h"
 
 namespace LSD {
 class Element;

@@ -1,9 +1,9 @@
-#include "src/TrajectoryManager.h"
+#include "meridel/src/TrajectoryManager.h"
 
-#include "lua/ScriptValues.h"
-#include "src/MeridelLog.h"
-#include "src/Trajectory.h"
-#include "xml/Document.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "meridel/src/MeridelLog.h"
+#include "meridel/src/Trajectory.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace Meridel {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "src/ObjectWithLua.h"
+#include "meridel/src/ObjectWithLua.h"
 
 namespace XML {
 class Element;

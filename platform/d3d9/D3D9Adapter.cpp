@@ -1,9 +1,9 @@
-#include "d3d9/D3D9Adapter.h"
+#include "platform/d3d9/D3D9Adapter.h"
 
 #include <memory>
 #include <mutex>
 
-#include "d3d9/OpenGLRenderBackEnd.h"
+#include "platform/d3d9/OpenGLRenderBackEnd.h"
 
 namespace D3D9 {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 // The adapter: its modes and caps come from the adapter script, and the
 // device it makes draws through the back end it chooses for the window

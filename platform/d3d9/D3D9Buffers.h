@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "d3d9/D3D9Textures.h"
-#include "d3d9/D3DXFvf.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3DXFvf.h"
 
 // Vertex and index buffers with their pool, usage and lock flags, and the
 // vertex declarations that combine streams.

@@ -1,4 +1,4 @@
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 
 #include <boost/container_hash/hash.hpp>
 
-#include "d3d9/D3D9Buffers.h"
-#include "d3d9/D3D9Textures.h"
-#include "d3d9/D3D9Memory.h"
+#include "platform/d3d9/D3D9Buffers.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3D9Memory.h"
 
 namespace D3D9 {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Constants.h"
-#include "d3d9/D3D9ShaderRecords.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "platform/d3d9/D3D9ShaderRecords.h"
 
 // The Direct3D 9 interfaces the display layer calls, over records of their
 // own: the device keeps its states and resources in plain structures that

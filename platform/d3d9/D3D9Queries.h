@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 namespace D3D9 {
 

@@ -1,4 +1,4 @@
-#include "d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3D9Textures.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "d3d9/D3D9Device.h"
-#include "d3d9/D3D9Memory.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Memory.h"
 
 // Textures with their mip levels (2D, cube, volume) and the layout of each
 // surface format: the device keeps every level's bytes in memory, in the

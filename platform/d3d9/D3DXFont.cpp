@@ -1,4 +1,4 @@
-#include "d3d9/D3DXFont.h"
+#include "platform/d3d9/D3DXFont.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include <unicode/utf8.h>
 
-#include "d3d9/D3D9Textures.h"
-#include "window/NativeWindow.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "platform/window/NativeWindow.h"
 
 namespace D3D9 {
 

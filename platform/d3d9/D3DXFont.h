@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 namespace D3D9 {
 

@@ -1,6 +1,6 @@
-#include "d3d9/D3DXFvf.h"
+#include "platform/d3d9/D3DXFvf.h"
 
-#include "d3d9/D3D9Constants.h"
+#include "platform/d3d9/D3D9Constants.h"
 
 namespace D3D9 {
 

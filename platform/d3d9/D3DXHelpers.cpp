@@ -4,8 +4,8 @@
 
 #include <png.h>
 
-#include "d3d9/D3D9Device.h"
-#include "d3d9/D3DXTextureFile.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "platform/d3d9/D3DXTextureFile.h"
 
 namespace D3D9 {
 

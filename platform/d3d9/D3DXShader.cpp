@@ -1,4 +1,4 @@
-#include "d3d9/D3DXShader.h"
+#include "platform/d3d9/D3DXShader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <mutex>
 
 
-#include "d3d9/HlslSource.h"
-#include "d3d9/D3D9Memory.h"
+#include "platform/d3d9/HlslSource.h"
+#include "platform/d3d9/D3D9Memory.h"
 
 namespace D3D9 {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 // The helper library's shader side: byte buffers, the compile call, the
 // constant table of compiled code, disassembly, and the device's shader

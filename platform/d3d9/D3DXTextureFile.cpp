@@ -1,4 +1,4 @@
-#include "d3d9/D3DXTextureFile.h"
+#include "platform/d3d9/D3DXTextureFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "d3d9/DdsFile.h"
+#include "platform/d3d9/DdsFile.h"
 
 namespace D3D9 {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3D9Textures.h"
 
 // The helper library's texture files: textures made from PNG, JPEG, BMP,
 // TGA, PPM or DDS data in memory, and surfaces and textures saved as PNG,

@@ -1,9 +1,9 @@
-#include "d3d9/DdsFile.h"
+#include "platform/d3d9/DdsFile.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3D9Textures.h"
 
 namespace D3D9 {
 

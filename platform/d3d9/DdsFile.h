@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3D9Textures.h"
 
 // The DDS container, read and written by the helper library: a checked
 // parser that trusts no size in the header, and a writer of 2D images.

@@ -1,8 +1,8 @@
-#include "d3d9/ErrorText.h"
+#include "platform/d3d9/ErrorText.h"
 
 #include <cstdio>
 
-#include "d3d9/D3D9Constants.h"
+#include "platform/d3d9/D3D9Constants.h"
 
 namespace D3D9 {
 

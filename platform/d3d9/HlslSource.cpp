@@ -1,4 +1,4 @@
-#include "d3d9/HlslSource.h"
+#include "platform/d3d9/HlslSource.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3DXShader.h"
+#include "platform/d3d9/D3DXShader.h"
 
 // The front end of the shader compile stand-in: a tokenizer, a preprocessor
 // (#include through the include handler, object- and function-like

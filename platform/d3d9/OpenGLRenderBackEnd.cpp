@@ -1,4 +1,4 @@
-#include "d3d9/OpenGLRenderBackEnd.h"
+#include "platform/d3d9/OpenGLRenderBackEnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,10 +16,10 @@
 #include <openssl/evp.h>
 #include <squish.h>
 
-#include "d3d9/D3D9Buffers.h"
-#include "d3d9/D3D9Textures.h"
-#include "d3d9/D3DXFvf.h"
-#include "window/GlContext.h"
+#include "platform/d3d9/D3D9Buffers.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3DXFvf.h"
+#include "platform/window/GlContext.h"
 
 namespace D3D9 {
 

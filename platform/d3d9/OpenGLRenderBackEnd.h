@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 // The device drawn for real: OpenGL 2.1 (compatibility) over the window
 // layer's context. The device's records stay the source of truth; GL calls

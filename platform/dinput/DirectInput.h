@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "window/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 namespace DInput {
 

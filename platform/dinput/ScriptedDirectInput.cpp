@@ -1,4 +1,4 @@
-#include "dinput/ScriptedDirectInput.h"
+#include "platform/dinput/ScriptedDirectInput.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dinput/DirectInput.h"
+#include "platform/dinput/DirectInput.h"
 
 namespace DInput {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "dinput/DirectInput.h"
-#include "window/KeyTranslation.h"
+#include "platform/dinput/DirectInput.h"
+#include "platform/window/KeyTranslation.h"
 
 namespace DInput {
 

@@ -1,4 +1,4 @@
-#include "dshow/DShow.h"
+#include "platform/dshow/DShow.h"
 
 #include <chrono>
 #include <codecvt>
@@ -14,7 +14,7 @@
 #include <gc.h>
 #endif
 
-#include "dshow/FFmpegLibrary.h"
+#include "platform/dshow/FFmpegLibrary.h"
 
 namespace DShow {
 

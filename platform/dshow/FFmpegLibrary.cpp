@@ -1,10 +1,10 @@
-#include "dshow/FFmpegLibrary.h"
+#include "platform/dshow/FFmpegLibrary.h"
 
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include "dynlib/DynamicLibrary.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 namespace DShow {
 

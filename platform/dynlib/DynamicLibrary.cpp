@@ -1,4 +1,4 @@
-#include "dynlib/DynamicLibrary.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
-#include "luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 #include <exception>
 #include <string>
 
-#include "luaplus/LuaException.h"
+#include "platform/luaplus/LuaException.h"
 
 namespace LuaPlus {
 

@@ -21,7 +21,7 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
+#include "platform/luaplus/LuaKind.h"
 
 namespace LuaPlus {
 

@@ -1,4 +1,4 @@
-#include "luaplus/LuaException.h"
+#include "platform/luaplus/LuaException.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaFunction.h"
 
 namespace LuaPlus {
 

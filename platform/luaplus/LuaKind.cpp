@@ -1,5 +1,5 @@
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaRelease.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaRelease.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,10 +20,10 @@
 #define LUMEN_LSAN_IGNORE(p) ((void)(p))
 #endif
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LuaPlus {
 

@@ -1,4 +1,4 @@
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 #include <string>
 

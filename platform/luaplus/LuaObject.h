@@ -6,9 +6,9 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LuaPlus {
 

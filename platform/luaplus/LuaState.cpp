@@ -1,4 +1,4 @@
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 
 #include <dlfcn.h>
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaStop.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaStop.h"
 
 namespace LuaPlus {
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LuaPlus {
 

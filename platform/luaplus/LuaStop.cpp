@@ -1,4 +1,4 @@
-#include "luaplus/LuaStop.h"
+#include "platform/luaplus/LuaStop.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +10,7 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LuaPlus {
 

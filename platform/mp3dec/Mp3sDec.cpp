@@ -1,5 +1,5 @@
 // The decoder library over libmpg123 in feed mode with float output.
-#include "mp3dec/Mp3sDec.h"
+#include "platform/mp3dec/Mp3sDec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "msgbox/MsgBox.h"
+#include "platform/msgbox/MsgBox.h"
 
 #include <cstdlib>
 #include <cstring>

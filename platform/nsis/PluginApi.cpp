@@ -1,4 +1,4 @@
-#include "nsis/PluginApi.h"
+#include "platform/nsis/PluginApi.h"
 
 #include <algorithm>
 #include <cstdlib>

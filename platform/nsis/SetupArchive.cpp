@@ -1,4 +1,4 @@
-#include "nsis/SetupArchive.h"
+#include "platform/nsis/SetupArchive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell/Shell.h"
+#include "platform/shell/Shell.h"
 
 #include <fcntl.h>
 #include <poll.h>

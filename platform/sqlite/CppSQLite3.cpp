@@ -1,4 +1,4 @@
-#include "sqlite/CppSQLite3.h"
+#include "platform/sqlite/CppSQLite3.h"
 
 #include <cstring>
 #include <utility>

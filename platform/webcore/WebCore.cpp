@@ -1,4 +1,4 @@
-#include "webcore/WebCore.h"
+#include "platform/webcore/WebCore.h"
 
 #include <algorithm>
 #include <cctype>

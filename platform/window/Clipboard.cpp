@@ -1,4 +1,4 @@
-#include "window/Clipboard.h"
+#include "platform/window/Clipboard.h"
 
 #include <atomic>
 #include <cstdlib>

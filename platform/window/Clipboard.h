@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 namespace WND {
 

@@ -1,4 +1,4 @@
-#include "window/CommandChannel.h"
+#include "platform/window/CommandChannel.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 #include <mutex>
 #include <thread>
 
-#include "winconst/WinConstants.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace WND {
 

@@ -1,4 +1,4 @@
-#include "window/CursorImage.h"
+#include "platform/window/CursorImage.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "window/GlContext.h"
+#include "platform/window/GlContext.h"
 
 #include <SDL.h>
 

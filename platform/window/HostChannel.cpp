@@ -1,4 +1,4 @@
-#include "window/HostChannel.h"
+#include "platform/window/HostChannel.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "window/CommandChannel.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/CommandChannel.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace WND {
 

@@ -1,8 +1,8 @@
-#include "window/KeyTranslation.h"
+#include "platform/window/KeyTranslation.h"
 
 #include <SDL.h>
 
-#include "winconst/WinConstants.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace WND {
 

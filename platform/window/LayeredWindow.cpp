@@ -1,4 +1,4 @@
-#include "window/LayeredWindow.h"
+#include "platform/window/LayeredWindow.h"
 
 #include <map>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "window/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 namespace WND {
 

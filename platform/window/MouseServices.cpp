@@ -1,4 +1,4 @@
-#include "window/MouseServices.h"
+#include "platform/window/MouseServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 
 #include <SDL.h>
 
-#include "window/CursorImage.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/CursorImage.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace WND {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "window/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 namespace WND {
 

@@ -1,5 +1,5 @@
-#include "window/NativeWindow.h"
-#include "window/GlContext.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/window/GlContext.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,11 +15,11 @@
 
 #include <SDL.h>
 
-#include "window/Clipboard.h"
-#include "window/CommandChannel.h"
-#include "window/KeyTranslation.h"
-#include "window/MouseServices.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/Clipboard.h"
+#include "platform/window/CommandChannel.h"
+#include "platform/window/KeyTranslation.h"
+#include "platform/window/MouseServices.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace WND {
 

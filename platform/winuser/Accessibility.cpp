@@ -1,4 +1,4 @@
-#include "winuser/Accessibility.h"
+#include "platform/winuser/Accessibility.h"
 
 #include <mutex>
 

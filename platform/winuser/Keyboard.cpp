@@ -1,4 +1,4 @@
-#include "winuser/Keyboard.h"
+#include "platform/winuser/Keyboard.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

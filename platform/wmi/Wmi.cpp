@@ -1,4 +1,4 @@
-#include "wmi/Wmi.h"
+#include "platform/wmi/Wmi.h"
 
 #include <pwd.h>
 #include <strings.h>

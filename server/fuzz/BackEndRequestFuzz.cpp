@@ -11,8 +11,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "javanet/ProxyMessages.h"
-#include "net/Serializer.h"
+#include "library/dev/src/javanet/ProxyMessages.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/BackEnd.h"
 #include "server/CannedData.h"
 #include "server/ProxyService.h"

@@ -8,7 +8,7 @@
 #include <cryptopp/secblock.h>
 #include <log4cxx/logger.h>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 #include "server/CannedData.h"
 #include "server/LoginKey.h"
 #include "server/LoginService.h"

@@ -7,10 +7,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "gameserver/GameServerRecords.h"
-#include "gameserver/RequestBody.h"
-#include "net/ClockSource.h"
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 #include "server/CannedData.h"
 #include "server/GameHost.h"
 #include "server/Randomness.h"

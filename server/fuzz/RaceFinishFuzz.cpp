@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 #include "server/StartLoadWriters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

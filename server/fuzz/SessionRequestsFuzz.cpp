@@ -8,7 +8,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 #include "server/CannedData.h"
 #include "server/Randomness.h"
 #include "server/RequestRouter.h"

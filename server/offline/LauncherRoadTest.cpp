@@ -15,11 +15,11 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
 
-#include "nsis/tests/support/ArchiveWriter.h"
+#include "platform/nsis/tests/support/ArchiveWriter.h"
 #include "server/testing/ServerProcess.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

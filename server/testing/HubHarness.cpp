@@ -4,14 +4,14 @@
 #include <fstream>
 #include <thread>
 
-#include "gaf/ServerConfigComponent.h"
-#include "javanet/ClientToProxy.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 #include "server/testing/ServerProcess.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace BriskServer {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "gaf/GameInitializer.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "net/Network.h"
+#include "library/dev/src/net/Network.h"
 
 namespace BriskServer {
 

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/Client.h"
+#include "library/dev/src/javanet/Client.h"
 #include "javanet/QuestService.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 #include "server/tests/QuestCallbackRecorder.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
 #include "javanet/InventoryService.h"
-#include "javanet/ProxyMessages.h"
+#include "library/dev/src/javanet/ProxyMessages.h"
 #include "javanet/QuestService.h"
-#include "net/ClockSource.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/BackEnd.h"
 #include "server/CannedData.h"
 #include "server/ProxyService.h"

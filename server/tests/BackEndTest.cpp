@@ -15,7 +15,7 @@
 #include "server/BackEnd.h"
 #include "server/CannedData.h"
 #include "server/testing/ServerThread.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

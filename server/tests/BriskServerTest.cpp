@@ -7,15 +7,15 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Network.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
 #include "server/CannedData.h"
 #include "server/Passwords.h"
 #include "server/testing/ServerProcess.h"
-#include "sys/Option.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

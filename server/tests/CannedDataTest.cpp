@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "msg/ClientServiceVersions.h"
+#include "library/dev/src/msg/ClientServiceVersions.h"
 #include "server/CannedData.h"
 #include "server/Passwords.h"
-#include "sys/Option.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

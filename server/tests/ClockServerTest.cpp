@@ -8,13 +8,13 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Synchronizer.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Synchronizer.h"
 #include "server/ClockServer.h"
 #include "server/testing/ServerThread.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "groupclient/GroupMessages.h"
-#include "net/Serializer.h"
-#include "npc/common/NPCMessages.h"
+#include "library/dev/src/groupclient/GroupMessages.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/npc/common/NPCMessages.h"
 #include "server/CommunityServices.h"
 #include "server/Session.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

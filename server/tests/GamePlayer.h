@@ -9,22 +9,22 @@
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>
 
-#include "common/MatchResult.h"
-#include "common/StartLoading.h"
-#include "gameserver/testing/RecordingLobby.h"
-#include "luaplus/LuaState.h"
-#include "msg/chat/Client.h"
-#include "msg/login/LoginClient.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/AfterMatchRecords.h"
-#include "nfw/Client.h"
-#include "nfw/MatchMessages.h"
+#include "racqel/src/common/MatchResult.h"
+#include "racqel/src/common/StartLoading.h"
+#include "library/dev/src/gameserver/testing/RecordingLobby.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/msg/login/LoginClient.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 #include "server/tests/RoadSupport.h"
-#include "sys/Option.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace BriskServerTest {
 

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MatchResult.h"
-#include "common/StartLoading.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
+#include "racqel/src/common/MatchResult.h"
+#include "racqel/src/common/StartLoading.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 #include "server/testing/ServerThread.h"
 #include "server/tests/GamePlayer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

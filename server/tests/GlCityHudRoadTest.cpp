@@ -32,9 +32,9 @@
 #include <gtest/gtest.h>
 
 #include "server/testing/ServerProcess.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 extern char** environ;
 

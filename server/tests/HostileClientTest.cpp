@@ -19,14 +19,14 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Protocol.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Protocol.h"
 #include "server/tests/RoadSupport.h"
 #include "server/testing/ServerProcess.h"
 #include "server/testing/ServerThread.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

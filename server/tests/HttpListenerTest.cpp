@@ -17,7 +17,7 @@
 #include <Poco/StreamCopier.h>
 
 #include "server/HttpListener.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -14,24 +14,24 @@
 
 #include <gtest/gtest.h>
 
-#include "client/SessionInfo.h"
-#include "client/SportClient.h"
-#include "client/SportInfos.h"
-#include "common/MatchResult.h"
-#include "luaplus/LuaState.h"
-#include "msg/chat/Client.h"
-#include "net/Serializer.h"
-#include "net/Synchronizer.h"
-#include "nfw/MatchMessages.h"
-#include "onlineframework/OnlineClient.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "arbor/src/client/SportClient.h"
+#include "arbor/src/client/SportInfos.h"
+#include "racqel/src/common/MatchResult.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 #include "server/CannedData.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
 #include "server/tests/GamePlayer.h"
-#include "sys/Option.h"
+#include "library/dev/src/sys/Option.h"
 #include "server/tests/RoadSupport.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
 

@@ -12,21 +12,21 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/Client.h"
-#include "msg/chat/Client.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/OnlineClient.h"
-#include "zonemanagement/Avatar.h"
-#include "zonemanagement/Client.h"
-#include "zonemanagement/InstanceSelection.h"
-#include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/zonemanagement/Client.h"
+#include "library/dev/src/zonemanagement/InstanceSelection.h"
+#include "library/dev/src/zonemanagement/tests/support/ZoneFixtures.h"
 #include "server/tests/GamePlayer.h"
 #include "server/tests/LoginPlayer.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "server/LaunchSite.h"
 #include "server/OfflineFiles.h"
 #include "server/testing/ServerThread.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/friend/FriendClient.h"
-#include "msg/login/LoginClient.h"
-#include "msg/notify/client/Client.h"
-#include "net/ClientServerNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/ConnectionHandler.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/friend/FriendClient.h"
+#include "library/dev/src/msg/login/LoginClient.h"
+#include "library/dev/src/msg/notify/client/Client.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectionHandler.h"
 #include "server/tests/RoadSupport.h"
 
 namespace BriskServerTest {

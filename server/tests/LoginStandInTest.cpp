@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/tests/support/RunProtected.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 #include "server/testing/HubHarness.h"
 #include "server/testing/ServerProcess.h"
 

@@ -12,19 +12,19 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
 #include "javanet/MoneyService.h"
-#include "javanet/questservice/QuestServiceClient.h"
-#include "msg/login/LoginClient.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/ConnectionHandler.h"
-#include "net/Network.h"
+#include "library/dev/src/javanet/questservice/QuestServiceClient.h"
+#include "library/dev/src/msg/login/LoginClient.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Network.h"
 #include "server/tests/RoadSupport.h"
 #include "server/tests/QuestCallbackRecorder.h"
 #include "server/testing/ServerThread.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

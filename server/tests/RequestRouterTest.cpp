@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/RequestRouter.h"
 #include "server/Session.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "net/ConnectionHandler.h"
-#include "net/Network.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Network.h"
 
 namespace BriskServerTest {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "net/Network.h"
-#include "msg/login/LoginMessages.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
 #include "server/CannedData.h"
 #include "server/Passwords.h"
 #include "server/Server.h"
 #include "server/ServerOptions.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace {
 

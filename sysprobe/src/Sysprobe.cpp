@@ -1,10 +1,10 @@
-#include "src/Sysprobe.h"
+#include "sysprobe/src/Sysprobe.h"
 
 #include <cwchar>
 #include <memory>
 #include <vector>
 
-#include "wmi/Wmi.h"
+#include "platform/wmi/Wmi.h"
 
 namespace Sysprobe {
 

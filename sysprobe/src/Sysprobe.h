@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "nsis/PluginApi.h"
+#include "platform/nsis/PluginApi.h"
 
 // The installer plug-in's queries of the machine: each export pops its
 // inputs from the installer's stack and leaves there its value and "ok", or

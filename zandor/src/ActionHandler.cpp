@@ -1,15 +1,15 @@
-#include "src/ActionHandler.h"
+#include "zandor/src/ActionHandler.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "gametools/EventMessage.h"
-#include "hsm/Dispatcher.h"
-#include "net/Serializer.h"
-#include "src/GameEngine.h"
-#include "src/Network.h"
-#include "src/StartLoadGameHandler.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/EventMessage.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/net/Serializer.h"
+#include "zandor/src/GameEngine.h"
+#include "zandor/src/Network.h"
+#include "zandor/src/StartLoadGameHandler.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

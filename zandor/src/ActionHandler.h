@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "client/ActionHandler.h"
-#include "net/Serializer.h"
-#include "sys/Log.h"
+#include "arbor/src/client/ActionHandler.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace Zandor {
 

@@ -1,20 +1,20 @@
-#include "src/Agent.h"
+#include "zandor/src/Agent.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "gaf/GraphicOption.h"
-#include "lsd/AttributeKeys.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaState.h"
-#include "spm/Quat.h"
-#include "src/AgentDispatcher.h"
-#include "src/HsmAgentHolderLua.h"
-#include "src/HsmAgents.h"
-#include "src/LuaArguments.h"
+#include "library/dev/src/gaf/GraphicOption.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/Quat.h"
+#include "zandor/src/AgentDispatcher.h"
+#include "zandor/src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/LuaArguments.h"
 
 namespace Zandor {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lsd/PhysicElement.h"
-#include "spm/Mtx4x3.h"
-#include "src/Pathfinder.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "zandor/src/Pathfinder.h"
 
 namespace LuaPlus { class LuaState; }
 

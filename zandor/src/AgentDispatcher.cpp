@@ -1,24 +1,24 @@
-#include "src/AgentDispatcher.h"
+#include "zandor/src/AgentDispatcher.h"
 
 #include <algorithm>
 
 #include <lua.hpp>
 
-#include "gaf/TimeModifier.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/Statechart.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "src/Agent.h"
-#include "src/Factory.h"
-#include "src/GameEngine.h"
-#include "src/HsmAgentHolderLua.h"
-#include "src/HsmAgentInitializer.h"
-#include "src/HsmAgents.h"
-#include "src/HsmAnimationHolder.h"
-#include "src/HsmMasterEventListManager.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/Agent.h"
+#include "zandor/src/Factory.h"
+#include "zandor/src/GameEngine.h"
+#include "zandor/src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgentInitializer.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/HsmAnimationHolder.h"
+#include "zandor/src/HsmMasterEventListManager.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -10,8 +10,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "hsm/DispatcherLua.h"
-#include "hsm/Event.h"
+#include "library/dev/src/hsm/DispatcherLua.h"
+#include "library/dev/src/hsm/Event.h"
 
 namespace GameTools { class AnimHsmAgent; }
 namespace GameTools::Trajectories { class Trajectory; }

@@ -1,21 +1,21 @@
-#include "src/AvatarMarkerComponent.h"
+#include "zandor/src/AvatarMarkerComponent.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx4x3.h"
-#include "src/Agent.h"
-#include "src/GameEngine.h"
-#include "src/HsmAgents.h"
-#include "src/LuaArguments.h"
-#include "src/Match.h"
-#include "sys/Color.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "zandor/src/Agent.h"
+#include "zandor/src/GameEngine.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/Match.h"
+#include "library/dev/src/sys/Color.h"
 
 namespace Zandor {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "lsd/ElementComponent.h"
-#include "spm/V3d.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Zandor {
 

@@ -3,11 +3,11 @@
 #include <boost/signals2/connection.hpp>
 #include <lua.hpp>
 
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
-#include "src/LuaArguments.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/LuaArguments.h"
 
 namespace GameTools::Trajectories { class Trajectory; }
 namespace LSD { class LevelEngine; }

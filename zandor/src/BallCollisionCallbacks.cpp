@@ -1,13 +1,13 @@
-#include "src/BallCollisionCallbacks.h"
+#include "zandor/src/BallCollisionCallbacks.h"
 
 #include <cmath>
 
-#include "gametools/StopFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "hsm/EventDef.h"
-#include "src/BallFunction.h"
-#include "src/RollingBallFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/RollingBallFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "src/TrajectoryFunction.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Zandor {
 

@@ -1,7 +1,7 @@
-#include "src/BallDef.h"
+#include "zandor/src/BallDef.h"
 
-#include "lsd/GameEngine.h"
-#include "src/Ball.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "zandor/src/Ball.h"
 
 namespace Zandor {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/EltDef.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/EltDef.h"
 
 namespace Zandor {
 

@@ -1,15 +1,15 @@
-#include "src/BallFunction.h"
+#include "zandor/src/BallFunction.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaState.h"
-#include "lua/ScriptValues.h"
-#include "spm/Plane.h"
-#include "src/ZandorLog.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/Plane.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -1,20 +1,20 @@
-#include "src/BasketCollisionCallbacks.h"
+#include "zandor/src/BasketCollisionCallbacks.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include <lua.hpp>
 
-#include "hsm/EventDef.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "src/BallCollisionCallbacks.h"
-#include "src/BallFunction.h"
-#include "src/PlayerMotionCallbacks.h"
-#include "src/ZandorTrajectoryManager.h"
-#include "src/ZandorLog.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/BallCollisionCallbacks.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/PlayerMotionCallbacks.h"
+#include "zandor/src/ZandorTrajectoryManager.h"
+#include "zandor/src/ZandorLog.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace Zandor {
 

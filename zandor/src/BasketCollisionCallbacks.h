@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
-#include "src/TrajectoryFunction.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace Zandor {
 

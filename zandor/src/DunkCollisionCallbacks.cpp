@@ -1,15 +1,15 @@
-#include "src/DunkCollisionCallbacks.h"
+#include "zandor/src/DunkCollisionCallbacks.h"
 
 #include <cmath>
 #include <string>
 
-#include "gametools/StopFunction.h"
-#include "hsm/EventDef.h"
-#include "src/BallFunction.h"
-#include "src/JumpSequenceFunction.h"
-#include "src/PlayerMotionCallbacks.h"
-#include "src/ReceiveDunkFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/JumpSequenceFunction.h"
+#include "zandor/src/PlayerMotionCallbacks.h"
+#include "zandor/src/ReceiveDunkFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "luaplus/LuaObject.h"
-#include "src/TrajectoryFunction.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "platform/luaplus/LuaObject.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace Zandor {
 

@@ -1,12 +1,12 @@
-#include "src/EventCollisionData.h"
+#include "zandor/src/EventCollisionData.h"
 
 #include <utility>
 
-#include "gametools/TimerManager.h"
-#include "gametools/Trajectory.h"
-#include "hsm/EventDef.h"
-#include "src/TrajectoryFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/TimerManager.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

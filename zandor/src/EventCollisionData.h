@@ -4,9 +4,9 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
-#include "gametools/CollisionData.h"
-#include "gametools/EventTimer.h"
-#include "hsm/Event.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/EventTimer.h"
+#include "library/dev/src/hsm/Event.h"
 
 namespace Zandor {
 

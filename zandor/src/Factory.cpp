@@ -1,11 +1,11 @@
-#include "src/Factory.h"
+#include "zandor/src/Factory.h"
 
-#include "src/Agent.h"
-#include "src/GameEngineGameState.h"
-#include "src/HsmAgentHolderLua.h"
-#include "src/HsmAgents.h"
-#include "src/Match.h"
-#include "src/Menus.h"
+#include "zandor/src/Agent.h"
+#include "zandor/src/GameEngineGameState.h"
+#include "zandor/src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/Match.h"
+#include "zandor/src/Menus.h"
 
 namespace Zandor {
 

@@ -7,10 +7,10 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "client/GameEngine.h"
-#include "src/Factory.h"
-#include "src/ZandorGame.h"
-#include "sys/SysUtils.h"
+#include "arbor/src/client/GameEngine.h"
+#include "zandor/src/Factory.h"
+#include "zandor/src/ZandorGame.h"
+#include "library/dev/src/sys/SysUtils.h"
 
 struct lua_State;
 namespace GameTools { class CpuTimeModifier; class TimerManager; }

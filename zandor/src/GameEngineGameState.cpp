@@ -1,15 +1,15 @@
-#include "src/GameEngineGameState.h"
+#include "zandor/src/GameEngineGameState.h"
 
-#include "gui/Widget.h"
-#include "lsd/LevelEngine.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "src/GameEngine.h"
-#include "sys/Window.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/GameEngine.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace Zandor {
 

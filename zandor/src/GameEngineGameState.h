@@ -2,7 +2,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "lsd/GameStates.h"
+#include "library/dev/src/lsd/GameStates.h"
 
 namespace GUI { class Widget; }
 

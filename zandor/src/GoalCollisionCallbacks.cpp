@@ -1,12 +1,12 @@
-#include "src/GoalCollisionCallbacks.h"
+#include "zandor/src/GoalCollisionCallbacks.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "src/BallCollisionCallbacks.h"
-#include "src/BallFunction.h"
-#include "src/PlayerMotionCallbacks.h"
-#include "src/RollingBallFunction.h"
+#include "zandor/src/BallCollisionCallbacks.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/PlayerMotionCallbacks.h"
+#include "zandor/src/RollingBallFunction.h"
 
 namespace Zandor {
 

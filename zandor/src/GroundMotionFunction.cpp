@@ -1,15 +1,15 @@
-#include "src/GroundMotionFunction.h"
+#include "zandor/src/GroundMotionFunction.h"
 
 #include <cmath>
 #include <limits>
 
 #include <lua.hpp>
 
-#include "hsm/HolderLua.h"
-#include "lsd/ElementLua.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaState.h"
-#include "src/HsmAgents.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/HsmAgents.h"
 
 namespace Zandor {
 

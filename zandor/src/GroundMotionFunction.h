@@ -4,9 +4,9 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
-#include "spm/V3d.h"
-#include "src/TrajectoryFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace LSD {
 class Element;

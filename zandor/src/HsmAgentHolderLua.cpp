@@ -1,28 +1,28 @@
-#include "src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgentHolderLua.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "lsd/Element.h"
-#include "gametools/Trajectory.h"
-#include "lsd/PhysicElement.h"
-#include "phy/Element.h"
-#include "spm/Mtx4x3.h"
-#include "hsm/Statechart.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Color.h"
-#include "src/AgentDispatcher.h"
-#include "src/AvatarMarkerComponent.h"
-#include "src/HsmAgents.h"
-#include "src/HsmAnimationHolder.h"
-#include "src/LuaArguments.h"
-#include "src/TrajectoryFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Color.h"
+#include "zandor/src/AgentDispatcher.h"
+#include "zandor/src/AvatarMarkerComponent.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/HsmAnimationHolder.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hsm/HolderLua.h"
-#include "spm/V3d.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 namespace LSD { class Element; }

@@ -1,7 +1,7 @@
-#include "src/HsmAgentInitializer.h"
+#include "zandor/src/HsmAgentInitializer.h"
 
-#include "src/HsmAnimationHolder.h"
-#include "src/HsmMasterEventListManager.h"
+#include "zandor/src/HsmAnimationHolder.h"
+#include "zandor/src/HsmMasterEventListManager.h"
 
 namespace Zandor {
 

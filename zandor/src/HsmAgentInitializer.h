@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/StateInitializerLua.h"
-#include "hsm/HsmAgent.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/StateInitializerLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
 
 namespace LSD { class Element; }
 

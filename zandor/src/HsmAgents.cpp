@@ -1,13 +1,13 @@
-#include "src/HsmAgents.h"
+#include "zandor/src/HsmAgents.h"
 
-#include "gametools/Trajectory.h"
-#include "hsm/HolderLua.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace Zandor {
 

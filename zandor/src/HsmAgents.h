@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "gametools/AnimHsmAgent.h"
-#include "hsm/HsmAgent.h"
-#include "spm/V3d.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace GameTools::Trajectories { class Trajectory; }
 namespace HSM { class HsmAgentHolderLua; }

@@ -1,9 +1,9 @@
-#include "src/HsmAnimationHolder.h"
+#include "zandor/src/HsmAnimationHolder.h"
 
-#include "lsd/Element.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/ChannelMixer.h"
-#include "mdl/Model.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/ChannelMixer.h"
+#include "library/dev/src/mdl/Model.h"
 
 namespace Zandor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gametools/AbstractAnimationHolder.h"
+#include "library/dev/src/gametools/AbstractAnimationHolder.h"
 
 namespace LSD { class Element; }
 

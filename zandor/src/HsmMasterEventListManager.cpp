@@ -1,20 +1,20 @@
-#include "src/HsmMasterEventListManager.h"
+#include "zandor/src/HsmMasterEventListManager.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "gaf/TimeModifier.h"
-#include "gametools/TimerManager.h"
-#include "hsm/EventDef.h"
-#include "hsm/HolderLua.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "src/AgentDispatcher.h"
-#include "src/GameEngine.h"
-#include "src/Network.h"
-#include "src/ZandorGame.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/gametools/TimerManager.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/AgentDispatcher.h"
+#include "zandor/src/GameEngine.h"
+#include "zandor/src/Network.h"
+#include "zandor/src/ZandorGame.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

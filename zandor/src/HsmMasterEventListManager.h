@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "hsm/Event.h"
-#include "hsm/HsmAgent.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/HsmAgent.h"
 
 namespace HSM { class HsmAgentHolderLua; }
 

@@ -1,8 +1,8 @@
-#include "src/IngameStatusFields.h"
+#include "zandor/src/IngameStatusFields.h"
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/NFWLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace Zandor {
 

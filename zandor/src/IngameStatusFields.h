@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "net/Serializer.h"
-#include "spm/V3d.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LuaPlus { class LuaObject; }
 

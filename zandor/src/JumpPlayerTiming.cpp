@@ -1,16 +1,16 @@
-#include "src/JumpPlayerTiming.h"
+#include "zandor/src/JumpPlayerTiming.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include <lua.hpp>
 
-#include "gametools/Trajectory.h"
-#include "lua/ScriptValues.h"
-#include "src/LuaArguments.h"
-#include "src/PlayerTiming.h"
-#include "src/PlayerTimingDef.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/PlayerTiming.h"
+#include "zandor/src/PlayerTimingDef.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

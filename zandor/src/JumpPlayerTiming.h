@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "spm/V3d.h"
-#include "src/PlayerTimingManager.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/PlayerTimingManager.h"
 
 namespace Zandor {
 

@@ -1,13 +1,13 @@
-#include "src/JumpSequenceFunction.h"
+#include "zandor/src/JumpSequenceFunction.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "gametools/TrajectoryManager.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaState.h"
-#include "src/GroundMotionFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/GroundMotionFunction.h"
 
 namespace Zandor {
 

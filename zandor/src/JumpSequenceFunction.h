@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "spm/V3d.h"
-#include "src/TrajectoryFunction.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace LSD { class PhysicElement; }
 

@@ -5,8 +5,8 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaCheckedInteger.h"
-#include "luaplus/LuaException.h"
+#include "platform/luaplus/LuaCheckedInteger.h"
+#include "platform/luaplus/LuaException.h"
 
 namespace Zandor {
 

@@ -1,13 +1,13 @@
-#include "src/Match.h"
+#include "zandor/src/Match.h"
 
 #include <algorithm>
 
-#include "hsm/HolderLua.h"
-#include "lsd/ElementLua.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaState.h"
-#include "src/HsmAgents.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

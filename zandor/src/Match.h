@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 namespace HSM { class HsmAgentHolderLua; }

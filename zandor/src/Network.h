@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "client/SportClient.h"
-#include "hsm/Event.h"
-#include "sys/Singleton.h"
+#include "arbor/src/client/SportClient.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/sys/Singleton.h"
 
 struct lua_State;
 class SYS_Option;

@@ -1,24 +1,24 @@
-#include "src/Pathfinder.h"
+#include "zandor/src/Pathfinder.h"
 
 #include <cmath>
 #include <limits>
 
 #include <lua.hpp>
 
-#include "gametools/Trajectory.h"
-#include "hsm/HolderLua.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "src/AgentDispatcher.h"
-#include "src/GameEngine.h"
-#include "src/HsmAgentHolderLua.h"
-#include "src/HsmAgents.h"
-#include "src/LuaArguments.h"
-#include "src/TrajectoryFunction.h"
-#include "gaf/TimeModifier.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/AgentDispatcher.h"
+#include "zandor/src/GameEngine.h"
+#include "zandor/src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace Zandor {
 

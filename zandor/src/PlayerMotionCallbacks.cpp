@@ -1,16 +1,16 @@
-#include "src/PlayerMotionCallbacks.h"
+#include "zandor/src/PlayerMotionCallbacks.h"
 
 #include <cmath>
 
-#include "gametools/StopFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "hsm/EventDefManager.h"
-#include "lsd/PhysicElement.h"
-#include "src/EventCollisionData.h"
-#include "src/GroundMotionFunction.h"
-#include "src/JumpSequenceFunction.h"
-#include "src/ReceiveDunkFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/GroundMotionFunction.h"
+#include "zandor/src/JumpSequenceFunction.h"
+#include "zandor/src/ReceiveDunkFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -1,4 +1,4 @@
-#include "src/PlayerTiming.h"
+#include "zandor/src/PlayerTiming.h"
 
 #include <cmath>
 #include <limits>
@@ -6,14 +6,14 @@
 
 #include <lua.hpp>
 
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "src/LuaArguments.h"
-#include "src/TrajectoryFunction.h"
-#include "src/ZandorLog.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/ZandorLog.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace Zandor {
 

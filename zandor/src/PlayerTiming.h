@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "spm/V3d.h"
-#include "src/PlayerTimingDef.h"
-#include "src/PlayerTimingManager.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/PlayerTimingDef.h"
+#include "zandor/src/PlayerTimingManager.h"
 
 namespace Zandor {
 

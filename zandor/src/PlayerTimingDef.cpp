@@ -1,8 +1,8 @@
-#include "src/PlayerTimingDef.h"
+#include "zandor/src/PlayerTimingDef.h"
 
 #include <cmath>
 
-#include "src/TrajectoryFunction.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace Zandor {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Zandor {
 

@@ -1,14 +1,14 @@
-#include "src/PlayerTimingManager.h"
+#include "zandor/src/PlayerTimingManager.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "src/LuaArguments.h"
-#include "src/PlayerTimingDef.h"
-#include "src/TrajectoryFunction.h"
-#include "src/ZandorLog.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/PlayerTimingDef.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

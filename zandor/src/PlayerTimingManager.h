@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 namespace GameTools::Trajectories { class Trajectory; }

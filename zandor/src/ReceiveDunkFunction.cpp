@@ -1,12 +1,12 @@
-#include "src/ReceiveDunkFunction.h"
+#include "zandor/src/ReceiveDunkFunction.h"
 
 #include <lua.hpp>
 
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaState.h"
-#include "spm/Quat.h"
-#include "src/GroundMotionFunction.h"
-#include "src/JumpSequenceFunction.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/Quat.h"
+#include "zandor/src/GroundMotionFunction.h"
+#include "zandor/src/JumpSequenceFunction.h"
 
 namespace Zandor {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
-#include "src/TrajectoryFunction.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace LSD { class PhysicElement; }
 

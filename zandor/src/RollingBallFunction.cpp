@@ -1,11 +1,11 @@
-#include "src/RollingBallFunction.h"
+#include "zandor/src/RollingBallFunction.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
-#include "src/BallFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/BallFunction.h"
 
 namespace Zandor {
 

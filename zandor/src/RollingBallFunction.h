@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
-#include "src/TrajectoryFunction.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace Zandor {
 

@@ -1,15 +1,15 @@
-#include "src/RollingBallSegmentCollision.h"
+#include "zandor/src/RollingBallSegmentCollision.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "gametools/TrajectoryManager.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "src/RollingBallFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/RollingBallFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

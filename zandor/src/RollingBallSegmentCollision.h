@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
-#include "src/TrajectoryFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace Zandor {
 

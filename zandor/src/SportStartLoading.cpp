@@ -1,6 +1,6 @@
-#include "src/SportStartLoading.h"
+#include "zandor/src/SportStartLoading.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Zandor {
 

@@ -1,11 +1,11 @@
-#include "src/StartLoadGameHandler.h"
+#include "zandor/src/StartLoadGameHandler.h"
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "nfw/MatchRecords.h"
-#include "src/ActionHandler.h"
-#include "src/Network.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "zandor/src/ActionHandler.h"
+#include "zandor/src/Network.h"
 
 namespace Zandor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 namespace NFW::Common { class StartLoadBase; }
 

@@ -1,26 +1,26 @@
-#include "src/TrajectoryArrow.h"
+#include "zandor/src/TrajectoryArrow.h"
 
 #include <cmath>
 #include <limits>
 
 #include <lua.hpp>
 
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/ElementLua.h"
-#include "lsd/LevelEngine.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "spm/Mtx4x3.h"
-#include "sys/Color.h"
-#include "src/LuaArguments.h"
-#include "src/TrajectoryFunction.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Color.h"
+#include "zandor/src/LuaArguments.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -9,9 +9,9 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 namespace GameTools::Trajectories { class Trajectory; class TrajectoryFunction; }

@@ -1,18 +1,18 @@
-#include "src/TrajectoryFunction.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "gametools/StopFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "hsm/Event.h"
-#include "hsm/EventDefManager.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaException.h"
-#include "src/EventCollisionData.h"
-#include "src/ZandorLog.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaException.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

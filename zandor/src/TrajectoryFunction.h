@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "gametools/TrajectoryFunction.h"
-#include "hsm/EventDef.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 

@@ -1,9 +1,9 @@
-#include "src/ZandorGame.h"
+#include "zandor/src/ZandorGame.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Zandor {
 

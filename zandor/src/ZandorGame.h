@@ -1,7 +1,7 @@
 #pragma once
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaState; }

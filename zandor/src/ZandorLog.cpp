@@ -1,4 +1,4 @@
-#include "src/ZandorLog.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -1,21 +1,21 @@
-#include "src/ZandorTrajectoryManager.h"
+#include "zandor/src/ZandorTrajectoryManager.h"
 
 #include <algorithm>
 
-#include "gametools/CollisionData.h"
+#include "library/dev/src/gametools/CollisionData.h"
 
-#include "src/BallCollisionCallbacks.h"
-#include "src/BallFunction.h"
-#include "src/BasketCollisionCallbacks.h"
-#include "src/DunkCollisionCallbacks.h"
-#include "src/GoalCollisionCallbacks.h"
-#include "src/GroundMotionFunction.h"
-#include "src/JumpSequenceFunction.h"
-#include "src/PlayerMotionCallbacks.h"
-#include "src/ReceiveDunkFunction.h"
-#include "src/RollingBallFunction.h"
-#include "src/RollingBallSegmentCollision.h"
-#include "src/ZandorLog.h"
+#include "zandor/src/BallCollisionCallbacks.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/BasketCollisionCallbacks.h"
+#include "zandor/src/DunkCollisionCallbacks.h"
+#include "zandor/src/GoalCollisionCallbacks.h"
+#include "zandor/src/GroundMotionFunction.h"
+#include "zandor/src/JumpSequenceFunction.h"
+#include "zandor/src/PlayerMotionCallbacks.h"
+#include "zandor/src/ReceiveDunkFunction.h"
+#include "zandor/src/RollingBallFunction.h"
+#include "zandor/src/RollingBallSegmentCollision.h"
+#include "zandor/src/ZandorLog.h"
 
 namespace Zandor {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "gametools/TrajectoryManager.h"
-#include "luaplus/LuaObject.h"
-#include "src/TrajectoryFunction.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "zandor/src/TrajectoryFunction.h"
 
 namespace Zandor {
 

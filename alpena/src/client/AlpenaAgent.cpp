@@ -1,15 +1,15 @@
-#include "client/AlpenaAgent.h"
+#include "alpena/src/client/AlpenaAgent.h"
 
 #include <stdexcept>
 #include <string>
 
 #include <lua.hpp>
 
-#include "client/AlpenaGameEngine.h"
-#include "client/AlpenaPhysics.h"
-#include "client/MultiplayerPhysics.h"
-#include "common/AlpenaLog.h"
-#include "lua/ScriptValues.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "alpena/src/client/AlpenaPhysics.h"
+#include "alpena/src/client/MultiplayerPhysics.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
 
 namespace Alpena {
 

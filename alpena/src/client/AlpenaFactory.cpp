@@ -1,8 +1,8 @@
-#include "client/AlpenaFactory.h"
+#include "alpena/src/client/AlpenaFactory.h"
 
-#include "client/AlpenaAgent.h"
-#include "client/AlpenaGameState.h"
-#include "client/AlpenaMenus.h"
+#include "alpena/src/client/AlpenaAgent.h"
+#include "alpena/src/client/AlpenaGameState.h"
+#include "alpena/src/client/AlpenaMenus.h"
 
 namespace Alpena {
 

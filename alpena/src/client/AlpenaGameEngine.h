@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/AlpenaFactory.h"
-#include "client/AlpenaLuaAccessor.h"
-#include "client/GameEngine.h"
+#include "alpena/src/client/AlpenaFactory.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "arbor/src/client/GameEngine.h"
 
 struct lua_State;
 

@@ -1,22 +1,22 @@
-#include "client/AlpenaGameState.h"
+#include "alpena/src/client/AlpenaGameState.h"
 
 #include <cmath>
 #include <set>
 
-#include "client/AlpenaActionHandler.h"
-#include "client/AlpenaGameEngine.h"
-#include "client/AlpenaNetworkClient.h"
-#include "client/LocatorsManager.h"
-#include "client/MultiplayerPhysics.h"
-#include "common/AlpenaLog.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "lsd/Element.h"
-#include "lsd/ElementLua.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Symbol.h"
+#include "alpena/src/client/AlpenaActionHandler.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "alpena/src/client/AlpenaNetworkClient.h"
+#include "alpena/src/client/LocatorsManager.h"
+#include "alpena/src/client/MultiplayerPhysics.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Alpena {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lsd/GameStates.h"
+#include "library/dev/src/lsd/GameStates.h"
 
 namespace GUI { class Widget; }
 namespace LSD { class Element; }

@@ -1,9 +1,9 @@
-#include "client/AlpenaInitializer.h"
+#include "alpena/src/client/AlpenaInitializer.h"
 
 #include <new>
 
-#include "client/AlpenaGameEngine.h"
-#include "gaf/GameModules.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "library/dev/src/gaf/GameModules.h"
 
 namespace Alpena {
 

@@ -1,13 +1,13 @@
-#include "client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
 
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
 
-#include "client/MotionBlurManager.h"
-#include "common/AlpenaLog.h"
-#include "luaplus/LuaState.h"
+#include "alpena/src/client/MotionBlurManager.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Alpena {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LuaPlus { class LuaState; }
 

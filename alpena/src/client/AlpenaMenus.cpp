@@ -1,4 +1,4 @@
-#include "client/AlpenaMenus.h"
+#include "alpena/src/client/AlpenaMenus.h"
 
 namespace Alpena {
 

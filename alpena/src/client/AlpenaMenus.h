@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gaf/Menus.h"
+#include "library/dev/src/gaf/Menus.h"
 
 namespace Alpena {
 

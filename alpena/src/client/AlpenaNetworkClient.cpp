@@ -1,8 +1,8 @@
-#include "client/AlpenaNetworkClient.h"
+#include "alpena/src/client/AlpenaNetworkClient.h"
 
-#include "common/StatisticsConverter.h"
-#include "lua/GlobalState.h"
-#include "onlineframework/OnlineClient.h"
+#include "alpena/src/common/StatisticsConverter.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Alpena {
 

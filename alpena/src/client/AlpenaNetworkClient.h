@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/ReplayableArborClient.h"
-#include "client/ReplayableTimeTrial.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
+#include "library/dev/src/sys/Singleton.h"
 
 class SYS_Option;
 

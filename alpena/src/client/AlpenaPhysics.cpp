@@ -1,4 +1,4 @@
-#include "client/AlpenaPhysics.h"
+#include "alpena/src/client/AlpenaPhysics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,24 +10,24 @@
 
 #include <ode/ode.h>
 
-#include "client/AlpenaGameEngine.h"
-#include "client/AlpenaLuaAccessor.h"
-#include "client/LocatorsManager.h"
-#include "client/MotionBlurManager.h"
-#include "client/RaceCameraController.h"
-#include "client/SkiBlade.h"
-#include "common/Actions.h"
-#include "common/AlpenaLog.h"
-#include "ghostandreplay/client/MotionFault.h"
-#include "lsd/LevelEngine.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "phy/ContactRecord.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/LocatorsManager.h"
+#include "alpena/src/client/MotionBlurManager.h"
+#include "alpena/src/client/RaceCameraController.h"
+#include "alpena/src/client/SkiBlade.h"
+#include "alpena/src/common/Actions.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/ghostandreplay/client/MotionFault.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
 
 namespace Alpena {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "client/SkierAnimationsManager.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "alpena/src/client/SkierAnimationsManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LuaPlus {
 class LuaState;

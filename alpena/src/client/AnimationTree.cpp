@@ -1,9 +1,9 @@
-#include "client/AnimationTree.h"
+#include "alpena/src/client/AnimationTree.h"
 
 #include <cmath>
 
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
 
 namespace Alpena {
 

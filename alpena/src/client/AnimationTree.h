@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 class AnimationMixer_ABC;

@@ -1,13 +1,13 @@
-#include "client/LocatorsManager.h"
+#include "alpena/src/client/LocatorsManager.h"
 
 #include <algorithm>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "common/AlpenaLog.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Alpena {
 

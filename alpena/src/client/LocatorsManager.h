@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LuaPlus {
 class LuaState;

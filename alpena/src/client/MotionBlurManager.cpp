@@ -1,9 +1,9 @@
-#include "client/MotionBlurManager.h"
+#include "alpena/src/client/MotionBlurManager.h"
 
-#include "client/AlpenaLuaAccessor.h"
-#include "common/AlpenaLog.h"
-#include "gametools/MotionBlurRamp.h"
-#include "renderer/MotionBlur.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/gametools/MotionBlurRamp.h"
+#include "library/dev/src/renderer/MotionBlur.h"
 
 namespace Alpena {
 

@@ -1,16 +1,16 @@
-#include "client/MultiplayerPhysics.h"
+#include "alpena/src/client/MultiplayerPhysics.h"
 
 #include <cmath>
 
-#include "client/AlpenaAgent.h"
-#include "client/AlpenaGameEngine.h"
-#include "client/AlpenaLuaAccessor.h"
-#include "client/AlpenaPhysics.h"
-#include "client/RaceCameraController.h"
-#include "common/AlpenaLog.h"
-#include "lsd/LevelEngine.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
+#include "alpena/src/client/AlpenaAgent.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/AlpenaPhysics.h"
+#include "alpena/src/client/RaceCameraController.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
 
 namespace Alpena {
 

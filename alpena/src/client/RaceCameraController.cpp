@@ -1,14 +1,14 @@
-#include "client/RaceCameraController.h"
+#include "alpena/src/client/RaceCameraController.h"
 
 #include <cmath>
 #include <memory>
 #include <utility>
 
-#include "client/RaceCameras.h"
-#include "lsd/Element.h"
-#include "lsd/LevelEngine.h"
-#include "spm/Mtx3.h"
-#include "src/Camera.h"
+#include "alpena/src/client/RaceCameras.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "meridel/src/Camera.h"
 
 namespace Alpena {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "luaplus/LuaObject.h"
-#include "src/CameraManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "meridel/src/CameraManager.h"
 
 namespace LSD {
 class Element;

@@ -1,13 +1,13 @@
-#include "client/RaceCameras.h"
+#include "alpena/src/client/RaceCameras.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "lsd/Element.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ScriptValues.h"
-#include "sys/Symbol.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Alpena {
 

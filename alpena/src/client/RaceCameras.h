@@ -4,10 +4,10 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "client/RaceCameraController.h"
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
-#include "src/ThirdPersonCamera.h"
+#include "alpena/src/client/RaceCameraController.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "meridel/src/ThirdPersonCamera.h"
 
 namespace Alpena {
 

@@ -1,24 +1,24 @@
-#include "client/SkiBlade.h"
+#include "alpena/src/client/SkiBlade.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "common/AlpenaLog.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/PhysicElement.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/Body.h"
-#include "mdl/Model.h"
-#include "mdl/Skeleton.h"
-#include "phy/Actor.h"
-#include "phy/ContactRecord.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "spm/Mtx4x3.h"
-#include "spm/TNode.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/Body.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/TNode.h"
 
 namespace Alpena {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LSD {
 class PhysicElement;

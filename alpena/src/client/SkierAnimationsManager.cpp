@@ -1,10 +1,10 @@
-#include "client/SkierAnimationsManager.h"
+#include "alpena/src/client/SkierAnimationsManager.h"
 
 #include <string>
 
-#include "gaf/GameEngine.h"
-#include "lsd/PhysicElement.h"
-#include "mdl/AnimationMixer.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
 
 namespace Alpena {
 

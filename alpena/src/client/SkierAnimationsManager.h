@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "client/AnimationTree.h"
+#include "alpena/src/client/AnimationTree.h"
 
 namespace LSD {
 class PhysicElement;

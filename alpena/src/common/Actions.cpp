@@ -1,4 +1,4 @@
-#include "common/Actions.h"
+#include "alpena/src/common/Actions.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "spm/V3d.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Alpena {
 namespace Common {

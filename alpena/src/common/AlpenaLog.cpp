@@ -1,4 +1,4 @@
-#include "common/AlpenaLog.h"
+#include "alpena/src/common/AlpenaLog.h"
 
 namespace Alpena {
 

@@ -1,11 +1,11 @@
-#include "common/IngameStatus.h"
+#include "alpena/src/common/IngameStatus.h"
 
 #include <cstring>
 
-#include "common/AlpenaLog.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/LuaFields.h"
+#include "alpena/src/common/AlpenaLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Alpena {
 namespace Common {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "ghostandreplay/client/ReplayableResultBase.h"
-#include "nfw/MatchRecords.h"
-#include "spm/V3d.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LuaPlus {
 class LuaObject;

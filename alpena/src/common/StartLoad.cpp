@@ -1,8 +1,8 @@
-#include "common/StartLoad.h"
+#include "alpena/src/common/StartLoad.h"
 
-#include "luaplus/LuaObject.h"
-#include "net/Serializer.h"
-#include "nfw/NFWLog.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace Alpena {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
 
 namespace Alpena {
 

@@ -1,4 +1,4 @@
-#include "common/StatisticsConverter.h"
+#include "alpena/src/common/StatisticsConverter.h"
 
 namespace Alpena {
 namespace Common {

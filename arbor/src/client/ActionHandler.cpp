@@ -1,12 +1,12 @@
-#include "client/ActionHandler.h"
+#include "arbor/src/client/ActionHandler.h"
 
-#include "ipt/DeviceManager.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Synchronizer.h"
-#include "nfw/AfterMatchRecords.h"
-#include "nfw/Client.h"
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace Arbor {
 namespace Client {

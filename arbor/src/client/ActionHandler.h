@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nfw/ActionHandler.h"
+#include "library/dev/src/nfw/ActionHandler.h"
 
 namespace NFW {
 namespace Client {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "client/Bag.h"
-#include "client/ClientTime.h"
-#include "client/SlotManager.h"
-#include "client/TalentsTree.h"
-#include "client/WaitingRoom.h"
+#include "arbor/src/client/Bag.h"
+#include "arbor/src/client/ClientTime.h"
+#include "arbor/src/client/SlotManager.h"
+#include "arbor/src/client/TalentsTree.h"
+#include "arbor/src/client/WaitingRoom.h"
 
 namespace LuaPlus { class LuaObject; }
 namespace NET { class Synchronizer; }

@@ -2,15 +2,15 @@
 
 // The definitions of ArborGameEngine<Base>: included by the file of each
 // instantiation only.
-#include "client/ArborGameEngine.h"
-#include "client/Initializer.h"
-#include "gaf/ServerConfigComponent.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "net/Synchronizer.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Time.h"
-#include "sys/Timer.h"
+#include "arbor/src/client/ArborGameEngine.h"
+#include "arbor/src/client/Initializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace Arbor {
 namespace Client {

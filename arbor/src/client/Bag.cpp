@@ -1,16 +1,16 @@
-#include "client/Bag.h"
+#include "arbor/src/client/Bag.h"
 
 #include <lua.hpp>
 
-#include "client/BagItemWidget.h"
-#include "client/ClientLog.h"
-#include "client/DropZones.h"
-#include "client/Goods.h"
-#include "client/ScreenParts.h"
-#include "client/SlotManager.h"
-#include "gui/DragAndDropper.h"
-#include "gui/Root.h"
-#include "luaplus/LuaDispatch.h"
+#include "arbor/src/client/BagItemWidget.h"
+#include "arbor/src/client/ClientLog.h"
+#include "arbor/src/client/DropZones.h"
+#include "arbor/src/client/Goods.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "arbor/src/client/SlotManager.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "library/dev/src/gui/Root.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 namespace Arbor {
 namespace Client {

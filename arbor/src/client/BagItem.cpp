@@ -1,11 +1,11 @@
-#include "client/BagItem.h"
+#include "arbor/src/client/BagItem.h"
 
 #include <map>
 
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Arbor {
 namespace Client {

@@ -1,9 +1,9 @@
-#include "client/BagItemWidget.h"
+#include "arbor/src/client/BagItemWidget.h"
 
-#include "client/ScreenParts.h"
-#include "gui/Container.h"
-#include "gui/Frame.h"
-#include "gui/Label.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Label.h"
 
 namespace Arbor {
 namespace Client {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "client/BagItem.h"
+#include "arbor/src/client/BagItem.h"
 
 namespace GUI {
 class Container;

@@ -1,4 +1,4 @@
-#include "client/ClientLog.h"
+#include "arbor/src/client/ClientLog.h"
 
 namespace Arbor {
 namespace Client {

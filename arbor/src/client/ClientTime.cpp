@@ -1,4 +1,4 @@
-#include "client/ClientTime.h"
+#include "arbor/src/client/ClientTime.h"
 
 namespace Arbor {
 namespace Client {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sys/Time.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace Arbor {
 namespace Client {

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "gui/DragAndDropper.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GUI {
 class Frame;

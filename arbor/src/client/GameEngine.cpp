@@ -1,25 +1,25 @@
-#include "client/GameEngine.h"
+#include "arbor/src/client/GameEngine.h"
 
 #include <algorithm>
 
 #include <lua.hpp>
 
-#include "client/ArborGameEngine.inl"
-#include "client/ClientLog.h"
-#include "client/SessionInfo.h"
-#include "corvo/GameEngine.h"
-#include "gaf/Starter.h"
-#include "gaf/TimeModifier.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "renderer/RenderEngine.h"
-#include "snd/SoundManager.h"
+#include "arbor/src/client/ArborGameEngine.inl"
+#include "arbor/src/client/ClientLog.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "arbor/src/corvo/GameEngine.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/snd/SoundManager.h"
 
 namespace Arbor {
 namespace Client {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "client/ArborGameEngine.h"
-#include "lsd/GameEngine.h"
+#include "arbor/src/client/ArborGameEngine.h"
+#include "library/dev/src/lsd/GameEngine.h"
 
 namespace GAF { class AbstractTimeModifier; }
 namespace GUI { class ParsedXML; }

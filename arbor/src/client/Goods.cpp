@@ -1,8 +1,8 @@
-#include "client/Goods.h"
+#include "arbor/src/client/Goods.h"
 
-#include "client/ScreenParts.h"
-#include "gui/Frame.h"
-#include "gui/Widget.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace Arbor {
 namespace Client {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "client/BagItemWidget.h"
-#include "gui/DragAndDropper.h"
-#include "luaplus/LuaObject.h"
+#include "arbor/src/client/BagItemWidget.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Arbor {
 namespace Client {

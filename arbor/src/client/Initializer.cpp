@@ -1,11 +1,11 @@
-#include "client/Initializer.h"
+#include "arbor/src/client/Initializer.h"
 
-#include "client/SessionInfo.h"
-#include "gaf/TimeModifier.h"
-#include "net/Synchronizer.h"
-#include "onlineframework/Initializer.h"
-#include "src/CensorshipComponent.h"
-#include "wdx/GafComponent.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/onlineframework/Initializer.h"
+#include "meridel/src/CensorshipComponent.h"
+#include "library/dev/src/wdx/GafComponent.h"
 
 namespace Arbor {
 namespace Client {

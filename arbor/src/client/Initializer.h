@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "lsd/Initializer.h"
+#include "library/dev/src/lsd/Initializer.h"
 
 namespace GAF { class AbstractTimeModifier; }
 namespace NET { class Synchronizer; }

@@ -1,21 +1,21 @@
-#include "client/SessionInfo.h"
+#include "arbor/src/client/SessionInfo.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "client/ClientLog.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaCheckedInteger.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/CityToGameInfo.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OnlineClient.h"
+#include "arbor/src/client/ClientLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaCheckedInteger.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/CityToGameInfo.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Arbor {
 namespace Client {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "lsd/AttributeHolder.h"
-#include "luaplus/LuaKind.h"
-#include "msg/login/LoginMessages.h"
-#include "onlineframework/ChatManagerSerializer.h"
-#include "spm/V3d.h"
-#include "src/MissionManagerSerializer.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
+#include "library/dev/src/onlineframework/ChatManagerSerializer.h"
+#include "library/dev/src/spm/V3d.h"
+#include "meridel/src/MissionManagerSerializer.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LuaPlus {
 class LuaObject;

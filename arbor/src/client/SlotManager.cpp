@@ -1,11 +1,11 @@
-#include "client/SlotManager.h"
+#include "arbor/src/client/SlotManager.h"
 
 #include <lua.hpp>
 
-#include "client/BagItem.h"
-#include "client/Goods.h"
-#include "client/ScreenParts.h"
-#include "luaplus/LuaDispatch.h"
+#include "arbor/src/client/BagItem.h"
+#include "arbor/src/client/Goods.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 namespace Arbor {
 namespace Client {

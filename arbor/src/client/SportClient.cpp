@@ -1,13 +1,13 @@
-#include "client/SportClient.h"
+#include "arbor/src/client/SportClient.h"
 
-#include "client/ClientLog.h"
-#include "client/SessionInfo.h"
-#include "client/SportInfos.h"
-#include "ipt/DeviceManager.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "nfw/AfterMatchRecords.h"
-#include "onlineframework/OnlineClient.h"
+#include "arbor/src/client/ClientLog.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "arbor/src/client/SportInfos.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Arbor {
 namespace Client {

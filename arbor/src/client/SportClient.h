@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "nfw/Client.h"
+#include "library/dev/src/nfw/Client.h"
 
 class SYS_Option;
 

@@ -1,16 +1,16 @@
-#include "client/SportInfos.h"
+#include "arbor/src/client/SportInfos.h"
 
 #include <array>
 #include <cstddef>
 #include <string>
 
-#include "client/ClientLog.h"
+#include "arbor/src/client/ClientLog.h"
 #include "arbor/src/client/AlpenaNetworkEnumsConverter.h"
-#include "common/RacqelNetworkEnumsConverter.h"
-#include "lua/ScriptValues.h"
-#include "onlineframework/GameServerLuaConverters.h"
-#include "onlineframework/InfoRepository.h"
-#include "onlineframework/OnlineClient.h"
+#include "racqel/src/common/RacqelNetworkEnumsConverter.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/onlineframework/InfoRepository.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Arbor {
 namespace Client {

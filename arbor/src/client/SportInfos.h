@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
 
 namespace OnlineFramework {
 class InfoRepository;

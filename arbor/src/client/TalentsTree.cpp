@@ -1,12 +1,12 @@
-#include "client/TalentsTree.h"
+#include "arbor/src/client/TalentsTree.h"
 
 #include <lua.hpp>
 
-#include "client/ClientLog.h"
-#include "client/ScreenParts.h"
-#include "gui/Frame.h"
-#include "gui/Root.h"
-#include "gui/Widget.h"
+#include "arbor/src/client/ClientLog.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace Arbor {
 namespace Client {

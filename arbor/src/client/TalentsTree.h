@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/DragAndDropper.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GUI {
 class Frame;

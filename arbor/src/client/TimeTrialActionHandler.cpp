@@ -1,7 +1,7 @@
-#include "client/TimeTrialActionHandler.h"
+#include "arbor/src/client/TimeTrialActionHandler.h"
 
-#include "client/SportClient.h"
-#include "luaplus/LuaObject.h"
+#include "arbor/src/client/SportClient.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Arbor {
 namespace Client {

@@ -1,14 +1,14 @@
-#include "client/TimeTrialClient.h"
+#include "arbor/src/client/TimeTrialClient.h"
 
 #include <vector>
 
-#include "client/SportClient.h"
-#include "client/TimeTrialActionHandler.h"
-#include "client/TrialMessageHandlers.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
+#include "arbor/src/client/SportClient.h"
+#include "arbor/src/client/TimeTrialActionHandler.h"
+#include "arbor/src/client/TrialMessageHandlers.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace Arbor {
 namespace Client {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "net/Data.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Data.h"
 
 namespace NET {
 class Message;

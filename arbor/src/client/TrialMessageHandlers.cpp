@@ -1,9 +1,9 @@
-#include "client/TrialMessageHandlers.h"
+#include "arbor/src/client/TrialMessageHandlers.h"
 
-#include "client/SportClient.h"
-#include "client/TimeTrialActionHandler.h"
-#include "client/TimeTrialClient.h"
-#include "net/Message.h"
+#include "arbor/src/client/SportClient.h"
+#include "arbor/src/client/TimeTrialActionHandler.h"
+#include "arbor/src/client/TimeTrialClient.h"
+#include "library/dev/src/net/Message.h"
 
 namespace Arbor {
 namespace Client {

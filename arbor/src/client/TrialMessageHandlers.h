@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "nfw/MatchHandlers.h"
+#include "library/dev/src/nfw/MatchHandlers.h"
 
 namespace Arbor {
 namespace Client {

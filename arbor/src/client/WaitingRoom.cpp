@@ -1,19 +1,19 @@
-#include "client/WaitingRoom.h"
+#include "arbor/src/client/WaitingRoom.h"
 
 #include <sstream>
 
 #include <lua.hpp>
 
-#include "client/ClientLog.h"
-#include "client/ScreenParts.h"
-#include "gui/Container.h"
-#include "gui/Frame.h"
-#include "gui/Layout.h"
-#include "gui/Root.h"
-#include "gui/Widget.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "sys/DiskFileSystem.h"
+#include "arbor/src/client/ClientLog.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
 
 namespace Arbor {
 namespace Client {

@@ -1,21 +1,21 @@
-#include "corvo/Agent.h"
+#include "arbor/src/corvo/Agent.h"
 
 #include <utility>
 
-#include "corvo/CorvoLog.h"
-#include "gaf/GameEngine.h"
-#include "lsd/GameEngine.h"
-#include "lsd/LevelEngine.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "onlineframework/LocationClientHandler.h"
-#include "onlineframework/OnlineClient.h"
-#include "phy/Element.h"
-#include "spm/Mtx4x3.h"
-#include "sys/Symbol.h"
-#include "zonemanagement/Avatar.h"
-#include "zonemanagement/StringData.h"
+#include "arbor/src/corvo/CorvoLog.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/zonemanagement/StringData.h"
 
 namespace Corvo {
 

@@ -7,9 +7,9 @@
 
 #include <lua.hpp>
 
-#include "spm/V3d.h"
-#include "src/Agent.h"
-#include "zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/spm/V3d.h"
+#include "meridel/src/Agent.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
 
 namespace LSD {
 class Element;

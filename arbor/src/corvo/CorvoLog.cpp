@@ -1,4 +1,4 @@
-#include "corvo/CorvoLog.h"
+#include "arbor/src/corvo/CorvoLog.h"
 
 namespace Corvo {
 

@@ -1,8 +1,8 @@
-#include "corvo/Factory.h"
+#include "arbor/src/corvo/Factory.h"
 
-#include "corvo/Agent.h"
-#include "corvo/LevelEngine.h"
-#include "lsd/GameEngine.h"
+#include "arbor/src/corvo/Agent.h"
+#include "arbor/src/corvo/LevelEngine.h"
+#include "library/dev/src/lsd/GameEngine.h"
 
 namespace Corvo {
 

@@ -1,11 +1,11 @@
-#include "corvo/GameEngine.h"
+#include "arbor/src/corvo/GameEngine.h"
 
-#include "corvo/CorvoLog.h"
-#include "corvo/LOCAvatarAnimHandler.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LocationClientHandler.h"
-#include "onlineframework/OnlineClient.h"
+#include "arbor/src/corvo/CorvoLog.h"
+#include "arbor/src/corvo/LOCAvatarAnimHandler.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Corvo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lsd/GameEngine.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace GAF {
 class GameInitializer;

@@ -1,16 +1,16 @@
-#include "corvo/GameEngineGameState.h"
+#include "arbor/src/corvo/GameEngineGameState.h"
 
-#include "corvo/Agent.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaException.h"
-#include "sys/Symbol.h"
-#include "sys/Window.h"
+#include "arbor/src/corvo/Agent.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace Corvo {
 

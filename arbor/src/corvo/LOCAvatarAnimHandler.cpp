@@ -1,6 +1,6 @@
-#include "corvo/LOCAvatarAnimHandler.h"
+#include "arbor/src/corvo/LOCAvatarAnimHandler.h"
 
-#include "corvo/Agent.h"
+#include "arbor/src/corvo/Agent.h"
 
 namespace Corvo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "msg/location/LocationClient.h"
+#include "library/dev/src/msg/location/LocationClient.h"
 
 namespace Corvo {
 

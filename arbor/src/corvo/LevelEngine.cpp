@@ -1,8 +1,8 @@
-#include "corvo/LevelEngine.h"
+#include "arbor/src/corvo/LevelEngine.h"
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaObject.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Corvo {
 

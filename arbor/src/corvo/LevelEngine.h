@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "src/LevelEngine.h"
+#include "meridel/src/LevelEngine.h"
 
 namespace Corvo {
 

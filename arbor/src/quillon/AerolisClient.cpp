@@ -1,15 +1,15 @@
-#include "quillon/AerolisClient.h"
+#include "arbor/src/quillon/AerolisClient.h"
 
 #include <exception>
 
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "net/NetworkInterface.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
-#include "quillon/QuillonLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "arbor/src/quillon/QuillonLog.h"
 
 namespace Quillon {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace NET {
 class NetworkInterface;

@@ -1,13 +1,13 @@
-#include "quillon/Client.h"
+#include "arbor/src/quillon/Client.h"
 
 #include <stdexcept>
 
-#include "client/SportInfos.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
-#include "quillon/QuillonLog.h"
+#include "arbor/src/client/SportInfos.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "arbor/src/quillon/QuillonLog.h"
 
 namespace Quillon {
 

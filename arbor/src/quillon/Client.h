@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "onlineframework/ModuleBehavior.h"
-#include "quillon/AerolisClient.h"
-#include "quillon/PlumoraClient.h"
-#include "training/Client.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/onlineframework/ModuleBehavior.h"
+#include "arbor/src/quillon/AerolisClient.h"
+#include "arbor/src/quillon/PlumoraClient.h"
+#include "arbor/src/training/Client.h"
 
 namespace Quillon {
 

@@ -1,7 +1,7 @@
-#include "quillon/Factory.h"
+#include "arbor/src/quillon/Factory.h"
 
-#include "quillon/GameStates.h"
-#include "quillon/Menus.h"
+#include "arbor/src/quillon/GameStates.h"
+#include "arbor/src/quillon/Menus.h"
 
 namespace Quillon {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "corvo/Factory.h"
+#include "arbor/src/corvo/Factory.h"
 
 namespace Quillon {
 

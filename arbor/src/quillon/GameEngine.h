@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "client/ArborGameEngine.h"
-#include "corvo/GameEngine.h"
-#include "quillon/Factory.h"
-#include "quillon/GameStates.h"
-#include "sys/Symbol.h"
+#include "arbor/src/client/ArborGameEngine.h"
+#include "arbor/src/corvo/GameEngine.h"
+#include "arbor/src/quillon/Factory.h"
+#include "arbor/src/quillon/GameStates.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace GUI { class ParsedXML; }
 

@@ -1,21 +1,21 @@
-#include "quillon/GameStates.h"
+#include "arbor/src/quillon/GameStates.h"
 
 #include <lua.hpp>
 
-#include "gaf/GameEngine.h"
-#include "gaf/LoadingScreen.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "lsd/GameEngine.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/Parameters.h"
-#include "lua/GlobalState.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/LoadingScreen.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/lua/GlobalState.h"
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Quillon {
 

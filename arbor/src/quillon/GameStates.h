@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "corvo/GameEngineGameState.h"
-#include "gaf/State.h"
+#include "arbor/src/corvo/GameEngineGameState.h"
+#include "library/dev/src/gaf/State.h"
 
 namespace GAF { class LoadingScreen; }
 namespace GUI { class Widget; }

@@ -1,14 +1,14 @@
-#include "quillon/HUDNotificationManager.h"
+#include "arbor/src/quillon/HUDNotificationManager.h"
 
 #include <lua.hpp>
 
-#include "gui/Label.h"
-#include "gui/Widget.h"
-#include "luaplus/LuaCheckedInteger.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "quillon/QuillonLog.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/Widget.h"
+#include "platform/luaplus/LuaCheckedInteger.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "arbor/src/quillon/QuillonLog.h"
 
 namespace Quillon {
 

@@ -1,10 +1,10 @@
-#include "quillon/Initializer.h"
+#include "arbor/src/quillon/Initializer.h"
 
-#include "cosplay/DollManager.h"
-#include "gaf/GameModules.h"
-#include "quillon/GameEngine.h"
-#include "quillon/QuillonDdeName.h"
-#include "wdx/GafComponent.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/gaf/GameModules.h"
+#include "arbor/src/quillon/GameEngine.h"
+#include "arbor/src/quillon/QuillonDdeName.h"
+#include "library/dev/src/wdx/GafComponent.h"
 
 namespace Quillon {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "client/Initializer.h"
-#include "gaf/InitializableComponent.h"
+#include "arbor/src/client/Initializer.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 // The city module: the game module the program starts first and every sport
 // returns to.

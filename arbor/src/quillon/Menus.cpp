@@ -1,8 +1,8 @@
-#include "quillon/Menus.h"
+#include "arbor/src/quillon/Menus.h"
 
-#include "gui/Root.h"
-#include "gui/WindowHandler.h"
-#include "lsd/GameEngine.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lsd/GameEngine.h"
 
 namespace Quillon {
 

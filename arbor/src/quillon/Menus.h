@@ -2,7 +2,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gaf/Menus.h"
+#include "library/dev/src/gaf/Menus.h"
 
 namespace Quillon {
 

@@ -1,13 +1,13 @@
-#include "quillon/PlumoraClient.h"
+#include "arbor/src/quillon/PlumoraClient.h"
 
 #include <cstdint>
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
-#include "quillon/QuillonLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "arbor/src/quillon/QuillonLog.h"
 
 namespace Quillon {
 

@@ -5,8 +5,8 @@
 #include <lua.hpp>
 
 #include "javanet/PlumoraService.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 class ACE_Reactor;
 

@@ -1,4 +1,4 @@
-#include "quillon/QuillonLog.h"
+#include "arbor/src/quillon/QuillonLog.h"
 
 namespace Quillon {
 

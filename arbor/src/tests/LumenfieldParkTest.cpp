@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "quillon/QuillonDdeName.h"
-#include "window/CommandChannel.h"
+#include "arbor/src/quillon/QuillonDdeName.h"
+#include "platform/window/CommandChannel.h"
 
 extern char** environ;
 

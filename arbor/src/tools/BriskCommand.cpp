@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "quillon/QuillonDdeName.h"
-#include "sys/CommandLine.h"
-#include "window/CommandChannel.h"
+#include "arbor/src/quillon/QuillonDdeName.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "platform/window/CommandChannel.h"
 
 const char* const kUsage = "usage: brisk-command [--app NAME] [--topic TOPIC] COMMAND\n";
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace training {
 namespace common {

@@ -1,16 +1,16 @@
-#include "training/Client.h"
+#include "arbor/src/training/Client.h"
 
 #include <stdexcept>
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "training/Actions.h"
-#include "training/MessageHandlers.h"
-#include "training/TrainingLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "arbor/src/training/Actions.h"
+#include "arbor/src/training/MessageHandlers.h"
+#include "arbor/src/training/TrainingLog.h"
 
 namespace training {
 namespace client {

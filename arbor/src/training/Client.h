@@ -5,9 +5,9 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "net/Data.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Data.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,8 +1,8 @@
-#include "training/CommonMessageHandler.h"
+#include "arbor/src/training/CommonMessageHandler.h"
 
 #include <exception>
 
-#include "training/TrainingLog.h"
+#include "arbor/src/training/TrainingLog.h"
 
 namespace training {
 namespace common {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace training {
 namespace common {

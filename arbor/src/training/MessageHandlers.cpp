@@ -1,14 +1,14 @@
-#include "training/MessageHandlers.h"
+#include "arbor/src/training/MessageHandlers.h"
 
 #include <exception>
 
 #include "javanet/HighScoreService.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "training/Actions.h"
-#include "training/TrainingLog.h"
-#include "training/TrainingRewards.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "arbor/src/training/Actions.h"
+#include "arbor/src/training/TrainingLog.h"
+#include "arbor/src/training/TrainingRewards.h"
 
 namespace training {
 namespace client {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "training/CommonMessageHandler.h"
+#include "arbor/src/training/CommonMessageHandler.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,4 +1,4 @@
-#include "training/TrainingLog.h"
+#include "arbor/src/training/TrainingLog.h"
 
 namespace training {
 

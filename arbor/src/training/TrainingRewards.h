@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
 
 namespace training {
 namespace client {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "src/Escalon.h"
-#include "sys/CommandLine.h"
+#include "escalon/src/Escalon.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
+#include "platform/shell/Shell.h"
 
 int main(int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "src/Escalon.h"
-#include "sys/CommandLine.h"
+#include "escalon/src/Escalon.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 namespace {
 

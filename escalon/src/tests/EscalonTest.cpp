@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Escalon.h"
-#include "src/EscalonLog.h"
-#include "sys/CommandLine.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
-#include "testsupport/WaitUntil.h"
-#include "window/CommandChannel.h"
+#include "escalon/src/Escalon.h"
+#include "escalon/src/EscalonLog.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
+#include "platform/window/CommandChannel.h"
 
 namespace {
 

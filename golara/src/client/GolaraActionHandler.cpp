@@ -1,8 +1,8 @@
-#include "client/GolaraActionHandler.h"
+#include "golara/src/client/GolaraActionHandler.h"
 
-#include "client/GolaraNetwork.h"
-#include "common/GolaraLog.h"
-#include "common/IngameStatus.h"
+#include "golara/src/client/GolaraNetwork.h"
+#include "golara/src/common/GolaraLog.h"
+#include "golara/src/common/IngameStatus.h"
 
 namespace Golara {
 

@@ -1,4 +1,4 @@
-#include "client/GolaraBall.h"
+#include "golara/src/client/GolaraBall.h"
 
 namespace Golara {
 

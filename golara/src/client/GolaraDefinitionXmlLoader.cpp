@@ -1,4 +1,4 @@
-#include "client/GolaraDefinitionXmlLoader.h"
+#include "golara/src/client/GolaraDefinitionXmlLoader.h"
 
 namespace Golara {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/GolaraBall.h"
-#include "src/BallDef.h"
+#include "golara/src/client/GolaraBall.h"
+#include "zandor/src/BallDef.h"
 
 namespace Golara {
 

@@ -1,7 +1,7 @@
-#include "client/GolaraFactory.h"
+#include "golara/src/client/GolaraFactory.h"
 
-#include "client/GolaraDefinitionXmlLoader.h"
-#include "client/GolaraMatch.h"
+#include "golara/src/client/GolaraDefinitionXmlLoader.h"
+#include "golara/src/client/GolaraMatch.h"
 
 namespace Golara {
 

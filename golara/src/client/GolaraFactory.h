@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/Factory.h"
+#include "zandor/src/Factory.h"
 
 namespace Golara {
 

@@ -1,13 +1,13 @@
-#include "client/GolaraGameEngine.h"
+#include "golara/src/client/GolaraGameEngine.h"
 
 #include <memory>
 #include <string>
 
-#include "client/GolaraNetwork.h"
-#include "client/GolaraStartLoadGameHandler.h"
-#include "client/GolaraStatisticsConverter.h"
-#include "hsm/Dictionary.h"
-#include "src/PlayerTiming.h"
+#include "golara/src/client/GolaraNetwork.h"
+#include "golara/src/client/GolaraStartLoadGameHandler.h"
+#include "golara/src/client/GolaraStatisticsConverter.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "zandor/src/PlayerTiming.h"
 
 namespace Golara {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/GolaraFactory.h"
-#include "src/GameEngine.h"
+#include "golara/src/client/GolaraFactory.h"
+#include "zandor/src/GameEngine.h"
 
 namespace Golara {
 

@@ -1,7 +1,7 @@
-#include "client/GolaraInitializer.h"
+#include "golara/src/client/GolaraInitializer.h"
 
-#include "client/GolaraGameEngine.h"
-#include "gaf/GameModules.h"
+#include "golara/src/client/GolaraGameEngine.h"
+#include "library/dev/src/gaf/GameModules.h"
 
 namespace Golara {
 

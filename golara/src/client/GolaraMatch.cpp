@@ -1,11 +1,11 @@
-#include "client/GolaraMatch.h"
+#include "golara/src/client/GolaraMatch.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
-#include "src/AgentDispatcher.h"
-#include "src/GameEngine.h"
-#include "src/LuaArguments.h"
+#include "platform/luaplus/LuaObject.h"
+#include "zandor/src/AgentDispatcher.h"
+#include "zandor/src/GameEngine.h"
+#include "zandor/src/LuaArguments.h"
 
 namespace Golara {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "src/HsmAgentHolderLua.h"
-#include "src/HsmAgents.h"
-#include "src/Match.h"
+#include "zandor/src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/Match.h"
 
 namespace Golara {
 

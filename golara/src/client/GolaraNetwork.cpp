@@ -1,7 +1,7 @@
-#include "client/GolaraNetwork.h"
+#include "golara/src/client/GolaraNetwork.h"
 
-#include "client/GolaraActionHandler.h"
-#include "common/IngameStatus.h"
+#include "golara/src/client/GolaraActionHandler.h"
+#include "golara/src/common/IngameStatus.h"
 
 namespace Golara {
 

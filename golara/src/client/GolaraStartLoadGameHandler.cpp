@@ -1,6 +1,6 @@
-#include "client/GolaraStartLoadGameHandler.h"
+#include "golara/src/client/GolaraStartLoadGameHandler.h"
 
-#include "common/GolaraStartLoadingMessage.h"
+#include "golara/src/common/GolaraStartLoadingMessage.h"
 
 namespace Golara {
 

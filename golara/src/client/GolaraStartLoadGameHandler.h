@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/StartLoadGameHandler.h"
+#include "zandor/src/StartLoadGameHandler.h"
 
 namespace Golara {
 

@@ -1,4 +1,4 @@
-#include "client/GolaraStatisticsConverter.h"
+#include "golara/src/client/GolaraStatisticsConverter.h"
 
 namespace Golara {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nfw/GameStatisticsConverter.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
 
 namespace Golara {
 

@@ -1,4 +1,4 @@
-#include "common/GolaraLog.h"
+#include "golara/src/common/GolaraLog.h"
 
 namespace Golara {
 

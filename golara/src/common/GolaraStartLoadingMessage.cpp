@@ -1,7 +1,7 @@
-#include "common/GolaraStartLoadingMessage.h"
+#include "golara/src/common/GolaraStartLoadingMessage.h"
 
-#include "luaplus/LuaObject.h"
-#include "net/Serializer.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace Golara {
 

@@ -1,11 +1,11 @@
-#include "common/IngameStatus.h"
+#include "golara/src/common/IngameStatus.h"
 
-#include "common/GolaraLog.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "nfw/LuaFields.h"
+#include "golara/src/common/GolaraLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Golara {
 

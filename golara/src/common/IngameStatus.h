@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "net/Serializer.h"
-#include "nfw/MatchRecords.h"
-#include "spm/V3d.h"
-#include "src/IngameStatusFields.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/IngameStatusFields.h"
 
 namespace LuaPlus { class LuaObject; }
 

@@ -1,8 +1,8 @@
-#include "client/HoopraActionHandler.h"
+#include "hoopra/src/client/HoopraActionHandler.h"
 
-#include "client/HoopraNetwork.h"
-#include "common/HoopraLog.h"
-#include "common/IngameStatus.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "hoopra/src/common/HoopraLog.h"
+#include "hoopra/src/common/IngameStatus.h"
 
 namespace Hoopra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/ActionHandler.h"
+#include "zandor/src/ActionHandler.h"
 
 namespace Hoopra {
 

@@ -1,4 +1,4 @@
-#include "client/HoopraBall.h"
+#include "hoopra/src/client/HoopraBall.h"
 
 namespace Hoopra {
 

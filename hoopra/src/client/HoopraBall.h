@@ -1,7 +1,7 @@
 #pragma once
 
-#include "src/Ball.h"
-#include "src/BallDef.h"
+#include "zandor/src/Ball.h"
+#include "zandor/src/BallDef.h"
 
 namespace Hoopra {
 

@@ -1,6 +1,6 @@
-#include "client/HoopraFactory.h"
+#include "hoopra/src/client/HoopraFactory.h"
 
-#include "client/HoopraBall.h"
+#include "hoopra/src/client/HoopraBall.h"
 
 namespace Hoopra {
 

@@ -1,14 +1,14 @@
-#include "client/HoopraGameEngine.h"
+#include "hoopra/src/client/HoopraGameEngine.h"
 
 #include <memory>
 #include <string>
 
-#include "client/HoopraNetwork.h"
-#include "client/HoopraStartLoadGameHandler.h"
-#include "client/HoopraStatisticsConverter.h"
-#include "hsm/Dictionary.h"
-#include "src/JumpPlayerTiming.h"
-#include "src/PlayerTiming.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "hoopra/src/client/HoopraStartLoadGameHandler.h"
+#include "hoopra/src/client/HoopraStatisticsConverter.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "zandor/src/JumpPlayerTiming.h"
+#include "zandor/src/PlayerTiming.h"
 
 namespace Hoopra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/HoopraFactory.h"
-#include "src/GameEngine.h"
+#include "hoopra/src/client/HoopraFactory.h"
+#include "zandor/src/GameEngine.h"
 
 namespace Hoopra {
 

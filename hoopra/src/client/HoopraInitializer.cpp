@@ -1,7 +1,7 @@
-#include "client/HoopraInitializer.h"
+#include "hoopra/src/client/HoopraInitializer.h"
 
-#include "client/HoopraGameEngine.h"
-#include "gaf/GameModules.h"
+#include "hoopra/src/client/HoopraGameEngine.h"
+#include "library/dev/src/gaf/GameModules.h"
 
 namespace Hoopra {
 

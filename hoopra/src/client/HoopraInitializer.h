@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/Initializer.h"
+#include "arbor/src/client/Initializer.h"
 
 namespace Hoopra {
 

@@ -1,7 +1,7 @@
-#include "client/HoopraNetwork.h"
+#include "hoopra/src/client/HoopraNetwork.h"
 
-#include "client/HoopraActionHandler.h"
-#include "common/IngameStatus.h"
+#include "hoopra/src/client/HoopraActionHandler.h"
+#include "hoopra/src/common/IngameStatus.h"
 
 namespace Hoopra {
 

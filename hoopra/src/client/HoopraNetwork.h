@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/Network.h"
+#include "zandor/src/Network.h"
 
 namespace Hoopra {
 

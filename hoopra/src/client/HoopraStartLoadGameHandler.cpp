@@ -1,6 +1,6 @@
-#include "client/HoopraStartLoadGameHandler.h"
+#include "hoopra/src/client/HoopraStartLoadGameHandler.h"
 
-#include "common/HoopraStartLoadingMessage.h"
+#include "hoopra/src/common/HoopraStartLoadingMessage.h"
 
 namespace Hoopra {
 

@@ -1,4 +1,4 @@
-#include "client/HoopraStatisticsConverter.h"
+#include "hoopra/src/client/HoopraStatisticsConverter.h"
 
 namespace Hoopra {
 

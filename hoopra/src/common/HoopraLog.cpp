@@ -1,4 +1,4 @@
-#include "common/HoopraLog.h"
+#include "hoopra/src/common/HoopraLog.h"
 
 namespace Hoopra {
 

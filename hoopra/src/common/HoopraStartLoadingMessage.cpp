@@ -1,7 +1,7 @@
-#include "common/HoopraStartLoadingMessage.h"
+#include "hoopra/src/common/HoopraStartLoadingMessage.h"
 
-#include "luaplus/LuaObject.h"
-#include "net/Serializer.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace Hoopra {
 

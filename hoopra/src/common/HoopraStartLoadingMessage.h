@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "src/SportStartLoading.h"
+#include "zandor/src/SportStartLoading.h"
 
 namespace Hoopra {
 

@@ -1,9 +1,9 @@
-#include "common/IngameStatus.h"
+#include "hoopra/src/common/IngameStatus.h"
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "nfw/LuaFields.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Hoopra {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <map>
 
-#include "nfw/MatchRecords.h"
-#include "spm/V3d.h"
-#include "src/IngameStatusFields.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/spm/V3d.h"
+#include "zandor/src/IngameStatusFields.h"
 
 namespace Hoopra {
 

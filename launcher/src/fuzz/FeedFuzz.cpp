@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "src/UpdatePackage.h"
-#include "src/XmlDocument.h"
+#include "launcher/src/UpdatePackage.h"
+#include "launcher/src/XmlDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "src/ProfileFile.h"
+#include "launcher/src/ProfileFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

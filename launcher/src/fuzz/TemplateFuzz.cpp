@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/MessageTemplate.h"
+#include "launcher/src/MessageTemplate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

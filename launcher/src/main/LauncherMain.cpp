@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "msgbox/MsgBox.h"
-#include "src/LauncherApp.h"
-#include "sys/CommandLine.h"
+#include "platform/msgbox/MsgBox.h"
+#include "launcher/src/LauncherApp.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 const char* const kUsage =
     "usage: Launcher [/DEMO<N> | PROGRAM] [--render-png FILE]\n"

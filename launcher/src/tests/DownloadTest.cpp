@@ -1,4 +1,4 @@
-#include "src/Download.h"
+#include "launcher/src/Download.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/LauncherFixture.h"
-#include "gaf/tests/support/TlsTestSupport.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
+#include "library/dev/src/gaf/tests/support/TlsTestSupport.h"
 
 namespace {
 

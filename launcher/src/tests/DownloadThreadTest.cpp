@@ -1,4 +1,4 @@
-#include "src/DownloadThread.h"
+#include "launcher/src/DownloadThread.h"
 
 #include <atomic>
 #include <filesystem>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/LauncherApp.h"
-#include "src/XmlDocument.h"
-#include "support/LauncherFixture.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/XmlDocument.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
 
 namespace {
 

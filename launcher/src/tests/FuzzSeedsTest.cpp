@@ -9,19 +9,19 @@
 #include <gtest/gtest.h>
 
 #define LLVMFuzzerTestOneInput FeedFuzzInput
-#include "../fuzz/FeedFuzz.cpp"
+#include "launcher/src/fuzz/FeedFuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput ProfileFuzzInput
-#include "../fuzz/ProfileFuzz.cpp"
+#include "launcher/src/fuzz/ProfileFuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput TemplateFuzzInput
-#include "../fuzz/TemplateFuzz.cpp"
+#include "launcher/src/fuzz/TemplateFuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput ListFuzzInput
-#include "../fuzz/ListFuzz.cpp"
+#include "launcher/src/fuzz/ListFuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput InterfaceFuzzInput
-#include "../fuzz/InterfaceFuzz.cpp"
+#include "launcher/src/fuzz/InterfaceFuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 
 namespace {

@@ -14,8 +14,8 @@
 #include <gd.h>
 #include <gtest/gtest.h>
 
-#include "msgbox/MsgBox.h"
-#include "support/LauncherSession.h"
+#include "platform/msgbox/MsgBox.h"
+#include "launcher/src/tests/support/LauncherSession.h"
 
 namespace {
 

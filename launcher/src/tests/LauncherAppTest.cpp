@@ -1,4 +1,4 @@
-#include "src/LauncherApp.h"
+#include "launcher/src/LauncherApp.h"
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/tests/support/TlsTestSupport.h"
-#include "shell/Shell.h"
-#include "src/Download.h"
-#include "src/LauncherDlg.h"
-#include "src/Texts.h"
-#include "support/LauncherSession.h"
+#include "library/dev/src/gaf/tests/support/TlsTestSupport.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/Download.h"
+#include "launcher/src/LauncherDlg.h"
+#include "launcher/src/Texts.h"
+#include "launcher/src/tests/support/LauncherSession.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "src/MessageTemplate.h"
+#include "launcher/src/MessageTemplate.h"
 
 #include <filesystem>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Texts.h"
-#include "testsupport/TempDir.h"
+#include "launcher/src/Texts.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

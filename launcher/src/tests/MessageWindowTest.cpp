@@ -1,4 +1,4 @@
-#include "src/MessageWindow.h"
+#include "launcher/src/MessageWindow.h"
 
 #include <future>
 #include <mutex>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Texts.h"
-#include "support/LauncherFixture.h"
-#include "window/NativeWindow.h"
+#include "launcher/src/Texts.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
+#include "platform/window/NativeWindow.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/LauncherLog.h"
-#include "src/Prerequisites.h"
-#include "testsupport/TempDir.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/Prerequisites.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

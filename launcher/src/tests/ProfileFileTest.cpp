@@ -1,12 +1,12 @@
-#include "src/ProfileFile.h"
+#include "launcher/src/ProfileFile.h"
 
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "support/LauncherFixture.h"
-#include "testsupport/TempDir.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "src/ServerList.h"
+#include "launcher/src/ServerList.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "src/XmlDocument.h"
-#include "support/LauncherFixture.h"
-#include "testsupport/TempDir.h"
+#include "launcher/src/XmlDocument.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

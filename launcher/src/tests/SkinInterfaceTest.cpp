@@ -1,13 +1,13 @@
-#include "src/SkinInterface.h"
+#include "launcher/src/SkinInterface.h"
 
 #include <string>
 
 #include <gd.h>
 #include <gtest/gtest.h>
 
-#include "src/MessageTemplate.h"
-#include "src/XmlDocument.h"
-#include "testsupport/TempDir.h"
+#include "launcher/src/MessageTemplate.h"
+#include "launcher/src/XmlDocument.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ TEST(SkinInterfaceTest, BarsSpansAndTheSkinPicture)
 
 #include <fstream>
 
-#include "support/LauncherSession.h"
+#include "launcher/src/tests/support/LauncherSession.h"
 
 namespace {
 

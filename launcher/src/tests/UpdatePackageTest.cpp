@@ -1,12 +1,12 @@
-#include "src/UpdatePackage.h"
+#include "launcher/src/UpdatePackage.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "src/XmlDocument.h"
-#include "support/LauncherFixture.h"
+#include "launcher/src/XmlDocument.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
 
 namespace {
 

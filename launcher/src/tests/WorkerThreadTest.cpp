@@ -1,4 +1,4 @@
-#include "src/WorkerThread.h"
+#include "launcher/src/WorkerThread.h"
 
 #include <sys/wait.h>
 #include <signal.h>
@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/Shell.h"
-#include "src/LauncherDlg.h"
-#include "src/PackageSignature.h"
-#include "nsis/tests/support/ArchiveWriter.h"
-#include "support/LauncherSession.h"
+#include "platform/shell/Shell.h"
+#include "launcher/src/LauncherDlg.h"
+#include "launcher/src/PackageSignature.h"
+#include "platform/nsis/tests/support/ArchiveWriter.h"
+#include "launcher/src/tests/support/LauncherSession.h"
 
 namespace {
 

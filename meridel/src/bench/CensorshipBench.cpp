@@ -12,8 +12,8 @@
 
 #include <boost/regex/icu.hpp>
 
-#include "src/Censorship.h"
-#include "src/CodePoints.h"
+#include "meridel/src/Censorship.h"
+#include "meridel/src/CodePoints.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "src/Camera.h"
-#include "src/CameraManager.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzMemoryVolume.h"
-#include "xml/Parser.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "meridel/src/Camera.h"
+#include "meridel/src/CameraManager.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

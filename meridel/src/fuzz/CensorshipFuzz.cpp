@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/Censorship.h"
+#include "meridel/src/Censorship.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -5,9 +5,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "src/Minimap.h"
-#include "testsupport/FuzzMemoryVolume.h"
-#include "xml/Parser.h"
+#include "meridel/src/Minimap.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -18,16 +18,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lsd/Factory.h"
-#include "lua/testing/ScriptApiDriver.h"
-#include "luaplus/LuaState.h"
-#include "phy/PhysicManager.h"
-#include "src/LevelEngine.h"
-#include "src/tests/support/AgentFixtures.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Time.h"
-#include "xml/Parser.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "meridel/src/LevelEngine.h"
+#include "meridel/src/tests/support/AgentFixtures.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

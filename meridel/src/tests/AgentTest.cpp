@@ -1,4 +1,4 @@
-#include "src/Agent.h"
+#include "meridel/src/Agent.h"
 
 #include <functional>
 #include <map>
@@ -7,18 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/BillboardComponent.h"
-#include "lsd/CameraComponents.h"
-#include "lsd/ElementComponent.h"
-#include "mdl/Model.h"
-#include "phy/ActorDef.h"
-#include "phy/Element.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/PhysicManager.h"
-#include "src/IdleAnimationComponent.h"
-#include "support/AgentFixtures.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/BillboardComponent.h"
+#include "library/dev/src/lsd/CameraComponents.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "meridel/src/IdleAnimationComponent.h"
+#include "meridel/src/tests/support/AgentFixtures.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace {
 

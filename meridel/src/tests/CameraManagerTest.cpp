@@ -1,4 +1,4 @@
-#include "src/CameraManager.h"
+#include "meridel/src/CameraManager.h"
 
 #include <map>
 #include <memory>
@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include "camera/CameraDirector.h"
-#include "camera/Cameraman.h"
-#include "camera/MovementInterfaces.h"
-#include "lsd/Level.h"
-#include "lsd/PhysicElement.h"
-#include "src/Camera.h"
-#include "src/ThirdPersonCamera.h"
-#include "src/Trajectory.h"
-#include "support/CityFixtures.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/DefaultVolume.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/camera/CameraDirector.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "meridel/src/Camera.h"
+#include "meridel/src/ThirdPersonCamera.h"
+#include "meridel/src/Trajectory.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/DefaultVolume.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "src/Camera.h"
+#include "meridel/src/Camera.h"
 
 #include <cmath>
 #include <memory>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Trajectory.h"
-#include "src/TrajectoryManager.h"
-#include "support/CityFixtures.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
+#include "meridel/src/Trajectory.h"
+#include "meridel/src/TrajectoryManager.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

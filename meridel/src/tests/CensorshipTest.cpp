@@ -1,16 +1,16 @@
-#include "src/Censorship.h"
+#include "meridel/src/Censorship.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "src/CensorshipComponent.h"
-#include "src/CensorshipCreator.h"
-#include "src/CodePoints.h"
-#include "src/RadixTree.h"
-#include "support/CityFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "meridel/src/CensorshipComponent.h"
+#include "meridel/src/CensorshipCreator.h"
+#include "meridel/src/CodePoints.h"
+#include "meridel/src/RadixTree.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

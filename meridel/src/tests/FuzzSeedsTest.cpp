@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Camera.h"
-#include "src/CameraManager.h"
-#include "src/Minimap.h"
-#include "support/CityFixtures.h"
-#include "testsupport/TempDir.h"
+#include "meridel/src/Camera.h"
+#include "meridel/src/CameraManager.h"
+#include "meridel/src/Minimap.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
-#include "../fuzz/CensorshipFuzz.cpp"
+#include "meridel/src/fuzz/CensorshipFuzz.cpp"
 
 namespace {
 

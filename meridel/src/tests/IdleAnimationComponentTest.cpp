@@ -1,9 +1,9 @@
-#include "src/IdleAnimationComponent.h"
+#include "meridel/src/IdleAnimationComponent.h"
 
 #include <gtest/gtest.h>
 
-#include "support/AgentFixtures.h"
-#include "sys/Symbol.h"
+#include "meridel/src/tests/support/AgentFixtures.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace {
 

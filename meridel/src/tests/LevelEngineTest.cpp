@@ -7,18 +7,18 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gui/Frame.h"
-#include "lsd/Factory.h"
-#include "lsd/Level.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaException.h"
-#include "phy/Element.h"
-#include "phy/PhysicManager.h"
-#include "src/LevelEngine.h"
-#include "src/MissionManagerSerializer.h"
-#include "support/AgentFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "meridel/src/LevelEngine.h"
+#include "meridel/src/MissionManagerSerializer.h"
+#include "meridel/src/tests/support/AgentFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

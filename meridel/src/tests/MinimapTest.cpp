@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "src/Minimap.h"
-#include "support/CityFixtures.h"
-#include "testsupport/DefaultVolume.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gui/Frame.h"
+#include "meridel/src/Minimap.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/testsupport/DefaultVolume.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

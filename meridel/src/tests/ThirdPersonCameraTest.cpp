@@ -1,4 +1,4 @@
-#include "src/ThirdPersonCamera.h"
+#include "meridel/src/ThirdPersonCamera.h"
 
 #include <cmath>
 #include <memory>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "phy/Geom.h"
-#include "support/CityFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/phy/Geom.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

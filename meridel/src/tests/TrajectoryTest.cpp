@@ -1,4 +1,4 @@
-#include "src/Trajectory.h"
+#include "meridel/src/Trajectory.h"
 
 #include <cmath>
 #include <memory>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/TrajectoryManager.h"
-#include "support/CityFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "meridel/src/TrajectoryManager.h"
+#include "meridel/src/tests/support/CityFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <SDL.h>
 
-#include "dinput/DirectInput.h"
-#include "dinput/ScriptedDirectInput.h"
+#include "platform/dinput/DirectInput.h"
+#include "platform/dinput/ScriptedDirectInput.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // FFmpeg opened on first use: this program does not link it, as the client
 // does not.
-#include "dshow/FFmpegLibrary.h"
+#include "platform/dshow/FFmpegLibrary.h"
 
 #include <dlfcn.h>
 

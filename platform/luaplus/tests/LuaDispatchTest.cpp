@@ -1,4 +1,4 @@
-#include "luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

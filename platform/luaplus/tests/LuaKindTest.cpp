@@ -1,5 +1,5 @@
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaRelease.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaRelease.h"
 
 #include <cstring>
 #include <new>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace KindTest {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 #include <cstring>
 #include <string>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

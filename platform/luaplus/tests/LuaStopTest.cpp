@@ -1,4 +1,4 @@
-#include "luaplus/LuaStop.h"
+#include "platform/luaplus/LuaStop.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

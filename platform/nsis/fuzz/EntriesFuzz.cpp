@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "nsis/SetupArchive.h"
+#include "platform/nsis/SetupArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -1,4 +1,4 @@
-#include "nsis/SetupArchive.h"
+#include "platform/nsis/SetupArchive.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ArchiveWriter.h"
+#include "platform/nsis/tests/support/ArchiveWriter.h"
 
 namespace {
 

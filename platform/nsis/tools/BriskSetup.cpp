@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "nsis/SetupArchive.h"
-#include "sys/CommandLine.h"
+#include "platform/nsis/SetupArchive.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 const char* const kUsage = "usage: brisk-setup PACKAGE [/SHOWPROGRESS] [/NCRC] /D=FOLDER\n";
 

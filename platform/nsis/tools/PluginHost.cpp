@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "nsis/PluginApi.h"
-#include "sys/CommandLine.h"
+#include "platform/nsis/PluginApi.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 const char* const kUsage = "usage: nsis-plugin-host [--string-size N] <plug-in> <export> [argument...]\n";
 

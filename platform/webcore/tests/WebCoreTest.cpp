@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "webcore/WebCore.h"
+#include "platform/webcore/WebCore.h"
 
 namespace {
 

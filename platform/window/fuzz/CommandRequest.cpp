@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window/CommandChannel.h"
+#include "platform/window/CommandChannel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "window/HostChannel.h"
+#include "platform/window/HostChannel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,4 +1,4 @@
-#include "window/Clipboard.h"
+#include "platform/window/Clipboard.h"
 
 #include <cstring>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "winconst/WinConstants.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

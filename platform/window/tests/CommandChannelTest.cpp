@@ -1,4 +1,4 @@
-#include "window/CommandChannel.h"
+#include "platform/window/CommandChannel.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "window/NativeWindow.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The channel to a host program: the test plays the host on the socket and
 // its thread is the game's window thread.
-#include "window/HostChannel.h"
+#include "platform/window/HostChannel.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "window/NativeWindow.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

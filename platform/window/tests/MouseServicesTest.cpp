@@ -1,4 +1,4 @@
-#include "window/MouseServices.h"
+#include "platform/window/MouseServices.h"
 
 #include <cstring>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "window/CursorImage.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/CursorImage.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

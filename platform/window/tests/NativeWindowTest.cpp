@@ -1,4 +1,4 @@
-#include "window/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 #include <cstring>
 #include <string>
@@ -8,10 +8,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "window/Clipboard.h"
-#include "window/KeyTranslation.h"
-#include "window/MouseServices.h"
-#include "winconst/WinConstants.h"
+#include "platform/window/Clipboard.h"
+#include "platform/window/KeyTranslation.h"
+#include "platform/window/MouseServices.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

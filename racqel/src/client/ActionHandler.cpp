@@ -1,16 +1,16 @@
-#include "client/ActionHandler.h"
+#include "racqel/src/client/ActionHandler.h"
 
 #include <exception>
 
-#include "client/Match.h"
-#include "client/Network.h"
-#include "client/RacqelGameEngine.h"
-#include "common/IngameStatus.h"
-#include "common/MatchResult.h"
-#include "common/RacqelLog.h"
-#include "common/StartLoading.h"
-#include "hsm/Dictionary.h"
-#include "net/Serializer.h"
+#include "racqel/src/client/Match.h"
+#include "racqel/src/client/Network.h"
+#include "racqel/src/client/RacqelGameEngine.h"
+#include "racqel/src/common/IngameStatus.h"
+#include "racqel/src/common/MatchResult.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "racqel/src/common/StartLoading.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace Racqel {
 

@@ -1,18 +1,18 @@
-#include "client/AgentHost.h"
+#include "racqel/src/client/AgentHost.h"
 
 #include <algorithm>
 
 #include <lua.hpp>
 
-#include "gametools/StateInitializerLua.h"
-#include "hsm/DispatcherLua.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/gametools/StateInitializerLua.h"
+#include "library/dev/src/hsm/DispatcherLua.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Racqel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 

@@ -1,18 +1,18 @@
-#include "client/Ball.h"
+#include "racqel/src/client/Ball.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "client/RacqelLevelComponent.h"
-#include "common/BallConfig.h"
-#include "common/RacqelLog.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/ElementLua.h"
-#include "lsd/GameEngine.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "spm/Mtx4x3.h"
-#include "sys/Color.h"
+#include "racqel/src/client/RacqelLevelComponent.h"
+#include "racqel/src/common/BallConfig.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Color.h"
 
 namespace Racqel {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "lsd/EltDef.h"
-#include "lsd/PhysicElement.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/PhysicElement.h"
 
 namespace LSD {
 class Level;

@@ -1,6 +1,6 @@
-#include "client/DefinitionXmlLoader.h"
+#include "racqel/src/client/DefinitionXmlLoader.h"
 
-#include "client/Ball.h"
+#include "racqel/src/client/Ball.h"
 
 namespace Racqel {
 

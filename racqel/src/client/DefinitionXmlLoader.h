@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
 
 namespace Racqel {
 

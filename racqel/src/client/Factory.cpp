@@ -1,9 +1,9 @@
-#include "client/Factory.h"
+#include "racqel/src/client/Factory.h"
 
 #include <new>
 
-#include "client/DefinitionXmlLoader.h"
-#include "client/GameEngineGameState.h"
+#include "racqel/src/client/DefinitionXmlLoader.h"
+#include "racqel/src/client/GameEngineGameState.h"
 
 namespace Racqel {
 

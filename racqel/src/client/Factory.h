@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lsd/Factory.h"
+#include "library/dev/src/lsd/Factory.h"
 
 namespace Racqel {
 

@@ -1,10 +1,10 @@
-#include "client/GameEngineGameState.h"
+#include "racqel/src/client/GameEngineGameState.h"
 
-#include "common/BallFunction.h"
-#include "common/BallTrajectoryParameters.h"
-#include "gui/Widget.h"
-#include "lsd/LevelEngine.h"
-#include "luaplus/LuaState.h"
+#include "racqel/src/common/BallFunction.h"
+#include "racqel/src/common/BallTrajectoryParameters.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Racqel {
 

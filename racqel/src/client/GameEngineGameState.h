@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/Match.h"
-#include "lsd/GameStates.h"
+#include "racqel/src/client/Match.h"
+#include "library/dev/src/lsd/GameStates.h"
 
 namespace GUI { class Widget; }
 

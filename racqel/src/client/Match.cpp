@@ -1,6 +1,6 @@
-#include "client/Match.h"
+#include "racqel/src/client/Match.h"
 
-#include "lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
 
 namespace Racqel {
 

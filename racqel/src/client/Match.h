@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "common/GameRules.h"
-#include "common/Score.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "racqel/src/common/GameRules.h"
+#include "racqel/src/common/Score.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 

@@ -1,13 +1,13 @@
-#include "client/Network.h"
+#include "racqel/src/client/Network.h"
 
-#include "client/ActionHandler.h"
-#include "client/Match.h"
-#include "common/RacqelLog.h"
-#include "common/IngameStatus.h"
-#include "common/MatchResult.h"
-#include "common/StartLoading.h"
-#include "net/Serializer.h"
-#include "onlineframework/OnlineClient.h"
+#include "racqel/src/client/ActionHandler.h"
+#include "racqel/src/client/Match.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "racqel/src/common/IngameStatus.h"
+#include "racqel/src/common/MatchResult.h"
+#include "racqel/src/common/StartLoading.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Racqel {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "client/SportClient.h"
-#include "gametools/EventMessage.h"
-#include "nfw/GameStatisticsConverter.h"
+#include "arbor/src/client/SportClient.h"
+#include "library/dev/src/gametools/EventMessage.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
 
 class SYS_Option;
 

@@ -1,20 +1,20 @@
-#include "client/RacqelGameEngine.h"
+#include "racqel/src/client/RacqelGameEngine.h"
 
 #include <new>
 
-#include "client/GameEngineGameState.h"
-#include "client/RacqelInitializer.h"
-#include "client/RacqelLevelComponent.h"
-#include "gaf/TimeModifier.h"
-#include "common/TrajectoryManager.h"
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "lsd/LevelEngine.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Symbol.h"
+#include "racqel/src/client/GameEngineGameState.h"
+#include "racqel/src/client/RacqelInitializer.h"
+#include "racqel/src/client/RacqelLevelComponent.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "racqel/src/common/TrajectoryManager.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Racqel {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/AgentHost.h"
-#include "client/Factory.h"
-#include "client/GameEngine.h"
-#include "client/Network.h"
+#include "racqel/src/client/AgentHost.h"
+#include "racqel/src/client/Factory.h"
+#include "arbor/src/client/GameEngine.h"
+#include "racqel/src/client/Network.h"
 
 namespace HSM { class EventDefManager; }
 namespace LSD { class Level; }

@@ -1,10 +1,10 @@
-#include "client/RacqelInitializer.h"
+#include "racqel/src/client/RacqelInitializer.h"
 
 #include <new>
 
-#include "client/RacqelGameEngine.h"
-#include "gaf/GameModules.h"
-#include "gaf/TimeModifier.h"
+#include "racqel/src/client/RacqelGameEngine.h"
+#include "library/dev/src/gaf/GameModules.h"
+#include "library/dev/src/gaf/TimeModifier.h"
 
 namespace Racqel {
 

@@ -1,19 +1,19 @@
-#include "client/RacqelLevelComponent.h"
+#include "racqel/src/client/RacqelLevelComponent.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "common/BallConfig.h"
-#include "common/Court.h"
-#include "common/RacqelLog.h"
-#include "common/TrajectoryManager.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "sys/TimeModifier.h"
+#include "racqel/src/common/BallConfig.h"
+#include "racqel/src/common/Court.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "racqel/src/common/TrajectoryManager.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace Racqel {
 

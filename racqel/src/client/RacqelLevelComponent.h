@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "lsd/Level.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lsd/Level.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace SYS { class AbstractTimeModifier; }
 

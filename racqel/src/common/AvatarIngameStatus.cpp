@@ -1,7 +1,7 @@
-#include "common/AvatarIngameStatus.h"
+#include "racqel/src/common/AvatarIngameStatus.h"
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 

@@ -1,17 +1,17 @@
-#include "common/BallCollisions.h"
+#include "racqel/src/common/BallCollisions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "common/BallConfig.h"
-#include "common/BallFunction.h"
-#include "common/BallTrajectoryFunction.h"
-#include "common/Court.h"
-#include "common/TrajectoryManager.h"
-#include "gametools/CollisionData.h"
-#include "hsm/Event.h"
-#include "hsm/EventDefManager.h"
+#include "racqel/src/common/BallConfig.h"
+#include "racqel/src/common/BallFunction.h"
+#include "racqel/src/common/BallTrajectoryFunction.h"
+#include "racqel/src/common/Court.h"
+#include "racqel/src/common/TrajectoryManager.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDefManager.h"
 
 namespace Racqel {
 namespace Common {

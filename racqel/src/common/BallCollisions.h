@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "hsm/EventDef.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/hsm/EventDef.h"
 
 namespace Racqel {
 namespace Common {

@@ -1,6 +1,6 @@
-#include "common/BallConfig.h"
+#include "racqel/src/common/BallConfig.h"
 
-#include "common/DesignScript.h"
+#include "racqel/src/common/DesignScript.h"
 
 namespace Racqel {
 namespace Common {

@@ -1,13 +1,13 @@
-#include "common/BallFunction.h"
+#include "racqel/src/common/BallFunction.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/BallTrajectoryParameters.h"
-#include "common/DesignScript.h"
-#include "common/RacqelLog.h"
-#include "lua/ScriptValues.h"
-#include "sys/FastMath.h"
+#include "racqel/src/common/BallTrajectoryParameters.h"
+#include "racqel/src/common/DesignScript.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/sys/FastMath.h"
 
 namespace Racqel {
 namespace Common {

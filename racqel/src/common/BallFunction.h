@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/BallParameters.h"
-#include "common/BallTrajectoryFunction.h"
+#include "racqel/src/common/BallParameters.h"
+#include "racqel/src/common/BallTrajectoryFunction.h"
 
 namespace Racqel {
 namespace Common {

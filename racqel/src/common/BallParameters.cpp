@@ -1,7 +1,7 @@
-#include "common/BallParameters.h"
+#include "racqel/src/common/BallParameters.h"
 
-#include "common/DesignScript.h"
-#include "spm/Mtx3.h"
+#include "racqel/src/common/DesignScript.h"
+#include "library/dev/src/spm/Mtx3.h"
 
 namespace Racqel {
 namespace Common {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Racqel {
 namespace Common {

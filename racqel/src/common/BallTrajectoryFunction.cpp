@@ -1,7 +1,7 @@
-#include "common/BallTrajectoryFunction.h"
+#include "racqel/src/common/BallTrajectoryFunction.h"
 
-#include "lua/ScriptValues.h"
-#include "sys/FastMath.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/sys/FastMath.h"
 
 namespace Racqel {
 namespace Common {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/BallParameters.h"
-#include "gametools/TrajectoryFunction.h"
-#include "spm/V3d.h"
+#include "racqel/src/common/BallParameters.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Racqel {
 namespace Common {

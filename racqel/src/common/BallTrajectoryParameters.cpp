@@ -1,8 +1,8 @@
-#include "common/BallTrajectoryParameters.h"
+#include "racqel/src/common/BallTrajectoryParameters.h"
 
-#include "common/BallParameters.h"
-#include "common/DesignScript.h"
-#include "common/RacqelLog.h"
+#include "racqel/src/common/BallParameters.h"
+#include "racqel/src/common/DesignScript.h"
+#include "racqel/src/common/RacqelLog.h"
 
 namespace Racqel {
 namespace Common {

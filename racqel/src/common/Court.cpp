@@ -1,8 +1,8 @@
-#include "common/Court.h"
+#include "racqel/src/common/Court.h"
 
-#include "common/DesignScript.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaState.h"
+#include "racqel/src/common/DesignScript.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Racqel {
 namespace Common {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LuaPlus { class LuaState; }
 

@@ -1,13 +1,13 @@
-#include "common/DesignScript.h"
+#include "racqel/src/common/DesignScript.h"
 
 #include <lua.hpp>
 
-#include "lua/ErrorReport.h"
-#include "lua/ScriptLoader.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptLoader.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace Racqel {
 namespace Common {

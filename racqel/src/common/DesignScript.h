@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Racqel {
 namespace Common {

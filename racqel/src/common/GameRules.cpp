@@ -1,12 +1,12 @@
-#include "common/GameRules.h"
+#include "racqel/src/common/GameRules.h"
 
 #include <limits>
 
-#include "common/RacqelLog.h"
-#include "common/RacqelNetworkEnumsConverter.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/LuaFields.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "racqel/src/common/RacqelNetworkEnumsConverter.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Racqel {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "nfw/MatchRecords.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 struct lua_State;
 

@@ -1,9 +1,9 @@
-#include "common/IngameStatus.h"
+#include "racqel/src/common/IngameStatus.h"
 
-#include "common/RacqelLog.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/LuaFields.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Racqel {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <map>
 
-#include "common/AvatarIngameStatus.h"
-#include "common/Score.h"
-#include "nfw/MatchRecords.h"
-#include "spm/V3d.h"
+#include "racqel/src/common/AvatarIngameStatus.h"
+#include "racqel/src/common/Score.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Racqel {
 

@@ -1,6 +1,6 @@
-#include "common/MatchResult.h"
+#include "racqel/src/common/MatchResult.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,6 +1,6 @@
-#include "common/PointResult.h"
+#include "racqel/src/common/PointResult.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 namespace Score {

@@ -1,6 +1,6 @@
-#include "common/Points.h"
+#include "racqel/src/common/Points.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 namespace Score {

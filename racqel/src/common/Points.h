@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/ScoreAtom.h"
+#include "racqel/src/common/ScoreAtom.h"
 
 namespace Racqel {
 namespace Score {

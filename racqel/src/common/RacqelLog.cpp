@@ -1,4 +1,4 @@
-#include "common/RacqelLog.h"
+#include "racqel/src/common/RacqelLog.h"
 
 namespace Racqel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace Racqel {
 

@@ -1,9 +1,9 @@
-#include "common/RacqelNetworkEnumsConverter.h"
+#include "racqel/src/common/RacqelNetworkEnumsConverter.h"
 
-#include "common/RacqelLog.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/Starter.h"
-#include "sys/Option.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace Arbor {
 namespace Common {

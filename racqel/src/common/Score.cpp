@@ -1,9 +1,9 @@
-#include "common/Score.h"
+#include "racqel/src/common/Score.h"
 
-#include "common/GameRules.h"
-#include "common/RacqelLog.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
+#include "racqel/src/common/GameRules.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 namespace Score {

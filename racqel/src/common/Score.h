@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "common/PointResult.h"
-#include "common/Points.h"
-#include "luaplus/LuaKind.h"
-#include "net/Serializer.h"
-#include "sys/Log.h"
+#include "racqel/src/common/PointResult.h"
+#include "racqel/src/common/Points.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/sys/Log.h"
 
 struct lua_State;
 

@@ -1,6 +1,6 @@
-#include "common/ScoreAtom.h"
+#include "racqel/src/common/ScoreAtom.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 namespace Score {

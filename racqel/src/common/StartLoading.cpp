@@ -1,6 +1,6 @@
-#include "common/StartLoading.h"
+#include "racqel/src/common/StartLoading.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Racqel {
 

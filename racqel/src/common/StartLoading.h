@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 
-#include "common/GameRules.h"
-#include "nfw/MatchRecords.h"
+#include "racqel/src/common/GameRules.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace Racqel {
 

@@ -1,12 +1,12 @@
-#include "common/TrajectoryManager.h"
+#include "racqel/src/common/TrajectoryManager.h"
 
-#include "common/BallCollisions.h"
-#include "common/BallFunction.h"
-#include "common/BallParameters.h"
-#include "common/BallTrajectoryFunction.h"
-#include "gametools/StopFunction.h"
-#include "gametools/Trajectory.h"
-#include "lua/GlobalState.h"
+#include "racqel/src/common/BallCollisions.h"
+#include "racqel/src/common/BallFunction.h"
+#include "racqel/src/common/BallParameters.h"
+#include "racqel/src/common/BallTrajectoryFunction.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/lua/GlobalState.h"
 
 namespace Racqel {
 namespace Common {

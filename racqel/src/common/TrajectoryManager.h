@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "gametools/TrajectoryLua.h"
-#include "gametools/TrajectoryManager.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
 
 namespace HSM { class EventDefManager; }
 namespace LuaPlus { class LuaState; }

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "common/Records.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "strida/src/common/Records.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 #include "server/testing/RaceFinishes.h"
 
 int main(int argc, char** argv)

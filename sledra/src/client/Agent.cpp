@@ -1,4 +1,4 @@
-#include "client/Agent.h"
+#include "sledra/src/client/Agent.h"
 
 namespace Sledra {
 

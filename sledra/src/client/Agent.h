@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lsd/PhysicElement.h"
+#include "library/dev/src/lsd/PhysicElement.h"
 
 namespace Sledra {
 

@@ -1,8 +1,8 @@
-#include "client/Factory.h"
+#include "sledra/src/client/Factory.h"
 
-#include "client/Agent.h"
-#include "client/GameEngineGameState.h"
-#include "client/Menus.h"
+#include "sledra/src/client/Agent.h"
+#include "sledra/src/client/GameEngineGameState.h"
+#include "sledra/src/client/Menus.h"
 
 namespace Sledra {
 

@@ -1,13 +1,13 @@
-#include "client/GameEngineGameState.h"
+#include "sledra/src/client/GameEngineGameState.h"
 
-#include "client/LocatorsManager.h"
-#include "client/SledraActionHandler.h"
-#include "client/SledraGameEngine.h"
-#include "common/SledraLog.h"
-#include "gui/Container.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "lsd/LevelEngine.h"
+#include "sledra/src/client/LocatorsManager.h"
+#include "sledra/src/client/SledraActionHandler.h"
+#include "sledra/src/client/SledraGameEngine.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lsd/LevelEngine.h"
 
 namespace Sledra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/SequenceState.h"
-#include "lsd/GameStates.h"
+#include "sledra/src/client/SequenceState.h"
+#include "library/dev/src/lsd/GameStates.h"
 
 namespace GUI {
 class Widget;

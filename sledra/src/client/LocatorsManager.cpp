@@ -1,12 +1,12 @@
-#include "client/LocatorsManager.h"
+#include "sledra/src/client/LocatorsManager.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/SledraLog.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "sledra/src/common/SledraLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Sledra {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "spm/V3d.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,12 +1,12 @@
-#include "client/LuaInterface.h"
+#include "sledra/src/client/LuaInterface.h"
 
-#include "client/MotionBlurManager.h"
-#include "client/SledraNetwork.h"
-#include "common/SledraLog.h"
-#include "lsd/ElementLua.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
+#include "sledra/src/client/MotionBlurManager.h"
+#include "sledra/src/client/SledraNetwork.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Sledra {
 

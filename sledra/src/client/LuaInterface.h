@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "gametools/MotionBlurRamp.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/gametools/MotionBlurRamp.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LSD {
 class Element;

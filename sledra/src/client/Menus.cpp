@@ -1,4 +1,4 @@
-#include "client/Menus.h"
+#include "sledra/src/client/Menus.h"
 
 namespace Sledra {
 

@@ -1,7 +1,7 @@
-#include "client/MotionBlurManager.h"
+#include "sledra/src/client/MotionBlurManager.h"
 
-#include "common/SledraLog.h"
-#include "renderer/MotionBlur.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/renderer/MotionBlur.h"
 
 namespace Sledra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gametools/MotionBlurRamp.h"
+#include "library/dev/src/gametools/MotionBlurRamp.h"
 
 namespace Renderer {
 class MotionBlur;

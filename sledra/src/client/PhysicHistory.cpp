@@ -1,6 +1,6 @@
-#include "client/PhysicHistory.h"
+#include "sledra/src/client/PhysicHistory.h"
 
-#include "common/SledraLog.h"
+#include "sledra/src/common/SledraLog.h"
 
 namespace Sledra {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Sledra {
 

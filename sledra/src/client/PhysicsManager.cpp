@@ -1,17 +1,17 @@
-#include "client/PhysicsManager.h"
+#include "sledra/src/client/PhysicsManager.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "client/LocatorsManager.h"
-#include "client/LuaInterface.h"
-#include "client/MotionBlurManager.h"
-#include "client/SledPhysics.h"
-#include "client/SledraGameEngine.h"
-#include "common/SledraLog.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaObject.h"
+#include "sledra/src/client/LocatorsManager.h"
+#include "sledra/src/client/LuaInterface.h"
+#include "sledra/src/client/MotionBlurManager.h"
+#include "sledra/src/client/SledPhysics.h"
+#include "sledra/src/client/SledraGameEngine.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Sledra {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "sys/Symbol.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LSD {
 class PhysicElement;

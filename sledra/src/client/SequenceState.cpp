@@ -1,9 +1,9 @@
-#include "client/SequenceState.h"
+#include "sledra/src/client/SequenceState.h"
 
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Sledra {
 

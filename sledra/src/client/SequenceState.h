@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gaf/State.h"
+#include "library/dev/src/gaf/State.h"
 
 struct lua_State;
 

@@ -1,23 +1,23 @@
-#include "client/SledPhysics.h"
+#include "sledra/src/client/SledPhysics.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
 
-#include "client/LocatorsManager.h"
-#include "client/LuaInterface.h"
-#include "client/MotionBlurManager.h"
-#include "client/SledraGameEngine.h"
-#include "client/SledraNetwork.h"
-#include "common/Actions.h"
-#include "common/SledraLog.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ScriptValues.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "spm/Mtx4x3.h"
-#include "sys/Symbol.h"
+#include "sledra/src/client/LocatorsManager.h"
+#include "sledra/src/client/LuaInterface.h"
+#include "sledra/src/client/MotionBlurManager.h"
+#include "sledra/src/client/SledraGameEngine.h"
+#include "sledra/src/client/SledraNetwork.h"
+#include "sledra/src/common/Actions.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Sledra {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "client/PhysicHistory.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "sledra/src/client/PhysicHistory.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LSD {
 class PhysicElement;

@@ -1,22 +1,22 @@
-#include "client/SledraActionHandler.h"
+#include "sledra/src/client/SledraActionHandler.h"
 
 #include <exception>
 
-#include "client/LuaInterface.h"
-#include "client/SledPhysics.h"
-#include "client/SledraGameEngine.h"
-#include "client/SledraNetwork.h"
-#include "common/Actions.h"
-#include "common/IngameStatus.h"
-#include "common/SledraLog.h"
-#include "common/StartLoadMessage.h"
-#include "lsd/Element.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaObject.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/NFWLog.h"
-#include "sys/Symbol.h"
+#include "sledra/src/client/LuaInterface.h"
+#include "sledra/src/client/SledPhysics.h"
+#include "sledra/src/client/SledraGameEngine.h"
+#include "sledra/src/client/SledraNetwork.h"
+#include "sledra/src/common/Actions.h"
+#include "sledra/src/common/IngameStatus.h"
+#include "sledra/src/common/SledraLog.h"
+#include "sledra/src/common/StartLoadMessage.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/NFWLog.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace Sledra {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "ghostandreplay/client/ReplayableActionHandler.h"
-#include "net/Timer.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionHandler.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace Sledra {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <set>
 
-#include "client/Factory.h"
-#include "client/GameEngine.h"
-#include "client/PhysicsManager.h"
-#include "client/SledraNetwork.h"
+#include "sledra/src/client/Factory.h"
+#include "arbor/src/client/GameEngine.h"
+#include "sledra/src/client/PhysicsManager.h"
+#include "sledra/src/client/SledraNetwork.h"
 
 struct lua_State;
 

@@ -1,10 +1,10 @@
-#include "client/SledraInitializer.h"
+#include "sledra/src/client/SledraInitializer.h"
 
 #include <new>
 
-#include "client/SledraGameEngine.h"
-#include "cosplay/DollManager.h"
-#include "gaf/GameModules.h"
+#include "sledra/src/client/SledraGameEngine.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/gaf/GameModules.h"
 
 namespace Sledra {
 

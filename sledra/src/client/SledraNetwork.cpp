@@ -1,10 +1,10 @@
-#include "client/SledraNetwork.h"
+#include "sledra/src/client/SledraNetwork.h"
 
-#include "common/SledraLog.h"
-#include "gaf/GameInitializer.h"
-#include "lua/GlobalState.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Option.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace Sledra {
 

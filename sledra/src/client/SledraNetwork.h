@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "ghostandreplay/client/ReplayableArborClient.h"
-#include "ghostandreplay/client/ReplayableTimeTrial.h"
-#include "nfw/GameStatisticsConverter.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace OnlineFramework {
 class OnlineClient;

@@ -1,4 +1,4 @@
-#include "common/Actions.h"
+#include "sledra/src/common/Actions.h"
 
 #include <cmath>
 #include <cstring>

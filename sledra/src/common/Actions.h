@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "ghostandreplay/client/MotionFault.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "spm/V3d.h"
+#include "library/dev/src/ghostandreplay/client/MotionFault.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Sledra {
 namespace Common {

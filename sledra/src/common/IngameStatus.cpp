@@ -1,11 +1,11 @@
-#include "common/IngameStatus.h"
+#include "sledra/src/common/IngameStatus.h"
 
 #include <cstring>
 
-#include "common/SledraLog.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/LuaFields.h"
+#include "sledra/src/common/SledraLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Sledra {
 namespace Common {

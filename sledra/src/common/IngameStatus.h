@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "common/Actions.h"
-#include "ghostandreplay/client/ReplayableResultBase.h"
-#include "nfw/MatchRecords.h"
-#include "spm/V3d.h"
+#include "sledra/src/common/Actions.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,4 +1,4 @@
-#include "common/SledraLog.h"
+#include "sledra/src/common/SledraLog.h"
 
 namespace Sledra {
 

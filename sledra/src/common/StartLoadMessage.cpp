@@ -1,8 +1,8 @@
-#include "common/StartLoadMessage.h"
+#include "sledra/src/common/StartLoadMessage.h"
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Sledra {
 

@@ -4,8 +4,8 @@
 #include <list>
 #include <vector>
 
-#include "ghostandreplay/client/ReplayableStartLoadBase.h"
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace Sledra {
 

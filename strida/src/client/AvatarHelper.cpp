@@ -1,14 +1,14 @@
-#include "client/AvatarHelper.h"
+#include "strida/src/client/AvatarHelper.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "client/PathRail.h"
-#include "common/RaceTrack.h"
-#include "common/StridaLog.h"
-#include "lsd/PhysicElement.h"
-#include "phy/Element.h"
+#include "strida/src/client/PathRail.h"
+#include "strida/src/common/RaceTrack.h"
+#include "strida/src/common/StridaLog.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/phy/Element.h"
 
 namespace Strida {
 

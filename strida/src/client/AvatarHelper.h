@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LSD {
 class Element;

@@ -1,8 +1,8 @@
-#include "client/Factory.h"
+#include "strida/src/client/Factory.h"
 
-#include "client/GameEngineGameState.h"
-#include "client/Menus.h"
-#include "src/LevelEngine.h"
+#include "strida/src/client/GameEngineGameState.h"
+#include "strida/src/client/Menus.h"
+#include "meridel/src/LevelEngine.h"
 
 namespace Strida {
 

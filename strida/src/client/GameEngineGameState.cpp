@@ -1,10 +1,10 @@
-#include "client/GameEngineGameState.h"
+#include "strida/src/client/GameEngineGameState.h"
 
-#include "client/StridaGameEngine.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
+#include "strida/src/client/StridaGameEngine.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Strida {
 

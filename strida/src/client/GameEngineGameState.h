@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/TrainingState.h"
-#include "lsd/GameStates.h"
+#include "strida/src/client/TrainingState.h"
+#include "library/dev/src/lsd/GameStates.h"
 
 namespace Strida {
 

@@ -1,7 +1,7 @@
-#include "client/Menus.h"
+#include "strida/src/client/Menus.h"
 
-#include "gui/Root.h"
-#include "lsd/GameEngine.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/lsd/GameEngine.h"
 
 namespace Strida {
 

@@ -1,8 +1,8 @@
-#include "client/PathRail.h"
+#include "strida/src/client/PathRail.h"
 
 #include <algorithm>
 
-#include "common/StridaLog.h"
+#include "strida/src/common/StridaLog.h"
 
 namespace Strida {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Strida {
 

@@ -1,4 +1,4 @@
-#include "client/StridaActionHandler.h"
+#include "strida/src/client/StridaActionHandler.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
-#include "client/StridaNetwork.h"
-#include "common/Records.h"
-#include "common/StridaLog.h"
-#include "lua/ScriptValues.h"
-#include "net/Serializer.h"
+#include "strida/src/client/StridaNetwork.h"
+#include "strida/src/common/Records.h"
+#include "strida/src/common/StridaLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace Strida {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "client/ActionHandler.h"
+#include "arbor/src/client/ActionHandler.h"
 
 namespace Strida {
 

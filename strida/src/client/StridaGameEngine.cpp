@@ -1,10 +1,10 @@
-#include "client/StridaGameEngine.h"
+#include "strida/src/client/StridaGameEngine.h"
 
-#include "client/GameEngineGameState.h"
-#include "client/StridaInitializer.h"
-#include "client/TrainingState.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
+#include "strida/src/client/GameEngineGameState.h"
+#include "strida/src/client/StridaInitializer.h"
+#include "strida/src/client/TrainingState.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Strida {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "client/Factory.h"
-#include "client/GameEngine.h"
-#include "client/StridaNetwork.h"
-#include "common/RaceTrack.h"
-#include "gametools/TrajectoryManager.h"
+#include "strida/src/client/Factory.h"
+#include "arbor/src/client/GameEngine.h"
+#include "strida/src/client/StridaNetwork.h"
+#include "strida/src/common/RaceTrack.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
 
 namespace Strida {
 

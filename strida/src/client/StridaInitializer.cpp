@@ -1,9 +1,9 @@
-#include "client/StridaInitializer.h"
+#include "strida/src/client/StridaInitializer.h"
 
 #include <new>
 
-#include "client/StridaGameEngine.h"
-#include "gaf/GameModules.h"
+#include "strida/src/client/StridaGameEngine.h"
+#include "library/dev/src/gaf/GameModules.h"
 
 namespace Strida {
 

@@ -1,15 +1,15 @@
-#include "client/StridaNetwork.h"
+#include "strida/src/client/StridaNetwork.h"
 
-#include "client/StridaActionHandler.h"
-#include "common/Records.h"
-#include "common/StridaLog.h"
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "lua/GlobalState.h"
-#include "net/Serializer.h"
-#include "sys/Option.h"
-#include "nfw/MatchMessages.h"
-#include "onlineframework/OnlineClient.h"
+#include "strida/src/client/StridaActionHandler.h"
+#include "strida/src/common/Records.h"
+#include "strida/src/common/StridaLog.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace Strida {
 

@@ -4,12 +4,12 @@
 #include <functional>
 #include <set>
 
-#include "client/SportClient.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/GameStatisticsConverter.h"
-#include "sys/Singleton.h"
+#include "arbor/src/client/SportClient.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace OnlineFramework {
 class OnlineClient;

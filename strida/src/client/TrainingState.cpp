@@ -1,15 +1,15 @@
-#include "client/TrainingState.h"
+#include "strida/src/client/TrainingState.h"
 
-#include "common/RaceTrack.h"
-#include "common/StridaLog.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "lsd/Element.h"
-#include "lsd/ElementLua.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaState.h"
+#include "strida/src/common/RaceTrack.h"
+#include "strida/src/common/StridaLog.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace Strida {
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <memory>
 
-#include "client/AvatarHelper.h"
-#include "client/PathRail.h"
-#include "gaf/State.h"
-#include "lsd/GameStates.h"
+#include "strida/src/client/AvatarHelper.h"
+#include "strida/src/client/PathRail.h"
+#include "library/dev/src/gaf/State.h"
+#include "library/dev/src/lsd/GameStates.h"
 
 struct lua_State;
 

@@ -1,9 +1,9 @@
-#include "common/RaceTrack.h"
+#include "strida/src/common/RaceTrack.h"
 
 #include <cmath>
 
-#include "common/StridaLog.h"
-#include "sys/Archive.h"
+#include "strida/src/common/StridaLog.h"
+#include "library/dev/src/sys/Archive.h"
 
 namespace Strida {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx4x3.h"
-#include "spm/PathTrack.h"
-#include "spm/RaceTrackScript.h"
-#include "spm/Rectangle.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/PathTrack.h"
+#include "library/dev/src/spm/RaceTrackScript.h"
+#include "library/dev/src/spm/Rectangle.h"
 
 namespace Strida {
 

@@ -1,7 +1,7 @@
-#include "common/Records.h"
+#include "strida/src/common/Records.h"
 
-#include "common/StridaLog.h"
-#include "luaplus/LuaObject.h"
+#include "strida/src/common/StridaLog.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Strida {
 namespace Common {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Serializer.h"
-#include "nfw/MatchRecords.h"
-#include "spm/V3d.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,4 +1,4 @@
-#include "common/StridaLog.h"
+#include "strida/src/common/StridaLog.h"
 
 namespace Strida {
 

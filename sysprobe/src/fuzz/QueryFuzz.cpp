@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "nsis/PluginApi.h"
-#include "wmi/Wmi.h"
+#include "platform/nsis/PluginApi.h"
+#include "platform/wmi/Wmi.h"
 
 extern "C" {
 void Request(void*, int, wchar_t*, NSIS::StackNode**, void*);

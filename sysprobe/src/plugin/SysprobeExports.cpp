@@ -1,6 +1,6 @@
 // The plug-in's exports, in export order, with the installer's call convention.
-#include "nsis/PluginApi.h"
-#include "src/Sysprobe.h"
+#include "platform/nsis/PluginApi.h"
+#include "sysprobe/src/Sysprobe.h"
 
 #define SYSPROBE_EXPORT(name)                                                                                         \
     extern "C" __attribute__((visibility("default"))) void name(void*, int stringSize, wchar_t* variables,           \

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "nsis/PluginApi.h"
-#include "src/Sysprobe.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
-#include "wmi/Wmi.h"
+#include "platform/nsis/PluginApi.h"
+#include "sysprobe/src/Sysprobe.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
+#include "platform/wmi/Wmi.h"
 
 extern "C" {
 void OS(void*, int, wchar_t*, NSIS::StackNode**, void*);

@@ -7,12 +7,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
-#include "src/ActionHandler.h"
-#include "src/Network.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
+#include "zandor/src/ActionHandler.h"
+#include "zandor/src/Network.h"
 
 namespace {
 

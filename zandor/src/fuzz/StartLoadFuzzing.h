@@ -9,9 +9,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
-#include "src/ActionHandler.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
+#include "zandor/src/ActionHandler.h"
 
 namespace ZandorFuzz {
 

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/tests/support/AnimFixture.h"
-#include "hsm/Dispatcher.h"
-#include "hsm/HolderLua.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "src/HsmAgents.h"
-#include "src/Match.h"
-#include "sys/TimeModifier.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/gametools/tests/support/AnimFixture.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/Match.h"
+#include "library/dev/src/sys/TimeModifier.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <gc/gc.h>
 #endif
 
-#include "src/BallFunction.h"
-#include "src/RollingBallFunction.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/RollingBallFunction.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <boost/variant/get.hpp>
 #include <gtest/gtest.h>
 
-#include "hsm/Event.h"
-#include "src/BallFunction.h"
-#include "src/BasketCollisionCallbacks.h"
-#include "src/EventCollisionData.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/hsm/Event.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/BasketCollisionCallbacks.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/StopFunction.h"
-#include "hsm/Event.h"
-#include "src/BallFunction.h"
-#include "src/DunkCollisionCallbacks.h"
-#include "src/EventCollisionData.h"
-#include "src/JumpSequenceFunction.h"
-#include "src/ReceiveDunkFunction.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/hsm/Event.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/DunkCollisionCallbacks.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/JumpSequenceFunction.h"
+#include "zandor/src/ReceiveDunkFunction.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

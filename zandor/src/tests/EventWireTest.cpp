@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "hsm/Dictionary.h"
-#include "hsm/EventDef.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "src/ActionHandler.h"
-#include "src/Network.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "zandor/src/ActionHandler.h"
+#include "zandor/src/Network.h"
 
 namespace {
 

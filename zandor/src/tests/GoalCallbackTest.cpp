@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "hsm/Event.h"
-#include "src/BallFunction.h"
-#include "src/EventCollisionData.h"
-#include "src/GoalCollisionCallbacks.h"
-#include "src/RollingBallFunction.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/hsm/Event.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/GoalCollisionCallbacks.h"
+#include "zandor/src/RollingBallFunction.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

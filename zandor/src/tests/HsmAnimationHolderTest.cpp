@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/tests/support/ElementFixtures.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/ChannelMixer.h"
-#include "src/HsmAnimationHolder.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/ChannelMixer.h"
+#include "zandor/src/HsmAnimationHolder.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/CollisionData.h"
-#include "src/JumpPlayerTiming.h"
-#include "src/PlayerTimingDef.h"
-#include "src/tests/support/TimingFixture.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "zandor/src/JumpPlayerTiming.h"
+#include "zandor/src/PlayerTimingDef.h"
+#include "zandor/src/tests/support/TimingFixture.h"
 
 namespace {
 

@@ -7,21 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MatchResult.h"
-#include "gametools/EventMessage.h"
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "onlineframework/OnlineClient.h"
-#include "src/ActionHandler.h"
-#include "hsm/Dispatcher.h"
-#include "hsm/HsmAgent.h"
-#include "src/Network.h"
-#include "src/StartLoadGameHandler.h"
-#include "testsupport/LogCapture.h"
+#include "racqel/src/common/MatchResult.h"
+#include "library/dev/src/gametools/EventMessage.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "zandor/src/ActionHandler.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "zandor/src/Network.h"
+#include "zandor/src/StartLoadGameHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

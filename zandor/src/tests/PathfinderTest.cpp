@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/StopFunction.h"
-#include "gametools/tests/support/AnimFixture.h"
-#include "hsm/HolderLua.h"
-#include "src/HsmAgentHolderLua.h"
-#include "src/HsmAgents.h"
-#include "src/Pathfinder.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/tests/support/AnimFixture.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "zandor/src/HsmAgentHolderLua.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/Pathfinder.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

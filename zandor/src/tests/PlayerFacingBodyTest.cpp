@@ -7,21 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/tests/support/AnimFixture.h"
-#include "hsm/HolderLua.h"
-#include "lsd/PhysicElement.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/PhysicWorld.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "src/EventCollisionData.h"
-#include "src/GroundMotionFunction.h"
-#include "src/HsmAgents.h"
-#include "src/JumpSequenceFunction.h"
-#include "src/PlayerMotionCallbacks.h"
-#include "src/ReceiveDunkFunction.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/gametools/tests/support/AnimFixture.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/PhysicWorld.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/GroundMotionFunction.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/JumpSequenceFunction.h"
+#include "zandor/src/PlayerMotionCallbacks.h"
+#include "zandor/src/ReceiveDunkFunction.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/tests/support/AnimFixture.h"
-#include "hsm/HolderLua.h"
-#include "src/GroundMotionFunction.h"
-#include "src/HsmAgents.h"
-#include "src/JumpSequenceFunction.h"
-#include "src/ReceiveDunkFunction.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/gametools/tests/support/AnimFixture.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "zandor/src/GroundMotionFunction.h"
+#include "zandor/src/HsmAgents.h"
+#include "zandor/src/JumpSequenceFunction.h"
+#include "zandor/src/ReceiveDunkFunction.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

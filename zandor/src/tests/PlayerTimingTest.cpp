@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/ObjectWithLuaSide.h"
-#include "src/PlayerTiming.h"
-#include "src/PlayerTimingDef.h"
-#include "src/PlayerTimingManager.h"
-#include "src/tests/support/TimingFixture.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "zandor/src/PlayerTiming.h"
+#include "zandor/src/PlayerTimingDef.h"
+#include "zandor/src/PlayerTimingManager.h"
+#include "zandor/src/tests/support/TimingFixture.h"
 
 namespace {
 

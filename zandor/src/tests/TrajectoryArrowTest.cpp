@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/Trajectory.h"
-#include "src/TrajectoryArrow.h"
-#include "src/tests/support/TimingFixture.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "zandor/src/TrajectoryArrow.h"
+#include "zandor/src/tests/support/TimingFixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/StopFunction.h"
-#include "gametools/Trajectory.h"
-#include "hsm/Event.h"
-#include "src/BallFunction.h"
-#include "src/EventCollisionData.h"
-#include "src/TrajectoryFunction.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/hsm/Event.h"
+#include "zandor/src/BallFunction.h"
+#include "zandor/src/EventCollisionData.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <fstream>
 #include <string>
 
-#include "client/AlpenaGameEngine.h"
-#include "client/AlpenaInitializer.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/tests/support/ModuleStart.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "alpena/src/client/AlpenaInitializer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/tests/support/ModuleStart.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
 
 namespace AlpenaFuzz {
 

@@ -9,9 +9,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "RaceStart.h"
-#include "lua/GlobalState.h"
-#include "lua/testing/ScriptApiDriver.h"
+#include "alpena/src/client/fuzz/RaceStart.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/SkierAnimationsManager.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
+#include "alpena/src/client/SkierAnimationsManager.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaGameEngine.h"
-#include "client/AlpenaInitializer.h"
-#include "client/tests/support/ModuleFixture.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/PhysicElement.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "alpena/src/client/AlpenaGameEngine.h"
+#include "alpena/src/client/AlpenaInitializer.h"
+#include "arbor/src/client/tests/support/ModuleFixture.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace AlpenaTest {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/RaceSampleCheck.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/RaceSampleCheck.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

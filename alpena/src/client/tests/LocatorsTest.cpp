@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/LocatorsManager.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
-#include "client/tests/LoggedText.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/LocatorsManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "alpena/src/client/tests/LoggedText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace AlpenaTest {
 

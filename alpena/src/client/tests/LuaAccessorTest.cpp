@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/MultiplayerPhysics.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/MultiplayerPhysics.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/MotionBlurManager.h"
-#include "dpy/RenderTarget.h"
-#include "renderer/MotionBlur.h"
-#include "testsupport/LogCapture.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/MotionBlurManager.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/renderer/MotionBlur.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

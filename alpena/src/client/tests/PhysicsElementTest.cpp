@@ -14,23 +14,23 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/AlpenaPhysics.h"
-#include "client/SkiBlade.h"
-#include "lsd/tests/support/PhysicWorld.h"
-#include "luaplus/LuaState.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
-#include "phy/ActorDef.h"
-#include "phy/Element.h"
-#include "phy/GeomDef.h"
-#include "phy/Geom.h"
-#include "phy/ContactRecord.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/AlpenaPhysics.h"
+#include "alpena/src/client/SkiBlade.h"
+#include "library/dev/src/lsd/tests/support/PhysicWorld.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/ContactRecord.h"
 #include <cstdlib>
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
-#include "client/tests/LoggedText.h"
-#include "client/tests/SkierLeg.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "alpena/src/client/tests/LoggedText.h"
+#include "alpena/src/client/tests/SkierLeg.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/AlpenaPhysics.h"
-#include "client/LocatorsManager.h"
-#include "client/MotionBlurManager.h"
-#include "dpy/RenderTarget.h"
-#include "renderer/MotionBlur.h"
-#include "luaplus/LuaState.h"
-#include "src/Camera.h"
-#include "src/CameraManager.h"
-#include "testsupport/LogCapture.h"
-#include "client/tests/LoggedText.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/AlpenaPhysics.h"
+#include "alpena/src/client/LocatorsManager.h"
+#include "alpena/src/client/MotionBlurManager.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/renderer/MotionBlur.h"
+#include "platform/luaplus/LuaState.h"
+#include "meridel/src/Camera.h"
+#include "meridel/src/CameraManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "alpena/src/client/tests/LoggedText.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/RaceCameraController.h"
-#include "client/RaceCameras.h"
-#include "lsd/PhysicElement.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
-#include "luaplus/LuaState.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/RaceCameraController.h"
+#include "alpena/src/client/RaceCameras.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaActionHandler.h"
-#include "client/AlpenaAgent.h"
-#include "client/AlpenaGameState.h"
-#include "client/AlpenaPhysics.h"
-#include "client/LocatorsManager.h"
-#include "client/MultiplayerPhysics.h"
-#include "client/RaceCameraController.h"
-#include "client/tests/EngineFixture.h"
-#include "client/tests/LoggedText.h"
-#include "gui/Widget.h"
-#include "luaplus/LuaException.h"
+#include "alpena/src/client/AlpenaActionHandler.h"
+#include "alpena/src/client/AlpenaAgent.h"
+#include "alpena/src/client/AlpenaGameState.h"
+#include "alpena/src/client/AlpenaPhysics.h"
+#include "alpena/src/client/LocatorsManager.h"
+#include "alpena/src/client/MultiplayerPhysics.h"
+#include "alpena/src/client/RaceCameraController.h"
+#include "alpena/src/client/tests/EngineFixture.h"
+#include "alpena/src/client/tests/LoggedText.h"
+#include "library/dev/src/gui/Widget.h"
+#include "platform/luaplus/LuaException.h"
 
 namespace {
 

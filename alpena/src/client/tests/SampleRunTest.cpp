@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Actions.h"
-#include "ghostandreplay/Ghost.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/SampleRun.h"
+#include "alpena/src/common/Actions.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/SampleRun.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AlpenaLuaAccessor.h"
-#include "client/SkiBlade.h"
-#include "mdl/AnimationMixer.h"
-#include "phy/Actor.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "phy/PhysicManager.h"
-#include "spm/Mtx4x3.h"
-#include "client/tests/LoggedText.h"
-#include "client/tests/SkierLeg.h"
-#include "testsupport/LogCapture.h"
+#include "alpena/src/client/AlpenaLuaAccessor.h"
+#include "alpena/src/client/SkiBlade.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "alpena/src/client/tests/LoggedText.h"
+#include "alpena/src/client/tests/SkierLeg.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "mdl/AnimationMixer.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Skeleton.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace AlpenaTest {
 

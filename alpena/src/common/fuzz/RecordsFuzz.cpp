@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/Actions.h"
-#include "common/IngameStatus.h"
-#include "net/Serializer.h"
+#include "alpena/src/common/Actions.h"
+#include "alpena/src/common/IngameStatus.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

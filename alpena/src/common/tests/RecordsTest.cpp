@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "common/Actions.h"
-#include "common/IngameStatus.h"
-#include "common/StatisticsConverter.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
+#include "alpena/src/common/Actions.h"
+#include "alpena/src/common/IngameStatus.h"
+#include "alpena/src/common/StatisticsConverter.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/SportClient.h"
-#include "client/TimeTrialActionHandler.h"
-#include "client/TimeTrialClient.h"
-#include "client/TrialMessageHandlers.h"
-#include "luaplus/LuaState.h"
-#include "net/Message.h"
+#include "arbor/src/client/SportClient.h"
+#include "arbor/src/client/TimeTrialActionHandler.h"
+#include "arbor/src/client/TimeTrialClient.h"
+#include "arbor/src/client/TrialMessageHandlers.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Message.h"
 
 namespace {
 

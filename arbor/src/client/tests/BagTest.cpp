@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "client/Bag.h"
-#include "client/DropZones.h"
-#include "client/Goods.h"
-#include "client/ScreenParts.h"
-#include "client/SlotManager.h"
-#include "gui/DragAndDropper.h"
-#include "support/ScreenTest.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/Bag.h"
+#include "arbor/src/client/DropZones.h"
+#include "arbor/src/client/Goods.h"
+#include "arbor/src/client/ScreenParts.h"
+#include "arbor/src/client/SlotManager.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "arbor/src/client/tests/support/ScreenTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "client/BagItem.h"
-#include "client/BagItemWidget.h"
-#include "client/Goods.h"
-#include "gui/Container.h"
-#include "gui/Label.h"
-#include "support/ScreenTest.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/BagItem.h"
+#include "arbor/src/client/BagItemWidget.h"
+#include "arbor/src/client/Goods.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Label.h"
+#include "arbor/src/client/tests/support/ScreenTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <lua.hpp>
 
-#include "client/ClientTime.h"
-#include "client/SessionInfo.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/ClientTime.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 
 #include <lua.hpp>
 
-#include "client/ActionHandler.h"
-#include "client/SessionInfo.h"
-#include "client/SportClient.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/ClockSource.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "nfw/AfterMatchRecords.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/testing/BoundClient.h"
-#include "onlineframework/OnlineClient.h"
-#include "support/SportClientFixture.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/ActionHandler.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "arbor/src/client/SportClient.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "arbor/src/client/tests/support/SportClientFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/SportInfos.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/InfoRepository.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/SportInfos.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/InfoRepository.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

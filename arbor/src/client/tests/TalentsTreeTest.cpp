@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "client/Goods.h"
-#include "client/SlotManager.h"
-#include "client/TalentsTree.h"
-#include "gui/Container.h"
-#include "gui/DragAndDropper.h"
-#include "gui/Frame.h"
-#include "support/ScreenTest.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/Goods.h"
+#include "arbor/src/client/SlotManager.h"
+#include "arbor/src/client/TalentsTree.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "library/dev/src/gui/Frame.h"
+#include "arbor/src/client/tests/support/ScreenTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "client/TimeTrialActionHandler.h"
-#include "client/TimeTrialClient.h"
-#include "net/Message.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "support/SportClientFixture.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/TimeTrialActionHandler.h"
+#include "arbor/src/client/TimeTrialClient.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "arbor/src/client/tests/support/SportClientFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

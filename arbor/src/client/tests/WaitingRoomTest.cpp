@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "client/WaitingRoom.h"
-#include "gui/DragAndDropper.h"
-#include "gui/Frame.h"
-#include "gui/TextureHandler.h"
-#include "support/ScreenTest.h"
-#include "testsupport/LogCapture.h"
+#include "arbor/src/client/WaitingRoom.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "arbor/src/client/tests/support/ScreenTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "corvo/Agent.h"
+#include "arbor/src/corvo/Agent.h"
 
 #include <cstdint>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/LocationClientHandler.h"
-#include "support/CityAvatarFixture.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
+#include "arbor/src/corvo/tests/support/CityAvatarFixture.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/tests/support/BareModule.h"
-#include "lua/GlobalState.h"
-#include "lua/testing/ScriptApiDriver.h"
-#include "luaplus/LuaState.h"
-#include "quillon/GameEngine.h"
-#include "quillon/Initializer.h"
+#include "arbor/src/client/tests/support/BareModule.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
+#include "platform/luaplus/LuaState.h"
+#include "arbor/src/quillon/GameEngine.h"
+#include "arbor/src/quillon/Initializer.h"
 
 namespace {
 

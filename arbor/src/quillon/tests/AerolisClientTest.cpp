@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "quillon/AerolisClient.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "arbor/src/quillon/AerolisClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

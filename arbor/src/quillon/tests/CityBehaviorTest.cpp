@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/RecordingClientServerInterface.h"
-#include "onlineframework/tests/support/HubFixture.h"
-#include "onlineframework/tests/support/RunProtected.h"
-#include "quillon/Client.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/RecordingClientServerInterface.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "arbor/src/quillon/Client.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

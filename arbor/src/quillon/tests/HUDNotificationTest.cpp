@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/Label.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/tests/support/RunProtected.h"
-#include "quillon/HUDNotificationManager.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "arbor/src/quillon/HUDNotificationManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/TestNetwork.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/ManualTimerClock.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/testing/QueuedTransport.h"
-#include "quillon/PlumoraClient.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/testing/QueuedTransport.h"
+#include "arbor/src/quillon/PlumoraClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

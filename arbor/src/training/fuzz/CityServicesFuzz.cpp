@@ -8,11 +8,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "quillon/AerolisClient.h"
-#include "training/Client.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "arbor/src/quillon/AerolisClient.h"
+#include "arbor/src/training/Client.h"
 
 namespace {
 

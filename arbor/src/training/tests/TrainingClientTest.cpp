@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "javanet/HighScoreService.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
-#include "training/Actions.h"
-#include "training/Client.h"
-#include "training/TrainingRewards.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "arbor/src/training/Actions.h"
+#include "arbor/src/training/Client.h"
+#include "arbor/src/training/TrainingRewards.h"
 
 namespace {
 

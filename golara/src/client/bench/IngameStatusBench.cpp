@@ -8,8 +8,8 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "common/IngameStatus.h"
-#include "net/Serializer.h"
+#include "golara/src/common/IngameStatus.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "common/GolaraStartLoadingMessage.h"
-#include "net/Serializer.h"
+#include "golara/src/common/GolaraStartLoadingMessage.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

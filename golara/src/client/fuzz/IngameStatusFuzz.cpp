@@ -8,11 +8,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/GolaraActionHandler.h"
-#include "client/GolaraNetwork.h"
-#include "common/IngameStatus.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
+#include "golara/src/client/GolaraActionHandler.h"
+#include "golara/src/client/GolaraNetwork.h"
+#include "golara/src/common/IngameStatus.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/GolaraNetwork.h"
-#include "lua/testing/ScriptApiDriver.h"
+#include "golara/src/client/GolaraNetwork.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "client/GolaraNetwork.h"
-#include "client/GolaraStartLoadGameHandler.h"
-#include "src/fuzz/StartLoadFuzzing.h"
+#include "golara/src/client/GolaraNetwork.h"
+#include "golara/src/client/GolaraStartLoadGameHandler.h"
+#include "zandor/src/fuzz/StartLoadFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/ScreenCheck.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WaitUntil.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/ScreenCheck.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

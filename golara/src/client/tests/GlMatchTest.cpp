@@ -2,7 +2,7 @@
 // players, the ball and the score on the court, and the score's pixels
 // changing after the first goal. Skipped without a display, unless
 // Brisk_REQUIRE_GL=1 makes that a failure.
-#include "src/tests/support/MatchScreenCheck.h"
+#include "zandor/src/tests/support/MatchScreenCheck.h"
 
 namespace {
 

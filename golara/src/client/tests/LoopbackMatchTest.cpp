@@ -24,13 +24,13 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "common/GolaraStartLoadingMessage.h"
-#include "common/IngameStatus.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "net/testing/LoopbackClockServer.h"
-#include "nfw/testing/MatchServerStub.h"
-#include "testsupport/TempDir.h"
+#include "golara/src/common/GolaraStartLoadingMessage.h"
+#include "golara/src/common/IngameStatus.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/LoopbackClockServer.h"
+#include "library/dev/src/nfw/testing/MatchServerStub.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 extern char** environ;
 

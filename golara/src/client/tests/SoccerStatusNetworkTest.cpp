@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "client/GolaraActionHandler.h"
-#include "client/GolaraNetwork.h"
-#include "common/IngameStatus.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "testsupport/LogCapture.h"
+#include "golara/src/client/GolaraActionHandler.h"
+#include "golara/src/client/GolaraNetwork.h"
+#include "golara/src/common/IngameStatus.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/IngameStatus.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "testsupport/LogCapture.h"
+#include "golara/src/common/IngameStatus.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/GolaraStartLoadingMessage.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
+#include "golara/src/common/GolaraStartLoadingMessage.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

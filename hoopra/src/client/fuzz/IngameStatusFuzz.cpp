@@ -7,11 +7,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/HoopraNetwork.h"
-#include "common/IngameStatus.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
-#include "nfw/ActionHandler.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "hoopra/src/common/IngameStatus.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/nfw/ActionHandler.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/HoopraNetwork.h"
-#include "lua/testing/ScriptApiDriver.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
 
 namespace {
 

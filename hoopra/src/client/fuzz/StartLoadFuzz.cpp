@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "client/HoopraNetwork.h"
-#include "client/HoopraStartLoadGameHandler.h"
-#include "src/fuzz/StartLoadFuzzing.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "hoopra/src/client/HoopraStartLoadGameHandler.h"
+#include "zandor/src/fuzz/StartLoadFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "client/HoopraFactory.h"
-#include "client/HoopraNetwork.h"
-#include "client/HoopraStartLoadGameHandler.h"
-#include "common/HoopraStartLoadingMessage.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "src/ActionHandler.h"
-#include "src/Match.h"
-#include "testsupport/LogCapture.h"
+#include "hoopra/src/client/HoopraFactory.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "hoopra/src/client/HoopraStartLoadGameHandler.h"
+#include "hoopra/src/common/HoopraStartLoadingMessage.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "zandor/src/ActionHandler.h"
+#include "zandor/src/Match.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "client/HoopraActionHandler.h"
-#include "client/HoopraNetwork.h"
-#include "client/HoopraStatisticsConverter.h"
-#include "common/IngameStatus.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
+#include "hoopra/src/client/HoopraActionHandler.h"
+#include "hoopra/src/client/HoopraNetwork.h"
+#include "hoopra/src/client/HoopraStatisticsConverter.h"
+#include "hoopra/src/common/IngameStatus.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

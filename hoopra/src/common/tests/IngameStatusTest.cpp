@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/IngameStatus.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/LuaChunk.h"
+#include "hoopra/src/common/IngameStatus.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LuaChunk.h"
 
 namespace {
 

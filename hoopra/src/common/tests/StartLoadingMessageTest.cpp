@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/HoopraStartLoadingMessage.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
+#include "hoopra/src/common/HoopraStartLoadingMessage.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

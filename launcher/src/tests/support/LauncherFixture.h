@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/tests/support/LoopbackHttpServer.h"
-#include "src/LauncherLog.h"
-#include "src/LauncherView.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "launcher/src/LauncherLog.h"
+#include "launcher/src/LauncherView.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace LauncherTest {
 

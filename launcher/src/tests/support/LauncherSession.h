@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/LauncherApp.h"
-#include "LauncherFixture.h"
+#include "launcher/src/LauncherApp.h"
+#include "launcher/src/tests/support/LauncherFixture.h"
 
 namespace LauncherTest {
 

@@ -1,4 +1,4 @@
-#include "avatar/AvatarLog.h"
+#include "library/dev/src/avatar/AvatarLog.h"
 
 namespace Avatar {
 

@@ -1,16 +1,16 @@
-#include "avatar/AvatarMessageHandlers.h"
+#include "library/dev/src/avatar/AvatarMessageHandlers.h"
 
 #include <exception>
 #include <type_traits>
 
-#include "avatar/AvatarLog.h"
-#include "avatar/AvatarMessages.h"
-#include "avatar/ClientAvatarService.h"
-#include "avatar/ReplyCodeName.h"
-#include "avatar/RequestHandler.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/ErrorMessage.h"
-#include "net/Message.h"
+#include "library/dev/src/avatar/AvatarLog.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "library/dev/src/avatar/ReplyCodeName.h"
+#include "library/dev/src/avatar/RequestHandler.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/net/Message.h"
 
 namespace Avatar {
 namespace {

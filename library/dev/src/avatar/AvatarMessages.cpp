@@ -1,4 +1,4 @@
-#include "avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
 
 namespace MESSAGE {
 

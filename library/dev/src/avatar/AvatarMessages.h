@@ -7,9 +7,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "avatar/ExperienceRecords.h"
-#include "msg/RequestMessage.h"
-#include "net/Serializer.h"
+#include "library/dev/src/avatar/ExperienceRecords.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/Serializer.h"
 
 // The bodies of the avatar service "AVA", in wire order after the version.
 namespace MESSAGE {

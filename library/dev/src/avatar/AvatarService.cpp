@@ -1,20 +1,20 @@
-#include "avatar/AvatarService.h"
+#include "library/dev/src/avatar/AvatarService.h"
 
 #include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
 #include <ace/Time_Value.h>
 
-#include "avatar/AvatarLog.h"
-#include "avatar/AvatarMessageHandlers.h"
-#include "avatar/AvatarMessages.h"
-#include "avatar/LearnResultToLua.h"
-#include "avatar/RequestHandler.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/ProtocolRepository.h"
+#include "library/dev/src/avatar/AvatarLog.h"
+#include "library/dev/src/avatar/AvatarMessageHandlers.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/LearnResultToLua.h"
+#include "library/dev/src/avatar/RequestHandler.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/ProtocolRepository.h"
 
 namespace Avatar {
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "net/ConnectionHandler.h"
-#include "net/Data.h"
-#include "net/Timer.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Timer.h"
 
 class ACE_INET_Addr;
 class ACE_Time_Value;

@@ -1,16 +1,16 @@
-#include "avatar/ClientAvatarService.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
 
 #include <memory>
 
-#include "avatar/AvatarLog.h"
-#include "avatar/AvatarMessageHandlers.h"
-#include "avatar/AvatarMessages.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/AvatarCreateMessage.h"
-#include "net/NetworkInterface.h"
-#include "net/Serializer.h"
-#include "sys/Option.h"
-#include "sys/OptionToStdMapReader.h"
+#include "library/dev/src/avatar/AvatarLog.h"
+#include "library/dev/src/avatar/AvatarMessageHandlers.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionToStdMapReader.h"
 
 namespace Avatar {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "avatar/AvatarService.h"
+#include "library/dev/src/avatar/AvatarService.h"
 
 namespace MESSAGE {
 class AvatarCreateMessage;

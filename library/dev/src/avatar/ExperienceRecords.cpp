@@ -1,4 +1,4 @@
-#include "avatar/ExperienceRecords.h"
+#include "library/dev/src/avatar/ExperienceRecords.h"
 
 namespace MESSAGE {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 // The experience records the avatar service shares with the sport match
 // framework, as far as the learn result carries them.

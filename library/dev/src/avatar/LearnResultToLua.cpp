@@ -1,12 +1,12 @@
-#include "avatar/LearnResultToLua.h"
+#include "library/dev/src/avatar/LearnResultToLua.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-#include "avatar/AvatarMessages.h"
-#include "luaplus/LuaObject.h"
-#include "msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
 
 namespace Avatar {
 namespace {

@@ -1,4 +1,4 @@
-#include "avatar/ReplyCodeName.h"
+#include "library/dev/src/avatar/ReplyCodeName.h"
 
 namespace Avatar {
 

@@ -1,4 +1,4 @@
-#include "avatar/RequestHandler.h"
+#include "library/dev/src/avatar/RequestHandler.h"
 
 namespace Avatar {
 

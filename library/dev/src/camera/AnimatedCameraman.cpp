@@ -1,13 +1,13 @@
-#include "camera/AnimatedCameraman.h"
+#include "library/dev/src/camera/AnimatedCameraman.h"
 
 #include <boost/lexical_cast.hpp>
 
-#include "camera/CameraLog.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaFunction.h"
-#include "spm/MathsXml.h"
-#include "xml/Document.h"
+#include "library/dev/src/camera/CameraLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace Camera {
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "camera/Cameraman.h"
-#include "luaplus/LuaObject.h"
-#include "spm/PathTrack.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/PathTrack.h"
 
 namespace Camera {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dpy/GraphicConfiguration.h"
-#include "lua/ObjectWithLuaSide.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
 
 class SYS_OptionHandle;
 

@@ -1,4 +1,4 @@
-#include "camera/CameraLog.h"
+#include "library/dev/src/camera/CameraLog.h"
 
 namespace Camera {
 

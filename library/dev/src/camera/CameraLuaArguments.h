@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "luaplus/LuaException.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace Camera {
 

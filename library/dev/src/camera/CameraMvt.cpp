@@ -1,9 +1,9 @@
-#include "camera/CameraMvt.h"
+#include "library/dev/src/camera/CameraMvt.h"
 
-#include "camera/CameraLog.h"
-#include "camera/CameraLuaArguments.h"
-#include "camera/MovementInterfaces.h"
-#include "lua/ScriptValues.h"
+#include "library/dev/src/camera/CameraLog.h"
+#include "library/dev/src/camera/CameraLuaArguments.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/lua/ScriptValues.h"
 
 namespace Camera {
 

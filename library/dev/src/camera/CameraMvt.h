@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "camera/Cameraman.h"
+#include "library/dev/src/camera/Cameraman.h"
 
 namespace Camera {
 

@@ -1,21 +1,21 @@
-#include "camera/Cameraman.h"
+#include "library/dev/src/camera/Cameraman.h"
 
 #include <algorithm>
 
 #include <boost/lexical_cast.hpp>
 
-#include "camera/CameraLog.h"
-#include "camera/MovementInterfaces.h"
-#include "cln/Frustum.h"
-#include "gui/WindowHandler.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseDevice.h"
-#include "camera/CameraLuaArguments.h"
-#include "lua/ScriptValues.h"
-#include "spm/MathsXml.h"
-#include "xml/Document.h"
+#include "library/dev/src/camera/CameraLog.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/camera/CameraLuaArguments.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace Camera {
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "lua/ObjectWithLuaSide.h"
-#include "spm/CameraNode.h"
-#include "spm/ClampedLinearMap.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/ClampedLinearMap.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace IPT { class CommandCategory; class CommandParser; }
 namespace XML { class Element; }

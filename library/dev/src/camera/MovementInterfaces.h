@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace LuaPlus { class LuaState; }
 namespace SPM { class CameraNode; }

@@ -1,6 +1,6 @@
-#include "cln/AABox.h"
+#include "library/dev/src/cln/AABox.h"
 
-#include "cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
 
 namespace CLN {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cln/Sphere.h"
+#include "library/dev/src/cln/Sphere.h"
 
 namespace CLN {
 

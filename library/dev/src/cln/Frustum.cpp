@@ -1,11 +1,11 @@
-#include "cln/Frustum.h"
+#include "library/dev/src/cln/Frustum.h"
 
 #include <cmath>
 #include <limits>
 
-#include "cln/AABox.h"
-#include "cln/GeometricPairVisitor.h"
-#include "spm/CameraNode.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace CLN {
 

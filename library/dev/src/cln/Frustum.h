@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "cln/Sphere.h"
-#include "spm/Plane.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/Plane.h"
 
 namespace SPM {
 class CameraNode;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cln/GeometricObject2D.h"
+#include "library/dev/src/cln/GeometricObject2D.h"
 
 namespace CLN {
 

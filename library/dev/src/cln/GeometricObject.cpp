@@ -1,6 +1,6 @@
-#include "cln/GeometricObject.h"
+#include "library/dev/src/cln/GeometricObject.h"
 
-#include "cln/Sphere.h"
+#include "library/dev/src/cln/Sphere.h"
 
 namespace CLN {
 

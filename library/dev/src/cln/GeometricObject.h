@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace boost {
 namespace serialization {

@@ -1,8 +1,8 @@
-#include "cln/GeometricObject2D.h"
+#include "library/dev/src/cln/GeometricObject2D.h"
 
 #include <limits>
 
-#include "cln/Geometric2DPairVisitor.h"
+#include "library/dev/src/cln/Geometric2DPairVisitor.h"
 
 #define CLN_DEFINE_DISPATCH_2D(Shape)                                                                               \
     void Shape::Accept(Geometric2DPairVisitor_ABC& visitor, const GeometricObject2D_ABC& other) const                \

@@ -1,13 +1,13 @@
-#include "cln/IntersectionCalculator.h"
+#include "library/dev/src/cln/IntersectionCalculator.h"
 
 #include <cmath>
 #include <limits>
 
-#include "cln/AABox.h"
-#include "cln/OBox.h"
-#include "cln/PairTests.h"
-#include "cln/Segment.h"
-#include "cln/Triangle.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/PairTests.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/Triangle.h"
 
 namespace CLN {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "cln/GeometricPairVisitor.h"
-#include "spm/Mtx3.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
+#include "library/dev/src/spm/Mtx3.h"
 
 namespace CLN {
 

@@ -1,9 +1,9 @@
-#include "cln/IntersectionCalculator2D.h"
+#include "library/dev/src/cln/IntersectionCalculator2D.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "spm/MathUtils.h"
+#include "library/dev/src/spm/MathUtils.h"
 
 namespace CLN {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cln/Geometric2DPairVisitor.h"
+#include "library/dev/src/cln/Geometric2DPairVisitor.h"
 
 namespace CLN {
 

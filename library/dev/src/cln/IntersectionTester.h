@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
 
 namespace CLN {
 

@@ -1,14 +1,14 @@
-#include "cln/IoXML.h"
+#include "library/dev/src/cln/IoXML.h"
 
 #include <cmath>
 #include <exception>
 
-#include "cln/AABox.h"
-#include "cln/OBox.h"
-#include "spm/MathsXml.h"
-#include "spm/Quat.h"
-#include "sys/Log.h"
-#include "xml/Document.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace CLN {
 

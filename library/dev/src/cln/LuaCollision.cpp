@@ -1,9 +1,9 @@
-#include "cln/LuaCollision.h"
+#include "library/dev/src/cln/LuaCollision.h"
 
-#include "cln/IntersectionCalculator2D.h"
-#include "lua/Functions.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/cln/IntersectionCalculator2D.h"
+#include "library/dev/src/lua/Functions.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace CLN {
 

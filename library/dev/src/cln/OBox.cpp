@@ -1,10 +1,10 @@
-#include "cln/OBox.h"
+#include "library/dev/src/cln/OBox.h"
 
 #include <cmath>
 #include <limits>
 
-#include "cln/AABox.h"
-#include "cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
 
 namespace CLN {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cln/Sphere.h"
-#include "spm/Mtx3.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/Mtx3.h"
 
 namespace XML {
 class Element;

@@ -1,4 +1,4 @@
-#include "cln/RigidTransformationDispatcher.h"
+#include "library/dev/src/cln/RigidTransformationDispatcher.h"
 
 #include <stdexcept>
 #include <typeinfo>
@@ -8,7 +8,7 @@
 #include <loki/Functor.h>
 #include <loki/LokiTypeInfo.h>
 
-#include "cln/OBox.h"
+#include "library/dev/src/cln/OBox.h"
 
 namespace CLN {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "spm/Mtx4x3.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace CLN {
 

@@ -1,9 +1,9 @@
-#include "cln/Segment.h"
+#include "library/dev/src/cln/Segment.h"
 
 #include <cmath>
 
-#include "cln/GeometricPairVisitor.h"
-#include "cln/OBox.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/OBox.h"
 
 namespace CLN {
 

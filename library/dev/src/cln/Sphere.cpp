@@ -1,6 +1,6 @@
-#include "cln/Sphere.h"
+#include "library/dev/src/cln/Sphere.h"
 
-#include "cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
 
 namespace CLN {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cln/GeometricObject.h"
+#include "library/dev/src/cln/GeometricObject.h"
 
 namespace CLN {
 

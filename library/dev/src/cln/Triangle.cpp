@@ -1,6 +1,6 @@
-#include "cln/Triangle.h"
+#include "library/dev/src/cln/Triangle.h"
 
-#include "cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
 
 namespace CLN {
 

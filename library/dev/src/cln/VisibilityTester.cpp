@@ -1,8 +1,8 @@
-#include "cln/VisibilityTester.h"
+#include "library/dev/src/cln/VisibilityTester.h"
 
-#include "cln/AABox.h"
-#include "cln/Frustum.h"
-#include "cln/OBox.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/OBox.h"
 
 namespace CLN {
 

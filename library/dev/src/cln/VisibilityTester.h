@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cln/GeometricPairVisitor.h"
+#include "library/dev/src/cln/GeometricPairVisitor.h"
 
 namespace CLN {
 

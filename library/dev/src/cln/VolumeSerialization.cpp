@@ -1,7 +1,7 @@
 // The archive readers and writers must be known before the exports below.
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
-#include "cln/VolumeSerialization.h"
+#include "library/dev/src/cln/VolumeSerialization.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -10,13 +10,13 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
 
-#include "cln/AABox.h"
-#include "cln/Frustum.h"
-#include "cln/OBox.h"
-#include "cln/Sphere.h"
-#include "spm/Mtx3Serialization.h"
-#include "spm/PlaneSerialization.h"
-#include "spm/V3dSerialization.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/Mtx3Serialization.h"
+#include "library/dev/src/spm/PlaneSerialization.h"
+#include "library/dev/src/spm/V3dSerialization.h"
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(CLN::Volume_ABC)
 

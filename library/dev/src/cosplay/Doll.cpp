@@ -1,12 +1,12 @@
-#include "cosplay/Doll.h"
+#include "library/dev/src/cosplay/Doll.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "cosplay/CosPlayLog.h"
-#include "cosplay/DollDef.h"
-#include "dpy/BatchRenderer.h"
-#include "mdl/ModelManager.h"
+#include "library/dev/src/cosplay/CosPlayLog.h"
+#include "library/dev/src/cosplay/DollDef.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/mdl/ModelManager.h"
 
 namespace CosPlay {
 

@@ -8,12 +8,12 @@
 
 #include <boost/signals2/trackable.hpp>
 
-#include "cln/OBox.h"
-#include "cosplay/Slots.h"
-#include "dpy/GraphicallyChangeable.h"
-#include "mdl/Model.h"
-#include "spm/Mtx4x3.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cosplay/Slots.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace CosPlay {
 

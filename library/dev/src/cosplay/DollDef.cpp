@@ -1,14 +1,14 @@
-#include "cosplay/DollDef.h"
+#include "library/dev/src/cosplay/DollDef.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "cosplay/CosPlayLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "wld/VisibilityQuery.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/cosplay/CosPlayLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/wld/VisibilityQuery.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace CosPlay {
 

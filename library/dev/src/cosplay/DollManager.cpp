@@ -1,8 +1,8 @@
-#include "cosplay/DollManager.h"
+#include "library/dev/src/cosplay/DollManager.h"
 
 #include <exception>
 
-#include "cosplay/Doll.h"
+#include "library/dev/src/cosplay/Doll.h"
 
 namespace CosPlay {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cosplay/DollDef.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/cosplay/DollDef.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace CosPlay {
 

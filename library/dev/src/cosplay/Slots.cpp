@@ -1,9 +1,9 @@
-#include "cosplay/Slots.h"
+#include "library/dev/src/cosplay/Slots.h"
 
-#include "cosplay/CosPlayLog.h"
-#include "lua/ScriptValues.h"
-#include "mdl/Model.h"
-#include "mdl/ModelManager.h"
+#include "library/dev/src/cosplay/CosPlayLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelManager.h"
 
 namespace CosPlay {
 

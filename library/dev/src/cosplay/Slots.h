@@ -7,8 +7,8 @@
 
 #include <boost/signals2/trackable.hpp>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 class Model;

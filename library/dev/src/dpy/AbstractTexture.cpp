@@ -1,15 +1,15 @@
-#include "dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
 
 #include <memory>
 
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/TextureHandler.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "dpy/TextureLoadingThread.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace DPY {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "spm/Rectangle.h"
+#include "library/dev/src/spm/Rectangle.h"
 
 namespace DPY {
 

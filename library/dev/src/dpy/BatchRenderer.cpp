@@ -1,21 +1,21 @@
-#include "dpy/BatchRenderer.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cln/AABox.h"
-#include "cln/OBox.h"
-#include "cln/Sphere.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/HardwareFont.h"
-#include "dpy/Mesh.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/VertexBuffer.h"
-#include "spm/CameraNode.h"
-#include "spm/MathUtils.h"
-#include "spm/Quat.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/HardwareFont.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/MathUtils.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace DPY {
 

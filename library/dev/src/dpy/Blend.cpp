@@ -1,7 +1,7 @@
-#include "dpy/Blend.h"
+#include "library/dev/src/dpy/Blend.h"
 
-#include "dpy/DpyLog.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -7,13 +7,13 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "dpy/GraphicConfiguration.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/TextureHandler.h"
-#include "spm/V2d.h"
-#include "spm/V3d.h"
-#include "sys/Singleton.h"
-#include "sys/Uri.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace SYS { namespace Win32 { class Window; } }
 

@@ -1,8 +1,8 @@
-#include "dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
 
-#include "dpy/CountingShadingEffect.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/CountingShadingEffect.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
 
 namespace DPY {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/RenderTarget.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/RenderTarget.h"
 
 namespace DPY {
 

@@ -1,14 +1,14 @@
-#include "dpy/CountingShadingEffect.h"
+#include "library/dev/src/dpy/CountingShadingEffect.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "d3d9/HlslSource.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "platform/d3d9/HlslSource.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace DPY {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dpy/NullRenderer.h"
-#include "dpy/Shader.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Shader.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
 
 namespace DPY {
 

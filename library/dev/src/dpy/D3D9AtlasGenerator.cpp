@@ -1,12 +1,12 @@
-#include "dpy/DpyLog.h"
-#include "dpy/D3D9AtlasGenerator.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/D3D9AtlasGenerator.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "d3d9/D3D9Textures.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
 
 namespace DPY {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dpy/AtlasGenerator.h"
+#include "library/dev/src/dpy/AtlasGenerator.h"
 
 namespace D3D9 {
 class Texture;

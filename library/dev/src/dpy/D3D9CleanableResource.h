@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

@@ -1,18 +1,18 @@
-#include "dpy/DpyLog.h"
-#include "dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
 
 #include <cmath>
 #include <map>
 
-#include "dpy/Core.h"
-#include "dpy/D3D9CleanableResource.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "d3d9/OpenGLRenderBackEnd.h"
-#include "sys/Log.h"
-#include "sys/MessageBox.h"
-#include "sys/Window.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9CleanableResource.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "platform/d3d9/OpenGLRenderBackEnd.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace DPY {
 

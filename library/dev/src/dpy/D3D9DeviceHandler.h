@@ -5,9 +5,9 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "d3d9/D3D9Adapter.h"
-#include "d3d9/D3D9Device.h"
-#include "spm/V2d.h"
+#include "platform/d3d9/D3D9Adapter.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/spm/V2d.h"
 
 namespace SYS { namespace Win32 { class Window; } }
 

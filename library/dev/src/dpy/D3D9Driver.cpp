@@ -1,19 +1,19 @@
-#include "dpy/DpyLog.h"
-#include "dpy/D3D9Driver.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
 
 #include <algorithm>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9Light.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Light.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/ShaderConstants.h"
-#include "lua/ScriptValues.h"
-#include "spm/Mtx3.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9Light.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Light.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

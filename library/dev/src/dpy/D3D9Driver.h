@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/DeviceResetHandler.h"
-#include "dpy/Driver.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/DeviceResetHandler.h"
+#include "library/dev/src/dpy/Driver.h"
 
 namespace DPY {
 

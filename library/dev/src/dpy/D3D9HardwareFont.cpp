@@ -1,7 +1,7 @@
-#include "dpy/D3D9HardwareFont.h"
+#include "library/dev/src/dpy/D3D9HardwareFont.h"
 
-#include "d3d9/D3DXFont.h"
-#include "dpy/D3D9DeviceHandler.h"
+#include "platform/d3d9/D3DXFont.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
 
 namespace DPY {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "dpy/DeviceResetHandler.h"
-#include "dpy/HardwareFont.h"
+#include "library/dev/src/dpy/DeviceResetHandler.h"
+#include "library/dev/src/dpy/HardwareFont.h"
 
 namespace D3D9 {
 class Font;

@@ -1,4 +1,4 @@
-#include "dpy/D3D9Light.h"
+#include "library/dev/src/dpy/D3D9Light.h"
 
 namespace DPY {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/Light.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/Light.h"
 
 namespace DPY {
 

@@ -1,10 +1,10 @@
-#include "dpy/D3D9Query.h"
+#include "library/dev/src/dpy/D3D9Query.h"
 
 #include <cstdint>
 
-#include "d3d9/D3D9Queries.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
+#include "platform/d3d9/D3D9Queries.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
 
 namespace DPY {
 

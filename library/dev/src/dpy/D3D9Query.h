@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dpy/Query.h"
+#include "library/dev/src/dpy/Query.h"
 
 namespace D3D9 {
 class Query;

@@ -1,14 +1,14 @@
-#include "dpy/D3D9RenderTarget.h"
+#include "library/dev/src/dpy/D3D9RenderTarget.h"
 
 #include <cstring>
 
-#include "d3d9/D3DXTextureFile.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9Texture.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Image.h"
-#include "sys/Log.h"
+#include "platform/d3d9/D3DXTextureFile.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

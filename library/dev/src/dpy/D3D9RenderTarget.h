@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "d3d9/D3D9Textures.h"
-#include "dpy/DeviceResetHandler.h"
-#include "dpy/RenderTarget.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "library/dev/src/dpy/DeviceResetHandler.h"
+#include "library/dev/src/dpy/RenderTarget.h"
 
 namespace DPY {
 

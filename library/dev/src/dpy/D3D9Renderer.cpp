@@ -1,5 +1,5 @@
-#include "dpy/DpyLog.h"
-#include "dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,21 +7,21 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
-#include "dpy/D3D9AtlasGenerator.h"
-#include "dpy/D3D9Driver.h"
-#include "dpy/D3D9HardwareFont.h"
-#include "dpy/D3D9Light.h"
-#include "dpy/D3D9Query.h"
-#include "dpy/D3D9RenderTarget.h"
-#include "dpy/D3D9ShadingEffect.h"
-#include "dpy/D3D9ShadingEffectHandler.h"
-#include "dpy/D3D9SpriteRenderer.h"
-#include "dpy/D3D9Texture.h"
-#include "dpy/D3D9VertexBuffer.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "sys/Log.h"
-#include "sys/Window.h"
+#include "library/dev/src/dpy/D3D9AtlasGenerator.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
+#include "library/dev/src/dpy/D3D9HardwareFont.h"
+#include "library/dev/src/dpy/D3D9Light.h"
+#include "library/dev/src/dpy/D3D9Query.h"
+#include "library/dev/src/dpy/D3D9RenderTarget.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/D3D9ShadingEffectHandler.h"
+#include "library/dev/src/dpy/D3D9SpriteRenderer.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/D3D9VertexBuffer.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace DPY {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "sys/Time.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace DPY {
 

@@ -1,16 +1,16 @@
-#include "dpy/D3D9Shader.h"
+#include "library/dev/src/dpy/D3D9Shader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

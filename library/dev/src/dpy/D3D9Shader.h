@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/Shader.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/Shader.h"
 
 namespace DPY {
 

@@ -1,17 +1,17 @@
-#include "dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9Driver.h"
-#include "dpy/DpyLog.h"
-#include "dpy/FixedFunctionStages.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/VertexBuffer.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/FixedFunctionStages.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 namespace DPY {
 

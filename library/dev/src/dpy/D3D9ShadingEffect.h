@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "dpy/D3D9Shader.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/D3D9Shader.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
 
 namespace DPY {
 

@@ -1,4 +1,4 @@
-#include "dpy/D3D9ShadingEffectHandler.h"
+#include "library/dev/src/dpy/D3D9ShadingEffectHandler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,14 +8,14 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "dpy/Core.h"
-#include "dpy/D3D9ShadingEffect.h"
-#include "dpy/DpyLog.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/ShadingEffect.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace DPY {
 

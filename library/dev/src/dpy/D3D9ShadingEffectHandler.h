@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "sys/GarbageCollector.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

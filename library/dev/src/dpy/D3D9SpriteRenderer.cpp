@@ -1,13 +1,13 @@
-#include "dpy/D3D9SpriteRenderer.h"
+#include "library/dev/src/dpy/D3D9SpriteRenderer.h"
 
 #include <cmath>
 
-#include "dpy/Core.h"
-#include "dpy/D3D9Driver.h"
-#include "dpy/Driver.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/VertexBuffer.h"
-#include "spm/MathUtils.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/spm/MathUtils.h"
 
 namespace DPY {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "dpy/Mesh.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/SpriteRenderer.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

@@ -1,4 +1,4 @@
-#include "dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,18 +8,18 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 
-#include "d3d9/D3DXTextureFile.h"
-#include "d3d9/DdsFile.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9RenderTarget.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/Image.h"
-#include "dpy/TextureHandler.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "sys/Log.h"
+#include "platform/d3d9/D3DXTextureFile.h"
+#include "platform/d3d9/DdsFile.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9RenderTarget.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "d3d9/D3D9Textures.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/D3D9CleanableResource.h"
-#include "dpy/DeviceResetHandler.h"
-#include "sys/GarbageCollector.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/D3D9CleanableResource.h"
+#include "library/dev/src/dpy/DeviceResetHandler.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

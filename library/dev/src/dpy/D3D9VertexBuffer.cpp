@@ -1,12 +1,12 @@
-#include "dpy/D3D9VertexBuffer.h"
+#include "library/dev/src/dpy/D3D9VertexBuffer.h"
 
 #include <vector>
 
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

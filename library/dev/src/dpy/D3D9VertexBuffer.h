@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "d3d9/D3D9Buffers.h"
-#include "dpy/D3D9CleanableResource.h"
-#include "dpy/VertexBuffer.h"
+#include "platform/d3d9/D3D9Buffers.h"
+#include "library/dev/src/dpy/D3D9CleanableResource.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 namespace DPY {
 

@@ -2,8 +2,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "dpy/Core.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "spm/CameraNode.h"
-#include "spm/Mtx4x4.h"
-#include "spm/Rectangle.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/Mtx4x4.h"
+#include "library/dev/src/spm/Rectangle.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace DPY {
 

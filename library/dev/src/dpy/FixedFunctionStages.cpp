@@ -1,7 +1,7 @@
-#include "dpy/FixedFunctionStages.h"
+#include "library/dev/src/dpy/FixedFunctionStages.h"
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/Driver.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/Driver.h"
 
 namespace DPY {
 namespace FixedFunctionStages {

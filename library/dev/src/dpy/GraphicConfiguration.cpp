@@ -1,11 +1,11 @@
-#include "dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
 
 #include <vector>
 
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Screen.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

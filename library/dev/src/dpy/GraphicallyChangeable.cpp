@@ -1,4 +1,4 @@
-#include "dpy/GraphicallyChangeable.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
 
 namespace DPY {
 

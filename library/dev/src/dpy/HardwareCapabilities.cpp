@@ -1,9 +1,9 @@
-#include "dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
 
 #include <algorithm>
 
-#include "dpy/Core.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -1,11 +1,11 @@
-#include "dpy/Image.h"
+#include "library/dev/src/dpy/Image.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 
-#include "dpy/DpyLog.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "sys/GarbageCollector.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

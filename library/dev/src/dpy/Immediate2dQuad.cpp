@@ -1,15 +1,15 @@
-#include "dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/FixedFunctionStages.h"
-#include "dpy/RenderStateStackChange.h"
-#include "sys/Log.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/FixedFunctionStages.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

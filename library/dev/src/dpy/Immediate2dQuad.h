@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "dpy/Mesh.h"
-#include "spm/CameraNode.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V2d.h"
-#include "spm/V3d.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace DPY {
 

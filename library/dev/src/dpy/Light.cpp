@@ -1,8 +1,8 @@
-#include "dpy/Light.h"
+#include "library/dev/src/dpy/Light.h"
 
-#include "lua/ScriptValues.h"
-#include "spm/Mtx3.h"
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace DPY {
 

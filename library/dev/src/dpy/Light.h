@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "spm/TNode.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace DPY {
 

@@ -1,12 +1,12 @@
-#include "dpy/Mesh.h"
+#include "library/dev/src/dpy/Mesh.h"
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "sys/Log.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "dpy/GraphicConfiguration.h"
-#include "dpy/VertexBuffer.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 namespace DPY {
 

@@ -16,12 +16,12 @@
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "d3d9/D3DXFvf.h"
-#include "dpy/Core.h"
-#include "dpy/Mesh.h"
-#include "dpy/VertexBuffer.h"
-#include "dpy/VertexBufferCompressor.h"
-#include "sys/ArchiveSerialization.h"
+#include "platform/d3d9/D3DXFvf.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/dpy/VertexBufferCompressor.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 namespace DPY {
 

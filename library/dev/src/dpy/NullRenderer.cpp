@@ -1,8 +1,8 @@
-#include "dpy/NullRenderer.h"
+#include "library/dev/src/dpy/NullRenderer.h"
 
 #include <cstring>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 

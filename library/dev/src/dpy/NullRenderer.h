@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/HardwareFont.h"
-#include "dpy/Light.h"
-#include "dpy/Query.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/Shader.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/SpriteRenderer.h"
-#include "dpy/VertexBuffer.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/HardwareFont.h"
+#include "library/dev/src/dpy/Light.h"
+#include "library/dev/src/dpy/Query.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/Shader.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 namespace DPY {
 

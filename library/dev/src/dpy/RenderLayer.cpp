@@ -1,4 +1,4 @@
-#include "dpy/RenderLayer.h"
+#include "library/dev/src/dpy/RenderLayer.h"
 
 namespace DPY {
 namespace RenderLayer {

@@ -1,13 +1,13 @@
-#include "dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/ShaderConstants.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
 
 namespace DPY {
 

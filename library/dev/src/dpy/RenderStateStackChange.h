@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dpy/Blend.h"
+#include "library/dev/src/dpy/Blend.h"
 
 namespace DPY {
 

@@ -1,14 +1,14 @@
-#include "dpy/RenderToTextureHelper.h"
+#include "library/dev/src/dpy/RenderToTextureHelper.h"
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/Image.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/TextureHandler.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -1,4 +1,4 @@
-#include "dpy/Screen.h"
+#include "library/dev/src/dpy/Screen.h"
 
 namespace DPY {
 

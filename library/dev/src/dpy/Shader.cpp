@@ -1,6 +1,6 @@
-#include "dpy/Shader.h"
+#include "library/dev/src/dpy/Shader.h"
 
-#include "dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
 
 namespace DPY {
 

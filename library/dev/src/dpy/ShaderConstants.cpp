@@ -1,12 +1,12 @@
-#include "dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
 
 #include <algorithm>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/TextureHandler.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

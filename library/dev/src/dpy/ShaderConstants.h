@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "spm/Mtx4x4.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/spm/Mtx4x4.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace DPY {
 

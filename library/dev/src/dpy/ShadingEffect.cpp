@@ -1,14 +1,14 @@
-#include "dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/Shader.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/TextureHandler.h"
-#include "sys/Log.h"
-#include "sys/Option.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Shader.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace DPY {
 

@@ -1,4 +1,4 @@
-#include "dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/error_code.hpp>
@@ -7,15 +7,15 @@
 
 #include <climits>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/Image.h"
-#include "dpy/ShadingEffect.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Option.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace DPY {
 

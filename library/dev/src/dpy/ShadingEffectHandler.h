@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dpy/GraphicConfiguration.h"
-#include "dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
 
 namespace DPY {
 

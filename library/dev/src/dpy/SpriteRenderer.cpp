@@ -1,7 +1,7 @@
-#include "dpy/SpriteRenderer.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
 
-#include "dpy/Core.h"
-#include "dpy/FixedFunctionStages.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/FixedFunctionStages.h"
 
 namespace DPY {
 

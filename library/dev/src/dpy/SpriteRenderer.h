@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "spm/CameraNode.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace DPY {
 

@@ -1,14 +1,14 @@
-#include "dpy/TextureComposer.h"
+#include "library/dev/src/dpy/TextureComposer.h"
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Blend.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/RenderToTextureHelper.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderToTextureHelper.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

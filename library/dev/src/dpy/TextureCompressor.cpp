@@ -1,11 +1,11 @@
-#include "dpy/TextureCompressor.h"
+#include "library/dev/src/dpy/TextureCompressor.h"
 
 #include <squish.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Image.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -1,4 +1,4 @@
-#include "dpy/TextureFilter.h"
+#include "library/dev/src/dpy/TextureFilter.h"
 
 #include <vector>
 

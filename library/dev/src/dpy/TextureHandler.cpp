@@ -1,4 +1,4 @@
-#include "dpy/TextureHandler.h"
+#include "library/dev/src/dpy/TextureHandler.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,15 +6,15 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/DpyLog.h"
-#include "dpy/Image.h"
-#include "dpy/Driver.h"
-#include "dpy/TextureComposer.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "dpy/TextureLoadingThread.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/TextureComposer.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dpy/TextureCompressor.h"
-#include "sys/Unicode.h"
-#include "sys/Uri.h"
+#include "library/dev/src/dpy/TextureCompressor.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace DPY {
 

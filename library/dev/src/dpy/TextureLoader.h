@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/Uri.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace DPY {
 

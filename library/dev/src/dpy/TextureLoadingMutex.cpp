@@ -1,4 +1,4 @@
-#include "dpy/TextureLoadingMutex.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
 
 namespace DPY {
 

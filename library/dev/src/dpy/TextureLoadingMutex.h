@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace DPY {
 

@@ -1,11 +1,11 @@
-#include "dpy/TextureLoadingThread.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
 
 #include <algorithm>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/DpyLog.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "sys/Singleton.h"
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace DPY {
 

@@ -1,12 +1,12 @@
-#include "dpy/VertexBuffer.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 #include <cstring>
 #include <limits>
 
-#include "d3d9/D3D9Constants.h"
-#include "d3d9/D3DXFvf.h"
-#include "dpy/DpyLog.h"
-#include "sys/Log.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "platform/d3d9/D3DXFvf.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

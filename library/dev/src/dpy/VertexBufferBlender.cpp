@@ -1,10 +1,10 @@
-#include "dpy/VertexBufferBlender.h"
+#include "library/dev/src/dpy/VertexBufferBlender.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/VertexBuffer.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 namespace DPY {
 

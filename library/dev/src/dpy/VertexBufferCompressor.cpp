@@ -1,13 +1,13 @@
-#include "dpy/VertexBufferCompressor.h"
+#include "library/dev/src/dpy/VertexBufferCompressor.h"
 
 #include <cstring>
 
-#include "d3d9/D3DXFvf.h"
-#include "dpy/DpyLog.h"
-#include "dpy/VertexBuffer.h"
-#include "spm/QuatSerialization.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "platform/d3d9/D3DXFvf.h"
+#include "library/dev/src/dpy/DpyLog.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/spm/QuatSerialization.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace DPY {
 

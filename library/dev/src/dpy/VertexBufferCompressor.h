@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dpy/VertexBufferBlender.h"
+#include "library/dev/src/dpy/VertexBufferBlender.h"
 
 namespace DPY {
 

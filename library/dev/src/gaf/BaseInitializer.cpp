@@ -1,4 +1,4 @@
-#include "gaf/BaseInitializer.h"
+#include "library/dev/src/gaf/BaseInitializer.h"
 
 #include <libintl.h>
 
@@ -12,12 +12,12 @@
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gaf/GameInitializer.h"
-#include "sys/GarbageCollector.h"
-#include "sys/LoopHandler.h"
-#include "sys/Time.h"
-#include "sys/MessageBox.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace po = boost::program_options;
 

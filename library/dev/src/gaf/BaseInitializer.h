@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace GAF {
 

@@ -1,16 +1,16 @@
-#include "gaf/BrowserPluginComponent.h"
+#include "library/dev/src/gaf/BrowserPluginComponent.h"
 
 #include <boost/thread/lock_guard.hpp>
 
-#include "gaf/GafLog.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
-#include "sys/Window.h"
-#include "winconst/WinConstants.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Window.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace GAF {
 

@@ -7,8 +7,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gaf/GameEngineComponent.h"
-#include "sys/CbkReturnType.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/sys/CbkReturnType.h"
 
 namespace SYS { namespace Win32 { class Window; } }
 

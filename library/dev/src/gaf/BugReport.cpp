@@ -1,11 +1,11 @@
-#include "gaf/BugReport.h"
+#include "library/dev/src/gaf/BugReport.h"
 
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "luaplus/LuaObject.h"
-#include "qal/ApplicationParameters.h"
-#include "qal/BugReportSmtpSender.h"
-#include "snd/SoundManager.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/qal/BugReportSmtpSender.h"
+#include "library/dev/src/snd/SoundManager.h"
 
 namespace GAF {
 

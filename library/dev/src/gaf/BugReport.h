@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qal/BugReport.h"
+#include "library/dev/src/qal/BugReport.h"
 
 namespace LuaPlus {
 class LuaObject;

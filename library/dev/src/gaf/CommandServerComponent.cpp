@@ -1,9 +1,9 @@
-#include "gaf/CommandServerComponent.h"
+#include "library/dev/src/gaf/CommandServerComponent.h"
 
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "lua/CommandServer.h"
-#include "lua/GlobalState.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/lua/CommandServer.h"
+#include "library/dev/src/lua/GlobalState.h"
 
 namespace GAF {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
 
 namespace LUA { class CommandServer; }
 

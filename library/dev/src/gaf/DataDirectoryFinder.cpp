@@ -1,14 +1,14 @@
-#include "gaf/DataDirectoryFinder.h"
+#include "library/dev/src/gaf/DataDirectoryFinder.h"
 
 #include <exception>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include "gaf/GafLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/ProcessServices.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/ProcessServices.h"
 
 namespace fs = boost::filesystem;
 

@@ -1,13 +1,13 @@
-#include "gaf/DownloadComponent.h"
+#include "library/dev/src/gaf/DownloadComponent.h"
 
 #include <stdexcept>
 
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/GafLog.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GAF {
 

@@ -2,11 +2,11 @@
 
 #include <lua.hpp>
 
-#include "gaf/DownloadOwner.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/UrlToDownload.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GAF {
 

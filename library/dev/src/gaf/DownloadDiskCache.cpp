@@ -1,4 +1,4 @@
-#include "gaf/DownloadDiskCache.h"
+#include "library/dev/src/gaf/DownloadDiskCache.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,13 +16,13 @@
 #include <boost/filesystem.hpp>
 #include <boost/regex.hpp>
 
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/GafLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/Md5.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Md5.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GAF {
 

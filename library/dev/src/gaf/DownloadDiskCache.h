@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
-#include "gaf/DownloadCache.h"
-#include "sqlite/CppSQLite3.h"
-#include "sys/Singleton.h"
-#include "sys/Thread.h"
+#include "library/dev/src/gaf/DownloadCache.h"
+#include "platform/sqlite/CppSQLite3.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace GAF {
 

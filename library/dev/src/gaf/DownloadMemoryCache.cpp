@@ -1,6 +1,6 @@
-#include "gaf/DownloadMemoryCache.h"
+#include "library/dev/src/gaf/DownloadMemoryCache.h"
 
-#include "gaf/DownloadResult.h"
+#include "library/dev/src/gaf/DownloadResult.h"
 
 namespace GAF {
 

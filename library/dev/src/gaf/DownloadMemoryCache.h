@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "gaf/DownloadCache.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/gaf/DownloadCache.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace GAF {
 

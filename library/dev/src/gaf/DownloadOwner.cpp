@@ -1,6 +1,6 @@
-#include "gaf/DownloadOwner.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
 
-#include "gaf/FileDownloader.h"
+#include "library/dev/src/gaf/FileDownloader.h"
 
 namespace GAF {
 

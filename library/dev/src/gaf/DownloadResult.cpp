@@ -1,4 +1,4 @@
-#include "gaf/DownloadResult.h"
+#include "library/dev/src/gaf/DownloadResult.h"
 
 #include <cstring>
 #include <locale>
@@ -10,10 +10,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/regex.hpp>
 
-#include "gaf/GafLog.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GAF {
 

@@ -6,7 +6,7 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace GAF {
 

@@ -1,4 +1,4 @@
-#include "gaf/DpyInitializer.h"
+#include "library/dev/src/gaf/DpyInitializer.h"
 
 #include <libintl.h>
 
@@ -10,29 +10,29 @@
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gaf/BrowserPluginComponent.h"
-#include "gaf/GafLog.h"
-#include "gaf/GameEngine.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/GraphicOption.h"
-#include "gaf/LoadingTextureColorsHelper.h"
-#include "gaf/TextureFromHttpLoader.h"
-#include "luaplus/LuaObject.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
-#include "sys/MessageBox.h"
-#include "sys/Option.h"
-#include "sys/Window.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gaf/BrowserPluginComponent.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/GraphicOption.h"
+#include "library/dev/src/gaf/LoadingTextureColorsHelper.h"
+#include "library/dev/src/gaf/TextureFromHttpLoader.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace po = boost::program_options;
 

@@ -5,8 +5,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gaf/InitializableComponent.h"
-#include "sys/CbkReturnType.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/sys/CbkReturnType.h"
 
 namespace LuaPlus { class LuaObject; }
 namespace SYS { class Window; }

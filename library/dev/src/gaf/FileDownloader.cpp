@@ -1,4 +1,4 @@
-#include "gaf/FileDownloader.h"
+#include "library/dev/src/gaf/FileDownloader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,19 +24,19 @@
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
-#include "gaf/DownloadCache.h"
-#include "gaf/DownloadOwner.h"
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloaderWatcherComponent.h"
-#include "gaf/GafLog.h"
-#include "gaf/UrlToDownload.h"
-#include "sys/HttpProxy.h"
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
-#include "sys/Time.h"
-#include "sys/TlsClientContext.h"
-#include "sys/TransferWatch.h"
-#include "sys/WatchedSocket.h"
+#include "library/dev/src/gaf/DownloadCache.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloaderWatcherComponent.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/sys/HttpProxy.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/TlsClientContext.h"
+#include "library/dev/src/sys/TransferWatch.h"
+#include "library/dev/src/sys/WatchedSocket.h"
 
 namespace GAF {
 

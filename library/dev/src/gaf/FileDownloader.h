@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/Singleton.h"
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace Poco { namespace Net {
 class HTTPClientSession;

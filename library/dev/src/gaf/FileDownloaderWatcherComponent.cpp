@@ -1,8 +1,8 @@
-#include "gaf/FileDownloaderWatcherComponent.h"
+#include "library/dev/src/gaf/FileDownloaderWatcherComponent.h"
 
-#include "gaf/FileDownloader.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
 
 namespace GAF {
 

@@ -6,7 +6,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
 
 namespace GAF {
 

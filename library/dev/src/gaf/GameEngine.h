@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "gaf/State.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/IdleFramePacer.h"
+#include "library/dev/src/gaf/State.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/IdleFramePacer.h"
 
 namespace GUI { class Root; }
 namespace SND { class Emitter; }

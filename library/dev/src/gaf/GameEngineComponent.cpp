@@ -1,12 +1,12 @@
-#include "gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
 
 #include <algorithm>
 
-#include "gaf/GameEngine.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/LogWatcher.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/LogWatcher.h"
 
 namespace GAF {
 

@@ -1,9 +1,9 @@
-#include "gaf/GameEngine.h"
-#include "gaf/GafLog.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/Starter.h"
-#include "sys/Log.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GAF {
 

@@ -1,4 +1,4 @@
-#include "gaf/GameInitializer.h"
+#include "library/dev/src/gaf/GameInitializer.h"
 
 #include <algorithm>
 
@@ -6,17 +6,17 @@
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gaf/BaseInitializer.h"
-#include "gaf/DpyInitializer.h"
-#include "gaf/GafLog.h"
-#include "gaf/InitializableComponent.h"
-#include "gaf/QalInitializer.h"
-#include "lua/GlobalState.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/ProcessServices.h"
-#include "sys/Profiler.h"
-#include "sys/Window.h"
+#include "library/dev/src/gaf/BaseInitializer.h"
+#include "library/dev/src/gaf/DpyInitializer.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/QalInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/Profiler.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace po = boost::program_options;
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "gaf/DpyInitializer.h"
-#include "gaf/GeolocationInitializer.h"
-#include "gaf/GraphicOption.h"
-#include "gaf/LocalizationInitializer.h"
-#include "gaf/ServerConfigComponent.h"
-#include "gaf/SndInitializer.h"
-#include "gaf/StandardComponents.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/CommandLine.h"
-#include "sys/Option.h"
+#include "library/dev/src/gaf/DpyInitializer.h"
+#include "library/dev/src/gaf/GeolocationInitializer.h"
+#include "library/dev/src/gaf/GraphicOption.h"
+#include "library/dev/src/gaf/LocalizationInitializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/gaf/SndInitializer.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace GAF {
 

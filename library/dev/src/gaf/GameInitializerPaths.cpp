@@ -1,5 +1,5 @@
 // Configuration file and working directories of the game initializer.
-#include "gaf/GameInitializer.h"
+#include "library/dev/src/gaf/GameInitializer.h"
 
 #include <cstdio>
 #include <set>
@@ -10,16 +10,16 @@
 #include <boost/format.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gaf/DataDirectoryFinder.h"
-#include "gaf/GafLog.h"
-#include "gaf/LibraryFileRedirection.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MessageBox.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/ProcessServices.h"
-#include "sys/UserFolders.h"
-#include "sys/VirtualFileSystem.h"
+#include "library/dev/src/gaf/DataDirectoryFinder.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/LibraryFileRedirection.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
 
 namespace fs = boost::filesystem;
 

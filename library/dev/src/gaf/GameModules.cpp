@@ -1,6 +1,6 @@
-#include "gaf/GameModules.h"
+#include "library/dev/src/gaf/GameModules.h"
 
-#include "sys/Window.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace GAF {
 

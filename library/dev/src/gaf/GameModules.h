@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gaf/GameInitializer.h"
-#include "gaf/InitializerFactory.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/InitializerFactory.h"
 
 // What the program's module factories share; the modules themselves are the
 // program's.

@@ -1,4 +1,4 @@
-#include "gaf/GeolocationInitializer.h"
+#include "library/dev/src/gaf/GeolocationInitializer.h"
 
 #include <functional>
 #include <locale>
@@ -8,14 +8,14 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/GafLog.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/UrlToDownload.h"
-#include "sys/Log.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace GAF {
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "gaf/InitializableComponent.h"
-#include "sys/Singleton.h"
-#include "sys/SysUtils.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/SysUtils.h"
 
 namespace GAF {
 

@@ -1,4 +1,4 @@
-#include "gaf/GraphicOption.h"
+#include "library/dev/src/gaf/GraphicOption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,21 +10,21 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include "dpy/Core.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureFilter.h"
-#include "gaf/GafLog.h"
-#include "gaf/GameInitializer.h"
-#include "mdl/MeshBlending.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SysUtils.h"
-#include "sys/Window.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureFilter.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/mdl/MeshBlending.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SysUtils.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace GAF {
 

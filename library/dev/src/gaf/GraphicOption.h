@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <string>
-#include "luaplus/LuaKind.h"
+#include "platform/luaplus/LuaKind.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaState; }

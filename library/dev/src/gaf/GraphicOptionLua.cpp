@@ -1,16 +1,16 @@
 // The "GraphicOption" table of the options screens.
-#include "gaf/GraphicOption.h"
+#include "library/dev/src/gaf/GraphicOption.h"
 
 #include <set>
 #include <utility>
 
 #include <lua.hpp>
 
-#include "dpy/Core.h"
-#include "gaf/GafLog.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GAF {
 

@@ -1,4 +1,4 @@
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace GAF {
 

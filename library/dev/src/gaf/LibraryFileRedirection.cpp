@@ -1,4 +1,4 @@
-#include "gaf/LibraryFileRedirection.h"
+#include "library/dev/src/gaf/LibraryFileRedirection.h"
 
 #include <libintl.h>
 #include <unistd.h>
@@ -16,13 +16,13 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLFileMgr.hpp>
 
-#include "gaf/GafLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/FileStream.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace fs = boost::filesystem;
 XERCES_CPP_NAMESPACE_USE

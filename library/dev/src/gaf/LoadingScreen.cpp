@@ -1,4 +1,4 @@
-#include "gaf/LoadingScreen.h"
+#include "library/dev/src/gaf/LoadingScreen.h"
 
 #include <libintl.h>
 
@@ -14,25 +14,25 @@
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 
-#include "gaf/GafLog.h"
-#include "gui/Frame.h"
-#include "gui/Label.h"
-#include "gui/ProgressBar.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseCursorManager.h"
-#include "ipt/MouseDevice.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "sys/Coroutine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/Symbol.h"
-#include "sys/Time.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/ProgressBar.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Coroutine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace GAF {
 

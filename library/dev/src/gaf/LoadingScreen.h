@@ -4,11 +4,11 @@
 #include <iosfwd>
 #include <string>
 
-#include "gui/Dialog.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/GarbageCollector.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace GUI {
 class Frame;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gaf/State.h"
+#include "library/dev/src/gaf/State.h"
 
 namespace DPY { class TextureLoadingThread; }
 namespace SYS { class Coroutine; }

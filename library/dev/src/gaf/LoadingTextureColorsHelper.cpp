@@ -1,4 +1,4 @@
-#include "gaf/LoadingTextureColorsHelper.h"
+#include "library/dev/src/gaf/LoadingTextureColorsHelper.h"
 
 #include <exception>
 #include <memory>
@@ -6,22 +6,22 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/TextureHandler.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gaf/GafLog.h"
-#include "sys/Color.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace GAF {
 

@@ -1,4 +1,4 @@
-#include "gaf/LocalizationInitializer.h"
+#include "library/dev/src/gaf/LocalizationInitializer.h"
 
 #include <libintl.h>
 
@@ -12,14 +12,14 @@
 #include <boost/program_options/variables_map.hpp>
 #include <boost/tokenizer.hpp>
 
-#include "gaf/GafLog.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/LibraryFileRedirection.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/ProcessServices.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/LibraryFileRedirection.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace po = boost::program_options;
 

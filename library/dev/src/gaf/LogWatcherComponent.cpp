@@ -1,14 +1,14 @@
-#include "gaf/LogWatcherComponent.h"
+#include "library/dev/src/gaf/LogWatcherComponent.h"
 
 #include <algorithm>
 #include <string>
 
 #include <lua.hpp>
 
-#include "gaf/GafLog.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
-#include "sys/LogWatcher.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LogWatcher.h"
 
 namespace GAF {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
 
 struct lua_State;
 

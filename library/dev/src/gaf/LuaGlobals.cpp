@@ -1,18 +1,18 @@
-#include "gaf/LuaGlobals.h"
+#include "library/dev/src/gaf/LuaGlobals.h"
 
 #include <libintl.h>
 
 #include <cstdint>
 
-#include "gaf/DpyInitializer.h"
-#include "gaf/GafLog.h"
-#include "gaf/Starter.h"
-#include "lua/Functions.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "library/dev/src/gaf/DpyInitializer.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/lua/Functions.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GAF {
 

@@ -6,13 +6,13 @@
 #include <locale.h>
 #include <string>
 
-#include "gaf/GeolocationInitializer.h"
-#include "gaf/GameInitializer.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Option.h"
+#include "library/dev/src/gaf/GeolocationInitializer.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace GAF {
 

@@ -1,19 +1,19 @@
-#include "gaf/Menus.h"
+#include "library/dev/src/gaf/Menus.h"
 
 #include <lua.hpp>
 
-#include "gaf/GafLog.h"
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "gui/Dialog.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GAF {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Symbol.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Symbol.h"
 
 struct lua_State;
 

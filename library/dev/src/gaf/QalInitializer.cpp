@@ -1,14 +1,14 @@
-#include "gaf/QalInitializer.h"
+#include "library/dev/src/gaf/QalInitializer.h"
 
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "qal/ApplicationParameters.h"
-#include "qal/BugzillaHTTPSender.h"
-#include "qal/MinidumpWriter.h"
-#include "sys/Log.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/qal/BugzillaHTTPSender.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace po = boost::program_options;
 

@@ -4,7 +4,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace GAF {
 

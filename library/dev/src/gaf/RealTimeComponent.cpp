@@ -1,12 +1,12 @@
-#include "gaf/RealTimeComponent.h"
+#include "library/dev/src/gaf/RealTimeComponent.h"
 
 #include <algorithm>
 
-#include "gaf/GafLog.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
-#include "sys/Time.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace GAF {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <list>
 
-#include "gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
 
 namespace SYS { class TimeSource; }
 

@@ -1,4 +1,4 @@
-#include "gaf/ServerConfigComponent.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/format.hpp>
 
-#include "gaf/GafLog.h"
-#include "gaf/GameInitializer.h"
-#include "sys/Log.h"
-#include "sys/Option.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace GAF {
 

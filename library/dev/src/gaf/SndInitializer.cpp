@@ -1,11 +1,11 @@
-#include "gaf/SndInitializer.h"
+#include "library/dev/src/gaf/SndInitializer.h"
 
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gaf/GameInitializer.h"
-#include "snd/SoundManager.h"
-#include "sys/Window.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace po = boost::program_options;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace GAF {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace GAF {
 

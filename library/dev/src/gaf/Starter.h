@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "sys/Option.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace GAF {
 

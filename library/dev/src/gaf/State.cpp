@@ -1,14 +1,14 @@
-#include "gaf/State.h"
+#include "library/dev/src/gaf/State.h"
 
 #include <cmath>
 
-#include "gaf/GafLog.h"
-#include "gaf/GameEngine.h"
-#include "gaf/Menus.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
-#include "sys/Timer.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/Menus.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace GAF {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LuaPlus { class LuaState; }
 

@@ -1,16 +1,16 @@
-#include "gaf/TextureFromHttpLoader.h"
+#include "library/dev/src/gaf/TextureFromHttpLoader.h"
 
 #include <algorithm>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Image.h"
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/GafLog.h"
-#include "gaf/UrlToDownload.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/GafLog.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GAF {
 

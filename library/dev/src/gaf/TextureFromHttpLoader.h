@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dpy/TextureLoader.h"
+#include "library/dev/src/dpy/TextureLoader.h"
 
 namespace DPY { class AbstractTexture; }
 

@@ -1,4 +1,4 @@
-#include "gaf/TimeModifier.h"
+#include "library/dev/src/gaf/TimeModifier.h"
 
 namespace GAF {
 

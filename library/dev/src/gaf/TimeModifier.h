@@ -1,8 +1,8 @@
 #pragma once
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/TimeModifier.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace LuaPlus { class LuaState; }
 

@@ -1,6 +1,6 @@
-#include "gaf/UrlToDownload.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
 
-#include "gaf/DownloadResult.h"
+#include "library/dev/src/gaf/DownloadResult.h"
 
 namespace GAF {
 

@@ -1,13 +1,13 @@
-#include "gaf/XMLNetAccessor.h"
+#include "library/dev/src/gaf/XMLNetAccessor.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/UrlToDownload.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GAF {
 

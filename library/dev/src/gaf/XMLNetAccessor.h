@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "gaf/DownloadOwner.h"
-#include "xml/NetAccessor.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/xml/NetAccessor.h"
 
 class SYS_File;
 

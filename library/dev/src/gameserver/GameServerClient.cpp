@@ -1,11 +1,11 @@
-#include "gameserver/GameServerClient.h"
+#include "library/dev/src/gameserver/GameServerClient.h"
 
-#include "gameserver/GameServerLog.h"
-#include "gameserver/LobbyMessages.h"
-#include "gameserver/LobbyReplyHandlers.h"
-#include "gameserver/RequestBody.h"
-#include "net/NetworkInterface.h"
-#include "net/Timer.h"
+#include "library/dev/src/gameserver/GameServerLog.h"
+#include "library/dev/src/gameserver/LobbyMessages.h"
+#include "library/dev/src/gameserver/LobbyReplyHandlers.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace GameServer {
 

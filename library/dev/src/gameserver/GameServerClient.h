@@ -9,11 +9,11 @@
 
 #include <boost/optional.hpp>
 
-#include "gameserver/GameServerRecords.h"
-#include "gameserver/MonitoringClient.h"
-#include "msg/ServiceId.h"
-#include "net/Serializer.h"
-#include "net/Timer.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/MonitoringClient.h"
+#include "library/dev/src/msg/ServiceId.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class TimerHandler;

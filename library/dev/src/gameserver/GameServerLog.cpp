@@ -1,4 +1,4 @@
-#include "gameserver/GameServerLog.h"
+#include "library/dev/src/gameserver/GameServerLog.h"
 
 namespace GameServer {
 

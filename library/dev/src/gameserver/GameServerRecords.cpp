@@ -1,6 +1,6 @@
-#include "gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
 
-#include "net/NetLog.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace MESSAGE {
 namespace GameServerService {

@@ -10,8 +10,8 @@
 
 #include <boost/optional.hpp>
 
-#include "msg/GameServerRecords.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/GameServerRecords.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace MESSAGE {
 namespace GameServerService {

@@ -1,9 +1,9 @@
-#include "gameserver/LobbyReplyHandlers.h"
+#include "library/dev/src/gameserver/LobbyReplyHandlers.h"
 
 #include <vector>
 
-#include "gameserver/GameServerLog.h"
-#include "gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/GameServerLog.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
 
 namespace GameServer {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <type_traits>
 
-#include "gameserver/GameServerClient.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Serializer.h"
+#include "library/dev/src/gameserver/GameServerClient.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace GameServer {
 

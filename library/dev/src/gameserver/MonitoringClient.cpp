@@ -1,10 +1,10 @@
-#include "gameserver/MonitoringClient.h"
+#include "library/dev/src/gameserver/MonitoringClient.h"
 
-#include "gameserver/GameServerLog.h"
-#include "gameserver/MonitoringReplyHandlers.h"
-#include "gameserver/RequestBody.h"
-#include "net/Message.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/gameserver/GameServerLog.h"
+#include "library/dev/src/gameserver/MonitoringReplyHandlers.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace GameServer {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gameserver/GameServerRecords.h"
-#include "net/Data.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/net/Data.h"
 
 namespace NET {
 class NetworkInterface;

@@ -1,8 +1,8 @@
-#include "gameserver/MonitoringReplyHandlers.h"
+#include "library/dev/src/gameserver/MonitoringReplyHandlers.h"
 
 #include <vector>
 
-#include "gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
 
 namespace GameServer {
 

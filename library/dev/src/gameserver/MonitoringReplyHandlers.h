@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gameserver/LobbyReplyHandlers.h"
-#include "gameserver/MonitoringClient.h"
+#include "library/dev/src/gameserver/LobbyReplyHandlers.h"
+#include "library/dev/src/gameserver/MonitoringClient.h"
 
 namespace GameServer {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace GameServer {
 

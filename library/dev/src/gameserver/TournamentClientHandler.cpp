@@ -1,13 +1,13 @@
-#include "gameserver/TournamentClientHandler.h"
+#include "library/dev/src/gameserver/TournamentClientHandler.h"
 
 #include <lua.hpp>
 
-#include "javanet/TournamentAccessErrors.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "net/NetLog.h"
+#include "library/dev/src/javanet/TournamentAccessErrors.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace GameServer {
 

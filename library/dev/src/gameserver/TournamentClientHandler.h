@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "javanet/ResponseHandler.h"
+#include "library/dev/src/javanet/ResponseHandler.h"
 #include "javanet/TournamentService.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GameServer {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace GameTools {
 

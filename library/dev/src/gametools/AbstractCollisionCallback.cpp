@@ -1,6 +1,6 @@
-#include "gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
 
-#include "gametools/TrajectoryLua.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
 
 namespace GameTools::Trajectories {
 

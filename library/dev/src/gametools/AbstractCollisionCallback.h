@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GameTools::Trajectories {
 

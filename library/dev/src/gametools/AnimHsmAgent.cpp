@@ -1,8 +1,8 @@
-#include "gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
 
-#include "gametools/BlendingTool.h"
-#include "gametools/GameToolsLog.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/BlendingTool.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools {
 

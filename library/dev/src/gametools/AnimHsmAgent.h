@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gametools/AbstractAnimationHolder.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
+#include "library/dev/src/gametools/AbstractAnimationHolder.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
 
 // State machines whose states also decide what a character's animations do:
 // entering a state fades its tool's animations in, leaving fades them out,

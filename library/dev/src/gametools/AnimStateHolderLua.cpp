@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/BlendingTool.h"
-#include "luaplus/LuaException.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/BlendingTool.h"
+#include "platform/luaplus/LuaException.h"
 
 namespace GameTools {
 

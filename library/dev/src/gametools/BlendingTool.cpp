@@ -1,12 +1,12 @@
-#include "gametools/BlendingTool.h"
+#include "library/dev/src/gametools/BlendingTool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/GameToolsLog.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools {
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 // The tools that give an animated state its animations and weigh them every
 // frame: one anim, directional variants blended from the agent's numeric

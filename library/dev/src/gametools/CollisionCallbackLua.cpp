@@ -1,13 +1,13 @@
-#include "gametools/CollisionCallbackLua.h"
+#include "library/dev/src/gametools/CollisionCallbackLua.h"
 
 #include <memory>
 
-#include "gametools/CollisionData.h"
-#include "gametools/GameToolsLog.h"
-#include "gametools/TrajectoryFunction.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools::Trajectories {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
 
 namespace GameTools::Trajectories {
 

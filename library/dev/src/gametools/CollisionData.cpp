@@ -1,8 +1,8 @@
-#include "gametools/CollisionData.h"
+#include "library/dev/src/gametools/CollisionData.h"
 
-#include "gametools/Trajectory.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace GameTools::Trajectories {
 

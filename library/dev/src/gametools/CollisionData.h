@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GameTools::Trajectories {
 

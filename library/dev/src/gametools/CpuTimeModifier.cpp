@@ -1,6 +1,6 @@
-#include "gametools/CpuTimeModifier.h"
+#include "library/dev/src/gametools/CpuTimeModifier.h"
 
-#include "sys/Time.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace GameTools {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/TimeModifier.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace SYS {
 class TimeSource;

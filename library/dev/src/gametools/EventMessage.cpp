@@ -1,12 +1,12 @@
-#include "gametools/EventMessage.h"
+#include "library/dev/src/gametools/EventMessage.h"
 
 #include <cstring>
 
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/Client.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools {
 

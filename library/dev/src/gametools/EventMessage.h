@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "hsm/Event.h"
-#include "hsm/EventDef.h"
-#include "net/Serializer.h"
-#include "nfw/MatchRecords.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace HSM {
 class EventDefManager;

@@ -1,9 +1,9 @@
-#include "gametools/EventTimer.h"
+#include "library/dev/src/gametools/EventTimer.h"
 
 #include <unordered_set>
 
-#include "hsm/Dispatcher.h"
-#include "hsm/EventDef.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/EventDef.h"
 
 namespace GameTools {
 

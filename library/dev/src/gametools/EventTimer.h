@@ -4,10 +4,10 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
-#include "hsm/Event.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/hsm/Event.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace HSM {
 class Dispatcher;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hsm/HsmLog.h"
+#include "library/dev/src/hsm/HsmLog.h"
 
 namespace GameTools {
 

@@ -1,8 +1,8 @@
-#include "gametools/LuaTrajectoryFunction.h"
+#include "library/dev/src/gametools/LuaTrajectoryFunction.h"
 
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaFunction.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaFunction.h"
 
 namespace GameTools::Trajectories {
 

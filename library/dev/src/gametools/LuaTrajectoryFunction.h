@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
 
 struct lua_State;
 

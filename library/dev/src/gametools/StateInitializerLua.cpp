@@ -1,20 +1,20 @@
-#include "gametools/StateInitializerLua.h"
+#include "library/dev/src/gametools/StateInitializerLua.h"
 
 #include <exception>
 
 #include <lua.hpp>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/GameToolsLog.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools {
 

@@ -1,6 +1,6 @@
-#include "gametools/StopFunction.h"
+#include "library/dev/src/gametools/StopFunction.h"
 
-#include "lua/ScriptValues.h"
+#include "library/dev/src/lua/ScriptValues.h"
 
 namespace GameTools::Trajectories {
 

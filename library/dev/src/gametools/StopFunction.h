@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
 
 namespace GameTools::Trajectories {
 

@@ -1,4 +1,4 @@
-#include "gametools/TimerManager.h"
+#include "library/dev/src/gametools/TimerManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 
 #include <lua.hpp>
 
-#include "hsm/EventDef.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace GameTools {
 

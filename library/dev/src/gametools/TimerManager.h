@@ -6,10 +6,10 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
-#include "gametools/EventTimer.h"
-#include "hsm/Event.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gametools/EventTimer.h"
+#include "library/dev/src/hsm/Event.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 

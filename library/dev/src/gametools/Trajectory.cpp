@@ -1,21 +1,21 @@
-#include "gametools/Trajectory.h"
+#include "library/dev/src/gametools/Trajectory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
-#include "gametools/CollisionCallbackLua.h"
-#include "gametools/CollisionData.h"
-#include "gametools/CollisionResult.h"
-#include "gametools/GameToolsLog.h"
-#include "gametools/StopFunction.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "gametools/TrajectoryLua.h"
-#include "gametools/TrajectoryReconciliator.h"
-#include "lua/ErrorReport.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/CollisionCallbackLua.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/CollisionResult.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "library/dev/src/gametools/TrajectoryReconciliator.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools::Trajectories {
 

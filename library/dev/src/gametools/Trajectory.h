@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "gametools/TrajectoryLua.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 

@@ -1,12 +1,12 @@
-#include "gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
 
 #include <cmath>
 #include <limits>
 
-#include "gametools/GameToolsLog.h"
-#include "gametools/TrajectoryLua.h"
-#include "lua/ScriptValues.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools::Trajectories {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "gametools/TrajectoryLua.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace GameTools::Trajectories {
 

@@ -1,16 +1,16 @@
-#include "gametools/TrajectoryLua.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
 
 #include <cmath>
 #include <unordered_map>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryReconciliator.h"
-#include "lua/ErrorReport.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryReconciliator.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace GameTools::Trajectories {
 

@@ -2,12 +2,12 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
 
 // What the trajectory classes share on their Lua side: which script tables
 // name live objects of which kind, the protected call into script functions,

@@ -2,15 +2,15 @@
 #include <limits>
 #include <string>
 
-#include "gametools/CollisionData.h"
-#include "gametools/GameToolsLog.h"
-#include "gametools/StopFunction.h"
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools::Trajectories {
 

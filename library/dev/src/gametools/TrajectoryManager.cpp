@@ -1,15 +1,15 @@
-#include "gametools/TrajectoryManager.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
 
 #include <utility>
 
-#include "gametools/GameToolsLog.h"
-#include "gametools/LuaTrajectoryFunction.h"
-#include "gametools/StopFunction.h"
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryLua.h"
-#include "gametools/TrajectoryReconciliator.h"
-#include "luaplus/LuaDispatch.h"
-#include "sys/Log.h"
+#include "library/dev/src/gametools/GameToolsLog.h"
+#include "library/dev/src/gametools/LuaTrajectoryFunction.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "library/dev/src/gametools/TrajectoryReconciliator.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GameTools::Trajectories {
 

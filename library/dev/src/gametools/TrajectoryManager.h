@@ -6,9 +6,9 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 

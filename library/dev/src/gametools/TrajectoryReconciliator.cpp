@@ -1,12 +1,12 @@
-#include "gametools/TrajectoryReconciliator.h"
+#include "library/dev/src/gametools/TrajectoryReconciliator.h"
 
 #include <algorithm>
 
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryLua.h"
-#include "lua/ScriptValues.h"
-#include "spm/Quat.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryLua.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace GameTools::Trajectories {
 

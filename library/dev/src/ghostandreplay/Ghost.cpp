@@ -1,4 +1,4 @@
-#include "ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
 
 #include <cstring>
 #include <ios>
@@ -12,7 +12,7 @@
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
 
-#include "ghostandreplay/GhostSerialization.h"
+#include "library/dev/src/ghostandreplay/GhostSerialization.h"
 
 namespace GhostAndReplay {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ghostandreplay/GhostHeader.h"
-#include "net/Data.h"
+#include "library/dev/src/ghostandreplay/GhostHeader.h"
+#include "library/dev/src/net/Data.h"
 
 namespace GhostAndReplay {
 

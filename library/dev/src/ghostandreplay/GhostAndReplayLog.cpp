@@ -1,4 +1,4 @@
-#include "ghostandreplay/GhostAndReplayLog.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayLog.h"
 
 namespace GhostAndReplay {
 

@@ -1,4 +1,4 @@
-#include "ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
 
 #include <cinttypes>
 #include <ctime>
@@ -9,14 +9,14 @@
 
 #include <boost/filesystem.hpp>
 
-#include "ghostandreplay/GhostAndReplayLog.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/MessageDescriptions.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayLog.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace GhostAndReplay {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "ghostandreplay/Ghost.h"
-#include "luaplus/LuaKind.h"
-#include "net/Data.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/sys/Singleton.h"
 
 struct lua_State;
 

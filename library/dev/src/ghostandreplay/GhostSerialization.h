@@ -23,10 +23,10 @@
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/GhostAndReplayLog.h"
-#include "ghostandreplay/GhostHeader.h"
-#include "net/Data.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayLog.h"
+#include "library/dev/src/ghostandreplay/GhostHeader.h"
+#include "library/dev/src/net/Data.h"
 
 BOOST_CLASS_VERSION(GhostAndReplay::GhostHeader, 3)
 BOOST_CLASS_VERSION(GhostAndReplay::Ghost, 2)

@@ -1,10 +1,10 @@
-#include "groupclient/Client.h"
+#include "library/dev/src/groupclient/Client.h"
 
-#include "groupclient/GroupLog.h"
-#include "groupclient/RequestHandler.h"
-#include "net/Message.h"
-#include "net/MessageDescriptions.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/groupclient/GroupLog.h"
+#include "library/dev/src/groupclient/RequestHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace Group {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "groupclient/GroupMessages.h"
-#include "net/MessageHandler.h"
-#include "net/Timer.h"
+#include "library/dev/src/groupclient/GroupMessages.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class NetworkInterface;

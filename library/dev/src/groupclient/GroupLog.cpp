@@ -1,4 +1,4 @@
-#include "groupclient/GroupLog.h"
+#include "library/dev/src/groupclient/GroupLog.h"
 
 namespace Group {
 

@@ -1,6 +1,6 @@
-#include "groupclient/GroupMessages.h"
+#include "library/dev/src/groupclient/GroupMessages.h"
 
-#include "net/NetLog.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace Group {
 

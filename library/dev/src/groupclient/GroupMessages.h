@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "zonemanagement/StringData.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/zonemanagement/StringData.h"
 
 // The group service's bodies. The client writes version 0; readers take any
 // version and read the later fields only from the version that brought them.

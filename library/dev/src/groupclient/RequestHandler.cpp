@@ -1,4 +1,4 @@
-#include "groupclient/RequestHandler.h"
+#include "library/dev/src/groupclient/RequestHandler.h"
 
 namespace Group {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "groupclient/GroupMessages.h"
-#include "zonemanagement/StringData.h"
+#include "library/dev/src/groupclient/GroupMessages.h"
+#include "library/dev/src/zonemanagement/StringData.h"
 
 namespace Group {
 

@@ -1,19 +1,19 @@
-#include "gui/AbstractButton.h"
+#include "library/dev/src/gui/AbstractButton.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "gui/AbstractFont.h"
-#include "gui/Alignment.h"
-#include "gui/Registration.h"
-#include "gui/TextureHandler.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/XMLVocabulary.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/Alignment.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

@@ -5,8 +5,8 @@
 
 #include <boost/signals2/shared_connection_block.hpp>
 
-#include "gui/Frame.h"
-#include "gui/WidgetText.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/WidgetText.h"
 
 namespace GUI {
 

@@ -1,11 +1,11 @@
-#include "gui/AbstractFont.h"
+#include "library/dev/src/gui/AbstractFont.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "gui/BidiLayout.h"
-#include "gui/WindowHandler.h"
-#include "sys/Bidi.h"
+#include "library/dev/src/gui/BidiLayout.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Bidi.h"
 
 namespace GUI {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "spm/V2d.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 class AbstractTexture;

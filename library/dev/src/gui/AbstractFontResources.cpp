@@ -1,17 +1,17 @@
 // Font entries of the resource collections' "/Fonts" groups.
-#include "gui/AbstractFont.h"
+#include "library/dev/src/gui/AbstractFont.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include "gui/FontHandler.h"
-#include "gui/FreeTypeManager.h"
-#include "gui/GuiLog.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/WindowHandler.h"
-#include "sys/Color.h"
-#include "xml/Document.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace GUI {
 

@@ -1,15 +1,15 @@
-#include "gui/AbstractWidget3D.h"
+#include "library/dev/src/gui/AbstractWidget3D.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/Registration.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace GUI {
 

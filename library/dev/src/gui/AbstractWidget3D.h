@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "gui/Widget.h"
-#include "spm/CameraNode.h"
-#include "spm/Mtx4x4.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/Mtx4x4.h"
 
 namespace GUI {
 

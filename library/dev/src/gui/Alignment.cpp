@@ -1,8 +1,8 @@
-#include "gui/Alignment.h"
+#include "library/dev/src/gui/Alignment.h"
 
 #include <string_view>
 
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

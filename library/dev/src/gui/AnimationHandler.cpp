@@ -1,5 +1,5 @@
-#include "gui/AnimationHandler.h"
-#include "luaplus/LuaDispatch.h"
+#include "library/dev/src/gui/AnimationHandler.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -1,10 +1,10 @@
-#include "gui/BidiLayout.h"
+#include "library/dev/src/gui/BidiLayout.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "gui/WindowHandler.h"
-#include "sys/Bidi.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Bidi.h"
 
 namespace GUI {
 

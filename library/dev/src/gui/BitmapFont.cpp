@@ -1,13 +1,13 @@
-#include "gui/BitmapFont.h"
+#include "library/dev/src/gui/BitmapFont.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "dpy/AbstractTexture.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
 
 namespace GUI {
 

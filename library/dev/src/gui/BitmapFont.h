@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/AbstractFont.h"
+#include "library/dev/src/gui/AbstractFont.h"
 
 namespace GUI {
 

@@ -1,12 +1,12 @@
-#include "gui/CheckBox.h"
+#include "library/dev/src/gui/CheckBox.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "gui/Registration.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "gui/AbstractButton.h"
+#include "library/dev/src/gui/AbstractButton.h"
 
 namespace GUI {
 

@@ -1,15 +1,15 @@
-#include "gui/Container.h"
+#include "library/dev/src/gui/Container.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "gui/GuiLog.h"
-#include "gui/Layout.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WidgetSignalTables.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaException.h"
-#include "sys/Log.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WidgetSignalTables.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GUI {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace GUI {
 

@@ -1,7 +1,7 @@
-#include "gui/ContainerFactory.h"
+#include "library/dev/src/gui/ContainerFactory.h"
 
-#include "gui/Registration.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace GUI {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/Container.h"
-#include "gui/XMLFactory.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/XMLFactory.h"
 
 namespace GUI {
 

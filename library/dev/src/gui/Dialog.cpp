@@ -1,18 +1,18 @@
-#include "gui/Dialog.h"
+#include "library/dev/src/gui/Dialog.h"
 
 #include <algorithm>
 
-#include "gui/Container.h"
-#include "gui/Frame.h"
-#include "gui/Layout.h"
-#include "gui/LayoutBox.h"
-#include "gui/ParsedXML.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/Style.h"
-#include "gui/TextureHandler.h"
-#include "gui/Widget.h"
-#include "gui/WidgetRegister.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

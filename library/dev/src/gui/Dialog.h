@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gui/WindowHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
 
 namespace GUI {
 

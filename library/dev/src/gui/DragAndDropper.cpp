@@ -1,12 +1,12 @@
-#include "gui/DragAndDropper.h"
+#include "library/dev/src/gui/DragAndDropper.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "gui/GuiLog.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

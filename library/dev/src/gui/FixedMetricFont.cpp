@@ -1,4 +1,4 @@
-#include "gui/FixedMetricFont.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
 
 namespace GUI {
 

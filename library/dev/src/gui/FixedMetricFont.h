@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/AbstractFont.h"
+#include "library/dev/src/gui/AbstractFont.h"
 
 namespace GUI {
 

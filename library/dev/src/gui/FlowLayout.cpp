@@ -1,15 +1,15 @@
-#include "gui/FlowLayout.h"
+#include "library/dev/src/gui/FlowLayout.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/LayoutRegister.h"
-#include "gui/ParsedXML.h"
-#include "gui/Registration.h"
-#include "gui/Style.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutRegister.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/LayoutBox.h"
+#include "library/dev/src/gui/LayoutBox.h"
 
 namespace GUI {
 

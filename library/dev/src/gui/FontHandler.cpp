@@ -1,4 +1,4 @@
-#include "gui/FontHandler.h"
+#include "library/dev/src/gui/FontHandler.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,13 +6,13 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include "gui/AbstractFont.h"
-#include "gui/BitmapFont.h"
-#include "gui/FreeTypeManager.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureHandler.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/BitmapFont.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GUI {
 

@@ -5,9 +5,9 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "sys/ResourceManager.h"
-#include "sys/Singleton.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/ResourceManager.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

@@ -1,20 +1,20 @@
-#include "gui/Frame.h"
+#include "library/dev/src/gui/Frame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/TextureFilter.h"
-#include "gui/FrameTextureSet.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/TextureFilter.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace GUI {
 

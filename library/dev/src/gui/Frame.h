@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
-#include "gui/TextureProperties.h"
-#include "gui/Widget.h"
-#include "spm/V2d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 struct lua_State;
 

@@ -1,8 +1,8 @@
-#include "gui/FrameTextureSet.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
 
-#include "dpy/AbstractTexture.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
 
 namespace GUI {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "gui/Registration.h"
-#include "gui/Widget.h"
-#include "gui/XMLFactory.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/XMLFactory.h"
 
 namespace GUI {
 

@@ -1,4 +1,4 @@
-#include "gui/FreeTypeManager.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,15 +10,15 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
-#include "dpy/Image.h"
-#include "gui/BidiLayout.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "sys/GarbageCollector.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gui/BidiLayout.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace GUI {
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gui/AbstractFont.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/sys/Singleton.h"
 
 class SYS_MemFile;
 

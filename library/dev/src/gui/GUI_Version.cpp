@@ -1,9 +1,9 @@
-#include "gui/GUI_Version.h"
+#include "library/dev/src/gui/GUI_Version.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/GuiLog.h"
+#include "library/dev/src/gui/GuiLog.h"
 
 namespace GUI {
 

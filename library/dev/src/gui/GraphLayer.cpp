@@ -1,15 +1,15 @@
-#include "gui/GraphLayer.h"
+#include "library/dev/src/gui/GraphLayer.h"
 
 #include <cmath>
 
-#include "dpy/Immediate2dQuad.h"
-#include "gui/Registration.h"
-#include "gui/RenderParameters.h"
-#include "gui/TextureHandler.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
-#include "sys/Random.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace GUI {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/Frame.h"
-#include "spm/V2d.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace GUI {
 

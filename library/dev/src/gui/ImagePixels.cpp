@@ -1,9 +1,9 @@
-#include "gui/ImagePixels.h"
+#include "library/dev/src/gui/ImagePixels.h"
 
 #include <cmath>
 
-#include "dpy/Image.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/dpy/Image.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace GUI {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "spm/V2d.h"
+#include "library/dev/src/spm/V2d.h"
 
 struct lua_State;
 

@@ -1,4 +1,4 @@
-#include "gui/Label.h"
+#include "library/dev/src/gui/Label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 
 #include <boost/format.hpp>
 
-#include "gui/AbstractFont.h"
-#include "gui/FontHandler.h"
-#include "gui/Registration.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/Widget.h"
-#include "gui/WidgetText.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WidgetText.h"
 
 namespace GUI {
 

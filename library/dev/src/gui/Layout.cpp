@@ -1,15 +1,15 @@
-#include "gui/Layout.h"
+#include "library/dev/src/gui/Layout.h"
 
 #include <algorithm>
 #include <climits>
 #include <set>
 
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/LayoutRegister.h"
-#include "gui/ParsedXML.h"
-#include "gui/Style.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutRegister.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace GUI {
 

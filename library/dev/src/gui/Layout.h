@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/LayoutItem.h"
-#include "gui/Widget.h"
+#include "library/dev/src/gui/LayoutItem.h"
+#include "library/dev/src/gui/Widget.h"
 #include "library/dev/src/gui/Container.h"
 
 struct lua_State;

@@ -1,12 +1,12 @@
-#include "gui/LayoutBox.h"
+#include "library/dev/src/gui/LayoutBox.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "gui/Container.h"
-#include "gui/ParsedXML.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace GUI {
 

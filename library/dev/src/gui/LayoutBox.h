@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/Layout.h"
+#include "library/dev/src/gui/Layout.h"
 
 namespace GUI {
 

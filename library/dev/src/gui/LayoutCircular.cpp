@@ -1,17 +1,17 @@
-#include "gui/LayoutCircular.h"
+#include "library/dev/src/gui/LayoutCircular.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "gui/GuiLog.h"
-#include "gui/LayoutRegister.h"
-#include "gui/Registration.h"
-#include "gui/XMLVocabulary.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutRegister.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GUI {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/LayoutBox.h"
+#include "library/dev/src/gui/LayoutBox.h"
 
 namespace GUI {
 

@@ -1,4 +1,4 @@
-#include "gui/LayoutGrid.h"
+#include "library/dev/src/gui/LayoutGrid.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,16 +6,16 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/LayoutRegister.h"
-#include "gui/ParsedXML.h"
-#include "gui/Style.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutRegister.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Style.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace GUI {
 

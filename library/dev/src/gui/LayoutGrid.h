@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/Layout.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace GUI {
 

@@ -1,12 +1,12 @@
-#include "gui/LayoutItem.h"
+#include "library/dev/src/gui/LayoutItem.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "gui/Alignment.h"
-#include "gui/Layout.h"
-#include "gui/ParsedXML.h"
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Alignment.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace GUI {
 

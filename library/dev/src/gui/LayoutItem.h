@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "luaplus/LuaKind.h"
+#include "platform/luaplus/LuaKind.h"
 
 namespace XML {
 class Element;

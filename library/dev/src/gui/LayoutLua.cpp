@@ -1,11 +1,11 @@
 #include <cstring>
 
-#include "gui/Container.h"
-#include "gui/Layout.h"
-#include "gui/LayoutBox.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 // Lua faces of the layouts: a table whose "__object" is the layout, with a
 // metatable over the class's method table in "GUI"."LayoutMetatables".

@@ -1,14 +1,14 @@
-#include "gui/LayoutRegister.h"
+#include "library/dev/src/gui/LayoutRegister.h"
 
 #include <algorithm>
 #include <climits>
 
 #include <boost/lexical_cast.hpp>
 
-#include "gui/Registration.h"
-#include "gui/WidgetRegister.h"
-#include "gui/XMLVocabulary.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace GUI {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/LayoutBox.h"
-#include "gui/XMLFactory.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/XMLFactory.h"
 
 namespace GUI {
 

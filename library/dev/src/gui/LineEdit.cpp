@@ -1,4 +1,4 @@
-#include "gui/LineEdit.h"
+#include "library/dev/src/gui/LineEdit.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,24 +10,24 @@
 
 #include <boost/regex.hpp>
 
-#include "gui/AbstractFont.h"
-#include "gui/GuiLog.h"
-#include "gui/Root.h"
-#include "gui/TextureHandler.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseCursorManager.h"
-#include "ipt/MouseDevice.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Bidi.h"
-#include "sys/Time.h"
-#include "sys/Unicode.h"
-#include "sys/Window.h"
-#include "winconst/WinConstants.h"
-#include "window/Clipboard.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Bidi.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "library/dev/src/sys/Window.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/Clipboard.h"
 
 namespace GUI {
 

@@ -8,9 +8,9 @@
 
 #include <boost/regex_fwd.hpp>
 
-#include "gui/AbstractButton.h"
-#include "gui/ProtectedString.h"
-#include "ipt/KeyboardDevice.h"
+#include "library/dev/src/gui/AbstractButton.h"
+#include "library/dev/src/gui/ProtectedString.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
 
 namespace GUI {
 

@@ -1,4 +1,4 @@
-#include "gui/ParsedXML.h"
+#include "library/dev/src/gui/ParsedXML.h"
 
 #include <lua.hpp>
 
@@ -7,24 +7,24 @@
 #include <boost/format.hpp>
 #include <boost/regex.hpp>
 
-#include "gui/Container.h"
-#include "gui/Dialog.h"
-#include "gui/GuiLog.h"
-#include "gui/Layout.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/TabStopLocator.h"
-#include "gui/Widget.h"
-#include "gui/WidgetRegister.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLRegister.h"
-#include "gui/XMLVocabulary.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
-#include "xml/Document.h"
-#include "xml/FinalizableDocument.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/TabStopLocator.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLRegister.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/FinalizableDocument.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace GUI {
 

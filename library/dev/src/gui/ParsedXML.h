@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaObject.h"
-#include "sys/GarbageCollector.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace LuaPlus { class LuaState; }
 

@@ -1,15 +1,15 @@
-#include "gui/ProgressBar.h"
+#include "library/dev/src/gui/ProgressBar.h"
 
 #include <algorithm>
 
-#include "gui/FrameTextureSet.h"
-#include "gui/Registration.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace GUI {
 

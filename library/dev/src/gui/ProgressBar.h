@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "gui/Frame.h"
+#include "library/dev/src/gui/Frame.h"
 
 namespace GUI {
 

@@ -1,9 +1,9 @@
-#include "gui/ProtectedString.h"
+#include "library/dev/src/gui/ProtectedString.h"
 
 #include <algorithm>
 
-#include "sys/Scrambler.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/Scrambler.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

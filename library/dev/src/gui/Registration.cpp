@@ -1,4 +1,4 @@
-#include "gui/Registration.h"
+#include "library/dev/src/gui/Registration.h"
 
 #include <libintl.h>
 
@@ -11,12 +11,12 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
-#include "gui/FontHandler.h"
-#include "gui/TextureHandler.h"
-#include "gui/Widget.h"
-#include "snd/SoundManager.h"
-#include "sys/Color.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace GUI {
 

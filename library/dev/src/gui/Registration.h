@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "gui/GuiLog.h"
-#include "gui/XMLVocabulary.h"
-#include "sys/Log.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace SND { class AbstractSound; }
 

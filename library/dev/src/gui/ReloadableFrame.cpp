@@ -1,16 +1,16 @@
-#include "gui/ReloadableFrame.h"
+#include "library/dev/src/gui/ReloadableFrame.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/GuiLog.h"
-#include "gui/RenderParameters.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
 
 namespace GUI {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Frame.h"
+#include "library/dev/src/gui/Frame.h"
 
 namespace GUI {
 

@@ -1,10 +1,10 @@
-#include "gui/RenderParameters.h"
+#include "library/dev/src/gui/RenderParameters.h"
 
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/WindowHandler.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/WindowHandler.h"
 
 namespace GUI {
 

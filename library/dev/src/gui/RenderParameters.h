@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "gui/Widget.h"
-#include "spm/V2d.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/spm/V2d.h"
 
 namespace DPY {
 class AbstractTexture;

@@ -1,4 +1,4 @@
-#include "gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,20 +6,20 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "gui/AbstractFont.h"
-#include "gui/FontHandler.h"
-#include "gui/GuiLog.h"
-#include "gui/Style.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetRegister.h"
-#include "gui/XMLVocabulary.h"
-#include "gui/XMLRegister.h"
-#include "snd/SoundManager.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/gui/XMLRegister.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace GUI {
 namespace implementation {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "gui/GUI_Version.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/gui/GUI_Version.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace XML {
 class Document;

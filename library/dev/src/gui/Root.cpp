@@ -1,23 +1,23 @@
-#include "gui/Root.h"
+#include "library/dev/src/gui/Root.h"
 
 #include <algorithm>
 
 #include <boost/signals2/signal.hpp>
 
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/RenderToTextureHelper.h"
-#include "gui/DragAndDropper.h"
-#include "gui/Frame.h"
-#include "gui/GuiLog.h"
-#include "gui/LineEdit.h"
-#include "gui/ParsedXML.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaState.h"
-#include "sys/Color.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderToTextureHelper.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/Log.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace GUI {

@@ -10,9 +10,9 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/Container.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/Container.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaState; }

@@ -1,11 +1,11 @@
-#include "gui/WindowHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
 
 #include <algorithm>
 
-#include "gui/GuiLog.h"
-#include "gui/Widget.h"
-#include "ipt/DeviceManager.h"
-#include "sys/Log.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GUI {
 

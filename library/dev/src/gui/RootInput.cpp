@@ -1,22 +1,22 @@
-#include "gui/Root.h"
+#include "library/dev/src/gui/Root.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "gui/Frame.h"
-#include "gui/GuiLog.h"
-#include "gui/Label.h"
-#include "gui/LineEdit.h"
-#include "gui/TabStopLocator.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "ipt/Command.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseDevice.h"
-#include "sys/Log.h"
-#include "sys/Window.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/TabStopLocator.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Window.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace GUI {

@@ -1,21 +1,21 @@
-#include "gui/Root.h"
+#include "library/dev/src/gui/Root.h"
 
 #include <boost/regex.hpp>
 
-#include "gui/Frame.h"
-#include "gui/GuiLog.h"
-#include "gui/ParsedXML.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Color.h"
-#include "sys/Log.h"
-#include "sys/ProcessServices.h"
-#include "sys/Uri.h"
-#include "sys/Window.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/Uri.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace GUI {
 

@@ -1,13 +1,13 @@
-#include "gui/ScreenshotTexture.h"
+#include "library/dev/src/gui/ScreenshotTexture.h"
 
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Image.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
 
 namespace GUI {
 

@@ -1,16 +1,16 @@
-#include "gui/ScrollArea.h"
+#include "library/dev/src/gui/ScrollArea.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "gui/GuiLog.h"
-#include "gui/LayoutGrid.h"
-#include "gui/ParsedXML.h"
-#include "gui/Slider.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutGrid.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Slider.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace GUI {

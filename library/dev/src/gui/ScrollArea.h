@@ -6,8 +6,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/Container.h"
-#include "gui/ContainerFactory.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/ContainerFactory.h"
 
 namespace GUI {
 

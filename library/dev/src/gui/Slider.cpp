@@ -1,4 +1,4 @@
-#include "gui/Slider.h"
+#include "library/dev/src/gui/Slider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,24 +7,24 @@
 #include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include "gui/AbstractButton.h"
-#include "gui/Container.h"
-#include "gui/FrameTextureSet.h"
-#include "gui/GuiLog.h"
-#include "gui/LayoutBox.h"
-#include "gui/LayoutRegister.h"
-#include "gui/LineEdit.h"
-#include "gui/ParsedXML.h"
-#include "gui/Registration.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseDevice.h"
+#include "library/dev/src/gui/AbstractButton.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/LayoutRegister.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
 
 namespace GUI {
 

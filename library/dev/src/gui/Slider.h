@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/Frame.h"
+#include "library/dev/src/gui/Frame.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace GUI {

@@ -1,11 +1,11 @@
-#include "gui/SpinBox.h"
+#include "library/dev/src/gui/SpinBox.h"
 
-#include "gui/GuiLog.h"
-#include "gui/LayoutBox.h"
-#include "gui/LineEdit.h"
-#include "gui/Slider.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/Slider.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace GUI {

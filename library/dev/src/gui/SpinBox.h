@@ -5,8 +5,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/Container.h"
-#include "gui/WidgetClasses.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/WidgetClasses.h"
 
 namespace GUI {
 

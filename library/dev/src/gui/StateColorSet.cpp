@@ -1,4 +1,4 @@
-#include "gui/StateColorSet.h"
+#include "library/dev/src/gui/StateColorSet.h"
 
 namespace GUI {
 

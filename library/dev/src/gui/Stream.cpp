@@ -1,15 +1,15 @@
-#include "gui/Stream.h"
+#include "library/dev/src/gui/Stream.h"
 
 #include <algorithm>
 
 #include <boost/format.hpp>
 
-#include "dpy/Immediate2dQuad.h"
-#include "gui/AbstractFont.h"
-#include "gui/FontHandler.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "spm/V2d.h"
-#include "spm/V3d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace GUI {
 

@@ -1,5 +1,5 @@
-#include "gui/GuiLog.h"
-#include "gui/Style.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Style.h"
 
 namespace GUI {
 namespace implementation {

@@ -1,4 +1,4 @@
-#include "gui/TabStopLocator.h"
+#include "library/dev/src/gui/TabStopLocator.h"
 
 namespace GUI {
 

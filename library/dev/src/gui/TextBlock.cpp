@@ -1,11 +1,11 @@
-#include "gui/TextBlock.h"
+#include "library/dev/src/gui/TextBlock.h"
 
 #include <algorithm>
 
-#include "gui/Registration.h"
-#include "gui/WindowHandler.h"
-#include "sys/Bidi.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Bidi.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

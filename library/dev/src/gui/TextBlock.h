@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/AbstractFont.h"
-#include "gui/Widget.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace GUI {
 

@@ -1,4 +1,4 @@
-#include "gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,20 +6,20 @@
 #include <mutex>
 #include <set>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/AtlasGenerator.h"
-#include "dpy/Core.h"
-#include "dpy/Image.h"
-#include "dpy/TextureHandler.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "gui/GuiLog.h"
-#include "gui/RenderParameters.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/TextureProperties.h"
-#include "lua/ErrorReport.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "luaplus/LuaObject.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/AtlasGenerator.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace GUI {
 

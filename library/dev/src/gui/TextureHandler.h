@@ -9,15 +9,15 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "dpy/Image.h"
-#include "gui/ScreenshotTexture.h"
-#include "gui/TexturePacker.h"
-#include "spm/V2d.h"
-#include "sys/GarbageCollector.h"
-#include "sys/ResourceManager.h"
-#include "sys/Singleton.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gui/ScreenshotTexture.h"
+#include "library/dev/src/gui/TexturePacker.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/ResourceManager.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace DPY {
 class AbstractTexture;

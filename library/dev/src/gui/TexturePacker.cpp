@@ -1,16 +1,16 @@
-#include "gui/TexturePacker.h"
+#include "library/dev/src/gui/TexturePacker.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/AtlasGenerator.h"
-#include "dpy/Core.h"
-#include "dpy/TextureHandler.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "sys/Time.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/AtlasGenerator.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace GUI {
 

@@ -1,4 +1,4 @@
-#include "gui/TextureProperties.h"
+#include "library/dev/src/gui/TextureProperties.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,16 +9,16 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Image.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/GuiLog.h"
-#include "gui/RenderParameters.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "xml/Document.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace GUI {
 

@@ -1,14 +1,14 @@
-#include "gui/TextureRenderer.h"
+#include "library/dev/src/gui/TextureRenderer.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9Texture.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
 
 namespace GUI {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "dshow/DShow.h"
-#include "sys/GarbageCollector.h"
+#include "platform/dshow/DShow.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DPY {
 class AbstractTexture;

@@ -1,14 +1,14 @@
-#include "gui/Video.h"
+#include "library/dev/src/gui/Video.h"
 
 #include <algorithm>
 
-#include "gui/Registration.h"
-#include "gui/TextureHandler.h"
-#include "gui/VideoPlayer.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/XMLVocabulary.h"
-#include "sys/LoopHandler.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/VideoPlayer.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 namespace GUI {
 

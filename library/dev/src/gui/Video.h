@@ -4,7 +4,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace GUI {
 

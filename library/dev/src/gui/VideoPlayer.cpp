@@ -1,11 +1,11 @@
-#include "gui/VideoPlayer.h"
+#include "library/dev/src/gui/VideoPlayer.h"
 
 #include <codecvt>
 #include <locale>
 
-#include "dshow/DShow.h"
-#include "gui/GuiLog.h"
-#include "gui/TextureRenderer.h"
+#include "platform/dshow/DShow.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/TextureRenderer.h"
 
 namespace GUI {
 

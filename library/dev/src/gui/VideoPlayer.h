@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace DShow {
 class IBaseFilter;

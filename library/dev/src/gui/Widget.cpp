@@ -1,23 +1,23 @@
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
 #include <algorithm>
 #include <new>
 
 #include <boost/regex.hpp>
 
-#include "dpy/Immediate2dQuad.h"
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/Layout.h"
-#include "gui/ParsedXML.h"
-#include "gui/RenderParameters.h"
-#include "gui/StyleApplier.h"
-#include "gui/WidgetSignalTables.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseDevice.h"
-#include "sys/Log.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/StyleApplier.h"
+#include "library/dev/src/gui/WidgetSignalTables.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GUI {
 

@@ -8,10 +8,10 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/AnimationHandler.h"
-#include "gui/StateColorSet.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/AnimationHandler.h"
+#include "library/dev/src/gui/StateColorSet.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 

@@ -1,9 +1,9 @@
-#include "gui/WidgetClipping.h"
+#include "library/dev/src/gui/WidgetClipping.h"
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/Widget.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace GUI {
 

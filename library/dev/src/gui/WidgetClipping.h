@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spm/Rectangle.h"
+#include "library/dev/src/spm/Rectangle.h"
 
 namespace GUI {
 

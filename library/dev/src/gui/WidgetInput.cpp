@@ -1,9 +1,9 @@
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
-#include "gui/Container.h"
-#include "gui/WidgetSignalTables.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/WidgetSignalTables.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

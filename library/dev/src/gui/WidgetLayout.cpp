@@ -1,10 +1,10 @@
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
 #include <algorithm>
 
-#include "gui/Container.h"
-#include "sys/Log.h"
-#include "sys/Time.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace GUI {
 

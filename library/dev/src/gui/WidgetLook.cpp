@@ -1,14 +1,14 @@
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/ParsedXML.h"
-#include "gui/Style.h"
-#include "gui/StyleApplier.h"
-#include "gui/WidgetSignalTables.h"
-#include "gui/WindowHandler.h"
-#include "sys/Unicode.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/StyleApplier.h"
+#include "library/dev/src/gui/WidgetSignalTables.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace GUI {
 

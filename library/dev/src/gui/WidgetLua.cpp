@@ -1,24 +1,24 @@
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "gui/AbstractButton.h"
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/ParsedXML.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "lua/ErrorReport.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "sys/Color.h"
-#include "sys/Log.h"
+#include "library/dev/src/gui/AbstractButton.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GUI {
 

@@ -1,4 +1,4 @@
-#include "gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
 
 namespace GUI {
 namespace LuaMethods {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <utility>
 
-#include "gui/Widget.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gui/Widget.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 // Lua methods of widget classes. The object of a call is the widget whose
 // table is argument 1, cast with a type check to the method's class: a table

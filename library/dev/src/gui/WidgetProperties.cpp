@@ -1,10 +1,10 @@
 // The XML properties every widget has.
 #include <algorithm>
 
-#include "gui/Registration.h"
-#include "gui/Widget.h"
-#include "gui/XMLFactory.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/XMLFactory.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

@@ -1,13 +1,13 @@
-#include "gui/WidgetRegister.h"
+#include "library/dev/src/gui/WidgetRegister.h"
 
-#include "gui/FlowLayout.h"
-#include "gui/FrameTextureSet.h"
-#include "gui/LayoutCircular.h"
-#include "gui/LayoutGrid.h"
-#include "gui/ScrollArea.h"
-#include "gui/SpinBox.h"
-#include "gui/WidgetClasses.h"
-#include "gui/XMLRegister.h"
+#include "library/dev/src/gui/FlowLayout.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
+#include "library/dev/src/gui/LayoutCircular.h"
+#include "library/dev/src/gui/LayoutGrid.h"
+#include "library/dev/src/gui/ScrollArea.h"
+#include "library/dev/src/gui/SpinBox.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/XMLRegister.h"
 
 namespace GUI {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace GUI {
 

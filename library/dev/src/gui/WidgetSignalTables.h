@@ -11,8 +11,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "gui/Widget.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace GUI {
 

@@ -1,18 +1,18 @@
-#include "gui/Widget.h"
+#include "library/dev/src/gui/Widget.h"
 
 #include <new>
 
 #include <boost/signals2/shared_connection_block.hpp>
 
-#include "gui/Container.h"
-#include "gui/GuiLog.h"
-#include "gui/WidgetSignalTables.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/WidgetSignalTables.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GUI {
 

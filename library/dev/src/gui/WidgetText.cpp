@@ -1,13 +1,13 @@
-#include "gui/WidgetText.h"
+#include "library/dev/src/gui/WidgetText.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gui/AbstractFont.h"
-#include "gui/Alignment.h"
-#include "gui/FontHandler.h"
-#include "gui/WindowHandler.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/Alignment.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/TextBlock.h"
-#include "gui/Widget.h"
+#include "library/dev/src/gui/TextBlock.h"
+#include "library/dev/src/gui/Widget.h"
 
 namespace GUI {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "dpy/GraphicConfiguration.h"
-#include "gui/Root.h"
-#include "gui/XMLVocabulary.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Singleton.h"
 
 struct lua_State;
 namespace DPY { class Screen; }

@@ -1,14 +1,14 @@
-#include "gui/WindowHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
 
-#include "gui/ParsedXML.h"
-#include "gui/TextureHandler.h"
-#include "gui/XMLManager.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseDevice.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Uri.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace GUI {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <type_traits>
 
-#include "gui/Container.h"
-#include "gui/Layout.h"
-#include "gui/ParsedXML.h"
-#include "gui/Widget.h"
-#include "gui/WidgetRegister.h"
-#include "gui/XMLRegister.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/XMLRegister.h"
 
 namespace GUI {
 

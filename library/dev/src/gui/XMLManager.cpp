@@ -1,19 +1,19 @@
-#include "gui/XMLManager.h"
+#include "library/dev/src/gui/XMLManager.h"
 
 #include <vector>
 
-#include "gui/GUI_Version.h"
-#include "gui/GuiLog.h"
-#include "gui/ParsedXML.h"
-#include "gui/XMLVocabulary.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Profiler.h"
-#include "sys/SystemInit.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/gui/GUI_Version.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Profiler.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace GUI {
 

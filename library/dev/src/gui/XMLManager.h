@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace GUI {
 

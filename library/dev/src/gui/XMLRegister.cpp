@@ -1,10 +1,10 @@
-#include "gui/XMLRegister.h"
+#include "library/dev/src/gui/XMLRegister.h"
 
-#include "gui/GuiLog.h"
-#include "gui/ParsedXML.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/Widget.h"
-#include "gui/WidgetRegister.h"
+#include "library/dev/src/gui/GuiLog.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WidgetRegister.h"
 
 namespace GUI {
 

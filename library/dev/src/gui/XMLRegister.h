@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "gui/Style.h"
-#include "gui/StyleApplier.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/StyleApplier.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace GUI {
 

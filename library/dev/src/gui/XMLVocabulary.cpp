@@ -1,4 +1,4 @@
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace GUI {
 

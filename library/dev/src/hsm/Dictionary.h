@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace HSM {
 

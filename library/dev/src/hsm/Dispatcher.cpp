@@ -1,16 +1,16 @@
-#include "hsm/Dispatcher.h"
+#include "library/dev/src/hsm/Dispatcher.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "hsm/EventDef.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/HsmLog.h"
-#include "hsm/HsmTransition.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "library/dev/src/hsm/HsmTransition.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "hsm/Event.h"
+#include "library/dev/src/hsm/Event.h"
 
 namespace HSM {
 

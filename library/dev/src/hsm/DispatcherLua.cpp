@@ -1,11 +1,11 @@
-#include "hsm/DispatcherLua.h"
+#include "library/dev/src/hsm/DispatcherLua.h"
 
 #include <lua.hpp>
 
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace HSM {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "hsm/Dispatcher.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 

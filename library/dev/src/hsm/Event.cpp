@@ -1,15 +1,15 @@
-#include "hsm/Event.h"
+#include "library/dev/src/hsm/Event.h"
 
 #include <locale>
 #include <sstream>
 
-#include "hsm/EventDef.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/HsmLog.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "sys/Log.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace HSM {
 

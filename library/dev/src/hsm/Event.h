@@ -7,9 +7,9 @@
 
 #include <boost/container/flat_set.hpp>
 
-#include "hsm/ParameterValue.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/hsm/ParameterValue.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace HSM {
 

@@ -1,15 +1,15 @@
-#include "hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDef.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "hsm/EventDefManager.h"
-#include "hsm/HsmLog.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "hsm/Event.h"
-#include "hsm/ParameterValue.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/ParameterValue.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace HSM {
 

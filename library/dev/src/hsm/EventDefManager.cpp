@@ -1,15 +1,15 @@
-#include "hsm/EventDefManager.h"
+#include "library/dev/src/hsm/EventDefManager.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "hsm/Dictionary.h"
-#include "hsm/Event.h"
-#include "hsm/HsmLog.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace HSM {
 

@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hsm/EventDef.h"
-#include "hsm/EventPool.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/EventPool.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace SYS {
 class AbstractTimeModifier;

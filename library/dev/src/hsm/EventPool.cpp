@@ -1,8 +1,8 @@
-#include "hsm/EventPool.h"
+#include "library/dev/src/hsm/EventPool.h"
 
 #include <algorithm>
 
-#include "hsm/Event.h"
+#include "library/dev/src/hsm/Event.h"
 
 namespace HSM {
 

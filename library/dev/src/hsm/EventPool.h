@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hsm/ParameterValue.h"
+#include "library/dev/src/hsm/ParameterValue.h"
 
 namespace HSM {
 

@@ -1,21 +1,21 @@
-#include "hsm/HolderLua.h"
+#include "library/dev/src/hsm/HolderLua.h"
 
 #include <unordered_set>
 
 #include <lua.hpp>
 
-#include "hsm/Event.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/HsmLog.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/State.h"
-#include "hsm/StateCallbacksLua.h"
-#include "hsm/Statechart.h"
-#include "lua/ErrorReport.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/StateCallbacksLua.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

@@ -1,8 +1,8 @@
-#include "hsm/HsmAgent.h"
+#include "library/dev/src/hsm/HsmAgent.h"
 
-#include "hsm/EventDef.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
 
 namespace HSM {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "hsm/Event.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

@@ -1,8 +1,8 @@
-#include "hsm/HsmTransition.h"
+#include "library/dev/src/hsm/HsmTransition.h"
 
-#include "hsm/EventDef.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/State.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/State.h"
 
 namespace HSM {
 

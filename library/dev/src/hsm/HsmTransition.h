@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "hsm/Event.h"
+#include "library/dev/src/hsm/Event.h"
 
 namespace HSM {
 

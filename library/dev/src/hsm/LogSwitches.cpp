@@ -1,7 +1,7 @@
-#include "hsm/LogSwitches.h"
+#include "library/dev/src/hsm/LogSwitches.h"
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace HSM {
 

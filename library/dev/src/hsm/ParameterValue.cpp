@@ -1,4 +1,4 @@
-#include "hsm/ParameterValue.h"
+#include "library/dev/src/hsm/ParameterValue.h"
 
 #include <locale>
 #include <sstream>

@@ -7,7 +7,7 @@
 #include <boost/variant/get.hpp>
 #include <boost/variant/variant.hpp>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace HSM {
 

@@ -1,11 +1,11 @@
-#include "hsm/State.h"
+#include "library/dev/src/hsm/State.h"
 
-#include "hsm/Dispatcher.h"
-#include "hsm/EventDef.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/HsmTransition.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/Statechart.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/HsmTransition.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/Statechart.h"
 
 namespace HSM {
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hsm/Event.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

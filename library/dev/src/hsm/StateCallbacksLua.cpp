@@ -1,9 +1,9 @@
-#include "hsm/StateCallbacksLua.h"
+#include "library/dev/src/hsm/StateCallbacksLua.h"
 
-#include "hsm/HolderLua.h"
-#include "hsm/HsmLog.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

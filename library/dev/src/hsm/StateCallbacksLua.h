@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "hsm/State.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/hsm/State.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace HSM {
 

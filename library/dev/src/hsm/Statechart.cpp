@@ -1,17 +1,17 @@
-#include "hsm/Statechart.h"
+#include "library/dev/src/hsm/Statechart.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "hsm/Dispatcher.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/HsmLog.h"
-#include "hsm/HsmTransition.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/State.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "sys/Log.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/HsmLog.h"
+#include "library/dev/src/hsm/HsmTransition.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace HSM {
 

@@ -7,7 +7,7 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include "hsm/Event.h"
+#include "library/dev/src/hsm/Event.h"
 
 namespace HSM {
 

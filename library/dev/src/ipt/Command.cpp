@@ -1,17 +1,17 @@
-#include "ipt/Command.h"
+#include "library/dev/src/ipt/Command.h"
 
 #include <algorithm>
 
 #include <boost/signals2/signal.hpp>
 
-#include "ipt/CommandManager.h"
-#include "ipt/Control.h"
-#include "ipt/ControlModifiers.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/IptLog.h"
-#include "luaplus/LuaObject.h"
-#include "sys/FrameRateTracker.h"
-#include "sys/Log.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/ControlModifiers.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace IPT {
 

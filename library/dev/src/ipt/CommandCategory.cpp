@@ -1,19 +1,19 @@
-#include "ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandCategory.h"
 
 #include <vector>
 
 #include <lua.hpp>
 
-#include "ipt/Command.h"
-#include "ipt/CommandManager.h"
-#include "ipt/Control.h"
-#include "ipt/Device.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/MouseDevice.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/Device.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace IPT {
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "ipt/Modifier.h"
-#include "luaplus/LuaKind.h"
+#include "library/dev/src/ipt/Modifier.h"
+#include "platform/luaplus/LuaKind.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }

@@ -1,16 +1,16 @@
-#include "ipt/CommandManager.h"
+#include "library/dev/src/ipt/CommandManager.h"
 
 #include <vector>
 
 #include <lua.hpp>
 
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/IptLog.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace IPT {
 

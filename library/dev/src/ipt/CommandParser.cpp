@@ -1,4 +1,4 @@
-#include "ipt/CommandParser.h"
+#include "library/dev/src/ipt/CommandParser.h"
 
 #include <charconv>
 #include <cstdint>
@@ -7,17 +7,17 @@
 #include <limits>
 #include <set>
 
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandManager.h"
-#include "ipt/ControlAdapters.h"
-#include "ipt/Device.h"
-#include "ipt/IptLog.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/Modifier.h"
-#include "sys/Log.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/ControlAdapters.h"
+#include "library/dev/src/ipt/Device.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/Modifier.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace IPT {
 

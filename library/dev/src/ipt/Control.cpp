@@ -1,10 +1,10 @@
-#include "ipt/Control.h"
+#include "library/dev/src/ipt/Control.h"
 
 #include <cstdio>
 
-#include "ipt/ControlAdapters.h"
-#include "ipt/Device.h"
-#include "ipt/DeviceManager.h"
+#include "library/dev/src/ipt/ControlAdapters.h"
+#include "library/dev/src/ipt/Device.h"
+#include "library/dev/src/ipt/DeviceManager.h"
 
 namespace IPT {
 

@@ -1,11 +1,11 @@
-#include "ipt/InputClock.h"
-#include "ipt/IptLog.h"
-#include "ipt/ControlAdapters.h"
+#include "library/dev/src/ipt/InputClock.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "library/dev/src/ipt/ControlAdapters.h"
 
 #include <algorithm>
 
-#include "ipt/Device.h"
-#include "sys/Timer.h"
+#include "library/dev/src/ipt/Device.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace IPT {
 

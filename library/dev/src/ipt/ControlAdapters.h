@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ipt/Control.h"
+#include "library/dev/src/ipt/Control.h"
 
 namespace IPT {
 

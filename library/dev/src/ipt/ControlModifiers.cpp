@@ -1,8 +1,8 @@
-#include "ipt/ControlModifiers.h"
+#include "library/dev/src/ipt/ControlModifiers.h"
 
-#include "ipt/CommandCategory.h"
-#include "ipt/Control.h"
-#include "ipt/DeviceManager.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/DeviceManager.h"
 
 namespace IPT {
 

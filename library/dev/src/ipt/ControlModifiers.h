@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ipt/Modifier.h"
+#include "library/dev/src/ipt/Modifier.h"
 
 namespace IPT {
 

@@ -1,8 +1,8 @@
-#include "ipt/Device.h"
+#include "library/dev/src/ipt/Device.h"
 
-#include "ipt/Control.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Timer.h"
+#include "library/dev/src/ipt/Control.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace IPT {
 

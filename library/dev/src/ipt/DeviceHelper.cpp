@@ -1,10 +1,10 @@
-#include "ipt/DeviceHelper.h"
+#include "library/dev/src/ipt/DeviceHelper.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "ipt/Control.h"
-#include "ipt/DeviceManager.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/DeviceManager.h"
 
 namespace IPT {
 

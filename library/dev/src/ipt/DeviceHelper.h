@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ipt/Device.h"
+#include "library/dev/src/ipt/Device.h"
 
 namespace IPT {
 

@@ -1,14 +1,14 @@
-#include "ipt/DeviceManager.h"
+#include "library/dev/src/ipt/DeviceManager.h"
 
 #include <algorithm>
 
-#include "ipt/ControlAdapters.h"
-#include "ipt/JoypadDevice.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/MouseDevice.h"
-#include "ipt/Win32DeviceManager.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/ipt/ControlAdapters.h"
+#include "library/dev/src/ipt/JoypadDevice.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/ipt/Win32DeviceManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace IPT {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ipt/CommandManager.h"
-#include "ipt/Modifier.h"
-#include "luaplus/LuaKind.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/Modifier.h"
+#include "platform/luaplus/LuaKind.h"
 
 namespace LuaPlus { class LuaState; }
 namespace SYS { class Window; }

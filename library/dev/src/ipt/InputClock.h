@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sys/Timer.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace IPT {
 

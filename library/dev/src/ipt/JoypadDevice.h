@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ipt/DeviceHelper.h"
+#include "library/dev/src/ipt/DeviceHelper.h"
 
 namespace IPT {
 

@@ -1,11 +1,11 @@
-#include "ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
 
 #include <cmath>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
-#include "winconst/WinConstants.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace IPT {
 

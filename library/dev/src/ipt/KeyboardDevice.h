@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "ipt/DeviceHelper.h"
+#include "library/dev/src/ipt/DeviceHelper.h"
 
 namespace IPT {
 

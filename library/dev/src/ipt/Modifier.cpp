@@ -1,8 +1,8 @@
-#include "ipt/Modifier.h"
+#include "library/dev/src/ipt/Modifier.h"
 
 #include <algorithm>
 
-#include "ipt/Control.h"
+#include "library/dev/src/ipt/Control.h"
 
 namespace IPT {
 

@@ -1,7 +1,7 @@
-#include "ipt/MouseCursor.h"
+#include "library/dev/src/ipt/MouseCursor.h"
 
-#include "sys/Window.h"
-#include "window/MouseServices.h"
+#include "library/dev/src/sys/Window.h"
+#include "platform/window/MouseServices.h"
 
 namespace IPT {
 

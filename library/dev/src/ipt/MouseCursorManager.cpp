@@ -1,9 +1,9 @@
-#include "ipt/MouseCursorManager.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
 
-#include "ipt/IptLog.h"
-#include "ipt/MouseDevice.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace IPT {
 

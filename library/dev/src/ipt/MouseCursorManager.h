@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ipt/MouseCursor.h"
-#include "sys/ResourceManager.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/ipt/MouseCursor.h"
+#include "library/dev/src/sys/ResourceManager.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace IPT {
 

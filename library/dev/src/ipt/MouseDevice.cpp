@@ -1,9 +1,9 @@
-#include "ipt/MouseDevice.h"
+#include "library/dev/src/ipt/MouseDevice.h"
 
 #include <lua.hpp>
 
-#include "ipt/MouseCursorManager.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace IPT {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "ipt/DeviceHelper.h"
+#include "library/dev/src/ipt/DeviceHelper.h"
 
 namespace IPT {
 

@@ -1,12 +1,12 @@
-#include "ipt/Win32DeviceManager.h"
-#include "ipt/IptLog.h"
+#include "library/dev/src/ipt/Win32DeviceManager.h"
+#include "library/dev/src/ipt/IptLog.h"
 
-#include "ipt/Control.h"
-#include "ipt/Win32Joypad.h"
-#include "ipt/Win32Keyboard.h"
-#include "ipt/Win32Mouse.h"
-#include "sys/Log.h"
-#include "sys/Window.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/Win32Joypad.h"
+#include "library/dev/src/ipt/Win32Keyboard.h"
+#include "library/dev/src/ipt/Win32Mouse.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace IPT {
 

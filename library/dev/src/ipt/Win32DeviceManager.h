@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "dinput/DirectInput.h"
-#include "ipt/DeviceManager.h"
-#include "winuser/Accessibility.h"
+#include "platform/dinput/DirectInput.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "platform/winuser/Accessibility.h"
 
 namespace IPT {
 

@@ -1,11 +1,11 @@
-#include "ipt/Win32Joypad.h"
-#include "ipt/IptLog.h"
+#include "library/dev/src/ipt/Win32Joypad.h"
+#include "library/dev/src/ipt/IptLog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "ipt/DeviceManager.h"
-#include "sys/Log.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace IPT {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "dinput/DirectInput.h"
-#include "ipt/Control.h"
-#include "ipt/JoypadDevice.h"
+#include "platform/dinput/DirectInput.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/JoypadDevice.h"
 
 namespace IPT {
 

@@ -1,14 +1,14 @@
-#include "ipt/Win32Keyboard.h"
-#include "ipt/InputClock.h"
-#include "ipt/IptLog.h"
+#include "library/dev/src/ipt/Win32Keyboard.h"
+#include "library/dev/src/ipt/InputClock.h"
+#include "library/dev/src/ipt/IptLog.h"
 
 #include <cstring>
 
-#include "ipt/DeviceManager.h"
-#include "sys/Log.h"
-#include "sys/Timer.h"
-#include "sys/Window.h"
-#include "winconst/WinConstants.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Timer.h"
+#include "library/dev/src/sys/Window.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace IPT {
 

@@ -8,11 +8,11 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "dinput/DirectInput.h"
-#include "ipt/Control.h"
-#include "sys/CbkReturnType.h"
-#include "ipt/KeyboardDevice.h"
-#include "winuser/Keyboard.h"
+#include "platform/dinput/DirectInput.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/sys/CbkReturnType.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "platform/winuser/Keyboard.h"
 
 namespace SYS { class Window; }
 

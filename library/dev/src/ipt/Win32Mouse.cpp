@@ -1,21 +1,21 @@
-#include "ipt/InputClock.h"
-#include "ipt/IptLog.h"
-#include "ipt/Win32Mouse.h"
+#include "library/dev/src/ipt/InputClock.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "library/dev/src/ipt/Win32Mouse.h"
 
 #include <cmath>
 #include <memory>
 
 #include <boost/regex.hpp>
 
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseCursor.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Timer.h"
-#include "sys/Window.h"
-#include "winconst/WinConstants.h"
-#include "window/MouseServices.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseCursor.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Timer.h"
+#include "library/dev/src/sys/Window.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/MouseServices.h"
 
 namespace IPT {
 

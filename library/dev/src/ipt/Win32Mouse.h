@@ -6,9 +6,9 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "ipt/Control.h"
-#include "ipt/MouseDevice.h"
-#include "ipt/Win32MouseState.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/ipt/Win32MouseState.h"
 
 namespace SYS { class Window; }
 

@@ -1,14 +1,14 @@
-#include "ipt/InputClock.h"
-#include "ipt/IptLog.h"
-#include "ipt/Win32MouseState.h"
+#include "library/dev/src/ipt/InputClock.h"
+#include "library/dev/src/ipt/IptLog.h"
+#include "library/dev/src/ipt/Win32MouseState.h"
 
 #include <cstdlib>
 
-#include "sys/Log.h"
-#include "sys/Timer.h"
-#include "sys/Window.h"
-#include "winconst/WinConstants.h"
-#include "window/MouseServices.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Timer.h"
+#include "library/dev/src/sys/Window.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/MouseServices.h"
 
 namespace IPT {
 

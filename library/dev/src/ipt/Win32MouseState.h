@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sys/CbkReturnType.h"
+#include "library/dev/src/sys/CbkReturnType.h"
 
 namespace SYS { class Window; }
 

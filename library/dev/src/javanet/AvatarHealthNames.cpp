@@ -1,4 +1,4 @@
-#include "javanet/AvatarHealthNames.h"
+#include "library/dev/src/javanet/AvatarHealthNames.h"
 
 namespace JavaNET {
 namespace AvatarHealthService {

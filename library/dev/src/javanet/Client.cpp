@@ -1,11 +1,11 @@
-#include "javanet/Client.h"
+#include "library/dev/src/javanet/Client.h"
 
 #include <stdexcept>
 
-#include "javanet/ClientBaseImpl.h"
-#include "javanet/ClientNewImpl.h"
-#include "javanet/ErrorMessageHandler.h"
-#include "javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
 
 namespace JavaNET {
 

@@ -6,9 +6,9 @@
 #include <ace/INET_Addr.h>
 #include <ace/Time_Value.h>
 
-#include "javanet/RequestManager.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Data.h"
+#include "library/dev/src/javanet/RequestManager.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Data.h"
 
 class ACE_Reactor;
 

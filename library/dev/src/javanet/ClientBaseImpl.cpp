@@ -1,6 +1,6 @@
-#include "javanet/ClientBaseImpl.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
 
-#include "javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
 
 namespace JavaNET {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/ConnectionHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
 
 class ACE_INET_Addr;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "javanet/Client.h"
+#include "library/dev/src/javanet/Client.h"
 
 namespace JavaNET {
 

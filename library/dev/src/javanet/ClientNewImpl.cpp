@@ -1,18 +1,18 @@
-#include "javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "javanet/Client.h"
-#include "javanet/JavaNETLog.h"
-#include "javanet/JavaNetProtocol.h"
-#include "javanet/RequestManager.h"
-#include "javanet/ResponseHandler.h"
-#include "net/AddressUtils.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/ProtocolRepository.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/JavaNetProtocol.h"
+#include "library/dev/src/javanet/RequestManager.h"
+#include "library/dev/src/javanet/ResponseHandler.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ProtocolRepository.h"
 
 namespace JavaNET {
 

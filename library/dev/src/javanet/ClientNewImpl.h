@@ -12,10 +12,10 @@
 
 #include <ace/INET_Addr.h>
 
-#include "javanet/ClientBaseImpl.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/Timer.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class ClientNetworkInterface;

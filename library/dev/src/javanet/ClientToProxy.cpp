@@ -1,13 +1,13 @@
-#include "javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
 
 #include <exception>
 
-#include "javanet/Client.h"
-#include "javanet/JavaNETLog.h"
-#include "javanet/RequestManager.h"
-#include "javanet/ResponseHandler.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/PacketQueue.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/RequestManager.h"
+#include "library/dev/src/javanet/ResponseHandler.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/PacketQueue.h"
 
 namespace JavaNET {
 

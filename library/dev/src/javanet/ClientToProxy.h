@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "javanet/ClientBaseImpl.h"
-#include "javanet/ProxyMessages.h"
-#include "msg/BaseClient.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
+#include "library/dev/src/javanet/ProxyMessages.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace NET {
 class ClientNetworkInterface;

@@ -1,10 +1,10 @@
-#include "javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
 
 #include <exception>
 
-#include "javanet/JavaNETLog.h"
-#include "javanet/RequestManager.h"
-#include "javanet/ResponseHandler.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/RequestManager.h"
+#include "library/dev/src/javanet/ResponseHandler.h"
 
 namespace JavaNET {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace JavaNET {
 

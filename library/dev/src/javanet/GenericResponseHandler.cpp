@@ -1,6 +1,6 @@
-#include "javanet/GenericResponseHandler.h"
+#include "library/dev/src/javanet/GenericResponseHandler.h"
 
-#include "javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
 
 namespace JavaNET {
 

@@ -1,4 +1,4 @@
-#include "javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
 
 namespace JavaNET {
 

@@ -1,8 +1,8 @@
-#include "javanet/JavaNetProtocol.h"
+#include "library/dev/src/javanet/JavaNetProtocol.h"
 
 #include <memory>
 
-#include "net/HttpTransportProtocol.h"
+#include "library/dev/src/net/HttpTransportProtocol.h"
 
 namespace NET {
 

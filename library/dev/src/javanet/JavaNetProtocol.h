@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Protocol.h"
+#include "library/dev/src/net/Protocol.h"
 
 namespace NET {
 

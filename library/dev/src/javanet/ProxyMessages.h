@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace MESSAGE {
 namespace JavaNET {

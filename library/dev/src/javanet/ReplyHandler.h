@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <exception>
 
-#include "javanet/ReplyReaders.h"
-#include "javanet/RequestManager.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/javanet/ReplyReaders.h"
+#include "library/dev/src/javanet/RequestManager.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace JavaNET {
 

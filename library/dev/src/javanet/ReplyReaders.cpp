@@ -1,4 +1,4 @@
-#include "javanet/ReplyReaders.h"
+#include "library/dev/src/javanet/ReplyReaders.h"
 
 namespace JavaNET {
 

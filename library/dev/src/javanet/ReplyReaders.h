@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace JavaNET {
 

@@ -1,10 +1,10 @@
-#include "javanet/RequestManager.h"
+#include "library/dev/src/javanet/RequestManager.h"
 
-#include "javanet/Client.h"
-#include "javanet/JavaNETLog.h"
-#include "javanet/ResponseHandler.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/javanet/JavaNETLog.h"
+#include "library/dev/src/javanet/ResponseHandler.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
 
 namespace JavaNET {
 

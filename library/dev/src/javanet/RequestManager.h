@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/Timer.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class ClientNetworkInterface;

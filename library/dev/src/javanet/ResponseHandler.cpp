@@ -1,4 +1,4 @@
-#include "javanet/ResponseHandler.h"
+#include "library/dev/src/javanet/ResponseHandler.h"
 
 namespace JavaNET {
 

@@ -1,4 +1,4 @@
-#include "javanet/TournamentAccessErrors.h"
+#include "library/dev/src/javanet/TournamentAccessErrors.h"
 
 #include <iterator>
 

@@ -1,14 +1,14 @@
-#include "lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AbstractModel.h"
 
 #include <vector>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/TextureHandler.h"
-#include "lsd/AbstractModelDef.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/Model.h"
-#include "mdl/VertexColorMapper.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/lsd/AbstractModelDef.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/VertexColorMapper.h"
 
 namespace LSD {
 

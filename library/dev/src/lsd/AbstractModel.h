@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "spm/V2d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace CLN { class Volume_ABC; }
 namespace DPY { class AbstractTexture; }

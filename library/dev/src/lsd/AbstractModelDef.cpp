@@ -1,6 +1,6 @@
-#include "lsd/AbstractModelDef.h"
+#include "library/dev/src/lsd/AbstractModelDef.h"
 
-#include "lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AbstractModel.h"
 
 namespace LSD {
 

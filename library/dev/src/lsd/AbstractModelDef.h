@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lsd/AlternativeMap.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/AlternativeMap.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL { class Model; }
 

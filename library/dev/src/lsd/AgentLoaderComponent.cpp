@@ -1,17 +1,17 @@
-#include "lsd/AgentLoaderComponent.h"
+#include "library/dev/src/lsd/AgentLoaderComponent.h"
 
 #include <array>
 
-#include "cosplay/Doll.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lsd/GameComputations.h"
-#include "lsd/LsdLog.h"
-#include "lsd/ModelDoll.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Color.h"
-#include "xml/Document.h"
+#include "library/dev/src/cosplay/Doll.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/GameComputations.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/ModelDoll.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace LSD {
 

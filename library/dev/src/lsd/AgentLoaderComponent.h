@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lsd/ElementComponent.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/sys/Symbol.h"
 
 struct lua_State;
 

@@ -1,13 +1,13 @@
-#include "lsd/AlternativeMap.h"
+#include "library/dev/src/lsd/AlternativeMap.h"
 
 #include <string>
 #include <vector>
 
 #include <boost/regex.hpp>
 
-#include "lsd/KeywordsSetManager.h"
-#include "lsd/LsdLog.h"
-#include "mdl/Model.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/mdl/Model.h"
 
 namespace LSD {
 

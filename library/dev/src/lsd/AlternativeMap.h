@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL { class Model; }
 

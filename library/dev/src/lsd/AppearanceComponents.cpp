@@ -1,4 +1,4 @@
-#include "lsd/AppearanceComponents.h"
+#include "library/dev/src/lsd/AppearanceComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,21 +6,21 @@
 
 #include <lua.hpp>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9Texture.h"
-#include "dpy/TextureHandler.h"
-#include "gaf/DownloadComponent.h"
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/LsdLog.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "renderer/SceneGraph.h"
-#include "spm/CameraNode.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/gaf/DownloadComponent.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/renderer/SceneGraph.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace LSD {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "gaf/DownloadOwner.h"
-#include "lsd/CameraComponents.h"
-#include "lsd/ElementComponent.h"
-#include "sys/Color.h"
-#include "sys/Time.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/lsd/CameraComponents.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace DPY { class AbstractTexture; }
 namespace GAF {

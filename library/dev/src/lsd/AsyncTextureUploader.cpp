@@ -1,6 +1,6 @@
-#include "lsd/AsyncTextureUploader.h"
+#include "library/dev/src/lsd/AsyncTextureUploader.h"
 
-#include "lsd/LsdLog.h"
+#include "library/dev/src/lsd/LsdLog.h"
 
 namespace LSD {
 

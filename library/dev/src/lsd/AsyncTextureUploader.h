@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "lsd/UploadTask.h"
-#include "sys/Singleton.h"
-#include "sys/Thread.h"
+#include "library/dev/src/lsd/UploadTask.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace LSD {
 

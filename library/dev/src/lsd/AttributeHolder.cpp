@@ -1,4 +1,4 @@
-#include "lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,12 +8,12 @@
 #include <boost/regex.hpp>
 #include <lua.hpp>
 
-#include "lsd/AttributeKeys.h"
-#include "lsd/LsdLog.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "xml/Document.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace LSD {
 

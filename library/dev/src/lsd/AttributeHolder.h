@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "luaplus/LuaKind.h"
-#include "sys/Symbol.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/sys/Symbol.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }

@@ -1,4 +1,4 @@
-#include "lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
 
 namespace LSD::Key {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 // The attribute keys the engine itself reads and writes. They are interned
 // during static initialisation, in this order, and never change; engine

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lsd/ElementComponent.h"
-#include "spm/V2d.h"
-#include "spm/V3d.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 

@@ -1,15 +1,15 @@
-#include "lsd/CameraComponents.h"
+#include "library/dev/src/lsd/CameraComponents.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lsd/GameComputations.h"
-#include "lsd/LsdLog.h"
-#include "spm/CameraNode.h"
-#include "spm/TNode.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/GameComputations.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/TNode.h"
 
 namespace LSD {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lsd/ElementComponent.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace SPM {
 class CameraNode;

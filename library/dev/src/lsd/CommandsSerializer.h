@@ -7,7 +7,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "lsd/CustomCommands.h"
+#include "library/dev/src/lsd/CustomCommands.h"
 
 namespace LSD {
 

@@ -1,11 +1,11 @@
-#include "lsd/CompositeModel.h"
+#include "library/dev/src/lsd/CompositeModel.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "cln/AABox.h"
-#include "lsd/Model.h"
-#include "mdl/Model.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/lsd/Model.h"
+#include "library/dev/src/mdl/Model.h"
 
 namespace LSD {
 

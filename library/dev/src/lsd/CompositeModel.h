@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AbstractModel.h"
 
 namespace CLN { class AABox; }
 

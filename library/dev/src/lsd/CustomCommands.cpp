@@ -1,4 +1,4 @@
-#include "lsd/CustomCommands.h"
+#include "library/dev/src/lsd/CustomCommands.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,13 +10,13 @@
 #include <boost/archive/archive_exception.hpp>
 #include <lua.hpp>
 
-#include "lsd/CommandsSerializer.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "luaplus/LuaObject.h"
-#include "sys/ArchiveSerialization.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/lsd/CommandsSerializer.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace LSD {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "luaplus/LuaKind.h"
+#include "platform/luaplus/LuaKind.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }

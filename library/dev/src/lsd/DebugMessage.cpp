@@ -1,4 +1,4 @@
-#include "lsd/DebugMessage.h"
+#include "library/dev/src/lsd/DebugMessage.h"
 
 namespace LSD {
 

@@ -1,16 +1,16 @@
-#include "lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
 
 #include <filesystem>
 #include <memory>
 
-#include "lsd/EltDef.h"
-#include "lsd/EltDefManager.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/LsdLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace LSD {
 

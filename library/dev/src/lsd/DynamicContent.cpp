@@ -1,29 +1,29 @@
-#include "lsd/DynamicContent.h"
+#include "library/dev/src/lsd/DynamicContent.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "dpy/Core.h"
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/UrlToDownload.h"
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/GameEngine.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/LsdLog.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "mdl/ModelManager.h"
-#include "phy/ElementDefSerializer.h"
-#include "sys/UserFolders.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace LSD {
 

@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
-#include "gaf/DownloadOwner.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
 // Callers of the level start-up reach the uploader through here.
-#include "lsd/AsyncTextureUploader.h"
-#include "lsd/DynamicContentList.h"
-#include "lsd/MainThreadTasks.h"
-#include "sys/Thread.h"
+#include "library/dev/src/lsd/AsyncTextureUploader.h"
+#include "library/dev/src/lsd/DynamicContentList.h"
+#include "library/dev/src/lsd/MainThreadTasks.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace GAF {
 class DownloadResult;

@@ -1,4 +1,4 @@
-#include "lsd/DynamicContentList.h"
+#include "library/dev/src/lsd/DynamicContentList.h"
 
 #include <atomic>
 #include <filesystem>
@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "lsd/LsdLog.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Md5.h"
-#include "xml/Document.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Md5.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace LSD {
 

@@ -14,12 +14,12 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 
-#include "lsd/AttributeHolder.h"
-#include "lsd/ElementKeywordSetHolder.h"
-#include "lsd/Transform.h"
-#include "luaplus/LuaObject.h"
-#include "renderer/EffectPlayer.h"
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/ElementKeywordSetHolder.h"
+#include "library/dev/src/lsd/Transform.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/renderer/EffectPlayer.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 namespace MDL { class AnimationMixer_ABC; }
 namespace Renderer {

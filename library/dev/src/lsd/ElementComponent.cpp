@@ -1,12 +1,12 @@
-#include "lsd/ElementComponent.h"
+#include "library/dev/src/lsd/ElementComponent.h"
 
 #include <string>
 
 #include <algorithm>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "renderer/SceneGraph.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/renderer/SceneGraph.h"
 
 namespace LSD {
 

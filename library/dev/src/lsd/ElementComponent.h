@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
-#include "sys/Symbol.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LuaPlus { class LuaObject; }
 namespace Renderer { class RenderLists; }

@@ -1,19 +1,19 @@
-#include "lsd/ElementDisplay.h"
+#include "library/dev/src/lsd/ElementDisplay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "cln/GeometricObject.h"
-#include "cln/Sphere.h"
-#include "gui/WidgetLuaMethods.h"
-#include "gui/WidgetRegister.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/ElementLua.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/cln/GeometricObject.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/gui/WidgetLuaMethods.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LSD {
 

@@ -4,9 +4,9 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/AbstractWidget3D.h"
-#include "gui/WidgetClasses.h"
-#include "gui/XMLFactory.h"
+#include "library/dev/src/gui/AbstractWidget3D.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/XMLFactory.h"
 
 namespace LSD {
 

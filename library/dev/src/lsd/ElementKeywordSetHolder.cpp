@@ -1,10 +1,10 @@
-#include "lsd/ElementKeywordSetHolder.h"
+#include "library/dev/src/lsd/ElementKeywordSetHolder.h"
 
 #include <algorithm>
 
-#include "lsd/Element.h"
-#include "lsd/GameComputations.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/GameComputations.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LSD {
 

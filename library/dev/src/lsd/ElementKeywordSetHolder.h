@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lsd/KeywordConfiguration.h"
-#include "lsd/KeywordsSetManager.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
 
 namespace LSD {
 

@@ -1,4 +1,4 @@
-#include "lsd/ElementLua.h"
+#include "library/dev/src/lsd/ElementLua.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -9,18 +9,18 @@
 #include <string>
 #include <unordered_set>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/ElementComponent.h"
-#include "lsd/EltDef.h"
-#include "lsd/GameComputations.h"
-#include "lsd/LsdLog.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/GameComputations.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LSD {
 

@@ -5,7 +5,7 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LSD {
 

@@ -1,22 +1,22 @@
-#include "lsd/EltDef.h"
+#include "library/dev/src/lsd/EltDef.h"
 
 #include <lua.hpp>
 
-#include "lsd/AbstractModelDef.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/EltDefManager.h"
-#include "lsd/Factory.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/LsdLog.h"
-#include "lsd/ModelDef.h"
-#include "lsd/PhysicElement.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaState.h"
-#include "phy/Element.h"
-#include "phy/ElementDef.h"
-#include "phy/ElementDefSerializer.h"
-#include "xml/Document.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/lsd/AbstractModelDef.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace LSD {
 

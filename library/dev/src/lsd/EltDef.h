@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "lsd/AttributeHolder.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace PHY {
 class Element;

@@ -1,10 +1,10 @@
-#include "lsd/EltDefManager.h"
+#include "library/dev/src/lsd/EltDefManager.h"
 
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/EltDef.h"
-#include "lsd/Factory.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/LsdLog.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/LsdLog.h"
 
 namespace LSD {
 

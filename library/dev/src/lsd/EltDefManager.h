@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LSD {
 

@@ -1,15 +1,15 @@
-#include "lsd/EngineGameCameraMovement.h"
+#include "library/dev/src/lsd/EngineGameCameraMovement.h"
 
-#include "camera/CameraDirector.h"
-#include "camera/Cameraman.h"
-#include "dpy/Core.h"
-#include "dpy/GraphicConfiguration.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lsd/Player.h"
-#include "lua/GlobalState.h"
-#include "snd/SoundManager.h"
-#include "spm/CameraNode.h"
+#include "library/dev/src/camera/CameraDirector.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/Player.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace LSD {
 

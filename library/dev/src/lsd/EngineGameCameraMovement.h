@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "camera/MovementInterfaces.h"
-#include "lsd/GameRender.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/lsd/GameRender.h"
 
 namespace Camera { class CameraDirector; }
 

@@ -1,13 +1,13 @@
-#include "lsd/Factory.h"
+#include "library/dev/src/lsd/Factory.h"
 
-#include "gaf/Menus.h"
-#include "gaf/State.h"
-#include "gui/WindowHandler.h"
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/GameEngine.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/Level.h"
-#include "lsd/PhysicElement.h"
+#include "library/dev/src/gaf/Menus.h"
+#include "library/dev/src/gaf/State.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/PhysicElement.h"
 
 namespace LSD {
 

@@ -1,4 +1,4 @@
-#include "lsd/FrameTimes.h"
+#include "library/dev/src/lsd/FrameTimes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,13 @@
-#include "lsd/FullScreenFader.h"
+#include "library/dev/src/lsd/FullScreenFader.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dpy/Blend.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
 
 namespace LSD {
 

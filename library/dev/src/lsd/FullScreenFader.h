@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LSD {
 

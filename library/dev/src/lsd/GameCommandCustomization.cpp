@@ -1,10 +1,10 @@
-#include "lsd/GameCommandCustomization.h"
+#include "library/dev/src/lsd/GameCommandCustomization.h"
 
 #include <cctype>
 #include <fstream>
 
-#include "ipt/CommandParser.h"
-#include "lsd/CustomCommands.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/CustomCommands.h"
 
 namespace LSD {
 

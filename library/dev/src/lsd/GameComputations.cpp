@@ -1,7 +1,7 @@
-#include "lsd/GameComputations.h"
+#include "library/dev/src/lsd/GameComputations.h"
 
-#include "gaf/GameEngine.h"
-#include "lua/GlobalState.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lua/GlobalState.h"
 
 namespace LSD {
 

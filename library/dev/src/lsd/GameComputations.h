@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lsd/KeywordConfiguration.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
 
 namespace GAF { class GameEngine; }
 namespace LuaPlus { class LuaState; }

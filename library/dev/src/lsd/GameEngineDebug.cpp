@@ -1,15 +1,15 @@
-#include "lsd/GameEngineDebug.h"
+#include "library/dev/src/lsd/GameEngineDebug.h"
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/TextureHandler.h"
-#include "dpy/BatchRenderer.h"
-#include "lsd/Element.h"
-#include "lsd/LsdLog.h"
-#include "spm/CameraNode.h"
-#include "spm/V2d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LSD {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lsd/DebugMessage.h"
-#include "lsd/FrameTimes.h"
+#include "library/dev/src/lsd/DebugMessage.h"
+#include "library/dev/src/lsd/FrameTimes.h"
 
 namespace DPY { class AbstractTexture; }
 namespace SPM { class CameraNode; }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gaf/LoadingState.h"
-#include "gaf/State.h"
+#include "library/dev/src/gaf/LoadingState.h"
+#include "library/dev/src/gaf/State.h"
 
 namespace Camera {
 class CameraMvt;

@@ -1,13 +1,13 @@
-#include "lsd/Initializer.h"
+#include "library/dev/src/lsd/Initializer.h"
 
 #include <boost/program_options.hpp>
 
-#include "cosplay/DollManager.h"
-#include "lsd/DynamicContent.h"
-#include "lsd/Parameters.h"
-#include "phy/ElementDefSerializer.h"
-#include "phy/PhysicManager.h"
-#include "sys/DiskFileSystem.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/lsd/DynamicContent.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
 
 namespace po = boost::program_options;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gaf/GameInitializer.h"
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace LSD {
 

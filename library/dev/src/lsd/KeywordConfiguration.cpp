@@ -1,19 +1,19 @@
-#include "lsd/KeywordConfiguration.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
 
 #include <exception>
 #include <memory>
 
 #include <lua.hpp>
 
-#include "lsd/AttributeHolder.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/LsdLog.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace LSD {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "lsd/KeywordsSetManager.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace XML { class Element; }
 

@@ -1,4 +1,4 @@
-#include "lsd/KeywordsSetManager.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
 
 #include <boost/regex.hpp>
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LSD {
 

@@ -1,16 +1,16 @@
-#include "lsd/Level.h"
+#include "library/dev/src/lsd/Level.h"
 
 #include <algorithm>
 
-#include "dpy/BatchRenderer.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "lsd/Element.h"
-#include "lsd/GameCommandCustomization.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/PhysicElement.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Time.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/GameCommandCustomization.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace LSD {
 

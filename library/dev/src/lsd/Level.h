@@ -1,6 +1,6 @@
 #pragma once
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 #include <cstdint>
 #include <deque>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gaf/DownloadOwner.h"
-#include "lsd/AttributeHolder.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
 
 namespace IPT { class CommandCategory; }
 

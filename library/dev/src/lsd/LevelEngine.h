@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "lsd/EltDefManager.h"
-#include "lsd/Player.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/Player.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace Camera { class MovementUpdateInterface; }
 namespace GAF {

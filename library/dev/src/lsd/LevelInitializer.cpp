@@ -1,9 +1,9 @@
-#include "lsd/LevelInitializer.h"
+#include "library/dev/src/lsd/LevelInitializer.h"
 
 #include <boost/regex.hpp>
 
-#include "lsd/LsdLog.h"
-#include "lua/ErrorReport.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
 
 namespace LSD {
 

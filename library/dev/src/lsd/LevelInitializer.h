@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LSD {
 

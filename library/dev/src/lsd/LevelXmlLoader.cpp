@@ -1,29 +1,29 @@
-#include "lsd/LevelXmlLoader.h"
+#include "library/dev/src/lsd/LevelXmlLoader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <exception>
 #include <memory>
 
-#include "camera/CameraDirector.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/EltDef.h"
-#include "lsd/GameRender.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/LsdLog.h"
-#include "lsd/Parameters.h"
-#include "mdl/ModelManager.h"
-#include "mdl/VertexColorMapper.h"
-#include "renderer/RenderEngine.h"
-#include "spm/MathsXml.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/camera/CameraDirector.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/GameRender.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/mdl/VertexColorMapper.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace LSD {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace XML { class Element; }
 

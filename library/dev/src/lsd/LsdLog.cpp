@@ -1,4 +1,4 @@
-#include "lsd/LsdLog.h"
+#include "library/dev/src/lsd/LsdLog.h"
 
 namespace LSD {
 

@@ -1,7 +1,7 @@
-#include "lsd/MainThreadTasks.h"
+#include "library/dev/src/lsd/MainThreadTasks.h"
 
-#include "lsd/LsdLog.h"
-#include "sys/Time.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace LSD {
 

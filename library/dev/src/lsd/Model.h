@@ -6,7 +6,7 @@
 
 #include <boost/signals2/trackable.hpp>
 
-#include "lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AbstractModel.h"
 
 namespace LSD {
 

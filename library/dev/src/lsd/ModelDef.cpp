@@ -1,17 +1,17 @@
-#include "lsd/ModelDef.h"
+#include "library/dev/src/lsd/ModelDef.h"
 
 #include <boost/bind/bind.hpp>
 
-#include "cosplay/Doll.h"
-#include "cosplay/DollManager.h"
-#include "lsd/CompositeModel.h"
-#include "lsd/LsdLog.h"
-#include "lsd/Model.h"
-#include "lsd/ModelDoll.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/Model.h"
-#include "mdl/ModelManager.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/cosplay/Doll.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/lsd/CompositeModel.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/Model.h"
+#include "library/dev/src/lsd/ModelDoll.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace LSD {
 

@@ -7,8 +7,8 @@
 
 #include <boost/signals2/trackable.hpp>
 
-#include "lsd/AbstractModelDef.h"
-#include "lsd/AlternativeMap.h"
+#include "library/dev/src/lsd/AbstractModelDef.h"
+#include "library/dev/src/lsd/AlternativeMap.h"
 
 namespace LSD {
 

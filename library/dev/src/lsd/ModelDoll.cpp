@@ -1,16 +1,16 @@
-#include "lsd/ModelDoll.h"
+#include "library/dev/src/lsd/ModelDoll.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "cosplay/Doll.h"
-#include "cosplay/Slots.h"
-#include "dpy/RenderStateStackChange.h"
-#include "lsd/ModelDef.h"
-#include "lsd/Parameters.h"
-#include "mdl/Model.h"
-#include "mdl/ModelManager.h"
+#include "library/dev/src/cosplay/Doll.h"
+#include "library/dev/src/cosplay/Slots.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelManager.h"
 
 namespace LSD {
 

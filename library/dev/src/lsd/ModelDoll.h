@@ -6,7 +6,7 @@
 #include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
 
-#include "lsd/Model.h"
+#include "library/dev/src/lsd/Model.h"
 
 namespace CosPlay { class Doll; }
 

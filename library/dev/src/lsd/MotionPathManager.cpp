@@ -1,11 +1,11 @@
-#include "lsd/MotionPathManager.h"
+#include "library/dev/src/lsd/MotionPathManager.h"
 
-#include "dpy/BatchRenderer.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/LsdLog.h"
-#include "sys/Archive.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/sys/Archive.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace LSD {
 

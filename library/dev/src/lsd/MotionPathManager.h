@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "spm/PathTrack.h"
+#include "library/dev/src/spm/PathTrack.h"
 
 namespace LSD {
 

@@ -1,11 +1,11 @@
-#include "lsd/Parameters.h"
+#include "library/dev/src/lsd/Parameters.h"
 
 #include <cmath>
 #include <limits>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LSD {
 

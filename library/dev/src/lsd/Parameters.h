@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include "luaplus/LuaKind.h"
+#include "platform/luaplus/LuaKind.h"
 
 namespace LuaPlus { class LuaObject; }
 

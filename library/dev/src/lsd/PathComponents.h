@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lsd/ElementComponent.h"
-#include "spm/PathTrack.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/spm/PathTrack.h"
 
 namespace LSD {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "lsd/Element.h"
-#include "phy/ContactRecord.h"
-#include "sys/DeleteObservable.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/sys/DeleteObservable.h"
 
 namespace PHY {
 class Element;

@@ -5,16 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "lsd/ElementLua.h"
-#include "lsd/LsdLog.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "phy/Actor.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
 
 namespace LSD {
 

@@ -1,16 +1,16 @@
-#include "lsd/Player.h"
+#include "library/dev/src/lsd/Player.h"
 
 #include <cstdint>
 
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/LsdLog.h"
-#include "lsd/Parameters.h"
-#include "lsd/SoundComponents.h"
-#include "lsd/TriggerComponents.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/lsd/SoundComponents.h"
+#include "library/dev/src/lsd/TriggerComponents.h"
 
 namespace LSD {
 

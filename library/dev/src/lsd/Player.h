@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lsd/PickingHandler.h"
+#include "library/dev/src/lsd/PickingHandler.h"
 
 namespace IPT {
 class BinaryCommand;

@@ -1,4 +1,4 @@
-#include "lsd/Recorder.h"
+#include "library/dev/src/lsd/Recorder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,15 +12,15 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Image.h"
-#include "dpy/RenderTarget.h"
-#include "dshow/FFmpegLibrary.h"
-#include "lsd/LsdLog.h"
-#include "snd/SoundDevice.h"
-#include "snd/SoundManager.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "platform/dshow/FFmpegLibrary.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/snd/SoundDevice.h"
+#include "library/dev/src/snd/SoundManager.h"
 
 namespace LSD {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Thread.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Thread.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

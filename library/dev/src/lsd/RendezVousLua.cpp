@@ -1,14 +1,14 @@
-#include "lsd/RendezVousLua.h"
+#include "library/dev/src/lsd/RendezVousLua.h"
 
 #include <cstdint>
 #include <string>
 
 #include <lua.hpp>
 
-#include "lsd/LsdLog.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Time.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace LSD {
 

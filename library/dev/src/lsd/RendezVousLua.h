@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 struct lua_State;
 

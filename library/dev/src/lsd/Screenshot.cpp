@@ -1,4 +1,4 @@
-#include "lsd/Screenshot.h"
+#include "library/dev/src/lsd/Screenshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,23 +6,23 @@
 
 #include <lua.hpp>
 
-#include "cln/GeometricObject.h"
-#include "cln/Sphere.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/Image.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/RenderToTextureHelper.h"
-#include "gui/TextureHandler.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "lsd/ElementLua.h"
-#include "lsd/LsdLog.h"
-#include "lsd/Transform.h"
-#include "luaplus/LuaState.h"
-#include "mdl/Model.h"
+#include "library/dev/src/cln/GeometricObject.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderToTextureHelper.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/lsd/Transform.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/mdl/Model.h"
 
 namespace LSD {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "gaf/GameEngineComponent.h"
-#include "spm/CameraNode.h"
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 struct lua_State;
 

@@ -1,15 +1,15 @@
-#include "lsd/SoundComponents.h"
+#include "library/dev/src/lsd/SoundComponents.h"
 
 #include <cmath>
 #include <string>
 
-#include "lsd/Element.h"
-#include "lsd/LsdLog.h"
-#include "luaplus/LuaObject.h"
-#include "snd/Emitter.h"
-#include "snd/SoundManager.h"
-#include "spm/Mtx3.h"
-#include "xml/Document.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace LSD {
 

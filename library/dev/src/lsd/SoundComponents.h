@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "lsd/ElementComponent.h"
-#include "snd/EmitterGroup.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace SND { class Emitter; }
 

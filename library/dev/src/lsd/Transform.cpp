@@ -1,6 +1,6 @@
-#include "lsd/Transform.h"
+#include "library/dev/src/lsd/Transform.h"
 
-#include "lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AbstractModel.h"
 
 namespace LSD {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spm/Mtx4x3.h"
-#include "spm/TNode.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/TNode.h"
 
 namespace LSD {
 

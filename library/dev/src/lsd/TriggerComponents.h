@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "lsd/ElementComponent.h"
-#include "luaplus/LuaObject.h"
-#include "spm/V3d.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/V3d.h"
 
 struct lua_State;
 

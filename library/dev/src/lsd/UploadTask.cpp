@@ -1,4 +1,4 @@
-#include "lsd/UploadTask.h"
+#include "library/dev/src/lsd/UploadTask.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,12 +18,12 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
-#include "dpy/AbstractTexture.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "lsd/LsdLog.h"
-#include "sys/HttpProxy.h"
-#include "sys/TlsClientContext.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/lsd/LsdLog.h"
+#include "library/dev/src/sys/HttpProxy.h"
+#include "library/dev/src/sys/TlsClientContext.h"
 
 namespace LSD {
 

@@ -1,13 +1,13 @@
-#include "lua/CommandHandler.h"
+#include "library/dev/src/lua/CommandHandler.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/write.hpp>
 
-#include "lua/CommandServer.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/lua/CommandServer.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace LUA {
 

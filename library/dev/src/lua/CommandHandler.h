@@ -10,9 +10,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "lua/CommandInput.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lua/CommandInput.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,4 +1,4 @@
-#include "lua/CommandInput.h"
+#include "library/dev/src/lua/CommandInput.h"
 
 namespace LUA {
 

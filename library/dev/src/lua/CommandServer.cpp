@@ -1,4 +1,4 @@
-#include "lua/CommandServer.h"
+#include "library/dev/src/lua/CommandServer.h"
 
 #include <cerrno>
 #include <exception>
@@ -10,9 +10,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "lua/CommandHandler.h"
-#include "sys/Log.h"
-#include "sys/LoopbackPeer.h"
+#include "library/dev/src/lua/CommandHandler.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopbackPeer.h"
 
 namespace LUA {
 

@@ -1,4 +1,4 @@
-#include "lua/DebugServer.h"
+#include "library/dev/src/lua/DebugServer.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,11 +8,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/filesystem/operations.hpp>
 
-#include "lua/CommandServer.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "library/dev/src/lua/CommandServer.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace LUA {
 

@@ -10,10 +10,10 @@
 
 #include <lua.hpp>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "sys/Thread.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace LuaPlus {
 class LuaState;

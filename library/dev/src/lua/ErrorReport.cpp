@@ -1,12 +1,12 @@
-#include "lua/ErrorReport.h"
+#include "library/dev/src/lua/ErrorReport.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
 
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LUA {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace LuaPlus {
 class LuaException;

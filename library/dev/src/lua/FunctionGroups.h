@@ -2,7 +2,7 @@
 
 // The groups of global script functions, registered by Functions::Register.
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LUA {
 namespace Functions {

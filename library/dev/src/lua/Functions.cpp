@@ -1,4 +1,4 @@
-#include "lua/Functions.h"
+#include "library/dev/src/lua/Functions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,18 +9,18 @@
 #include <gc/gc.h>
 #endif
 
-#include "lua/ErrorReport.h"
-#include "lua/FunctionGroups.h"
-#include "lua/GlobalState.h"
-#include "lua/LoggerBinding.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/Symbol.h"
-#include "sys/SystemInit.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/FunctionGroups.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/LoggerBinding.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace LUA {
 namespace Functions {

@@ -1,4 +1,4 @@
-#include "lua/GlobalState.h"
+#include "library/dev/src/lua/GlobalState.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,16 +11,16 @@
 #include <gc/gc.h>
 #endif
 
-#include "lua/DebugServer.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptLoader.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "luaplus/LuaStop.h"
-#include "sys/GarbageCollector.h"
-#include "sys/LoopHandler.h"
-#include "sys/ProcessServices.h"
+#include "library/dev/src/lua/DebugServer.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptLoader.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "platform/luaplus/LuaStop.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/ProcessServices.h"
 
 namespace LUA {
 

@@ -1,4 +1,4 @@
-#include "lua/LoggerBinding.h"
+#include "library/dev/src/lua/LoggerBinding.h"
 
 #include <new>
 #include <string>
@@ -6,7 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LUA {
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "lua/FunctionGroups.h"
-#include "luaplus/LuaDispatch.h"
-#include "sys/Random.h"
+#include "library/dev/src/lua/FunctionGroups.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace LUA {
 namespace Functions {

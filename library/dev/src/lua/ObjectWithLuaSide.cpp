@@ -1,4 +1,4 @@
-#include "lua/ObjectWithLuaSide.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
 
 namespace LUA {
 

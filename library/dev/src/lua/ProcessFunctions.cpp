@@ -6,14 +6,14 @@
 
 #include <boost/filesystem.hpp>
 
-#include "lua/FunctionGroups.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaObject.h"
-#include "sys/ChildProcess.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/ProcessInfo.h"
-#include "sys/ProcessServices.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/lua/FunctionGroups.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/ChildProcess.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/ProcessInfo.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace LUA {
 namespace Functions {

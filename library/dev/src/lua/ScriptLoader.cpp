@@ -1,12 +1,12 @@
-#include "lua/ScriptLoader.h"
+#include "library/dev/src/lua/ScriptLoader.h"
 
 #include <string>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace LUA {
 

@@ -1,8 +1,8 @@
-#include "lua/ScriptValues.h"
+#include "library/dev/src/lua/ScriptValues.h"
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
 
 namespace LUA {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V2d.h"
-#include "spm/V3d.h"
-#include "sys/Symbol.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 // The fixed Lua forms of the client's value types:
 // - SPM::V3d: {x, y, z} at keys 1, 2, 3 with the global "Vector_metatable";

@@ -10,9 +10,9 @@
 #include <boost/format.hpp>
 #include <boost/regex/icu.hpp>
 
-#include "lua/FunctionGroups.h"
-#include "luaplus/LuaDispatch.h"
-#include "sys/Log.h"
+#include "library/dev/src/lua/FunctionGroups.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace LUA {
 namespace Functions {

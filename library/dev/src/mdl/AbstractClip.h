@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
 
 namespace MDL {
 

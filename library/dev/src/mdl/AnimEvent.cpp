@@ -1,11 +1,11 @@
-#include "mdl/AnimEvent.h"
+#include "library/dev/src/mdl/AnimEvent.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-#include "mdl/EventLauncher.h"
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/mdl/EventLauncher.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace MDL {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

@@ -2,8 +2,8 @@
 
 #include <boost/serialization/nvp.hpp>
 
-#include "spm/Quat.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace MDL {
 

@@ -1,10 +1,10 @@
-#include "mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
 
 #include <cmath>
 #include <sstream>
 
-#include "mdl/AbstractClip.h"
-#include "mdl/MdlLog.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/MdlLog.h"
 
 namespace MDL {
 

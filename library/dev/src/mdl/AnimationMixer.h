@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "mdl/PlainPosture.h"
-#include "mdl/Transitions.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/PlainPosture.h"
+#include "library/dev/src/mdl/Transitions.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

@@ -1,11 +1,11 @@
 // The animation player and the transition couple blenders of its chain.
-#include "mdl/AnimationPlayer.h"
+#include "library/dev/src/mdl/AnimationPlayer.h"
 
 #include <iterator>
 
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimEvent.h"
-#include "mdl/MdlLog.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/MdlLog.h"
 
 namespace MDL {
 

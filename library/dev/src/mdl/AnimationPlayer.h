@@ -4,8 +4,8 @@
 
 #include <boost/ptr_container/ptr_list.hpp>
 
-#include "mdl/TransitionCoupleBlender.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/TransitionCoupleBlender.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

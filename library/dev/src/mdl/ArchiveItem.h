@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/Symbol.h"
-#include "sys/Uri.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace MDL {
 

@@ -1,11 +1,11 @@
-#include "mdl/BlendedModelDef.h"
+#include "library/dev/src/mdl/BlendedModelDef.h"
 
 #include <set>
 
-#include "dpy/Mesh.h"
-#include "dpy/VertexBufferBlender.h"
-#include "mdl/MdlLog.h"
-#include "mdl/MeshBlending.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/VertexBufferBlender.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/MeshBlending.h"
 
 namespace MDL {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "mdl/ModelDef.h"
+#include "library/dev/src/mdl/ModelDef.h"
 
 namespace MDL {
 

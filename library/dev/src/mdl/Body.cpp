@@ -1,14 +1,14 @@
-#include "mdl/Body.h"
+#include "library/dev/src/mdl/Body.h"
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Mesh.h"
-#include "dpy/VertexBuffer.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/MdlLog.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
 
 namespace MDL {
 

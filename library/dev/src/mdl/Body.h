@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace DPY {
 class AbstractVertexBuffer;

@@ -1,11 +1,11 @@
-#include "mdl/ChannelMixer.h"
+#include "library/dev/src/mdl/ChannelMixer.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "mdl/AbstractClip.h"
-#include "mdl/MdlLog.h"
-#include "mdl/Skeleton.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/Skeleton.h"
 
 namespace MDL {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
 
 namespace MDL {
 

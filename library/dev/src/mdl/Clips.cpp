@@ -4,12 +4,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include "mdl/AnimEvent.h"
-#include "mdl/MdlLog.h"
-#include "mdl/Model.h"
-#include "mdl/PlainPosture.h"
-#include "mdl/PostureClip.h"
-#include "mdl/Skeleton.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/PlainPosture.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/Skeleton.h"
 
 namespace MDL {
 

@@ -1,7 +1,7 @@
-#include "mdl/EventLauncher.h"
+#include "library/dev/src/mdl/EventLauncher.h"
 
-#include "mdl/MdlLog.h"
-#include "spm/TNode.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/spm/TNode.h"
 
 namespace MDL {
 

@@ -4,8 +4,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "spm/Mtx4x3.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace SPM {
 class TNode;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 namespace MDL {
 

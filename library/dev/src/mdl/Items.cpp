@@ -1,26 +1,26 @@
 // Behaviour of the archive items outside reading and writing.
-#include "mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
 
 #include <atomic>
 #include <set>
 #include <vector>
 
-#include "cln/GeometricObject.h"
-#include "dpy/Mesh.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/Core.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/AbstractTexture.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/ItemLoadRecord.h"
-#include "mdl/MdlLog.h"
-#include "mdl/ModelDef.h"
-#include "mdl/PostureClip.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
-#include "mdl/Skin.h"
-#include "sys/Log.h"
+#include "library/dev/src/cln/GeometricObject.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/ItemLoadRecord.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/mdl/Skin.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace MDL {
 

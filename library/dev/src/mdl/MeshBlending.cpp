@@ -1,4 +1,4 @@
-#include "mdl/MeshBlending.h"
+#include "library/dev/src/mdl/MeshBlending.h"
 
 #include <atomic>
 

@@ -11,14 +11,14 @@
 #include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "mdl/AnimationPlayer.h"
-#include "mdl/Body.h"
-#include "mdl/EventLauncher.h"
-#include "mdl/Shading.h"
-#include "spm/TNode.h"
-#include "spm/V2d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/mdl/AnimationPlayer.h"
+#include "library/dev/src/mdl/Body.h"
+#include "library/dev/src/mdl/EventLauncher.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace CLN {
 class Volume_ABC;

@@ -1,7 +1,7 @@
 // Archive forms of the model items, the class table, and the reading and
 // writing of model and animation files.
 // The archive readers and writers must be known before the exports below.
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <unistd.h>
 
@@ -28,32 +28,32 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "cln/VolumeSerialization.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/Mesh.h"
-#include "dpy/MeshSerialization.h"
-#include "dpy/ShaderConstants.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimEvent.h"
-#include "mdl/AnimEventLoader.h"
-#include "mdl/BlendedModelDef.h"
-#include "mdl/PostureClip.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/ItemLoadRecord.h"
-#include "mdl/MdlLog.h"
-#include "mdl/ModelDef.h"
-#include "mdl/ModelManager.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
-#include "mdl/Skin.h"
-#include "mdl/ModifierClips.h"
-#include "spm/DataArchiveSerialization.h"
-#include "spm/Mtx4x3Serialization.h"
-#include "spm/QuatSerialization.h"
-#include "spm/TrackSerialization.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SymbolSerialization.h"
+#include "library/dev/src/cln/VolumeSerialization.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/MeshSerialization.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/AnimEventLoader.h"
+#include "library/dev/src/mdl/BlendedModelDef.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ItemLoadRecord.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/mdl/Skin.h"
+#include "library/dev/src/mdl/ModifierClips.h"
+#include "library/dev/src/spm/DataArchiveSerialization.h"
+#include "library/dev/src/spm/Mtx4x3Serialization.h"
+#include "library/dev/src/spm/QuatSerialization.h"
+#include "library/dev/src/spm/TrackSerialization.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SymbolSerialization.h"
 
 // Item classes are stored by name references, never by object identity.
 BOOST_CLASS_TRACKING(MDL::ArchiveItem, boost::serialization::track_never)

@@ -7,9 +7,9 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "mdl/ArchiveItem.h"
-#include "sys/ReferenceCounted.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/sys/ReferenceCounted.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace CLN {
 class Volume_ABC;

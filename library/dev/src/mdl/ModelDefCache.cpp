@@ -1,14 +1,14 @@
-#include "mdl/ModelDefCache.h"
+#include "library/dev/src/mdl/ModelDefCache.h"
 
 #include <algorithm>
 
 #include <boost/bind/bind.hpp>
 
-#include "mdl/ArchiveItem.h"
-#include "mdl/MdlLog.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace MDL {
 

@@ -12,10 +12,10 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 
-#include "sys/Symbol.h"
-#include "sys/Thread.h"
-#include "sys/Time.h"
-#include "sys/Uri.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace MDL {
 

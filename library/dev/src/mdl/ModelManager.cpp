@@ -1,9 +1,9 @@
-#include "mdl/ModelManager.h"
+#include "library/dev/src/mdl/ModelManager.h"
 
-#include "mdl/ArchiveItem.h"
-#include "mdl/MdlLog.h"
-#include "mdl/Model.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace MDL {
 

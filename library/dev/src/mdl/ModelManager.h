@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "mdl/ModelDefCache.h"
-#include "mdl/VertexColorMapper.h"
-#include "sys/Singleton.h"
-#include "sys/Symbol.h"
-#include "sys/Time.h"
-#include "sys/Uri.h"
+#include "library/dev/src/mdl/ModelDefCache.h"
+#include "library/dev/src/mdl/VertexColorMapper.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace MDL {
 

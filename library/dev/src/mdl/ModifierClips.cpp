@@ -1,9 +1,9 @@
-#include "mdl/ModifierClips.h"
+#include "library/dev/src/mdl/ModifierClips.h"
 
-#include "dpy/ShaderConstants.h"
-#include "mdl/Model.h"
-#include "mdl/PostureClip.h"
-#include "mdl/Shading.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/Shading.h"
 
 namespace MDL {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "mdl/AbstractClip.h"
-#include "spm/Mtx4x3.h"
-#include "spm/Track.h"
-#include "spm/V2d.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/Track.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "mdl/AnimKey.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/AnimKey.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

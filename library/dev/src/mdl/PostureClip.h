@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimKey.h"
-#include "mdl/PlainPosture.h"
-#include "spm/Track.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimKey.h"
+#include "library/dev/src/mdl/PlainPosture.h"
+#include "library/dev/src/spm/Track.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

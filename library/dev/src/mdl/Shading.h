@@ -9,9 +9,9 @@
 
 #include <boost/signals2/trackable.hpp>
 
-#include "dpy/GraphicallyChangeable.h"
-#include "mdl/ArchiveItem.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/dpy/GraphicallyChangeable.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace DPY {
 class AbstractShadingEffect;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "mdl/ArchiveItem.h"
-#include "spm/Mtx4x3.h"
-#include "spm/TNode.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

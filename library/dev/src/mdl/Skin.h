@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
 
 namespace MDL {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mdl/PlainPosture.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/PlainPosture.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace MDL {
 

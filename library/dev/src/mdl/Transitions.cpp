@@ -1,9 +1,9 @@
-#include "mdl/Transitions.h"
+#include "library/dev/src/mdl/Transitions.h"
 
 #include <algorithm>
 
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
 
 namespace MDL {
 

@@ -1,4 +1,4 @@
-#include "mdl/VertexColorMapper.h"
+#include "library/dev/src/mdl/VertexColorMapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "d3d9/D3DXFvf.h"
-#include "dpy/Core.h"
-#include "dpy/VertexBuffer.h"
-#include "mdl/MdlLog.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
-#include "xml/XML_Helpers.h"
+#include "platform/d3d9/D3DXFvf.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/mdl/MdlLog.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace MDL {
 

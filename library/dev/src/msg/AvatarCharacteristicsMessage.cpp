@@ -1,4 +1,4 @@
-#include "msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,10 +6,10 @@
 
 #include <boost/regex.hpp>
 
-#include "luaplus/LuaCheckedInteger.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "msg/MsgLog.h"
+#include "platform/luaplus/LuaCheckedInteger.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/MsgLog.h"
 
 namespace MESSAGE {
 

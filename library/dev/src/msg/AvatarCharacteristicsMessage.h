@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "msg/RequestMessage.h"
+#include "library/dev/src/msg/RequestMessage.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,6 +1,6 @@
-#include "msg/AvatarCreateMessage.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
 
-#include "msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
 
 namespace MESSAGE {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "msg/RequestMessage.h"
+#include "library/dev/src/msg/RequestMessage.h"
 
 namespace MESSAGE {
 

@@ -1,11 +1,11 @@
-#include "msg/BaseClient.h"
+#include "library/dev/src/msg/BaseClient.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "msg/ErrorMessage.h"
-#include "msg/MsgLog.h"
-#include "net/ClientNetworkInterface.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/msg/MsgLog.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
 
 namespace MESSAGE {
 

@@ -8,11 +8,11 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/Serializer.h"
-#include "net/Timer.h"
-#include "sys/Log.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace NET {
 class ClientNetworkInterface;

@@ -1,4 +1,4 @@
-#include "msg/ChannelKind.h"
+#include "library/dev/src/msg/ChannelKind.h"
 
 namespace MESSAGE {
 

@@ -1,4 +1,4 @@
-#include "msg/ClientServiceVersions.h"
+#include "library/dev/src/msg/ClientServiceVersions.h"
 
 namespace MESSAGE {
 

@@ -1,7 +1,7 @@
-#include "msg/ErrorMessage.h"
+#include "library/dev/src/msg/ErrorMessage.h"
 
-#include "msg/MsgLog.h"
-#include "net/MessageDescriptions.h"
+#include "library/dev/src/msg/MsgLog.h"
+#include "library/dev/src/net/MessageDescriptions.h"
 
 namespace MESSAGE {
 

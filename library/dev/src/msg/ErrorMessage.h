@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "msg/BaseClient.h"
-#include "msg/RequestMessage.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace MESSAGE {
 

@@ -1,6 +1,6 @@
-#include "msg/GameServerRecords.h"
+#include "library/dev/src/msg/GameServerRecords.h"
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace MESSAGE {
 namespace GameServerService {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace LuaPlus {
 class LuaObject;

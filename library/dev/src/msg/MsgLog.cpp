@@ -1,4 +1,4 @@
-#include "msg/MsgLog.h"
+#include "library/dev/src/msg/MsgLog.h"
 
 namespace MESSAGE {
 

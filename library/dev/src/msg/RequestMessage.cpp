@@ -1,4 +1,4 @@
-#include "msg/RequestMessage.h"
+#include "library/dev/src/msg/RequestMessage.h"
 
 namespace MESSAGE {
 

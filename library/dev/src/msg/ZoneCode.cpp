@@ -1,4 +1,4 @@
-#include "msg/ZoneCode.h"
+#include "library/dev/src/msg/ZoneCode.h"
 
 namespace MESSAGE {
 

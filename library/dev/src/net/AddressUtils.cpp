@@ -1,4 +1,4 @@
-#include "net/AddressUtils.h"
+#include "library/dev/src/net/AddressUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +15,8 @@
 #include <resolv.h>
 #include <sys/socket.h>
 
-#include "net/NetLog.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace NET {
 

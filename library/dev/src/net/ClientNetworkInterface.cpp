@@ -1,4 +1,4 @@
-#include "net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
 
 #include <cerrno>
 #include <string>
@@ -9,15 +9,15 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
-#include "net/ClockSource.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/EventHandler.h"
-#include "net/MessageHandler.h"
-#include "net/NetLog.h"
-#include "net/PacketQueue.h"
-#include "net/ProtocolRepository.h"
-#include "net/SocketError.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/SocketError.h"
 
 namespace NET {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace NET {
 

@@ -1,13 +1,13 @@
-#include "net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
 
 #include <algorithm>
 
 #include <ace/Guard_T.h>
 
-#include "net/ClientIdentification.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/EventHandler.h"
-#include "net/NetLog.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace NET {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/MultiThreadEngine.h"
-#include "net/ServerNetworkInterface.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/MultiThreadEngine.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
 
 class ACE_Reactor;
 class ACE_Time_Value;

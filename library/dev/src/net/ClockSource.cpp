@@ -1,9 +1,9 @@
-#include "net/ClockSource.h"
+#include "library/dev/src/net/ClockSource.h"
 
 #include <atomic>
 #include <ctime>
 
-#include "net/NetLog.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace NET {
 

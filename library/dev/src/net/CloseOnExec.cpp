@@ -1,10 +1,10 @@
-#include "net/CloseOnExec.h"
+#include "library/dev/src/net/CloseOnExec.h"
 
 #include <cstdlib>
 
 #include <dirent.h>
 
-#include "sys/CloseOnExec.h"
+#include "library/dev/src/sys/CloseOnExec.h"
 
 namespace NET {
 

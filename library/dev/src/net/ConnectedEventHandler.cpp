@@ -1,4 +1,4 @@
-#include "net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,14 +15,14 @@
 #include <ace/Reactor.h>
 #include <ace/SOCK_Connector.h>
 
-#include "net/CloseOnExec.h"
-#include "net/AddressUtils.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/Protocol.h"
-#include "net/SocketError.h"
+#include "library/dev/src/net/CloseOnExec.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/SocketError.h"
 
 namespace NET {
 

@@ -8,9 +8,9 @@
 #include <ace/SOCK_Stream.h>
 #include <ace/Time_Value.h>
 
-#include "net/Data.h"
-#include "net/EventHandler.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace NET {
 

@@ -1,6 +1,6 @@
-#include "net/ConnectionHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
 
-#include "net/QueuedEvents.h"
+#include "library/dev/src/net/QueuedEvents.h"
 
 namespace NET {
 

@@ -1,11 +1,11 @@
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 #include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace NET {
 

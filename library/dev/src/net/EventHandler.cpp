@@ -1,4 +1,4 @@
-#include "net/EventHandler.h"
+#include "library/dev/src/net/EventHandler.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,17 +14,17 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
-#include "net/CloseOnExec.h"
-#include "net/AddressUtils.h"
-#include "net/ClientIdentification.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/Protocol.h"
-#include "net/SocketError.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/net/CloseOnExec.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/SocketError.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace NET {
 

@@ -10,7 +10,7 @@
 #include <ace/INET_Addr.h>
 #include <ace/SOCK_Dgram.h>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 class ACE_IPC_SAP;
 

@@ -1,12 +1,12 @@
-#include "net/HttpTransportProtocol.h"
+#include "library/dev/src/net/HttpTransportProtocol.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "net/Message.h"
-#include "net/NetLog.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace NET {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "net/Protocol.h"
+#include "library/dev/src/net/Protocol.h"
 
 namespace NET {
 

@@ -1,6 +1,6 @@
-#include "net/MCastEventHandler.h"
-#include "net/AddressUtils.h"
-#include "net/CloseOnExec.h"
+#include "library/dev/src/net/MCastEventHandler.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/CloseOnExec.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +12,12 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
-#include "net/ConnectionHandler.h"
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/Protocol.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Protocol.h"
 
 namespace NET {
 

@@ -7,7 +7,7 @@
 #include <ace/SOCK_Dgram.h>
 #include <ace/SOCK_Dgram_Mcast.h>
 
-#include "net/EventHandler.h"
+#include "library/dev/src/net/EventHandler.h"
 
 namespace NET {
 

@@ -1,4 +1,4 @@
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 #include <algorithm>
 #include <cstdio>

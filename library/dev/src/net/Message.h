@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace NET {
 

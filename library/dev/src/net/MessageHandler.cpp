@@ -1,13 +1,13 @@
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <ace/INET_Addr.h>
 
-#include "net/MessageDescriptions.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace NET {
 

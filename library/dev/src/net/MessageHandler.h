@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace NET {
 

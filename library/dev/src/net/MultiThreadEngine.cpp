@@ -1,4 +1,4 @@
-#include "net/MultiThreadEngine.h"
+#include "library/dev/src/net/MultiThreadEngine.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,18 +11,18 @@
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 
-#include "net/CloseOnExec.h"
-#include "net/ClockSource.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/SelectReactor.h"
-#include "net/SelectReactorInThread.h"
-#include "net/Timer.h"
-#include "sys/LoopHandler.h"
-#include "sys/Thread.h"
+#include "library/dev/src/net/CloseOnExec.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/SelectReactor.h"
+#include "library/dev/src/net/SelectReactorInThread.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace NET {
 

@@ -12,10 +12,10 @@
 #include <ace/Pipe.h>
 #include <ace/Thread_Mutex.h>
 
-#include "net/ClientIdentification.h"
-#include "net/Message.h"
-#include "net/QueuedEvents.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/QueuedEvents.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 class ACE_Reactor;
 class ACE_Reactor_Impl;

@@ -1,4 +1,4 @@
-#include "net/NetLog.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace NET {
 

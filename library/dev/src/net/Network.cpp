@@ -1,13 +1,13 @@
-#include "net/Network.h"
+#include "library/dev/src/net/Network.h"
 
 #include <mutex>
 
 #include <ace/Init_ACE.h>
 #include <ace/Reactor.h>
 
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/SelectReactorInThread.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/SelectReactorInThread.h"
 
 namespace NET {
 

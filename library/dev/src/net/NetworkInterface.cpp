@@ -1,4 +1,4 @@
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 #include <ace/Guard_T.h>
 #include <ace/INET_Addr.h>
@@ -11,22 +11,22 @@
 #include <exception>
 #include <new>
 
-#include "net/AddressUtils.h"
-#include "net/ClockSource.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/EventHandler.h"
-#include "net/MCastEventHandler.h"
-#include "net/Message.h"
-#include "net/MessageDescriptions.h"
-#include "net/MessageHandler.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/PacketQueue.h"
-#include "net/QueuedEvents.h"
-#include "net/Retransmitter.h"
-#include "net/Timer.h"
-#include "sys/LoopHandler.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/MCastEventHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/QueuedEvents.h"
+#include "library/dev/src/net/Retransmitter.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 namespace NET {
 

@@ -13,10 +13,10 @@
 
 #include <ace/Recursive_Thread_Mutex.h>
 
-#include "net/ClientIdentification.h"
-#include "net/Message.h"
-#include "net/Timer.h"
-#include "sys/Log.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/sys/Log.h"
 
 class ACE_INET_Addr;
 class ACE_Reactor;

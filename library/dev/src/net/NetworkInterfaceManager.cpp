@@ -1,4 +1,4 @@
-#include "net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
 
 #include <limits>
 
@@ -6,8 +6,8 @@
 #include <ace/OS_NS_Thread.h>
 #include <ace/Reactor.h>
 
-#include "net/ClockSource.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace NET {
 

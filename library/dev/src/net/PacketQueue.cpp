@@ -1,8 +1,8 @@
-#include "net/PacketQueue.h"
+#include "library/dev/src/net/PacketQueue.h"
 
 #include <ace/Guard_T.h>
 
-#include "net/NetLog.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace NET {
 

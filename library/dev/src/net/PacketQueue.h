@@ -7,7 +7,7 @@
 
 #include <ace/Thread_Mutex.h>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace NET {
 

@@ -1,9 +1,9 @@
-#include "net/Protocol.h"
+#include "library/dev/src/net/Protocol.h"
 
 #include <algorithm>
 
-#include "net/Message.h"
-#include "net/NetLog.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
 
 namespace NET {
 

@@ -1,6 +1,6 @@
-#include "net/ProtocolRepository.h"
+#include "library/dev/src/net/ProtocolRepository.h"
 
-#include "net/Protocol.h"
+#include "library/dev/src/net/Protocol.h"
 
 namespace NET {
 

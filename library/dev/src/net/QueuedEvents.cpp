@@ -1,4 +1,4 @@
-#include "net/QueuedEvents.h"
+#include "library/dev/src/net/QueuedEvents.h"
 
 #include <mutex>
 #include <set>

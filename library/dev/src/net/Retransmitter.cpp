@@ -1,11 +1,11 @@
-#include "net/Retransmitter.h"
+#include "library/dev/src/net/Retransmitter.h"
 
 #include <utility>
 #include <vector>
 
-#include "net/ClockSource.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace NET {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "net/Message.h"
-#include "net/Timer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 

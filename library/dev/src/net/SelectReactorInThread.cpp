@@ -1,4 +1,4 @@
-#include "net/SelectReactorInThread.h"
+#include "library/dev/src/net/SelectReactorInThread.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include <ace/Reactor.h>
 #include <ace/Timer_Queue.h>
 
-#include "net/CloseOnExec.h"
-#include "net/NetLog.h"
-#include "sys/Coroutine.h"
+#include "library/dev/src/net/CloseOnExec.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/sys/Coroutine.h"
 
 namespace NET {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "net/SelectReactor.h"
+#include "library/dev/src/net/SelectReactor.h"
 
 namespace SYS { class Coroutine; }
 

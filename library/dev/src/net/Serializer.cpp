@@ -1,4 +1,4 @@
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 #include <cstring>
 #include <limits>

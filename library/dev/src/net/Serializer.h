@@ -14,7 +14,7 @@
 #include <ace/CDR_Stream.h>
 #include <ace/Message_Block.h>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 namespace NET {
 

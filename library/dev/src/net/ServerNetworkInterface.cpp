@@ -1,4 +1,4 @@
-#include "net/ServerNetworkInterface.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,20 +8,20 @@
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 
-#include "net/CloseOnExec.h"
-#include "net/AddressUtils.h"
-#include "net/ClientIdentification.h"
-#include "net/ClockSource.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/Data.h"
-#include "net/EventHandler.h"
-#include "net/MCastEventHandler.h"
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "net/PacketQueue.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
+#include "library/dev/src/net/CloseOnExec.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/MCastEventHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
 
 namespace NET {
 

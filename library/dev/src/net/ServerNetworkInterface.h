@@ -9,8 +9,8 @@
 #include <ace/INET_Addr.h>
 #include <ace/SOCK_Acceptor.h>
 
-#include "net/MessageHandler.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace NET {
 

@@ -1,4 +1,4 @@
-#include "net/SocketError.h"
+#include "library/dev/src/net/SocketError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "net/Synchronizer.h"
+#include "library/dev/src/net/Synchronizer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,14 +15,14 @@
 #include <ace/Select_Reactor.h>
 #include <boost/chrono/duration.hpp>
 
-#include "net/CloseOnExec.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/Network.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/ProtocolRepository.h"
-#include "net/SelectReactorInThread.h"
+#include "library/dev/src/net/CloseOnExec.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/SelectReactorInThread.h"
 
 namespace NET {
 

@@ -11,8 +11,8 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
-#include "net/MessageHandler.h"
-#include "sys/Thread.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace NET {
 

@@ -1,4 +1,4 @@
-#include "net/Timer.h"
+#include "library/dev/src/net/Timer.h"
 
 #include <cstdint>
 #include <vector>
@@ -7,9 +7,9 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/QueuedEvents.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/QueuedEvents.h"
 
 namespace NET {
 

@@ -1,4 +1,4 @@
-#include "nfw/ActionHandler.h"
+#include "library/dev/src/nfw/ActionHandler.h"
 
 namespace NFW {
 namespace Client {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "javanet/HighScoreService.h"
-#include "net/Data.h"
-#include "nfw/LagManager.h"
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/nfw/LagManager.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace NFW {
 namespace Common {

@@ -1,14 +1,14 @@
-#include "nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
 
-#include "avatar/LearnResultToLua.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "nfw/GameStatisticsConverter.h"
-#include "nfw/LuaFields.h"
-#include "nfw/NFWLog.h"
+#include "library/dev/src/avatar/LearnResultToLua.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
+#include "library/dev/src/nfw/LuaFields.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Common {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "avatar/AvatarMessages.h"
-#include "net/Serializer.h"
-#include "nfw/HealthState.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/HealthState.h"
 
 namespace LuaPlus {
 class LuaObject;

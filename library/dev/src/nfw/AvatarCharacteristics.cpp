@@ -1,10 +1,10 @@
-#include "nfw/AvatarCharacteristics.h"
+#include "library/dev/src/nfw/AvatarCharacteristics.h"
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "nfw/LuaFields.h"
-#include "nfw/NFWLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/nfw/LuaFields.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Common {

@@ -7,8 +7,8 @@
 
 #include "javanet/BuffService.h"
 #include "javanet/InventoryService.h"
-#include "net/Serializer.h"
-#include "nfw/HealthState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/HealthState.h"
 
 namespace LuaPlus {
 class LuaObject;

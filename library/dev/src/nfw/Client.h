@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "net/Data.h"
-#include "net/Timer.h"
-#include "nfw/ClientLagManager.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/MatchRecords.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/nfw/ClientLagManager.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 class SYS_Option;
 

@@ -1,15 +1,15 @@
-#include "nfw/ClientLagManager.h"
+#include "library/dev/src/nfw/ClientLagManager.h"
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "net/ClockSource.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Synchronizer.h"
-#include "nfw/Client.h"
-#include "nfw/LuaFields.h"
-#include "nfw/NFWLog.h"
-#include "sys/Option.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/nfw/LuaFields.h"
+#include "library/dev/src/nfw/NFWLog.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace NFW {
 namespace Client {

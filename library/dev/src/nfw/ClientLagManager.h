@@ -2,9 +2,9 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/LagManager.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LagManager.h"
 
 struct lua_State;
 

@@ -1,14 +1,14 @@
-#include "nfw/ForcedLocalAvatarInformations.h"
+#include "library/dev/src/nfw/ForcedLocalAvatarInformations.h"
 
 #include <cmath>
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "net/Serializer.h"
-#include "nfw/AvatarCharacteristics.h"
-#include "nfw/HealthState.h"
-#include "nfw/LuaFields.h"
-#include "nfw/NFWLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/AvatarCharacteristics.h"
+#include "library/dev/src/nfw/HealthState.h"
+#include "library/dev/src/nfw/LuaFields.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Common {

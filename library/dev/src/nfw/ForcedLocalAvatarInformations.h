@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
 #include "javanet/InventoryService.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Data.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Data.h"
 
 namespace LuaPlus {
 class LuaObject;

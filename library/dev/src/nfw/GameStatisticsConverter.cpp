@@ -1,6 +1,6 @@
-#include "nfw/GameStatisticsConverter.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
 
-#include "nfw/NFWLog.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Common {

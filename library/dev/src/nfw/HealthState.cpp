@@ -1,8 +1,8 @@
-#include "nfw/HealthState.h"
+#include "library/dev/src/nfw/HealthState.h"
 
 #include <map>
 
-#include "javanet/AvatarHealthNames.h"
+#include "library/dev/src/javanet/AvatarHealthNames.h"
 
 namespace NFW {
 namespace Common {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "javanet/AvatarHealthService.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace NFW {
 namespace Common {

@@ -1,11 +1,11 @@
-#include "nfw/KeepAliveMessages.h"
+#include "library/dev/src/nfw/KeepAliveMessages.h"
 
 #include <cinttypes>
 
-#include "net/Message.h"
-#include "nfw/LagManager.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/NFWLog.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/nfw/LagManager.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Common {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <map>
 
-#include "net/Data.h"
-#include "net/MessageHandler.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace NFW {
 namespace Common {

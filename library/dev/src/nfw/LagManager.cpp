@@ -1,15 +1,15 @@
-#include "nfw/LagManager.h"
+#include "library/dev/src/nfw/LagManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "net/ClockSource.h"
-#include "net/NetworkInterface.h"
-#include "net/Synchronizer.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/NFWLog.h"
-#include "sys/Option.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/NFWLog.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace NFW {
 namespace Common {

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "net/Timer.h"
-#include "nfw/KeepAliveMessages.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/nfw/KeepAliveMessages.h"
 
 class SYS_Option;
 

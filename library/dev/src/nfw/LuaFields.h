@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace NFW {
 namespace Common {

@@ -1,9 +1,9 @@
-#include "nfw/MatchHandlers.h"
+#include "library/dev/src/nfw/MatchHandlers.h"
 
-#include "net/ClockSource.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/Client.h"
-#include "nfw/NFWLog.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Client {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "net/MessageHandler.h"
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace NFW {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 #include <cstring>
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "javanet/HighScoreService.h"
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/Serializer.h"
-#include "nfw/AfterMatchRecords.h"
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace NFW {
 namespace Client {

@@ -1,11 +1,11 @@
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 #include <cmath>
 
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "nfw/LuaFields.h"
-#include "nfw/NFWLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LuaFields.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 namespace Common {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "net/Serializer.h"
-#include "nfw/AvatarCharacteristics.h"
-#include "nfw/HealthState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/AvatarCharacteristics.h"
+#include "library/dev/src/nfw/HealthState.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,4 +1,4 @@
-#include "nfw/NFWLog.h"
+#include "library/dev/src/nfw/NFWLog.h"
 
 namespace NFW {
 

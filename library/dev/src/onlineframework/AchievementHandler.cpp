@@ -1,9 +1,9 @@
-#include "onlineframework/AchievementHandler.h"
+#include "library/dev/src/onlineframework/AchievementHandler.h"
 
-#include "luaplus/LuaState.h"
-#include "msg/chat/ChatLog.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/chat/ChatLog.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

@@ -2,9 +2,9 @@
 
 #include <list>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "msg/achievement/AchievementClient.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/achievement/AchievementClient.h"
 
 namespace OnlineFramework {
 

@@ -1,9 +1,9 @@
-#include "onlineframework/AchievementServiceClient.h"
+#include "library/dev/src/onlineframework/AchievementServiceClient.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaFunction.h"
-#include "onlineframework/LuaArguments.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

@@ -1,14 +1,14 @@
-#include "onlineframework/AvatarClient.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
 
-#include "gaf/GameEngine.h"
-#include "lsd/Element.h"
-#include "lsd/GameEngine.h"
-#include "lsd/LevelEngine.h"
-#include "luaplus/LuaDispatch.h"
-#include "onlineframework/LoginClient.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/onlineframework/LoginClient.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace OnlineFramework {
 

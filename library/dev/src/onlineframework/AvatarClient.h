@@ -9,13 +9,13 @@
 
 #include <lua.hpp>
 
-#include "avatar/AvatarMessages.h"
-#include "avatar/ClientAvatarService.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/AvatarCreateMessage.h"
-#include "onlineframework/AvatarRequestHandler.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
+#include "library/dev/src/onlineframework/AvatarRequestHandler.h"
 
 namespace LSD {
 class Element;

@@ -1,9 +1,9 @@
-#include "onlineframework/AvatarClient.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

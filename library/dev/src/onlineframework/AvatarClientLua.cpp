@@ -1,14 +1,14 @@
-#include "onlineframework/AvatarClient.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
 
 #include <string>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

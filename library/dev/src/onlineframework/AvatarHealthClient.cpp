@@ -1,11 +1,11 @@
-#include "onlineframework/AvatarHealthClient.h"
+#include "library/dev/src/onlineframework/AvatarHealthClient.h"
 
 #include <lua.hpp>
 
-#include "javanet/AvatarHealthNames.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/javanet/AvatarHealthNames.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

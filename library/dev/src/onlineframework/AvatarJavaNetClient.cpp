@@ -1,12 +1,12 @@
-#include "onlineframework/AvatarJavaNetClient.h"
+#include "library/dev/src/onlineframework/AvatarJavaNetClient.h"
 
 #include <cerrno>
 #include <cstdlib>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace OnlineFramework {
 

@@ -1,10 +1,10 @@
-#include "onlineframework/AvatarRequestHandler.h"
+#include "library/dev/src/onlineframework/AvatarRequestHandler.h"
 
-#include "avatar/AvatarMessages.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "onlineframework/AvatarClient.h"
-#include "onlineframework/LoginClient.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
+#include "library/dev/src/onlineframework/LoginClient.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "avatar/RequestHandler.h"
-#include "luaplus/LuaObject.h"
-#include "onlineframework/LuaCallback.h"
+#include "library/dev/src/avatar/RequestHandler.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,4 +1,4 @@
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 namespace OnlineFramework {
 

@@ -5,10 +5,10 @@
 
 #include <type_traits>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -1,9 +1,9 @@
-#include "onlineframework/BaseUrl.h"
+#include "library/dev/src/onlineframework/BaseUrl.h"
 
 #include <stdexcept>
 #include <vector>
 
-#include "sys/Regex.h"
+#include "library/dev/src/sys/Regex.h"
 
 namespace OnlineFramework {
 

@@ -1,10 +1,10 @@
-#include "onlineframework/BillingClient.h"
+#include "library/dev/src/onlineframework/BillingClient.h"
 
 #include <cstdint>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 namespace OnlineFramework {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "javanet/BillingService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

@@ -1,8 +1,8 @@
-#include "onlineframework/BuffClient.h"
+#include "library/dev/src/onlineframework/BuffClient.h"
 
 #include <lua.hpp>
 
-#include "onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

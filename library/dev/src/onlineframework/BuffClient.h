@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "javanet/buffservice/BuffServiceClient.h"
-#include "onlineframework/CallbackBackEndClient.h"
+#include "library/dev/src/javanet/buffservice/BuffServiceClient.h"
+#include "library/dev/src/onlineframework/CallbackBackEndClient.h"
 
 struct lua_State;
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "javanet/GenericResponseHandler.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "onlineframework/BackEndClient.h"
-#include "onlineframework/LuaCallback.h"
+#include "library/dev/src/javanet/GenericResponseHandler.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
 
 namespace OnlineFramework {
 

@@ -1,19 +1,19 @@
-#include "onlineframework/ChatClient.h"
+#include "library/dev/src/onlineframework/ChatClient.h"
 
 #include <array>
 #include <set>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "msg/ChannelKind.h"
-#include "onlineframework/BackEndClient.h"
-#include "onlineframework/ChatHandler.h"
-#include "onlineframework/GameInfo.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/ChannelKind.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/ChatHandler.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

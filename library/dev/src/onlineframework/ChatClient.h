@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "msg/chat/Client.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/chat/Client.h"
 
 struct lua_State;
 

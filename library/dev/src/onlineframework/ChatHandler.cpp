@@ -1,10 +1,10 @@
-#include "onlineframework/ChatHandler.h"
+#include "library/dev/src/onlineframework/ChatHandler.h"
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "msg/chat/ChatLog.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/chat/ChatLog.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <set>
 
-#include "msg/chat/Client.h"
+#include "library/dev/src/msg/chat/Client.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,13 +1,13 @@
-#include "onlineframework/ChatManagerSerializer.h"
+#include "library/dev/src/onlineframework/ChatManagerSerializer.h"
 
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

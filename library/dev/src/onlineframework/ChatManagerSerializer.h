@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,4 +1,4 @@
-#include "onlineframework/CityToGameInfo.h"
+#include "library/dev/src/onlineframework/CityToGameInfo.h"
 
 namespace OnlineFramework {
 

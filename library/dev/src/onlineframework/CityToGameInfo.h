@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
 
 namespace OnlineFramework {
 

@@ -1,12 +1,12 @@
-#include "onlineframework/ClientDataBackupClient.h"
+#include "library/dev/src/onlineframework/ClientDataBackupClient.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

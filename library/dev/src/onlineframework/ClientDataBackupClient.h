@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "javanet/ClientDataBackupService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

@@ -1,4 +1,4 @@
-#include "onlineframework/ClubTreeClient.h"
+#include "library/dev/src/onlineframework/ClubTreeClient.h"
 
 namespace OnlineFramework {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "javanet/ClubTreeService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 namespace OnlineFramework {
 

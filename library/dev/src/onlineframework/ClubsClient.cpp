@@ -1,8 +1,8 @@
-#include "onlineframework/ClubsClient.h"
+#include "library/dev/src/onlineframework/ClubsClient.h"
 
 #include <lua.hpp>
 
-#include "onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "javanet/ClubsService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

@@ -1,11 +1,11 @@
-#include "onlineframework/ConnectionHandler.h"
+#include "library/dev/src/onlineframework/ConnectionHandler.h"
 
 #include <libintl.h>
 
 #include <algorithm>
 
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

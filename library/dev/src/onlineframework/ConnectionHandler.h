@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "net/ConnectionHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
 
 namespace OnlineFramework {
 

@@ -1,8 +1,8 @@
-#include "onlineframework/ExchangeClient.h"
+#include "library/dev/src/onlineframework/ExchangeClient.h"
 
-#include "luaplus/LuaState.h"
-#include "onlineframework/BackEndClient.h"
-#include "onlineframework/LuaCallback.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
 
 namespace OnlineFramework {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "luaplus/LuaObject.h"
-#include "msg/exchange/ExchangeClient.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/exchange/ExchangeClient.h"
 
 namespace NET {
 class NetworkInterface;

@@ -1,4 +1,4 @@
-#include "onlineframework/ExperienceClient.h"
+#include "library/dev/src/onlineframework/ExperienceClient.h"
 
 namespace OnlineFramework {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "javanet/ExperienceService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 namespace OnlineFramework {
 

@@ -1,8 +1,8 @@
-#include "onlineframework/FriendRequestHandler.h"
+#include "library/dev/src/onlineframework/FriendRequestHandler.h"
 
-#include "luaplus/LuaObject.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OnlineClient.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

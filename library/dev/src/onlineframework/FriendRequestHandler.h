@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "msg/friend/FriendClient.h"
+#include "library/dev/src/msg/friend/FriendClient.h"
 
 namespace OnlineFramework {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
 
 namespace OnlineFramework {
 

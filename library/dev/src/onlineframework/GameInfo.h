@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "gameserver/GameServerRecords.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace OnlineFramework {
 

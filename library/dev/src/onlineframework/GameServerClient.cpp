@@ -1,20 +1,20 @@
-#include "onlineframework/GameServerClient.h"
+#include "library/dev/src/onlineframework/GameServerClient.h"
 
 #include <set>
 #include <type_traits>
 
 #include <lua.hpp>
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "msg/chat/Client.h"
-#include "onlineframework/GameInfo.h"
-#include "onlineframework/GameServerLuaConverters.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 namespace {

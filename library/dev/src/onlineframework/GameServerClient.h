@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gameserver/GameServerClient.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "onlineframework/CityToGameInfo.h"
-#include "onlineframework/InfoRepository.h"
+#include "library/dev/src/gameserver/GameServerClient.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/onlineframework/CityToGameInfo.h"
+#include "library/dev/src/onlineframework/InfoRepository.h"
 
 struct lua_State;
 

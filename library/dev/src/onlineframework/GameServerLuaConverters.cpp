@@ -1,13 +1,13 @@
-#include "onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-#include "avatar/ExperienceRecords.h"
-#include "avatar/LearnResultToLua.h"
-#include "luaplus/LuaDispatch.h"
-#include "msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/avatar/ExperienceRecords.h"
+#include "library/dev/src/avatar/LearnResultToLua.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
 
 namespace OnlineFramework {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
 #include "javanet/QuestService.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace OnlineFramework {
 

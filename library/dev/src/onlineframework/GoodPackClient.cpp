@@ -1,4 +1,4 @@
-#include "onlineframework/GoodPackClient.h"
+#include "library/dev/src/onlineframework/GoodPackClient.h"
 
 namespace OnlineFramework {
 

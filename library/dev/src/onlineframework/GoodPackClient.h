@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "javanet/GoodPackService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 namespace OnlineFramework {
 

@@ -1,12 +1,12 @@
-#include "onlineframework/GroupClient.h"
+#include "library/dev/src/onlineframework/GroupClient.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "onlineframework/BackEndClient.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

@@ -7,10 +7,10 @@
 
 #include <lua.hpp>
 
-#include "groupclient/Client.h"
-#include "groupclient/RequestHandler.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/groupclient/Client.h"
+#include "library/dev/src/groupclient/RequestHandler.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace OnlineFramework {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/HighscoreServiceClient.h"
+#include "library/dev/src/onlineframework/HighscoreServiceClient.h"
 
 #include <algorithm>
 

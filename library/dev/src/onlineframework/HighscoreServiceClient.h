@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "javanet/highscoreservice/HighScoreServiceClient.h"
-#include "onlineframework/CallbackBackEndClient.h"
+#include "library/dev/src/javanet/highscoreservice/HighScoreServiceClient.h"
+#include "library/dev/src/onlineframework/CallbackBackEndClient.h"
 
 namespace OnlineFramework {
 

@@ -1,6 +1,6 @@
-#include "onlineframework/InfoRepository.h"
+#include "library/dev/src/onlineframework/InfoRepository.h"
 
-#include "onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
 
 namespace OnlineFramework {
 

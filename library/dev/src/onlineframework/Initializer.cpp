@@ -1,4 +1,4 @@
-#include "onlineframework/Initializer.h"
+#include "library/dev/src/onlineframework/Initializer.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -8,16 +8,16 @@
 #include <ace/INET_Addr.h>
 #include <ace/Reactor.h>
 
-#include "gaf/GameInitializer.h"
-#include "gaf/ServerConfigComponent.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
 
-#include "lua/GlobalState.h"
-#include "net/Network.h"
-#include "net/ProtocolRepository.h"
-#include "net/ServerNetworkInterface.h"
-#include "npc/client/MeridelRequestHandler.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
+#include "library/dev/src/npc/client/MeridelRequestHandler.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OnlineFramework {
 

@@ -1,9 +1,9 @@
-#include "onlineframework/InventoryClient.h"
+#include "library/dev/src/onlineframework/InventoryClient.h"
 
-#include "luaplus/LuaState.h"
-#include "onlineframework/BackEndClient.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

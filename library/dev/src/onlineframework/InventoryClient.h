@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "javanet/InventoryService.h"
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "msg/inventory/InventoryClient.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/inventory/InventoryClient.h"
 
 struct lua_State;
 

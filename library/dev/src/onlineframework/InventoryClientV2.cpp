@@ -1,15 +1,15 @@
-#include "onlineframework/InventoryClientV2.h"
+#include "library/dev/src/onlineframework/InventoryClientV2.h"
 
 #include <algorithm>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Option.h"
-#include "sys/OptionToStdMapReader.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionToStdMapReader.h"
 
 namespace OnlineFramework {
 

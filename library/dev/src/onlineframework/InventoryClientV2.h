@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "javanet/InventoryService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

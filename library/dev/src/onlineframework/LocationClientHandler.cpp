@@ -1,4 +1,4 @@
-#include "onlineframework/LocationClientHandler.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
 
 #include <libintl.h>
 
@@ -6,23 +6,23 @@
 
 #include <boost/regex.hpp>
 
-#include "gaf/GameEngine.h"
-#include "lsd/GameEngine.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/PhysicElement.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/Translation.h"
-#include "phy/Element.h"
-#include "spm/Mtx4x3.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Option.h"
-#include "sys/ValuelessKeysSkipped.h"
-#include "sys/OptionToStdMapReader.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/Translation.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/ValuelessKeysSkipped.h"
+#include "library/dev/src/sys/OptionToStdMapReader.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace OnlineFramework {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "msg/location/LocationClient.h"
-#include "spm/V3d.h"
+#include "library/dev/src/msg/location/LocationClient.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace LSD {
 class Agent;

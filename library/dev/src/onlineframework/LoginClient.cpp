@@ -1,26 +1,26 @@
-#include "onlineframework/LoginClient.h"
+#include "library/dev/src/onlineframework/LoginClient.h"
 
 #include <libintl.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "gaf/GameInitializer.h"
-#include "gaf/LoadingScreen.h"
-#include "gui/WindowHandler.h"
-#include "lsd/DynamicContent.h"
-#include "lua/ErrorReport.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaCheckedInteger.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "msg/ClientServiceVersions.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/LoadingScreen.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lsd/DynamicContent.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaCheckedInteger.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/ClientServiceVersions.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace OnlineFramework {
 

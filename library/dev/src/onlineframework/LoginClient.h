@@ -8,9 +8,9 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "msg/login/LoginClient.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/msg/login/LoginClient.h"
 
 namespace GAF {
 class LoadingScreen;

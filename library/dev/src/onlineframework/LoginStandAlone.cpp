@@ -1,12 +1,12 @@
-#include "onlineframework/LoginStandAlone.h"
+#include "library/dev/src/onlineframework/LoginStandAlone.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/NetworkInterfaceManager.h"
-#include "onlineframework/OFWLog.h"
-#include "sys/Scrambler.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/sys/Scrambler.h"
 
 namespace OnlineFramework {
 

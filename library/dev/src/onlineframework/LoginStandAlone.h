@@ -7,7 +7,7 @@
 
 #include <ace/Time_Value.h>
 
-#include "msg/login/LoginClient.h"
+#include "library/dev/src/msg/login/LoginClient.h"
 
 namespace NET {
 class ClientNetworkInterface;

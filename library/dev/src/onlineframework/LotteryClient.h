@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "javanet/LotteryService.h"
-#include "onlineframework/RequestHandlerClient.h"
+#include "library/dev/src/onlineframework/RequestHandlerClient.h"
 
 struct lua_State;
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace OnlineFramework {
 

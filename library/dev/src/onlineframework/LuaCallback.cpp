@@ -1,9 +1,9 @@
-#include "onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
 
 #include <cstring>
 
-#include "lua/ErrorReport.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/ModuleBehavior.h"
+#include "library/dev/src/onlineframework/ModuleBehavior.h"
 
 namespace OnlineFramework {
 

@@ -5,7 +5,7 @@
 
 #include "javanet/Money2Service.h"
 #include "javanet/MoneyService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

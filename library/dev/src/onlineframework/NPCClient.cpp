@@ -1,9 +1,9 @@
-#include "onlineframework/NPCClient.h"
+#include "library/dev/src/onlineframework/NPCClient.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
-#include "onlineframework/OFWLog.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -1,13 +1,13 @@
-#include "onlineframework/NetworkEventHandler.h"
+#include "library/dev/src/onlineframework/NetworkEventHandler.h"
 
 #include <libintl.h>
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/Translation.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/Translation.h"
 
 namespace OnlineFramework {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
 
 namespace LuaPlus {
 class LuaState;

@@ -1,11 +1,11 @@
-#include "onlineframework/NotificationHandler.h"
+#include "library/dev/src/onlineframework/NotificationHandler.h"
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "zonemanagement/Avatar.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace OnlineFramework {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "msg/notify/client/Client.h"
+#include "library/dev/src/msg/notify/client/Client.h"
 
 namespace OnlineFramework {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 #include <algorithm>
 #include <ctime>
@@ -7,29 +7,29 @@
 
 #include <ace/Time_Value.h>
 
-#include "avatar/ClientAvatarService.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/ServerConfigComponent.h"
-#include "gaf/Starter.h"
-#include "javanet/ClientToProxy.h"
-#include "lua/ErrorReport.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "net/AddressUtils.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/PacketQueue.h"
-#include "net/ProtocolRepository.h"
-#include "npc/client/MeridelRequestHandler.h"
-#include "npc/client/NPCClient.h"
-#include "onlineframework/BaseUrl.h"
-#include "onlineframework/NetworkEventHandler.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/ZMAgentManager.h"
-#include "sys/Option.h"
-#include "sys/OptionValues.h"
-#include "sys/Random.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/npc/client/MeridelRequestHandler.h"
+#include "library/dev/src/npc/client/NPCClient.h"
+#include "library/dev/src/onlineframework/BaseUrl.h"
+#include "library/dev/src/onlineframework/NetworkEventHandler.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/ZMAgentManager.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionValues.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace OnlineFramework {
 

@@ -1,12 +1,12 @@
 #include <cstdint>
 #include <string>
 
-#include "luaplus/LuaDispatch.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "zonemanagement/Avatar.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 // The club and equipment caches of the hub, used on the loop thread only.
 namespace OnlineFramework {

@@ -1,9 +1,9 @@
 #include <ace/Guard_T.h>
 
-#include "gaf/GameInitializer.h"
-#include "net/ClockSource.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Option.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace OnlineFramework {
 

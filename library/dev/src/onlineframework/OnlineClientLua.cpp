@@ -1,18 +1,18 @@
 #include <cstdint>
 #include <string>
 
-#include "gaf/GameInitializer.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaState.h"
-#include "net/AddressUtils.h"
-#include "net/EventHandler.h"
-#include "npc/client/NPCClient.h"
-#include "onlineframework/BackEndClient.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Option.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/npc/client/NPCClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace OnlineFramework {
 namespace {

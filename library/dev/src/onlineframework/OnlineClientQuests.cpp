@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "javanet/questservice/UnifiedRewardType.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/GameServerLuaConverters.h"
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/javanet/questservice/UnifiedRewardType.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 // Quest reward queries through the callback quest client; the answers reach
 // the script globals "OnGetQuestRewards", "OnRewards" and their error twins.

@@ -2,10 +2,10 @@
 #include <map>
 #include <set>
 
-#include "onlineframework/OFWLog.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/Option.h"
-#include "sys/ValuelessKeysSkipped.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/ValuelessKeysSkipped.h"
 
 namespace OnlineFramework {
 

@@ -1,11 +1,11 @@
-#include "onlineframework/PostalClient.h"
+#include "library/dev/src/onlineframework/PostalClient.h"
 
 #include <iterator>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaFunction.h"
-#include "onlineframework/LuaArguments.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/QuestClient.h"
+#include "library/dev/src/onlineframework/QuestClient.h"
 
 namespace OnlineFramework {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "javanet/questservice/QuestServiceClient.h"
-#include "onlineframework/CallbackBackEndClient.h"
+#include "library/dev/src/javanet/questservice/QuestServiceClient.h"
+#include "library/dev/src/onlineframework/CallbackBackEndClient.h"
 
 namespace OnlineFramework {
 

@@ -1,8 +1,8 @@
-#include "onlineframework/RankingClient.h"
+#include "library/dev/src/onlineframework/RankingClient.h"
 
 #include <lua.hpp>
 
-#include "onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "javanet/RankingService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

@@ -1,6 +1,6 @@
-#include "onlineframework/RequestHandlerClient.h"
+#include "library/dev/src/onlineframework/RequestHandlerClient.h"
 
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -6,10 +6,10 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/BackEndClient.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 namespace OnlineFramework {
 

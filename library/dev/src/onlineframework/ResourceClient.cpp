@@ -1,8 +1,8 @@
-#include "onlineframework/ResourceClient.h"
+#include "library/dev/src/onlineframework/ResourceClient.h"
 
 #include <lua.hpp>
 
-#include "onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

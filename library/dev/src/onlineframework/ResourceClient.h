@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "javanet/ResourceService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

@@ -1,8 +1,8 @@
-#include "onlineframework/ShopServiceClient.h"
+#include "library/dev/src/onlineframework/ShopServiceClient.h"
 
 #include <lua.hpp>
 
-#include "luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 namespace OnlineFramework {
 

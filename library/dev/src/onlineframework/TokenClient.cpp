@@ -1,9 +1,9 @@
-#include "onlineframework/TokenClient.h"
+#include "library/dev/src/onlineframework/TokenClient.h"
 
 #include <lua.hpp>
 
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

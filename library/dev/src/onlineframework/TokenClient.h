@@ -5,7 +5,7 @@
 #include <string>
 
 #include "javanet/TokenService.h"
-#include "onlineframework/RequestHandlerClient.h"
+#include "library/dev/src/onlineframework/RequestHandlerClient.h"
 
 struct lua_State;
 

@@ -1,8 +1,8 @@
-#include "onlineframework/TournamentClient.h"
+#include "library/dev/src/onlineframework/TournamentClient.h"
 
 #include <lua.hpp>
 
-#include "onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
 
 namespace OnlineFramework {
 

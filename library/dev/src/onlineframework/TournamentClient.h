@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "gameserver/TournamentClientHandler.h"
+#include "library/dev/src/gameserver/TournamentClientHandler.h"
 #include "javanet/TournamentService.h"
-#include "onlineframework/BackEndClient.h"
+#include "library/dev/src/onlineframework/BackEndClient.h"
 
 struct lua_State;
 

@@ -1,6 +1,6 @@
-#include "onlineframework/TrainingServiceClient.h"
+#include "library/dev/src/onlineframework/TrainingServiceClient.h"
 
-#include "luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaDispatch.h"
 
 namespace OnlineFramework {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
-#include "luaplus/LuaKind.h"
-#include "onlineframework/CallbackBackEndClient.h"
+#include "library/dev/src/javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/onlineframework/CallbackBackEndClient.h"
 
 struct lua_State;
 

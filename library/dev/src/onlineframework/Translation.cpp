@@ -1,4 +1,4 @@
-#include "onlineframework/Translation.h"
+#include "library/dev/src/onlineframework/Translation.h"
 
 #include <libintl.h>
 

@@ -1,13 +1,13 @@
-#include "onlineframework/TricksServiceClient.h"
+#include "library/dev/src/onlineframework/TricksServiceClient.h"
 
 #include <map>
 
 #include <lua.hpp>
 
-#include "luaplus/LuaFunction.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "onlineframework/LuaArguments.h"
-#include "onlineframework/OFWLog.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/onlineframework/LuaArguments.h"
+#include "library/dev/src/onlineframework/OFWLog.h"
 
 namespace OnlineFramework {
 

@@ -1,7 +1,7 @@
-#include "onlineframework/ZMAgentManager.h"
+#include "library/dev/src/onlineframework/ZMAgentManager.h"
 
-#include "lsd/PhysicElement.h"
-#include "onlineframework/AvatarClient.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
 
 namespace OnlineFramework {
 

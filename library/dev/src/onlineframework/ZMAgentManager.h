@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
 
 namespace OnlineFramework {
 

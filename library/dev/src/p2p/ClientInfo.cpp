@@ -1,4 +1,4 @@
-#include "p2p/ClientInfo.h"
+#include "library/dev/src/p2p/ClientInfo.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "p2p/ClientRepository.h"
+#include "library/dev/src/p2p/ClientRepository.h"
 
 namespace P2P {
 

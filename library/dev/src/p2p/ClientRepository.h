@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "p2p/ClientInfo.h"
+#include "library/dev/src/p2p/ClientInfo.h"
 
 namespace P2P {
 

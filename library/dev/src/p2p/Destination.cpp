@@ -1,6 +1,6 @@
-#include "p2p/Destination.h"
+#include "library/dev/src/p2p/Destination.h"
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace P2P {
 

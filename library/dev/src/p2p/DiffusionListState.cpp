@@ -1,4 +1,4 @@
-#include "p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
 
 #include <algorithm>
 

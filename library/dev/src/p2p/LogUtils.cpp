@@ -1,13 +1,13 @@
-#include "p2p/LogUtils.h"
+#include "library/dev/src/p2p/LogUtils.h"
 
 #include <sstream>
 #include <string>
 
 #include <ace/INET_Addr.h>
 
-#include "p2p/ClientInfo.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/P2pLog.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/P2pLog.h"
 
 namespace P2P {
 

@@ -1,7 +1,7 @@
-#include "p2p/MessagesBuffer.h"
+#include "library/dev/src/p2p/MessagesBuffer.h"
 
-#include "net/ClockSource.h"
-#include "p2p/P2pLog.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/p2p/P2pLog.h"
 
 namespace P2P {
 

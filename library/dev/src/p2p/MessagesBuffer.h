@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <list>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace P2P {
 

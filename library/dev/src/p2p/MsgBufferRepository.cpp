@@ -1,11 +1,11 @@
-#include "p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
 
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "net/ClockSource.h"
-#include "p2p/P2pLog.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/p2p/P2pLog.h"
 
 namespace P2P {
 

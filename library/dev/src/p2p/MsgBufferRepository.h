@@ -4,8 +4,8 @@
 #include <list>
 #include <map>
 
-#include "net/Timer.h"
-#include "p2p/MessagesBuffer.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/p2p/MessagesBuffer.h"
 
 namespace P2P {
 

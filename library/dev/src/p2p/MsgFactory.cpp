@@ -1,12 +1,12 @@
-#include "p2p/MsgFactory.h"
+#include "library/dev/src/p2p/MsgFactory.h"
 
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/Destination.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/P2pLog.h"
-#include "p2p/P2pMessages.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/Destination.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/P2pLog.h"
+#include "library/dev/src/p2p/P2pMessages.h"
 
 namespace P2P {
 

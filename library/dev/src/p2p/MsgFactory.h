@@ -4,7 +4,7 @@
 #include <list>
 #include <string>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace P2P {
 

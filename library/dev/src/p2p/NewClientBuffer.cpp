@@ -1,8 +1,8 @@
-#include "p2p/NewClientBuffer.h"
+#include "library/dev/src/p2p/NewClientBuffer.h"
 
 #include <algorithm>
 
-#include "p2p/P2pLog.h"
+#include "library/dev/src/p2p/P2pLog.h"
 
 namespace P2P {
 

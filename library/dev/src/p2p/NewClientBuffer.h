@@ -5,7 +5,7 @@
 #include <list>
 #include <map>
 
-#include "p2p/ClientInfo.h"
+#include "library/dev/src/p2p/ClientInfo.h"
 
 namespace P2P {
 

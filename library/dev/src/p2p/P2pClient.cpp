@@ -1,4 +1,4 @@
-#include "p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pClient.h"
 
 #include <netinet/in.h>
 
@@ -7,19 +7,19 @@
 #include <list>
 #include <vector>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/Message.h"
-#include "net/ProtocolRepository.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/Destination.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/LogUtils.h"
-#include "p2p/MsgFactory.h"
-#include "p2p/P2pMessages.h"
-#include "p2p/P2pLog.h"
-#include "p2p/P2pMessageHandlers.h"
-#include "p2p/ServerInfo.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/Destination.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/LogUtils.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/p2p/P2pMessages.h"
+#include "library/dev/src/p2p/P2pLog.h"
+#include "library/dev/src/p2p/P2pMessageHandlers.h"
+#include "library/dev/src/p2p/ServerInfo.h"
 
 namespace P2P {
 

@@ -10,8 +10,8 @@
 
 #include <ace/INET_Addr.h>
 
-#include "net/ConnectionHandler.h"
-#include "net/Timer.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class ClientServerNetworkInterface;

@@ -1,4 +1,4 @@
-#include "p2p/P2pLog.h"
+#include "library/dev/src/p2p/P2pLog.h"
 
 namespace P2P {
 

@@ -1,21 +1,21 @@
-#include "p2p/P2pMessageHandlers.h"
+#include "library/dev/src/p2p/P2pMessageHandlers.h"
 
 #include <exception>
 #include <list>
 
 #include <ace/INET_Addr.h>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/Message.h"
-#include "p2p/Destination.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/LogUtils.h"
-#include "p2p/MsgBufferRepository.h"
-#include "p2p/MsgFactory.h"
-#include "p2p/P2pClient.h"
-#include "p2p/P2pLog.h"
-#include "p2p/P2pMessages.h"
-#include "p2p/ServerInfo.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/p2p/Destination.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/LogUtils.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pLog.h"
+#include "library/dev/src/p2p/P2pMessages.h"
+#include "library/dev/src/p2p/ServerInfo.h"
 
 namespace P2P {
 

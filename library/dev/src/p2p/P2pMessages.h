@@ -4,8 +4,8 @@
 #include <list>
 #include <string>
 
-#include "net/Serializer.h"
-#include "p2p/ClientInfo.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/ClientInfo.h"
 
 namespace P2P {
 

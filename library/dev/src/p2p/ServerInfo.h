@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "net/Data.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/ClientRepository.h"
-#include "p2p/MessagesBuffer.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/ClientRepository.h"
+#include "library/dev/src/p2p/MessagesBuffer.h"
 
 namespace NET {
 class ClientServerNetworkInterface;

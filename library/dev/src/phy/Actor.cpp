@@ -1,13 +1,13 @@
-#include "phy/Actor.h"
+#include "library/dev/src/phy/Actor.h"
 
 #include <algorithm>
 
-#include "phy/Body.h"
-#include "phy/Geom.h"
-#include "phy/OdeMath.h"
-#include "phy/PhyLog.h"
-#include "phy/PhysicManager.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 

@@ -1,11 +1,11 @@
-#include "phy/ActorDef.h"
+#include "library/dev/src/phy/ActorDef.h"
 
-#include "phy/Actor.h"
-#include "phy/Body.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/PhyLog.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 

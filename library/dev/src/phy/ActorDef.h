@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "spm/Mtx3.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace boost {
 namespace serialization {

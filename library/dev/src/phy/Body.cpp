@@ -1,10 +1,10 @@
-#include "phy/Body.h"
+#include "library/dev/src/phy/Body.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "phy/Joint.h"
-#include "phy/PhysicManager.h"
+#include "library/dev/src/phy/Joint.h"
+#include "library/dev/src/phy/PhysicManager.h"
 
 namespace PHY {
 

@@ -2,8 +2,8 @@
 
 #include <ode/ode.h>
 
-#include "spm/Mtx3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace PHY {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "phy/Joint.h"
+#include "library/dev/src/phy/Joint.h"
 
 namespace PHY {
 

@@ -1,8 +1,8 @@
-#include "phy/ContactRecord.h"
+#include "library/dev/src/phy/ContactRecord.h"
 
 #include <cstring>
 
-#include "phy/OdeMath.h"
+#include "library/dev/src/phy/OdeMath.h"
 
 namespace PHY {
 

@@ -1,6 +1,6 @@
-#include "phy/ContactStore.h"
+#include "library/dev/src/phy/ContactStore.h"
 
-#include "phy/ContactRecord.h"
+#include "library/dev/src/phy/ContactRecord.h"
 
 namespace PHY {
 

@@ -4,7 +4,7 @@
 
 #include <ode/ode.h>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace PHY {
 

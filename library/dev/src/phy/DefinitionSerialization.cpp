@@ -1,7 +1,7 @@
 // The archive readers and writers must be known before the exports below.
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
-#include "phy/DefinitionSerialization.h"
+#include "library/dev/src/phy/DefinitionSerialization.h"
 
 #include <set>
 #include <stdexcept>

@@ -22,16 +22,16 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "phy/ActorDef.h"
-#include "sys/ArchiveSerialization.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/JointDef.h"
-#include "phy/MaterialDef.h"
-#include "spm/Mtx3Serialization.h"
-#include "spm/Mtx4x3Serialization.h"
-#include "spm/V3dSerialization.h"
-#include "sys/PointerFreeSerialization.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/spm/Mtx3Serialization.h"
+#include "library/dev/src/spm/Mtx4x3Serialization.h"
+#include "library/dev/src/spm/V3dSerialization.h"
+#include "library/dev/src/sys/PointerFreeSerialization.h"
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(PHY::ActorDef)
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(PHY::Geoms::GeomDef)

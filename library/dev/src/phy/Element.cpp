@@ -1,12 +1,12 @@
-#include "phy/Element.h"
+#include "library/dev/src/phy/Element.h"
 
 #include <algorithm>
 
-#include "phy/Actor.h"
-#include "phy/Geom.h"
-#include "phy/Joint.h"
-#include "phy/JointDef.h"
-#include "phy/Space.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/Joint.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/Space.h"
 
 namespace PHY {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace PHY {
 
@@ -115,7 +115,7 @@ private:
 
 } // namespace PHY
 
-#include "phy/Actor.h"
+#include "library/dev/src/phy/Actor.h"
 
 namespace PHY {
 

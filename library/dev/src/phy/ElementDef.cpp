@@ -1,13 +1,13 @@
-#include "phy/ElementDef.h"
+#include "library/dev/src/phy/ElementDef.h"
 
-#include "phy/Actor.h"
-#include "phy/ActorDef.h"
-#include "phy/Element.h"
-#include "phy/GeomDef.h"
-#include "phy/JointDef.h"
-#include "phy/MaterialDef.h"
-#include "phy/PhysicManager.h"
-#include "phy/Space.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/phy/Space.h"
 
 namespace PHY {
 

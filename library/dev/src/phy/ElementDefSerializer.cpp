@@ -1,12 +1,12 @@
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
-#include "phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
 
-#include "phy/DefinitionSerialization.h"
-#include "phy/PhyLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/phy/DefinitionSerialization.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace PHY {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "phy/Joint.h"
+#include "library/dev/src/phy/Joint.h"
 
 namespace PHY {
 namespace Joints {

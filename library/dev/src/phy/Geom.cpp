@@ -1,17 +1,17 @@
-#include "phy/Geom.h"
+#include "library/dev/src/phy/Geom.h"
 
 #include <cmath>
 
-#include "phy/Actor.h"
-#include "phy/Body.h"
-#include "phy/GeomDef.h"
-#include "phy/MaterialDef.h"
-#include "phy/OdeMath.h"
-#include "phy/PhyLog.h"
-#include "phy/PhysicManager.h"
-#include "phy/Space.h"
-#include "spm/Quat.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/phy/Space.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 namespace Geoms {

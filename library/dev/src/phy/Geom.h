@@ -6,11 +6,11 @@
 
 #include <ode/ode.h>
 
-#include "phy/ContactRecord.h"
-#include "phy/ContactStore.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/phy/ContactStore.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace PHY {
 

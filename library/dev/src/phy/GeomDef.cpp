@@ -1,9 +1,9 @@
-#include "phy/GeomDef.h"
+#include "library/dev/src/phy/GeomDef.h"
 
 #include <limits>
 
-#include "phy/Geom.h"
-#include "phy/MaterialDef.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/MaterialDef.h"
 
 namespace PHY {
 namespace Geoms {

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "dpy/BatchRenderer.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
 
 namespace PHY {
 namespace Geoms {

@@ -1,12 +1,12 @@
 #include <cmath>
 
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/OdeMath.h"
-#include "phy/PhyLog.h"
-#include "phy/PhysicManager.h"
-#include "spm/Quat.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 namespace Geoms {

@@ -1,15 +1,15 @@
-#include "phy/Joint.h"
+#include "library/dev/src/phy/Joint.h"
 
 #include <algorithm>
 #include <new>
 
-#include "phy/Body.h"
-#include "phy/ContactJoint.h"
-#include "phy/JointDef.h"
-#include "phy/OdeMath.h"
-#include "phy/PhyLog.h"
-#include "phy/PhysicManager.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/ContactJoint.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 namespace Joints {

@@ -5,8 +5,8 @@
 
 #include <ode/ode.h>
 
-#include "spm/V3d.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace PHY {
 

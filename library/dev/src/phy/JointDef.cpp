@@ -1,15 +1,15 @@
-#include "phy/JointDef.h"
+#include "library/dev/src/phy/JointDef.h"
 
-#include "phy/BallJoint.h"
-#include "phy/Element.h"
-#include "phy/FixedJoint.h"
-#include "phy/Hinge2Joint.h"
-#include "phy/HingeJoint.h"
-#include "phy/PhyLog.h"
-#include "phy/PhysicManager.h"
-#include "phy/SliderJoint.h"
-#include "phy/UniversalJoint.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/BallJoint.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/FixedJoint.h"
+#include "library/dev/src/phy/Hinge2Joint.h"
+#include "library/dev/src/phy/HingeJoint.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/phy/SliderJoint.h"
+#include "library/dev/src/phy/UniversalJoint.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 namespace Joints {

@@ -1,14 +1,14 @@
 #include <new>
 
-#include "phy/BallJoint.h"
-#include "phy/ContactJoint.h"
-#include "phy/ContactRecord.h"
-#include "phy/FixedJoint.h"
-#include "phy/Hinge2Joint.h"
-#include "phy/HingeJoint.h"
-#include "phy/PhysicManager.h"
-#include "phy/SliderJoint.h"
-#include "phy/UniversalJoint.h"
+#include "library/dev/src/phy/BallJoint.h"
+#include "library/dev/src/phy/ContactJoint.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/phy/FixedJoint.h"
+#include "library/dev/src/phy/Hinge2Joint.h"
+#include "library/dev/src/phy/HingeJoint.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/phy/SliderJoint.h"
+#include "library/dev/src/phy/UniversalJoint.h"
 
 namespace PHY {
 namespace Joints {

@@ -1,4 +1,4 @@
-#include "phy/MaterialDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "spm/V3d.h"
-#include "sys/ReferenceCounted.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/ReferenceCounted.h"
 
 struct dContact;
 

@@ -1,16 +1,16 @@
-#include "phy/PhysicManager.h"
+#include "library/dev/src/phy/PhysicManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "phy/Geom.h"
-#include "phy/PhyLog.h"
-#include "phy/Space.h"
-#include "sys/Log.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/Space.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 

@@ -6,11 +6,11 @@
 
 #include <ode/ode.h>
 
-#include "luaplus/LuaKind.h"
-#include "phy/ContactStore.h"
-#include "phy/Joint.h"
-#include "spm/V3d.h"
-#include "sys/Singleton.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/phy/ContactStore.h"
+#include "library/dev/src/phy/Joint.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LuaPlus {
 class LuaState;

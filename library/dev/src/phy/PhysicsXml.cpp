@@ -1,13 +1,13 @@
-#include "phy/PhysicsXml.h"
+#include "library/dev/src/phy/PhysicsXml.h"
 
 #include <string>
 
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/MaterialDef.h"
-#include "spm/MathsXml.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace PHY {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace XML {
 class Element;

@@ -1,11 +1,11 @@
-#include "phy/Space.h"
+#include "library/dev/src/phy/Space.h"
 
-#include "phy/Body.h"
-#include "phy/ContactRecord.h"
-#include "phy/Geom.h"
-#include "phy/PhyLog.h"
-#include "phy/PhysicManager.h"
-#include "sys/Log.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/PhyLog.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace PHY {
 

@@ -2,7 +2,7 @@
 
 #include <ode/ode.h>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace PHY {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "phy/Joint.h"
-#include "phy/OdeMath.h"
+#include "library/dev/src/phy/Joint.h"
+#include "library/dev/src/phy/OdeMath.h"
 
 namespace PHY {
 namespace Joints {

@@ -1,4 +1,4 @@
-#include "qal/ApplicationParameters.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
 
 namespace QAL {
 

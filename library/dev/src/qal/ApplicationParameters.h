@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace QAL {
 

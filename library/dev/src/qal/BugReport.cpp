@@ -1,4 +1,4 @@
-#include "qal/BugReport.h"
+#include "library/dev/src/qal/BugReport.h"
 
 #include <fstream>
 #include <sstream>
@@ -12,18 +12,18 @@
 #include <boost/format.hpp>
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
-#include "qal/ApplicationParameters.h"
-#include "qal/BugzillaHTTPSender.h"
-#include "qal/MinidumpWriter.h"
-#include "qal/QalLog.h"
-#include "qal/ScreenshotAnnotater.h"
-#include "sys/Date.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/SystemInit.h"
-#include "sys/UserFolders.h"
-#include "sys/ZipArchive.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/qal/BugzillaHTTPSender.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
+#include "library/dev/src/qal/QalLog.h"
+#include "library/dev/src/qal/ScreenshotAnnotater.h"
+#include "library/dev/src/sys/Date.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/sys/ZipArchive.h"
 
 namespace QAL {
 

@@ -1,4 +1,4 @@
-#include "qal/BugReportSmtpSender.h"
+#include "library/dev/src/qal/BugReportSmtpSender.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -10,10 +10,10 @@
 #include <Poco/Net/StringPartSource.h>
 #include <Poco/NumberParser.h>
 
-#include "qal/BugReport.h"
-#include "qal/QalLog.h"
-#include "sys/Log.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/qal/BugReport.h"
+#include "library/dev/src/qal/QalLog.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace QAL {
 

@@ -1,4 +1,4 @@
-#include "qal/BugzillaHTTPSender.h"
+#include "library/dev/src/qal/BugzillaHTTPSender.h"
 
 #include <fstream>
 #include <iterator>
@@ -21,19 +21,19 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
-#include "luaplus/LuaObject.h"
-#include "qal/BugReport.h"
-#include "qal/QalLog.h"
-#include "sys/CloseOnExec.h"
-#include "sys/TlsClientContext.h"
-#include "sys/Log.h"
-#include "sys/ProcessServices.h"
-#include "sys/Unicode.h"
-#include "sys/UserFolders.h"
-#include "sys/ZipArchive.h"
-#include "xml/Document.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/qal/BugReport.h"
+#include "library/dev/src/qal/QalLog.h"
+#include "library/dev/src/sys/CloseOnExec.h"
+#include "library/dev/src/sys/TlsClientContext.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/sys/ZipArchive.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace QAL {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "sys/Singleton.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,4 +1,4 @@
-#include "qal/MinidumpWriter.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,19 +20,19 @@
 #include <backtrace.h>
 #endif
 
-#include "luaplus/LuaObject.h"
-#include "qal/ApplicationParameters.h"
-#include "qal/QalLog.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
-#include "sys/StackTrace.h"
-#include "sys/Thread.h"
-#include "sys/UserFolders.h"
-#include "xml/Document.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/qal/QalLog.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/StackTrace.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace QAL {
 

@@ -7,8 +7,8 @@
 #include <boost/signals2/signal.hpp>
 #include <signal.h>
 
-#include "luaplus/LuaKind.h"
-#include "sys/Singleton.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace LuaPlus {
 class LuaObject;

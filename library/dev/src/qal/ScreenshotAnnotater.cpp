@@ -1,15 +1,15 @@
-#include "qal/ScreenshotAnnotater.h"
+#include "library/dev/src/qal/ScreenshotAnnotater.h"
 
 #include <boost/filesystem/path.hpp>
 
-#include "gui/Dialog.h"
-#include "gui/Frame.h"
-#include "gui/GraphLayer.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "lua/ErrorReport.h"
-#include "qal/ApplicationParameters.h"
-#include "sys/Log.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/GraphLayer.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace QAL {
 

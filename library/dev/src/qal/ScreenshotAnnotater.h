@@ -6,7 +6,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace GUI {
 class Dialog;

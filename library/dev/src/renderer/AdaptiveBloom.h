@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "dpy/Light.h"
-#include "renderer/PostProcess.h"
+#include "library/dev/src/dpy/Light.h"
+#include "library/dev/src/renderer/PostProcess.h"
 
 namespace DPY {
 class AbstractRenderTarget;

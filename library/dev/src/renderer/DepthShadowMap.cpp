@@ -1,16 +1,16 @@
-#include "renderer/DepthShadowMap.h"
+#include "library/dev/src/renderer/DepthShadowMap.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Image.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "renderer/RendererLog.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/RendererLog.h"
 
 namespace Renderer {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "dpy/DeviceResetHandler.h"
-#include "spm/CameraNode.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/dpy/DeviceResetHandler.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace DPY {
 class AbstractRenderTarget;

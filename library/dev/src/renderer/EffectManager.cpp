@@ -1,7 +1,7 @@
-#include "renderer/EffectManager.h"
+#include "library/dev/src/renderer/EffectManager.h"
 
-#include "vfx/EffectDefinitionHandler.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace Renderer {
 

@@ -3,9 +3,9 @@
 #include <list>
 #include <string>
 
-#include "renderer/EffectPlayer.h"
-#include "vfx/EffectElt.h"
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/renderer/EffectPlayer.h"
+#include "library/dev/src/vfx/EffectElt.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 namespace WLD { class AbstractSpatialPartitioning; }
 

@@ -1,10 +1,10 @@
-#include "renderer/EffectPlayer.h"
+#include "library/dev/src/renderer/EffectPlayer.h"
 
-#include "renderer/EffectManager.h"
-#include "renderer/RendererLog.h"
-#include "vfx/EffectDefinition.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/renderer/EffectManager.h"
+#include "library/dev/src/renderer/RendererLog.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace Renderer {
 

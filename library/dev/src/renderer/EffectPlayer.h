@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "spm/Mtx4x3.h"
-#include "spm/TNode.h"
-#include "sys/Log.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace VFX {
 class EffectDefinition;

@@ -1,4 +1,4 @@
-#include "renderer/Environment.h"
+#include "library/dev/src/renderer/Environment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,19 +8,19 @@
 #include <sstream>
 #include <vector>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "renderer/RendererLog.h"
-#include "sys/Color.h"
-#include "sys/MultiFileSystem.h"
-#include "vfx/AbstractDefinition.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/RendererLog.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/vfx/AbstractDefinition.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace Renderer {
 

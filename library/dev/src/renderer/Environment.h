@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "dpy/Light.h"
-#include "spm/V3d.h"
+#include "library/dev/src/dpy/Light.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace DPY {
 class AbstractShadingEffect;

@@ -1,4 +1,4 @@
-#include "renderer/EnvironmentHolder.h"
+#include "library/dev/src/renderer/EnvironmentHolder.h"
 
 namespace Renderer {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "renderer/Environment.h"
+#include "library/dev/src/renderer/Environment.h"
 
 namespace Renderer {
 

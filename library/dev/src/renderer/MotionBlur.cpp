@@ -1,12 +1,12 @@
-#include "renderer/MotionBlur.h"
+#include "library/dev/src/renderer/MotionBlur.h"
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Image.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "renderer/RendererLog.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/RendererLog.h"
 
 namespace Renderer {
 

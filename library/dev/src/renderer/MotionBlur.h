@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "renderer/PostProcess.h"
+#include "library/dev/src/renderer/PostProcess.h"
 
 namespace DPY {
 class AbstractRenderTarget;

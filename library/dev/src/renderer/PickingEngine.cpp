@@ -1,19 +1,19 @@
-#include "renderer/PickingEngine.h"
+#include "library/dev/src/renderer/PickingEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cln/Segment.h"
-#include "dpy/Blend.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "gui/WidgetClipping.h"
-#include "renderer/RendererLog.h"
-#include "spm/CameraNode.h"
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/gui/WidgetClipping.h"
+#include "library/dev/src/renderer/RendererLog.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 namespace Renderer {
 

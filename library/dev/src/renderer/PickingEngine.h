@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace DPY {
 class AbstractRenderTarget;

@@ -1,8 +1,8 @@
-#include "renderer/PostProcess.h"
+#include "library/dev/src/renderer/PostProcess.h"
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
 
 namespace Renderer {
 

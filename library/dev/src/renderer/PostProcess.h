@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dpy/Blend.h"
-#include "dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
 
 namespace DPY {
 class AbstractDriver;

@@ -1,8 +1,8 @@
-#include "renderer/PostProcessEngine.h"
+#include "library/dev/src/renderer/PostProcessEngine.h"
 
-#include "dpy/Core.h"
-#include "renderer/Environment.h"
-#include "renderer/RendererLog.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/renderer/Environment.h"
+#include "library/dev/src/renderer/RendererLog.h"
 
 namespace Renderer {
 

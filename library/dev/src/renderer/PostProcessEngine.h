@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "renderer/AdaptiveBloom.h"
-#include "renderer/MotionBlur.h"
-#include "renderer/WeatherEffect.h"
+#include "library/dev/src/renderer/AdaptiveBloom.h"
+#include "library/dev/src/renderer/MotionBlur.h"
+#include "library/dev/src/renderer/WeatherEffect.h"
 
 namespace SPM {
 class CameraNode;

@@ -1,22 +1,22 @@
-#include "renderer/RenderEngine.h"
+#include "library/dev/src/renderer/RenderEngine.h"
 
 #include <algorithm>
 
-#include "cln/Sphere.h"
-#include "d3d9/D3D9Constants.h"
-#include "dpy/Blend.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/SpriteRenderer.h"
-#include "dpy/TextureHandler.h"
-#include "mdl/Model.h"
-#include "spm/CameraNode.h"
-#include "vfx/EffectElt.h"
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/vfx/EffectElt.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 namespace Renderer {
 

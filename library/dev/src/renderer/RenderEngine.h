@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "dpy/GraphicConfiguration.h"
-#include "renderer/EffectManager.h"
-#include "renderer/EnvironmentHolder.h"
-#include "renderer/PickingEngine.h"
-#include "renderer/PostProcessEngine.h"
-#include "renderer/RenderLists.h"
-#include "renderer/SceneGraph.h"
-#include "renderer/ShadowEngine.h"
-#include "renderer/TextBillboardRenderer.h"
-#include "spm/ConvexPolyhedron.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/renderer/EffectManager.h"
+#include "library/dev/src/renderer/EnvironmentHolder.h"
+#include "library/dev/src/renderer/PickingEngine.h"
+#include "library/dev/src/renderer/PostProcessEngine.h"
+#include "library/dev/src/renderer/RenderLists.h"
+#include "library/dev/src/renderer/SceneGraph.h"
+#include "library/dev/src/renderer/ShadowEngine.h"
+#include "library/dev/src/renderer/TextBillboardRenderer.h"
+#include "library/dev/src/spm/ConvexPolyhedron.h"
 
 namespace DPY {
 class AbstractShadingEffect;

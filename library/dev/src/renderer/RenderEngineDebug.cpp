@@ -1,14 +1,14 @@
-#include "renderer/RenderEngine.h"
+#include "library/dev/src/renderer/RenderEngine.h"
 
-#include "cln/Sphere.h"
-#include "dpy/BatchRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "mdl/Model.h"
-#include "spm/CameraNode.h"
-#include "spm/ConvexHullBuilder.h"
-#include "sys/Symbol.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/ConvexHullBuilder.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace Renderer {
 

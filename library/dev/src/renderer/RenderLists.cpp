@@ -1,14 +1,14 @@
-#include "renderer/RenderLists.h"
+#include "library/dev/src/renderer/RenderLists.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "cln/Sphere.h"
-#include "mdl/Model.h"
-#include "renderer/EnvironmentHolder.h"
-#include "renderer/ShadowEngine.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/renderer/EnvironmentHolder.h"
+#include "library/dev/src/renderer/ShadowEngine.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace Renderer {
 

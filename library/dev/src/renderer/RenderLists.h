@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace MDL {
 class Model;

@@ -1,16 +1,16 @@
-#include "renderer/SceneGraph.h"
+#include "library/dev/src/renderer/SceneGraph.h"
 
 #include <algorithm>
 
-#include "cln/GeometricObject.h"
-#include "cln/Sphere.h"
-#include "renderer/Environment.h"
-#include "renderer/RenderLists.h"
-#include "renderer/ShadowEngine.h"
-#include "spm/CameraNode.h"
-#include "sys/FastMath.h"
-#include "wld/AbstractTreeElement.h"
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/cln/GeometricObject.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/renderer/Environment.h"
+#include "library/dev/src/renderer/RenderLists.h"
+#include "library/dev/src/renderer/ShadowEngine.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/FastMath.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace Renderer {
 

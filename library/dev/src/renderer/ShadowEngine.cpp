@@ -1,16 +1,16 @@
-#include "renderer/ShadowEngine.h"
+#include "library/dev/src/renderer/ShadowEngine.h"
 
 #include <cfloat>
 
-#include "dpy/Blend.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/RenderStateStackChange.h"
-#include "mdl/Model.h"
-#include "renderer/Environment.h"
-#include "renderer/RendererLog.h"
-#include "spm/CameraNode.h"
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/renderer/Environment.h"
+#include "library/dev/src/renderer/RendererLog.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 namespace Renderer {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "renderer/DepthShadowMap.h"
-#include "renderer/RenderLists.h"
-#include "spm/ConvexPolyhedron.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/renderer/DepthShadowMap.h"
+#include "library/dev/src/renderer/RenderLists.h"
+#include "library/dev/src/spm/ConvexPolyhedron.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace SPM {
 class CameraNode;

@@ -1,16 +1,16 @@
-#include "renderer/TextBillboard.h"
+#include "library/dev/src/renderer/TextBillboard.h"
 
 #include <algorithm>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "gui/AbstractFont.h"
-#include "gui/BidiLayout.h"
-#include "gui/FontHandler.h"
-#include "renderer/RendererLog.h"
-#include "spm/CameraNode.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/BidiLayout.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/renderer/RendererLog.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace Renderer {
 

@@ -1,13 +1,13 @@
-#include "renderer/TextBillboardRenderer.h"
+#include "library/dev/src/renderer/TextBillboardRenderer.h"
 
 #include <algorithm>
 
-#include "dpy/Blend.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "renderer/RenderLists.h"
-#include "renderer/TextBillboard.h"
-#include "spm/CameraNode.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/renderer/RenderLists.h"
+#include "library/dev/src/renderer/TextBillboard.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace Renderer {
 

@@ -1,18 +1,18 @@
-#include "renderer/WeatherEffect.h"
+#include "library/dev/src/renderer/WeatherEffect.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "renderer/PostProcess.h"
-#include "spm/CameraNode.h"
-#include "sys/Random.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/PostProcess.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace Renderer {
 

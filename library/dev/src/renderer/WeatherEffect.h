@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dpy/Mesh.h"
-#include "spm/V3d.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace DPY {
 class AbstractShadingEffect;

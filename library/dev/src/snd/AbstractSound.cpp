@@ -1,17 +1,17 @@
-#include "snd/AbstractSound.h"
+#include "library/dev/src/snd/AbstractSound.h"
 
 #include <algorithm>
 
 #include <AL/al.h>
 
-#include "luaplus/LuaObject.h"
-#include "snd/Emitter.h"
-#include "snd/EmitterGroup.h"
-#include "snd/SndLog.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "snd/StreamManager.h"
-#include "sys/Random.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/StreamManager.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace SND {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace LuaPlus { class LuaObject; }
 

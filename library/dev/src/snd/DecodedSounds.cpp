@@ -1,4 +1,4 @@
-#include "snd/DecodedSounds.h"
+#include "library/dev/src/snd/DecodedSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <AL/al.h>
 #include <AL/alut.h>
 
-#include "snd/Emitter.h"
-#include "snd/SndLog.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundFormats.h"
-#include "snd/SoundManager.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace SND {
 

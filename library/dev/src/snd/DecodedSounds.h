@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "snd/AbstractSound.h"
+#include "library/dev/src/snd/AbstractSound.h"
 
 namespace SND {
 

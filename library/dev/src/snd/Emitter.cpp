@@ -1,17 +1,17 @@
-#include "snd/Emitter.h"
+#include "library/dev/src/snd/Emitter.h"
 
 #include <limits>
 
 #include <AL/al.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/EmitterGroup.h"
-#include "snd/SndLog.h"
-#include "snd/SoundManager.h"
-#include "snd/StreamManager.h"
-#include "sys/Random.h"
-#include "sys/Timer.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/StreamManager.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace SND {
 

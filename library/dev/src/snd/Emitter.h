@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "snd/AbstractSound.h"
-#include "spm/V3d.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }

@@ -1,4 +1,4 @@
-#include "snd/EmitterGroup.h"
+#include "library/dev/src/snd/EmitterGroup.h"
 
 #include <cstdint>
 #include <iterator>
@@ -6,11 +6,11 @@
 
 #include <AL/al.h>
 
-#include "snd/Emitter.h"
-#include "snd/SndLog.h"
-#include "snd/SoundManager.h"
-#include "snd/XmlProperty.h"
-#include "xml/Document.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/XmlProperty.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace SND {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace XML { class Element; }
 

@@ -1,4 +1,4 @@
-#include "snd/MusicPlayer.h"
+#include "library/dev/src/snd/MusicPlayer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,16 +6,16 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include "lua/ObjectWithLuaSide.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/Emitter.h"
-#include "snd/SndLog.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "sys/Unicode.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace SND {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "luaplus/LuaKind.h"
-#include "snd/AbstractSound.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/snd/AbstractSound.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; }

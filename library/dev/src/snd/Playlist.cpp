@@ -1,4 +1,4 @@
-#include "snd/Playlist.h"
+#include "library/dev/src/snd/Playlist.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 #include <AL/al.h>
 #include <boost/format.hpp>
 
-#include "snd/Emitter.h"
-#include "snd/SndLog.h"
-#include "snd/SoundManager.h"
-#include "snd/StreamManager.h"
-#include "sys/Random.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/StreamManager.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace SND {
 

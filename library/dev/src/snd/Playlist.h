@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "snd/AbstractSound.h"
+#include "library/dev/src/snd/AbstractSound.h"
 
 namespace SND {
 

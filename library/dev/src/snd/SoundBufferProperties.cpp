@@ -1,20 +1,20 @@
-#include "luaplus/LuaDispatch.h"
-#include "snd/SoundBufferProperties.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
 
 #include <algorithm>
 
 #include <boost/filesystem/path.hpp>
 #include <boost/format.hpp>
 
-#include "snd/AbstractSound.h"
-#include "snd/EmitterGroup.h"
-#include "snd/Playlist.h"
-#include "snd/SndLog.h"
-#include "snd/SoundFormatHandler.h"
-#include "snd/SoundManager.h"
-#include "snd/XmlProperty.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/snd/Playlist.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundFormatHandler.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/XmlProperty.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace SND {
 

@@ -1,11 +1,11 @@
-#include "snd/SoundDevice.h"
-#include "snd/SndLog.h"
+#include "library/dev/src/snd/SoundDevice.h"
+#include "library/dev/src/snd/SndLog.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SND {
 

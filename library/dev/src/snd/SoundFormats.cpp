@@ -1,4 +1,4 @@
-#include "snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundFormats.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +9,13 @@
 #include <locale>
 #include <system_error>
 
-#include "snd/AbstractSound.h"
-#include "snd/DecodedSounds.h"
-#include "snd/SndLog.h"
-#include "snd/SoundManager.h"
-#include "snd/StreamedSounds.h"
-#include "sys/File.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/StreamedSounds.h"
+#include "library/dev/src/sys/File.h"
+#include "library/dev/src/sys/Unicode.h"
 
 #ifndef LUMEN_MP3_LIBRARY
 #define LUMEN_MP3_LIBRARY ""

@@ -10,10 +10,10 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
-#include "mp3dec/Mp3sDec.h"
-#include "dynlib/DynamicLibrary.h"
-#include "snd/SoundFormatHandler.h"
-#include "sys/GarbageCollector.h"
+#include "platform/mp3dec/Mp3sDec.h"
+#include "platform/dynlib/DynamicLibrary.h"
+#include "library/dev/src/snd/SoundFormatHandler.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 class SYS_File;
 

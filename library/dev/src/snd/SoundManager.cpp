@@ -1,5 +1,5 @@
-#include "snd/SoundManager.h"
-#include "snd/SndLog.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/SndLog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,19 +13,19 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundDevice.h"
-#include "snd/SoundFormatHandler.h"
-#include "snd/SoundFormats.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Window.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundDevice.h"
+#include "library/dev/src/snd/SoundFormatHandler.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace SND {
 

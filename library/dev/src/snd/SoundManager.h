@@ -9,17 +9,17 @@
 #include <AL/alc.h>
 #include <boost/signals2/connection.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "snd/AbstractSound.h"
-#include "snd/Emitter.h"
-#include "snd/EmitterGroup.h"
-#include "snd/MusicPlayer.h"
-#include "snd/StreamManager.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
-#include "sys/ResourceManager.h"
-#include "sys/Singleton.h"
-#include "sys/Unicode.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/snd/MusicPlayer.h"
+#include "library/dev/src/snd/StreamManager.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/ResourceManager.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Unicode.h"
 
 struct lua_State;
 namespace LuaPlus { class LuaObject; class LuaState; }

@@ -1,10 +1,10 @@
-#include "snd/StreamManager.h"
+#include "library/dev/src/snd/StreamManager.h"
 
 #include <iterator>
 #include <vector>
 
-#include "snd/AbstractSound.h"
-#include "snd/Emitter.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/snd/Emitter.h"
 
 namespace SND {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace SND {
 

@@ -1,4 +1,4 @@
-#include "snd/StreamedSounds.h"
+#include "library/dev/src/snd/StreamedSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 
 #include <AL/al.h>
 
-#include "snd/DecodedSounds.h"
-#include "snd/Emitter.h"
-#include "snd/SndLog.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundFormats.h"
-#include "snd/SoundManager.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace SND {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "mmio/Mmio.h"
-#include "snd/AbstractSound.h"
-#include "sys/GarbageCollector.h"
+#include "platform/mmio/Mmio.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 class SYS_File;
 class SYS_MemFile;

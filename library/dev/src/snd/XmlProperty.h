@@ -4,9 +4,9 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "snd/SndLog.h"
-#include "xml/Document.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/snd/SndLog.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 // Property values of the sound definition files: an attribute, else a
 // "property" child element. Booleans are exactly "true" or "false".

@@ -1,4 +1,4 @@
-#include "spm/CameraNode.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 #include <cmath>
 

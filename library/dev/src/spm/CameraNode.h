@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spm/Mtx4x4.h"
-#include "spm/TNode.h"
-#include "spm/V2d.h"
+#include "library/dev/src/spm/Mtx4x4.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/spm/V2d.h"
 
 namespace SPM {
 

@@ -1,4 +1,4 @@
-#include "spm/ConvexHullBuilder.h"
+#include "library/dev/src/spm/ConvexHullBuilder.h"
 
 #include <cfloat>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace SPM {
 

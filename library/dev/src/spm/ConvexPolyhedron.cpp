@@ -1,4 +1,4 @@
-#include "spm/ConvexPolyhedron.h"
+#include "library/dev/src/spm/ConvexPolyhedron.h"
 
 #include <cmath>
 #include <utility>

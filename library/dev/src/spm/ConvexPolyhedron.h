@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spm/Plane.h"
+#include "library/dev/src/spm/Plane.h"
 
 namespace SPM {
 

@@ -12,7 +12,7 @@
 #include <boost/iostreams/filtering_stream.hpp>
 #include <boost/serialization/nvp.hpp>
 
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 namespace SPM {
 

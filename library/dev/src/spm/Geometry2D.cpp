@@ -1,4 +1,4 @@
-#include "spm/Geometry2D.h"
+#include "library/dev/src/spm/Geometry2D.h"
 
 #include <algorithm>
 

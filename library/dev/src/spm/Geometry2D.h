@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "spm/V2d.h"
+#include "library/dev/src/spm/V2d.h"
 
 namespace SPM {
 

@@ -1,4 +1,4 @@
-#include "spm/QuatSerialization.h"
+#include "library/dev/src/spm/QuatSerialization.h"
 
 #include <cstring>
 

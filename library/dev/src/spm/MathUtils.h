@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sys/FastMath.h"
+#include "library/dev/src/sys/FastMath.h"
 
 namespace SPM {
 

@@ -1,12 +1,12 @@
-#include "spm/MathsXml.h"
+#include "library/dev/src/spm/MathsXml.h"
 
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
 
-#include "spm/SpmLog.h"
-#include "xml/Document.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/spm/SpmLog.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace SPM {
 

@@ -1,6 +1,6 @@
-#include "spm/Mtx3.h"
+#include "library/dev/src/spm/Mtx3.h"
 
-#include "spm/Quat.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace SPM {
 

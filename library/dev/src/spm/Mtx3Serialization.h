@@ -2,8 +2,8 @@
 
 #include <boost/serialization/nvp.hpp>
 
-#include "spm/Mtx3.h"
-#include "spm/V3dSerialization.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/spm/V3dSerialization.h"
 
 namespace boost {
 namespace serialization {

@@ -1,4 +1,4 @@
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace SPM {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "spm/Mtx3.h"
+#include "library/dev/src/spm/Mtx3.h"
 
 namespace SPM {
 

@@ -2,8 +2,8 @@
 
 #include <boost/serialization/nvp.hpp>
 
-#include "spm/Mtx3Serialization.h"
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx3Serialization.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace boost {
 namespace serialization {

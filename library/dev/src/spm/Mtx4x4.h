@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace SPM {
 

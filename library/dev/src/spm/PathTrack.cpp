@@ -1,8 +1,8 @@
-#include "spm/PathTrack.h"
+#include "library/dev/src/spm/PathTrack.h"
 
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
-#include "spm/PathTrackSerialization.h"
+#include "library/dev/src/spm/PathTrackSerialization.h"
 
 namespace SPM {
 

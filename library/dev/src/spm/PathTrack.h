@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "spm/Mtx4x3.h"
-#include "spm/Quat.h"
-#include "spm/Track.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/spm/Track.h"
 
 namespace SYS {
 class IArchive;

@@ -12,8 +12,8 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "spm/PathTrack.h"
-#include "spm/TrackSerialization.h"
+#include "library/dev/src/spm/PathTrack.h"
+#include "library/dev/src/spm/TrackSerialization.h"
 
 namespace boost {
 namespace serialization {

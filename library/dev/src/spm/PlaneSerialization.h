@@ -2,8 +2,8 @@
 
 #include <boost/serialization/nvp.hpp>
 
-#include "spm/Plane.h"
-#include "spm/V3dSerialization.h"
+#include "library/dev/src/spm/Plane.h"
+#include "library/dev/src/spm/V3dSerialization.h"
 
 namespace boost {
 namespace serialization {

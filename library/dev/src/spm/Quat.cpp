@@ -1,4 +1,4 @@
-#include "spm/Quat.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace SPM {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spm/Mtx3.h"
+#include "library/dev/src/spm/Mtx3.h"
 
 namespace SPM {
 

@@ -5,8 +5,8 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_free.hpp>
 
-#include "spm/Quat.h"
-#include "spm/V3dSerialization.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/spm/V3dSerialization.h"
 
 namespace SPM {
 

@@ -1,9 +1,9 @@
-#include "spm/RaceTrackScript.h"
+#include "library/dev/src/spm/RaceTrackScript.h"
 
 #include <cstring>
 #include <exception>
 
-#include "luaplus/LuaObject.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace SPM {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "luaplus/LuaKind.h"
-#include "spm/Mtx4x3.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace LuaPlus {
 class LuaObject;

@@ -1,9 +1,9 @@
-#include "spm/TNode.h"
+#include "library/dev/src/spm/TNode.h"
 
 #include <boost/signals2/signal.hpp>
 
-#include "spm/SpmLog.h"
-#include "sys/Log.h"
+#include "library/dev/src/spm/SpmLog.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SPM {
 

@@ -4,7 +4,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/slot.hpp>
 
-#include "spm/Mtx4x3.h"
+#include "library/dev/src/spm/Mtx4x3.h"
 
 namespace SPM {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "spm/V2d.h"
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace SPM {
 

@@ -10,9 +10,9 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "spm/Track.h"
-#include "spm/V2dSerialization.h"
-#include "spm/V3dSerialization.h"
+#include "library/dev/src/spm/Track.h"
+#include "library/dev/src/spm/V2dSerialization.h"
+#include "library/dev/src/spm/V3dSerialization.h"
 
 namespace boost {
 namespace serialization {

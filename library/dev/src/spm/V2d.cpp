@@ -1,4 +1,4 @@
-#include "spm/V2d.h"
+#include "library/dev/src/spm/V2d.h"
 
 namespace SPM {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "spm/MathUtils.h"
+#include "library/dev/src/spm/MathUtils.h"
 
 namespace SPM {
 

@@ -2,7 +2,7 @@
 
 #include <boost/serialization/nvp.hpp>
 
-#include "spm/V2d.h"
+#include "library/dev/src/spm/V2d.h"
 
 namespace boost {
 namespace serialization {

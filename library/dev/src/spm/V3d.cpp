@@ -1,4 +1,4 @@
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 #include <sstream>
 #include <vector>
@@ -6,9 +6,9 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
 
-#include "spm/SpmLog.h"
-#include "sys/Log.h"
-#include "sys/Random.h"
+#include "library/dev/src/spm/SpmLog.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace SPM {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "spm/MathUtils.h"
+#include "library/dev/src/spm/MathUtils.h"
 
 namespace SPM {
 

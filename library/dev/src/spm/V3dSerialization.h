@@ -2,7 +2,7 @@
 
 #include <boost/serialization/nvp.hpp>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace boost {
 namespace serialization {

@@ -1,4 +1,4 @@
-#include "sys/Archive.h"
+#include "library/dev/src/sys/Archive.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,11 +13,11 @@
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/FileStream.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace SYS {
 

@@ -8,7 +8,7 @@
 #include <streambuf>
 #include <string>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 class SYS_MemFile;
 

@@ -1,4 +1,4 @@
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -15,7 +15,7 @@
 #include <boost/archive/impl/xml_iarchive_impl.ipp>
 #include <boost/serialization/void_cast.hpp>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

@@ -30,7 +30,7 @@
 #include <boost/serialization/extended_type_info.hpp>
 #include <boost/serialization/nvp.hpp>
 
-#include "sys/Archive.h"
+#include "library/dev/src/sys/Archive.h"
 
 namespace SYS {
 

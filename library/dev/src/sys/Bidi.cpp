@@ -1,8 +1,8 @@
-#include "sys/Bidi.h"
+#include "library/dev/src/sys/Bidi.h"
 
 #include <fribidi.h>
 
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace SYS {
 

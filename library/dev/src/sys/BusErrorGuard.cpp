@@ -1,4 +1,4 @@
-#include "sys/BusErrorGuard.h"
+#include "library/dev/src/sys/BusErrorGuard.h"
 
 #include <csetjmp>
 #include <csignal>

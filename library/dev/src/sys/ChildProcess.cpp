@@ -1,4 +1,4 @@
-#include "sys/ChildProcess.h"
+#include "library/dev/src/sys/ChildProcess.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,9 +13,9 @@
 #include <boost/algorithm/string/join.hpp>
 #include <boost/program_options/parsers.hpp>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
-#include "sys/ProcessServices.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/ProcessServices.h"
 
 extern char** environ;
 

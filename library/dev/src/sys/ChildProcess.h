@@ -5,7 +5,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace SYS {
 

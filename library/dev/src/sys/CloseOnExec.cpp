@@ -1,4 +1,4 @@
-#include "sys/CloseOnExec.h"
+#include "library/dev/src/sys/CloseOnExec.h"
 
 #include <fcntl.h>
 

@@ -1,4 +1,4 @@
-#include "sys/Color.h"
+#include "library/dev/src/sys/Color.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,9 +10,9 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "sys/Log.h"
-#include "sys/Random.h"
-#include "sys/Regex.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/sys/Regex.h"
 
 namespace {
 

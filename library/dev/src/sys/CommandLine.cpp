@@ -1,4 +1,4 @@
-#include "sys/CommandLine.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +10,9 @@
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/value_semantic.hpp>
 
-#include "sys/LoopHandler.h"
-#include "sys/MessageBox.h"
-#include "sys/ProcessServices.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/ProcessServices.h"
 
 namespace po = boost::program_options;
 

@@ -1,11 +1,11 @@
-#include "sys/Coroutine.h"
+#include "library/dev/src/sys/Coroutine.h"
 
 #include <vector>
 
 #include <boost/thread/barrier.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

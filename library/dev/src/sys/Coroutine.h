@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "sys/Singleton.h"
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace boost {
 class barrier;

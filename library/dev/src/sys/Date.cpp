@@ -1,4 +1,4 @@
-#include "sys/Date.h"
+#include "library/dev/src/sys/Date.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sys/DeleteObservable.h"
+#include "library/dev/src/sys/DeleteObservable.h"
 
 namespace SYS {
 

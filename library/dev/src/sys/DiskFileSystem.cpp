@@ -1,4 +1,4 @@
-#include "sys/DiskFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,9 +19,9 @@
 
 #include <boost/filesystem.hpp>
 
-#include "sys/Log.h"
-#include "sys/MappedFile.h"
-#include "sys/UserFolders.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MappedFile.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/FileSystem.h"
+#include "library/dev/src/sys/FileSystem.h"
 
 // The local disk. Holds no state of its own beyond the shared listing cache
 // of the case-insensitive lookups, so any number of instances may exist and

@@ -1,4 +1,4 @@
-#include "sys/FastMath.h"
+#include "library/dev/src/sys/FastMath.h"
 
 #include <cstdint>
 #include <cstring>

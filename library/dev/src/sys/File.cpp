@@ -1,12 +1,12 @@
-#include "sys/File.h"
+#include "library/dev/src/sys/File.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 // A file as every module reads it: a byte stream with a position. File systems
 // create these objects; the caller that opened one owns it and deletes it.

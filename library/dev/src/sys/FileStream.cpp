@@ -1,4 +1,4 @@
-#include "sys/FileStream.h"
+#include "library/dev/src/sys/FileStream.h"
 
 #include <cerrno>
 #include <fcntl.h>

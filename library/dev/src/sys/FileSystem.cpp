@@ -1,4 +1,4 @@
-#include "sys/FileSystem.h"
+#include "library/dev/src/sys/FileSystem.h"
 
 std::string SYS_FileSystem::FindCaseInsensitive(const std::string&)
 {

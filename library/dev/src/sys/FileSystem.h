@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "sys/File.h"
-#include "sys/MemFile.h"
+#include "library/dev/src/sys/File.h"
+#include "library/dev/src/sys/MemFile.h"
 
 // How files are opened and tested: the disk, the multi file system and the
 // virtual file system implement it. Paths are narrow strings with '/'.

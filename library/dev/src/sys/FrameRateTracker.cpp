@@ -1,4 +1,4 @@
-#include "sys/FrameRateTracker.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
 
 #include <atomic>
 

@@ -1,5 +1,5 @@
-#include "sys/GarbageCollector.h"
-#include "sys/Thread.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Thread.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include <new>
 #include <type_traits>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/HttpProxy.h"
+#include "library/dev/src/sys/HttpProxy.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +11,9 @@
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include "sys/FileStream.h"
-#include "sys/Regex.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/Regex.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/IdleFramePacer.h"
+#include "library/dev/src/sys/IdleFramePacer.h"
 
 namespace SYS {
 

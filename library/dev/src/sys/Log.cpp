@@ -1,4 +1,4 @@
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,7 @@
 #include <log4cxx/propertyconfigurator.h>
 #include <log4cxx/xml/domconfigurator.h>
 
-#include "sys/UserFolders.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace SYS {
 

@@ -1,9 +1,9 @@
-#include "sys/LogWatcher.h"
+#include "library/dev/src/sys/LogWatcher.h"
 
 #include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/logger.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 using SYS::RegexWatcherAppender;
 IMPLEMENT_LOG4CXX_OBJECT(RegexWatcherAppender)

@@ -8,8 +8,8 @@
 
 #include <log4cxx/appenderskeleton.h>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Regex.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Regex.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/LoopHandler.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,12 +16,12 @@
 #include <boost/thread/thread.hpp>
 #include <log4cxx/logmanager.h>
 
-#include "sys/FrameRateTracker.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/MessageBox.h"
-#include "sys/Thread.h"
-#include "sys/Time.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace SYS {
 

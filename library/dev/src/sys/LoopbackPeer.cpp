@@ -1,4 +1,4 @@
-#include "sys/LoopbackPeer.h"
+#include "library/dev/src/sys/LoopbackPeer.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "sys/FileStream.h"
+#include "library/dev/src/sys/FileStream.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/MappedFile.h"
+#include "library/dev/src/sys/MappedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

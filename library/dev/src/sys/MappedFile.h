@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "sys/MemFile.h"
+#include "library/dev/src/sys/MemFile.h"
 
 namespace SYS {
 

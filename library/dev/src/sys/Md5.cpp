@@ -1,8 +1,8 @@
-#include "sys/Md5.h"
+#include "library/dev/src/sys/Md5.h"
 
 #include <cstring>
 
-#include "sys/ByteOrder.h"
+#include "library/dev/src/sys/ByteOrder.h"
 
 namespace SYS {
 

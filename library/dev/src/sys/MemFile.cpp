@@ -1,4 +1,4 @@
-#include "sys/MemFile.h"
+#include "library/dev/src/sys/MemFile.h"
 
 #include <cstring>
 

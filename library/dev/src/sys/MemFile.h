@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/File.h"
+#include "library/dev/src/sys/File.h"
 
 // A read-only file whose whole content is one block of memory: parsers work
 // in place on GetData() ... GetDataEnd(); Read is a bounded copy out of it.

@@ -1,13 +1,13 @@
-#include "sys/MessageBox.h"
+#include "library/dev/src/sys/MessageBox.h"
 
 #include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "msgbox/MsgBox.h"
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
+#include "platform/msgbox/MsgBox.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 #ifndef LUMEN_PRODUCT_NAME
 #define LUMEN_PRODUCT_NAME "LumenfieldPark"

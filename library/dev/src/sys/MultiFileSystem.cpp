@@ -1,8 +1,8 @@
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 #include <cctype>
 
-#include "sys/DiskFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
 
 namespace SYS {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/FileSystem.h"
+#include "library/dev/src/sys/FileSystem.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/Option.h"
+#include "library/dev/src/sys/Option.h"
 
 #include <algorithm>
 #include <cctype>

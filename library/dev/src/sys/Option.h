@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "sys/OptionHandle.h"
+#include "library/dev/src/sys/OptionHandle.h"
 
 // Accessor of one configuration: the open handle, the current section and a
 // value buffer. Getters give their default when there is no handle or the key

@@ -1,4 +1,4 @@
-#include "sys/OptionHandle.h"
+#include "library/dev/src/sys/OptionHandle.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,11 +12,11 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/ValuelessKeysSkipped.h"
-#include "sys/Log.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/OptionParser.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/ValuelessKeysSkipped.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/OptionParser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/OptionParser.h"
+#include "library/dev/src/sys/OptionParser.h"
 
 namespace SYS { class MergedOptionHandle; }
 

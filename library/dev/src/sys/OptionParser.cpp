@@ -1,5 +1,5 @@
-#include "sys/OptionParser.h"
-#include "sys/ValuelessKeysSkipped.h"
+#include "library/dev/src/sys/OptionParser.h"
+#include "library/dev/src/sys/ValuelessKeysSkipped.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "sys/OptionToStdMapReader.h"
+#include "library/dev/src/sys/OptionToStdMapReader.h"
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 namespace Detail {

@@ -6,7 +6,7 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "sys/Option.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace SYS {
 namespace Detail {

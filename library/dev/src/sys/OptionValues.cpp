@@ -1,7 +1,7 @@
-#include "sys/OptionValues.h"
+#include "library/dev/src/sys/OptionValues.h"
 
-#include "sys/Log.h"
-#include "sys/Option.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace SYS {
 

@@ -9,7 +9,7 @@
 #include <boost/serialization/level.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace boost {
 namespace serialization {

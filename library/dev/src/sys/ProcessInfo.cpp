@@ -1,12 +1,12 @@
-#include "sys/ProcessInfo.h"
+#include "library/dev/src/sys/ProcessInfo.h"
 
 #include <limits>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
-#include "sys/FileStream.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 #if LUMEN_USE_GC
 #include <gc/gc.h>

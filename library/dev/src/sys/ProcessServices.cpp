@@ -1,4 +1,4 @@
-#include "sys/ProcessServices.h"
+#include "library/dev/src/sys/ProcessServices.h"
 
 #include <cctype>
 #include <cerrno>
@@ -16,9 +16,9 @@
 
 #include <unicode/ustring.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/FileStream.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/Log.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
-#include "sys/Profiler.h"
+#include "library/dev/src/sys/Profiler.h"
 
-#include "sys/Log.h"
-#include "sys/Time.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace SYS {
 

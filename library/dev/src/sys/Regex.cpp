@@ -1,4 +1,4 @@
-#include "sys/Regex.h"
+#include "library/dev/src/sys/Regex.h"
 
 #include <boost/regex.hpp>
 

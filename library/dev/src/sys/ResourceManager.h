@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace SYS {
 

@@ -1,11 +1,11 @@
-#include "sys/Scrambler.h"
+#include "library/dev/src/sys/Scrambler.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace SYS {
 

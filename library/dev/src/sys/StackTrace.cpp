@@ -1,4 +1,4 @@
-#include "sys/StackTrace.h"
+#include "library/dev/src/sys/StackTrace.h"
 
 // Files and lines come from the program's line tables, read by libbacktrace
 // through Boost.Stacktrace's compiled back end.
@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "sys/Regex.h"
+#include "library/dev/src/sys/Regex.h"
 
 namespace SYS {
 

@@ -5,7 +5,7 @@
 
 #include <log4cxx/level.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

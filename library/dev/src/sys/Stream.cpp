@@ -1,4 +1,4 @@
-#include "sys/Stream.h"
+#include "library/dev/src/sys/Stream.h"
 
 #include <cstring>
 

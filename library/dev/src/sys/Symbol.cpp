@@ -1,4 +1,4 @@
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 #include <cstring>
 #include <deque>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace SYS {
 

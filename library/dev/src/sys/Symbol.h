@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace SYS {
 

@@ -1,11 +1,11 @@
-#include "sys/SysUtils.h"
+#include "library/dev/src/sys/SysUtils.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
 
-#include "sys/FileStream.h"
+#include "library/dev/src/sys/FileStream.h"
 
 namespace SYS {
 

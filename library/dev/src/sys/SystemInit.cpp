@@ -1,4 +1,4 @@
-#include "sys/SystemInit.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,13 +6,13 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 
-#include "sys/Date.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/OptionHandle.h"
-#include "sys/ProcessServices.h"
-#include "sys/Stream.h"
-#include "sys/Timer.h"
+#include "library/dev/src/sys/Date.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/OptionHandle.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/Stream.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace SYS {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 class SYS_Stream_ABC;
 

@@ -1,4 +1,4 @@
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,8 +20,8 @@
 
 #include <boost/thread/thread.hpp>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

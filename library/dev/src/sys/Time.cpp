@@ -1,4 +1,4 @@
-#include "sys/Time.h"
+#include "library/dev/src/sys/Time.h"
 
 #include <atomic>
 #include <cmath>

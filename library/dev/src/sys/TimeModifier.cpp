@@ -1,6 +1,6 @@
-#include "sys/TimeModifier.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
-#include "sys/Time.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace SYS {
 

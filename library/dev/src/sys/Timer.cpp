@@ -1,11 +1,11 @@
-#include "sys/Timer.h"
+#include "library/dev/src/sys/Timer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
-#include "sys/Time.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/TransferWatch.h"
+#include "library/dev/src/sys/TransferWatch.h"
 
 #include <sys/socket.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace SYS {
 

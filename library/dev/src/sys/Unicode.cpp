@@ -1,4 +1,4 @@
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/Unicode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

@@ -1,6 +1,6 @@
-#include "sys/Uri.h"
+#include "library/dev/src/sys/Uri.h"
 
-#include "sys/DiskFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
 
 namespace SYS {
 

@@ -1,4 +1,4 @@
-#include "sys/UserFolders.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -8,8 +8,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/FileStream.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/FileStream.h"
 
 namespace SYS {
 

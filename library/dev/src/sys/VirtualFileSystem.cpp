@@ -1,4 +1,4 @@
-#include "sys/VirtualFileSystem.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,14 +19,14 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "sys/BusErrorGuard.h"
-#include "sys/ByteOrder.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/Md5.h"
-#include "sys/MessageBox.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/BusErrorGuard.h"
+#include "library/dev/src/sys/ByteOrder.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Md5.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace SYS {
 

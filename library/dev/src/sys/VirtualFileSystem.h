@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sys/FileSystem.h"
-#include "sys/GarbageCollector.h"
-#include "sys/MemFile.h"
+#include "library/dev/src/sys/FileSystem.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/MemFile.h"
 
 namespace SYS {
 

@@ -13,8 +13,8 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
-#include "sys/CloseOnExec.h"
-#include "sys/TransferWatch.h"
+#include "library/dev/src/sys/CloseOnExec.h"
+#include "library/dev/src/sys/TransferWatch.h"
 
 namespace SYS {
 

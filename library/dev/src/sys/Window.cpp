@@ -1,4 +1,4 @@
-#include "sys/Window.h"
+#include "library/dev/src/sys/Window.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,16 +15,16 @@
 #include <boost/signals2/signal.hpp>
 #include <boost/thread/lock_guard.hpp>
 
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
-#include "sys/Regex.h"
-#include "sys/Thread.h"
-#include "sys/Unicode.h"
-#include "window/CommandChannel.h"
-#include "window/HostChannel.h"
-#include "window/NativeWindow.h"
-#include "winconst/MessageNames.h"
-#include "winconst/WinConstants.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/Regex.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "platform/window/CommandChannel.h"
+#include "platform/window/HostChannel.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/winconst/MessageNames.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace SYS {
 

@@ -11,7 +11,7 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
-#include "sys/CbkReturnType.h"
+#include "library/dev/src/sys/CbkReturnType.h"
 
 namespace SYS {
 

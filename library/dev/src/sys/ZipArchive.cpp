@@ -1,12 +1,12 @@
-#include "sys/ZipArchive.h"
+#include "library/dev/src/sys/ZipArchive.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <zip.h>
 
-#include "sys/FileStream.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace SYS {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 struct zip;
 

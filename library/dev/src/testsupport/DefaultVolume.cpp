@@ -1,8 +1,8 @@
-#include "testsupport/DefaultVolume.h"
+#include "library/dev/src/testsupport/DefaultVolume.h"
 
-#include "sys/MultiFileSystem.h"
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 namespace TST {
 

@@ -1,4 +1,4 @@
-#include "testsupport/Descriptors.h"
+#include "library/dev/src/testsupport/Descriptors.h"
 
 #include <climits>
 #include <cstdlib>

@@ -11,8 +11,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace TST {
 

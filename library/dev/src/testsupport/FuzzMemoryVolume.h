@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace TST {
 

@@ -1,4 +1,4 @@
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 #include <sstream>
 

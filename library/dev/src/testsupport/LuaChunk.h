@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace TST {
 

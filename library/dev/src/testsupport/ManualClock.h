@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/Time.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace TST {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace TST {
 

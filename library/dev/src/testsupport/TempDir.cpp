@@ -1,4 +1,4 @@
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -6,7 +6,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "sys/FileStream.h"
+#include "library/dev/src/sys/FileStream.h"
 
 namespace fs = boost::filesystem;
 

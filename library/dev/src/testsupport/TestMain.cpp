@@ -23,10 +23,10 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/Thread.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

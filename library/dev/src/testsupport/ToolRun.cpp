@@ -1,4 +1,4 @@
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
-#include "sys/FileStream.h"
-#include "sys/Md5.h"
-#include "sys/VirtualFileSystem.h"
+#include "library/dev/src/sys/FileStream.h"
+#include "library/dev/src/sys/Md5.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
 
 namespace TST {
 

@@ -1,11 +1,11 @@
-#include "testsupport/WindowPumpHost.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-#include "sys/Window.h"
+#include "library/dev/src/sys/Window.h"
 
 namespace TST {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "spm/V2d.h"
-#include "sys/Log.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Log.h"
 
 class SYS_Option;
 

@@ -1,13 +1,13 @@
-#include "vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
 
 #include <cmath>
 #include <new>
 #include <string>
 
-#include "sys/Option.h"
-#include "sys/OptionValues.h"
-#include "sys/Random.h"
-#include "vfx/ComponentElt.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionValues.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/vfx/ComponentElt.h"
 
 namespace VFX {
 

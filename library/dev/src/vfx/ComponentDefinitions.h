@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "dpy/Blend.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
-#include "vfx/Definitions.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/vfx/Definitions.h"
 
 class SYS_Option;
 

@@ -1,18 +1,18 @@
-#include "vfx/ComponentElt.h"
+#include "library/dev/src/vfx/ComponentElt.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/SpriteRenderer.h"
-#include "dpy/VertexBuffer.h"
-#include "spm/CameraNode.h"
-#include "sys/Random.h"
-#include "sys/Time.h"
-#include "vfx/ComponentDefinitions.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace VFX {
 

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <deque>
 
-#include "cln/Sphere.h"
-#include "dpy/Mesh.h"
-#include "dpy/ShaderConstants.h"
-#include "spm/Mtx4x3.h"
-#include "spm/TNode.h"
-#include "spm/V2d.h"
-#include "spm/V3d.h"
-#include "sys/GarbageCollector.h"
-#include "vfx/AbstractDefinition.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/vfx/AbstractDefinition.h"
 
 namespace SPM { class CameraNode; }
 

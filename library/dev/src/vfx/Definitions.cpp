@@ -1,14 +1,14 @@
-#include "vfx/Definitions.h"
+#include "library/dev/src/vfx/Definitions.h"
 
 #include <array>
 #include <cmath>
 #include <functional>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/TextureHandler.h"
-#include "sys/Option.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace VFX {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "spm/V2d.h"
-#include "sys/Uri.h"
-#include "vfx/AbstractDefinition.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/sys/Uri.h"
+#include "library/dev/src/vfx/AbstractDefinition.h"
 
 namespace DPY { class AbstractTexture; }
 

@@ -1,13 +1,13 @@
-#include "vfx/EffectDefinition.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Option.h"
-#include "sys/OptionHandle.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionHandle.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace VFX {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
 
 namespace VFX {
 

@@ -1,11 +1,11 @@
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 #include <algorithm>
 
-#include "dpy/Core.h"
-#include "dpy/ShadingEffect.h"
-#include "sys/MultiFileSystem.h"
-#include "vfx/EffectDefinition.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
 
 namespace VFX {
 

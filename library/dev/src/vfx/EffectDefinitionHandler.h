@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/Singleton.h"
-#include "sys/Uri.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/sys/Uri.h"
 
 namespace DPY { class AbstractShadingEffect; }
 

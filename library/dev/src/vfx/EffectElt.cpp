@@ -1,15 +1,15 @@
-#include "vfx/EffectElt.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 #include <cmath>
 
-#include "dpy/Core.h"
-#include "dpy/Driver.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/SpriteRenderer.h"
-#include "vfx/ComponentDefinitions.h"
-#include "vfx/ComponentElt.h"
-#include "vfx/EffectDefinition.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/ComponentElt.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
 
 namespace VFX {
 

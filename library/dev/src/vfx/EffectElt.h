@@ -6,10 +6,10 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "cln/Sphere.h"
-#include "spm/Mtx4x3.h"
-#include "spm/TNode.h"
-#include "spm/V3d.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace VFX {
 

@@ -1,11 +1,11 @@
-#include "wdx/GafComponent.h"
+#include "library/dev/src/wdx/GafComponent.h"
 
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gui/WindowHandler.h"
-#include "wdx/WebDisplay.h"
-#include "wdx/WebServices.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/wdx/WebDisplay.h"
+#include "library/dev/src/wdx/WebServices.h"
 
 namespace WDX {
 

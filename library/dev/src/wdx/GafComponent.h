@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "gaf/InitializableComponent.h"
-#include "sys/Singleton.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace WDX {
 

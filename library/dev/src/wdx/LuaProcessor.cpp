@@ -1,4 +1,4 @@
-#include "wdx/LuaProcessor.h"
+#include "library/dev/src/wdx/LuaProcessor.h"
 
 #include <libintl.h>
 
@@ -10,12 +10,12 @@
 
 #include <lua.hpp>
 
-#include "gui/Widget.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "wdx/WdxLog.h"
-#include "wdx/WebServices.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/wdx/WdxLog.h"
+#include "library/dev/src/wdx/WebServices.h"
 
 namespace WDX {
 

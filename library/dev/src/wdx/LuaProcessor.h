@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "gaf/GameEngineComponent.h"
-#include "webcore/WebCore.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "platform/webcore/WebCore.h"
 
 namespace GUI { class Widget; }
 

@@ -1,4 +1,4 @@
-#include "wdx/VfsStream.h"
+#include "library/dev/src/wdx/VfsStream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "wdx/WdxLog.h"
-#include "wdx/WebServices.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/wdx/WdxLog.h"
+#include "library/dev/src/wdx/WebServices.h"
 
 namespace WDX {
 

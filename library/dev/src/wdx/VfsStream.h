@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "webcore/WebCore.h"
+#include "platform/webcore/WebCore.h"
 
 namespace WDX {
 

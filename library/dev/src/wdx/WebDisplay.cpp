@@ -1,23 +1,23 @@
-#include "wdx/WebDisplay.h"
+#include "library/dev/src/wdx/WebDisplay.h"
 
 #include <cctype>
 
 #include <lua.hpp>
 
-#include "gaf/GameInitializer.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "sys/Window.h"
-#include "wdx/LuaProcessor.h"
-#include "gui/TextureProperties.h"
-#include "wdx/WdxLog.h"
-#include "wdx/WebServices.h"
-#include "wdx/WebUrl.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/wdx/LuaProcessor.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/wdx/WdxLog.h"
+#include "library/dev/src/wdx/WebServices.h"
+#include "library/dev/src/wdx/WebUrl.h"
 
 namespace WDX {
 

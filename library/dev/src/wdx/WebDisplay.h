@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "dpy/Image.h"
-#include "gui/Frame.h"
-#include "webcore/WebCore.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gui/Frame.h"
+#include "platform/webcore/WebCore.h"
 
 struct lua_State;
 

@@ -2,19 +2,19 @@
 // keyboard passed on to the page.
 #include <cmath>
 
-#include "dpy/AbstractTexture.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/MouseCursorManager.h"
-#include "ipt/MouseDevice.h"
-#include "wdx/LuaProcessor.h"
-#include "gui/TextureProperties.h"
-#include "wdx/WdxLog.h"
-#include "wdx/WebDisplay.h"
-#include "wdx/WebServices.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/wdx/LuaProcessor.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/wdx/WdxLog.h"
+#include "library/dev/src/wdx/WebDisplay.h"
+#include "library/dev/src/wdx/WebServices.h"
 
 namespace WDX {
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "gui/WidgetClasses.h"
-#include "gui/XMLFactory.h"
-#include "wdx/WebDisplay.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/XMLFactory.h"
+#include "library/dev/src/wdx/WebDisplay.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace WDX {
 

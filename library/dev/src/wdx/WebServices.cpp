@@ -1,4 +1,4 @@
-#include "wdx/WebServices.h"
+#include "library/dev/src/wdx/WebServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,16 +6,16 @@
 #include <map>
 #include <set>
 
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "gui/WindowHandler.h"
-#include "lua/GlobalState.h"
-#include "sys/Option.h"
-#include "wdx/LuaProcessor.h"
-#include "wdx/VfsStream.h"
-#include "wdx/WdxLog.h"
-#include "wdx/WebUrl.h"
-#include "webcore/WebCore.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/wdx/LuaProcessor.h"
+#include "library/dev/src/wdx/VfsStream.h"
+#include "library/dev/src/wdx/WdxLog.h"
+#include "library/dev/src/wdx/WebUrl.h"
+#include "platform/webcore/WebCore.h"
 
 namespace WDX {
 

@@ -1,4 +1,4 @@
-#include "wdx/WebUrl.h"
+#include "library/dev/src/wdx/WebUrl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include <boost/regex.hpp>
 
-#include "wdx/WdxLog.h"
+#include "library/dev/src/wdx/WdxLog.h"
 
 namespace WDX {
 

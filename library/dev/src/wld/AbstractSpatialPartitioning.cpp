@@ -1,14 +1,14 @@
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 #include <exception>
 #include <memory>
 
-#include "sys/Log.h"
-#include "wld/PVSSystem.h"
-#include "wld/SpatialBinaryTree.h"
-#include "wld/WldLog.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/wld/PVSSystem.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/WldLog.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace WLD {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace SPM {
 class CameraNode;

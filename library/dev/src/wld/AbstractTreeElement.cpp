@@ -1,16 +1,16 @@
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "cln/IntersectionCalculator.h"
-#include "cln/IntersectionTester.h"
-#include "cln/VisibilityTester.h"
-#include "dpy/BatchRenderer.h"
-#include "spm/CameraNode.h"
-#include "sys/FastMath.h"
-#include "sys/FrameRateTracker.h"
-#include "wld/VisibilityQuery.h"
+#include "library/dev/src/cln/IntersectionCalculator.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/VisibilityTester.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/FastMath.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/wld/VisibilityQuery.h"
 
 namespace WLD {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace CLN {
 class GeometricObject_ABC;

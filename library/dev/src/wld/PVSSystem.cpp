@@ -1,17 +1,17 @@
-#include "wld/PVSSystem.h"
+#include "library/dev/src/wld/PVSSystem.h"
 
 #include <cfloat>
 #include <string>
 #include <utility>
 
-#include "dpy/BatchRenderer.h"
-#include "spm/CameraNode.h"
-#include "spm/Geometry2D.h"
-#include "spm/MathsXml.h"
-#include "sys/Log.h"
-#include "wld/AbstractTreeElement.h"
-#include "wld/WldLog.h"
-#include "xml/Document.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/Geometry2D.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/WldLog.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace WLD {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "spm/V2d.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace WLD {
 

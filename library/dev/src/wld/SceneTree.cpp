@@ -1,7 +1,7 @@
-#include "wld/SceneTree.h"
+#include "library/dev/src/wld/SceneTree.h"
 
-#include "wld/AbstractTreeElement.h"
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace WLD {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "wld/AbstractSpatialPartitioning.h"
-#include "wld/VisibilityQuery.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/VisibilityQuery.h"
 
 namespace WLD {
 

@@ -1,4 +1,4 @@
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +9,17 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include "cln/Frustum.h"
-#include "cln/IntersectionTester.h"
-#include "cln/IoXML.h"
-#include "cln/Segment.h"
-#include "dpy/BatchRenderer.h"
-#include "sys/FastMath.h"
-#include "sys/Log.h"
-#include "wld/AbstractTreeElement.h"
-#include "wld/VisibilityQuery.h"
-#include "wld/WldLog.h"
-#include "xml/Document.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/IoXML.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/sys/FastMath.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/VisibilityQuery.h"
+#include "library/dev/src/wld/WldLog.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace WLD {
 

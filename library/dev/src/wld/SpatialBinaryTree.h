@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cln/AABox.h"
-#include "sys/GarbageCollector.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace CLN {
 class Frustum;

@@ -1,6 +1,6 @@
-#include "wld/VisibilityQuery.h"
+#include "library/dev/src/wld/VisibilityQuery.h"
 
-#include "dpy/RenderLayer.h"
+#include "library/dev/src/dpy/RenderLayer.h"
 
 namespace WLD {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace WLD {
 

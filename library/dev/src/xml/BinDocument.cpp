@@ -1,9 +1,9 @@
-#include "xml/BinDocument.h"
+#include "library/dev/src/xml/BinDocument.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace XML {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Symbol.h"
-#include "xml/Document.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace XML {
 

@@ -1,9 +1,9 @@
-#include "xml/Document.h"
+#include "library/dev/src/xml/Document.h"
 
 #include <cinttypes>
 #include <cstdint>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace XML {
 

@@ -1,11 +1,11 @@
-#include "xml/ErrorReporter.h"
+#include "library/dev/src/xml/ErrorReporter.h"
 
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
 
-#include "sys/Log.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
 

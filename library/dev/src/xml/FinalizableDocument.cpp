@@ -1,6 +1,6 @@
-#include "xml/FinalizableDocument.h"
+#include "library/dev/src/xml/FinalizableDocument.h"
 
-#include "xml/Document.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace XML {
 

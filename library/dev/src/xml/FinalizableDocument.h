@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace XML {
 

@@ -1,15 +1,15 @@
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 #include <atomic>
 #include <memory>
 
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "sys/Time.h"
-#include "xml/BinDocument.h"
-#include "xml/XMLToBinConverter.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/xml/BinDocument.h"
+#include "library/dev/src/xml/XMLToBinConverter.h"
 
 namespace XML {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace XML {
 

@@ -1,10 +1,10 @@
-#include "xml/Memory.h"
+#include "library/dev/src/xml/Memory.h"
 
 #include <cstdlib>
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace XML {
 namespace Memory {

@@ -2,7 +2,7 @@
 
 #include <xercesc/framework/MemoryManager.hpp>
 
-#include "sys/Singleton.h"
+#include "library/dev/src/sys/Singleton.h"
 
 namespace XML {
 namespace Memory {

@@ -1,4 +1,4 @@
-#include "xml/Parser.h"
+#include "library/dev/src/xml/Parser.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +14,10 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include "sys/Log.h"
-#include "xml/Memory.h"
-#include "xml/Transcode.h"
-#include "xml/XMLNetAccessorImpl.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Memory.h"
+#include "library/dev/src/xml/Transcode.h"
+#include "library/dev/src/xml/XMLNetAccessorImpl.h"
 
 XERCES_CPP_NAMESPACE_USE
 

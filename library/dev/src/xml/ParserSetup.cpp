@@ -1,4 +1,4 @@
-#include "xml/ParserSetup.h"
+#include "library/dev/src/xml/ParserSetup.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -13,10 +13,10 @@
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
-#include "sys/Log.h"
-#include "xml/ErrorReporter.h"
-#include "xml/Parser.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/ErrorReporter.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
 

@@ -1,6 +1,6 @@
 // The compact form built from the parser's events: the tree that the DOM
 // parse and the converter would give, at about the cost of the parse alone.
-#include "xml/XMLToBinConverter.h"
+#include "library/dev/src/xml/XMLToBinConverter.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,11 +19,11 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "xml/BinDocument.h"
-#include "xml/ErrorReporter.h"
-#include "xml/ParserSetup.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/BinDocument.h"
+#include "library/dev/src/xml/ErrorReporter.h"
+#include "library/dev/src/xml/ParserSetup.h"
 
 XERCES_CPP_NAMESPACE_USE
 

@@ -1,4 +1,4 @@
-#include "xml/StyleSheetDeclaration.h"
+#include "library/dev/src/xml/StyleSheetDeclaration.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "xml/Transcode.h"
+#include "library/dev/src/xml/Transcode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
-#include "xml/Memory.h"
+#include "library/dev/src/xml/Memory.h"
 
 XERCES_CPP_NAMESPACE_USE
 

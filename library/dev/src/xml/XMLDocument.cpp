@@ -1,4 +1,4 @@
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include "sys/Log.h"
-#include "xml/ErrorReporter.h"
-#include "xml/ParserSetup.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/ErrorReporter.h"
+#include "library/dev/src/xml/ParserSetup.h"
+#include "library/dev/src/xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
 

@@ -7,7 +7,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
-#include "xml/Document.h"
+#include "library/dev/src/xml/Document.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;

@@ -1,11 +1,11 @@
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/XMLString.hpp>
 
-#include "sys/Log.h"
-#include "xml/ParserSetup.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/ParserSetup.h"
+#include "library/dev/src/xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
 

@@ -1,9 +1,9 @@
-#include "xml/XMLNetAccessorImpl.h"
+#include "library/dev/src/xml/XMLNetAccessorImpl.h"
 
 #include <xercesc/util/XMLURL.hpp>
 
-#include "xml/NetAccessor.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/xml/NetAccessor.h"
+#include "library/dev/src/xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
 

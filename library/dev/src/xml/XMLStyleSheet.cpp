@@ -2,7 +2,7 @@
 // parsed here, with the parser set-up of every other parse (bounded entity
 // expansion, no external entities for outside documents, the depth limit),
 // and Xalan's diagnostics go to the log instead of the standard error.
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 #include <cctype>
 #include <cstring>
@@ -33,14 +33,14 @@
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/Locator.hpp>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/ErrorReporter.h"
-#include "xml/ParserSetup.h"
-#include "xml/StyleSheetDeclaration.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/ErrorReporter.h"
+#include "library/dev/src/xml/ParserSetup.h"
+#include "library/dev/src/xml/StyleSheetDeclaration.h"
+#include "library/dev/src/xml/Transcode.h"
 
 XERCES_CPP_NAMESPACE_USE
 

@@ -1,12 +1,12 @@
-#include "xml/XMLToBinConverter.h"
+#include "library/dev/src/xml/XMLToBinConverter.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "xml/BinDocument.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/BinDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace XML {
 

@@ -1,4 +1,4 @@
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include <cxxabi.h>
 #include <xercesc/dom/DOMException.hpp>
 
-#include "sys/Log.h"
-#include "xml/Transcode.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/Transcode.h"
 
 namespace XML {
 

@@ -6,8 +6,8 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
-#include "sys/Symbol.h"
-#include "xml/Document.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/xml/Document.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMException;

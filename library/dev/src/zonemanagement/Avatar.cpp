@@ -1,13 +1,13 @@
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "p2p/P2pClient.h"
-#include "zonemanagement/Client.h"
-#include "zonemanagement/ZoneLog.h"
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/zonemanagement/Client.h"
+#include "library/dev/src/zonemanagement/ZoneLog.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace ZoneManagement {
 

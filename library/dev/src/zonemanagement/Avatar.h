@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Timer.h"
-#include "spm/V3d.h"
-#include "zonemanagement/EventHandlerBase.h"
-#include "zonemanagement/InstanceSelection.h"
-#include "zonemanagement/StringData.h"
-#include "zonemanagement/TimeOutTimer.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/InstanceSelection.h"
+#include "library/dev/src/zonemanagement/StringData.h"
+#include "library/dev/src/zonemanagement/TimeOutTimer.h"
 
 namespace ZoneManagement {
 

@@ -1,19 +1,19 @@
-#include "zonemanagement/Client.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 #include <cmath>
 #include <limits>
 
-#include "msg/ZoneCode.h"
-#include "net/ClientServerNetworkInterface.h"
-#include "net/Message.h"
-#include "p2p/Destination.h"
-#include "p2p/P2pClient.h"
-#include "p2p/ServerInfo.h"
-#include "zonemanagement/Avatar.h"
-#include "zonemanagement/EventHandlerBase.h"
-#include "zonemanagement/ZoneLog.h"
-#include "zonemanagement/ZoneMessageHandlers.h"
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/msg/ZoneCode.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/p2p/Destination.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/ServerInfo.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/ZoneLog.h"
+#include "library/dev/src/zonemanagement/ZoneMessageHandlers.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace ZoneManagement {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "net/Data.h"
-#include "spm/V3d.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace NET {
 class ClientServerNetworkInterface;

@@ -1,4 +1,4 @@
-#include "zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
 
 namespace ZoneManagement {
 

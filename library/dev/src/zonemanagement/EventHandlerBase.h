@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/inventory/InventoryMessages.h"
-#include "spm/V3d.h"
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/inventory/InventoryMessages.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace ZoneManagement {
 

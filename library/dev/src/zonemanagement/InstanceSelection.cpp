@@ -1,9 +1,9 @@
-#include "zonemanagement/InstanceSelection.h"
+#include "library/dev/src/zonemanagement/InstanceSelection.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "zonemanagement/ZoneLog.h"
+#include "library/dev/src/zonemanagement/ZoneLog.h"
 
 namespace ZoneManagement {
 

@@ -1,6 +1,6 @@
-#include "zonemanagement/TimeOutTimer.h"
+#include "library/dev/src/zonemanagement/TimeOutTimer.h"
 
-#include "zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
 
 namespace ZoneManagement {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "net/Timer.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace ZoneManagement {
 

@@ -1,4 +1,4 @@
-#include "zonemanagement/ZoneLog.h"
+#include "library/dev/src/zonemanagement/ZoneLog.h"
 
 namespace ZoneManagement {
 

@@ -1,14 +1,14 @@
-#include "zonemanagement/ZoneMessageHandlers.h"
+#include "library/dev/src/zonemanagement/ZoneMessageHandlers.h"
 
 #include <exception>
 
-#include "net/MessageDescriptions.h"
-#include "net/NetworkInterface.h"
-#include "zonemanagement/Avatar.h"
-#include "zonemanagement/Client.h"
-#include "zonemanagement/EventHandlerBase.h"
-#include "zonemanagement/ZoneLog.h"
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/zonemanagement/Client.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/ZoneLog.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace ZoneManagement {
 

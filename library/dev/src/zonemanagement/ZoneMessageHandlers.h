@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace NET {
 class NetworkInterface;

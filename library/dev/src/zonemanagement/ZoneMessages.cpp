@@ -1,4 +1,4 @@
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace ZoneMessages {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "spm/V3d.h"
-#include "zonemanagement/InstanceSelection.h"
-#include "zonemanagement/StringData.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/zonemanagement/InstanceSelection.h"
+#include "library/dev/src/zonemanagement/StringData.h"
 
 // The zone service's bodies, to the zone server and between the players of
 // an instance. Every body starts with its version; readers take any version

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "lsd/EltDef.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
-#include "lsd/Parameters.h"
-#include "lsd/PhysicElement.h"
-#include "CityFixtures.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "meridel/src/tests/support/CityFixtures.h"
 
 namespace MeridelTest {
 

@@ -4,20 +4,20 @@
 #include <memory>
 #include <string>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lsd/EltDef.h"
-#include "lsd/GameComputations.h"
-#include "lsd/GameRender.h"
-#include "lsd/Parameters.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "renderer/SceneGraph.h"
-#include "spm/CameraNode.h"
-#include "spm/TNode.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/GameComputations.h"
+#include "library/dev/src/lsd/GameRender.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/renderer/SceneGraph.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace MeridelTest {
 
@@ -136,11 +136,11 @@ struct LuaFixture
 
 } // namespace MeridelTest
 
-#include "lsd/PhysicElement.h"
-#include "lsd/tests/support/PhysicWorld.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/tests/support/PhysicWorld.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
 
 namespace MeridelTest {
 

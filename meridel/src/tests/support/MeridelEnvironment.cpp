@@ -2,10 +2,10 @@
 // files through the multi-file system, as the game does.
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Time.h"
-#include "xml/Parser.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/ActionHandler.h"
-#include "client/Match.h"
-#include "client/Network.h"
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
+#include "racqel/src/client/ActionHandler.h"
+#include "racqel/src/client/Match.h"
+#include "racqel/src/client/Network.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
 
 namespace {
 

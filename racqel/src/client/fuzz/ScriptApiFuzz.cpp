@@ -12,15 +12,15 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/RacqelGameEngine.h"
-#include "client/RacqelInitializer.h"
-#include "client/tests/support/BareModule.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "lua/GlobalState.h"
-#include "lua/testing/ScriptApiDriver.h"
-#include "luaplus/LuaState.h"
-#include "sys/Symbol.h"
+#include "racqel/src/client/RacqelGameEngine.h"
+#include "racqel/src/client/RacqelInitializer.h"
+#include "arbor/src/client/tests/support/BareModule.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/AgentHost.h"
-#include "common/tests/LuaFixture.h"
-#include "hsm/EventDefManager.h"
+#include "racqel/src/client/AgentHost.h"
+#include "racqel/src/common/tests/LuaFixture.h"
+#include "library/dev/src/hsm/EventDefManager.h"
 
 namespace {
 

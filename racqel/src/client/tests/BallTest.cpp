@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "client/Ball.h"
-#include "client/DefinitionXmlLoader.h"
-#include "common/BallConfig.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
-#include "luaplus/LuaState.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "racqel/src/client/Ball.h"
+#include "racqel/src/client/DefinitionXmlLoader.h"
+#include "racqel/src/common/BallConfig.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "client/RacqelGameEngine.h"
-#include "client/RacqelInitializer.h"
-#include "common/tests/LuaFixture.h"
-#include "gaf/TimeModifier.h"
-#include "hsm/Dictionary.h"
-#include "lsd/Level.h"
-#include "luaplus/LuaException.h"
-#include "sys/Symbol.h"
+#include "racqel/src/client/RacqelGameEngine.h"
+#include "racqel/src/client/RacqelInitializer.h"
+#include "racqel/src/common/tests/LuaFixture.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/lsd/Level.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace {
 

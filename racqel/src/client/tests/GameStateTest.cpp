@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "client/GameEngineGameState.h"
-#include "common/BallFunction.h"
-#include "common/BallTrajectoryParameters.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
-#include "luaplus/LuaState.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "racqel/src/client/GameEngineGameState.h"
+#include "racqel/src/common/BallFunction.h"
+#include "racqel/src/common/BallTrajectoryParameters.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

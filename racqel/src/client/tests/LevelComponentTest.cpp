@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "client/RacqelLevelComponent.h"
-#include "common/Court.h"
-#include "common/TrajectoryManager.h"
-#include "common/tests/LuaFixture.h"
-#include "gaf/TimeModifier.h"
-#include "lsd/Level.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
+#include "racqel/src/client/RacqelLevelComponent.h"
+#include "racqel/src/common/Court.h"
+#include "racqel/src/common/TrajectoryManager.h"
+#include "racqel/src/common/tests/LuaFixture.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/Match.h"
-#include "common/IngameStatus.h"
-#include "common/tests/LuaFixture.h"
+#include "racqel/src/client/Match.h"
+#include "racqel/src/common/IngameStatus.h"
+#include "racqel/src/common/tests/LuaFixture.h"
 
 namespace {
 

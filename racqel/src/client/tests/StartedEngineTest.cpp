@@ -6,21 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "client/RacqelGameEngine.h"
-#include "client/RacqelInitializer.h"
-#include "client/RacqelLevelComponent.h"
-#include "client/tests/support/ModuleFixture.h"
-#include "common/TrajectoryManager.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/tests/support/ModuleStart.h"
-#include "hsm/Dictionary.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "sys/Symbol.h"
-#include "testsupport/TempDir.h"
+#include "racqel/src/client/RacqelGameEngine.h"
+#include "racqel/src/client/RacqelInitializer.h"
+#include "racqel/src/client/RacqelLevelComponent.h"
+#include "arbor/src/client/tests/support/ModuleFixture.h"
+#include "racqel/src/common/TrajectoryManager.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/tests/support/ModuleStart.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/IngameStatus.h"
-#include "common/Score.h"
-#include "net/Serializer.h"
+#include "racqel/src/common/IngameStatus.h"
+#include "racqel/src/common/Score.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include "common/BallCollisions.h"
-#include "common/BallConfig.h"
-#include "common/BallFunction.h"
-#include "common/BallParameters.h"
-#include "common/BallTrajectoryFunction.h"
-#include "common/BallTrajectoryParameters.h"
-#include "common/Court.h"
-#include "common/TrajectoryManager.h"
-#include "common/tests/LuaFixture.h"
-#include "gametools/CollisionData.h"
-#include "gametools/StopFunction.h"
-#include "gametools/Trajectory.h"
-#include "hsm/EventDefManager.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "racqel/src/common/BallCollisions.h"
+#include "racqel/src/common/BallConfig.h"
+#include "racqel/src/common/BallFunction.h"
+#include "racqel/src/common/BallParameters.h"
+#include "racqel/src/common/BallTrajectoryFunction.h"
+#include "racqel/src/common/BallTrajectoryParameters.h"
+#include "racqel/src/common/Court.h"
+#include "racqel/src/common/TrajectoryManager.h"
+#include "racqel/src/common/tests/LuaFixture.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // exact text, the venue courts read from the configuration, players a side.
 #include <gtest/gtest.h>
 
-#include "common/RacqelNetworkEnumsConverter.h"
-#include "sys/Option.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "racqel/src/common/RacqelNetworkEnumsConverter.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // scripts' method table.
 #include <gtest/gtest.h>
 
-#include "common/GameRules.h"
-#include "common/tests/LuaFixture.h"
+#include "racqel/src/common/GameRules.h"
+#include "racqel/src/common/tests/LuaFixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/GameRules.h"
-#include "common/IngameStatus.h"
-#include "common/tests/LuaFixture.h"
+#include "racqel/src/common/GameRules.h"
+#include "racqel/src/common/IngameStatus.h"
+#include "racqel/src/common/tests/LuaFixture.h"
 
 namespace {
 

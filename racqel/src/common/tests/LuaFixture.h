@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
-#include "luaplus/LuaObject.h"
-#include "testsupport/LogCapture.h"
+#include "platform/luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace RacqelTest {
 

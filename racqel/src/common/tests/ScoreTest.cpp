@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/GameRules.h"
-#include "common/Score.h"
-#include "common/RacqelLog.h"
-#include "common/tests/LuaFixture.h"
+#include "racqel/src/common/GameRules.h"
+#include "racqel/src/common/Score.h"
+#include "racqel/src/common/RacqelLog.h"
+#include "racqel/src/common/tests/LuaFixture.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <exception>
 #include <memory>
 
-#include "client/LocatorsManager.h"
-#include "client/LuaInterface.h"
-#include "client/SledPhysics.h"
-#include "client/SledraActionHandler.h"
-#include "client/SledraNetwork.h"
-#include "common/Actions.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "sledra/src/client/LocatorsManager.h"
+#include "sledra/src/client/LuaInterface.h"
+#include "sledra/src/client/SledPhysics.h"
+#include "sledra/src/client/SledraActionHandler.h"
+#include "sledra/src/client/SledraNetwork.h"
+#include "sledra/src/common/Actions.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

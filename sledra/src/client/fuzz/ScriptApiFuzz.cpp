@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/SledraNetwork.h"
-#include "lua/testing/ScriptApiDriver.h"
+#include "sledra/src/client/SledraNetwork.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
 
 namespace {
 

@@ -8,20 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include "client/LocatorsManager.h"
-#include "client/LuaInterface.h"
-#include "client/MotionBlurManager.h"
-#include "client/PhysicHistory.h"
-#include "client/PhysicsManager.h"
-#include "client/SledPhysics.h"
-#include "client/tests/support/SledPhysicsWorld.h"
-#include "common/Actions.h"
-#include "luaplus/LuaState.h"
-#include "gametools/MotionBlurRamp.h"
-#include "luaplus/LuaObject.h"
-#include "spm/Mtx4x3.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
+#include "sledra/src/client/LocatorsManager.h"
+#include "sledra/src/client/LuaInterface.h"
+#include "sledra/src/client/MotionBlurManager.h"
+#include "sledra/src/client/PhysicHistory.h"
+#include "sledra/src/client/PhysicsManager.h"
+#include "sledra/src/client/SledPhysics.h"
+#include "sledra/src/client/tests/support/SledPhysicsWorld.h"
+#include "sledra/src/common/Actions.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gametools/MotionBlurRamp.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

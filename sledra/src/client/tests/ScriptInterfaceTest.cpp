@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "client/LocatorsManager.h"
-#include "client/LuaInterface.h"
-#include "client/SequenceState.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "sledra/src/client/LocatorsManager.h"
+#include "sledra/src/client/LuaInterface.h"
+#include "sledra/src/client/SequenceState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "common/Actions.h"
-#include "net/Serializer.h"
-#include "testsupport/BenchComparison.h"
+#include "sledra/src/common/Actions.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/Actions.h"
-#include "common/IngameStatus.h"
-#include "common/StartLoadMessage.h"
-#include "net/Serializer.h"
+#include "sledra/src/common/Actions.h"
+#include "sledra/src/common/IngameStatus.h"
+#include "sledra/src/common/StartLoadMessage.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "common/Actions.h"
-#include "common/IngameStatus.h"
-#include "common/StartLoadMessage.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
+#include "sledra/src/common/Actions.h"
+#include "sledra/src/common/IngameStatus.h"
+#include "sledra/src/common/StartLoadMessage.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/StridaActionHandler.h"
-#include "client/StridaNetwork.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
+#include "strida/src/client/StridaActionHandler.h"
+#include "strida/src/client/StridaNetwork.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "client/StridaNetwork.h"
-#include "lua/testing/ScriptApiDriver.h"
+#include "strida/src/client/StridaNetwork.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/StridaInitializer.h"
-#include "gaf/GameModules.h"
-#include "gaf/StandardComponents.h"
+#include "strida/src/client/StridaInitializer.h"
+#include "library/dev/src/gaf/GameModules.h"
+#include "library/dev/src/gaf/StandardComponents.h"
 
 namespace {
 

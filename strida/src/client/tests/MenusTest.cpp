@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "client/Menus.h"
-#include "gaf/tests/support/EngineFixture.h"
-#include "gui/Root.h"
-#include "testsupport/TempDir.h"
+#include "strida/src/client/Menus.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

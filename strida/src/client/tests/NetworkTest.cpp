@@ -6,20 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "client/StridaActionHandler.h"
-#include "client/StridaNetwork.h"
-#include "common/Records.h"
-#include "javanet/ClientToProxy.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "nfw/MatchMessages.h"
-#include "onlineframework/OnlineClient.h"
-#include "gaf/GameInitializer.h"
-#include "sys/Window.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/WindowPumpHost.h"
+#include "strida/src/client/StridaActionHandler.h"
+#include "strida/src/client/StridaNetwork.h"
+#include "strida/src/common/Records.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
 
 namespace {
 

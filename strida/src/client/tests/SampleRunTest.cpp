@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/TempDir.h"
-#include "testsupport/SampleRun.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/SampleRun.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "client/TrainingState.h"
-#include "common/RaceTrack.h"
-#include "lsd/ElementLua.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "strida/src/client/TrainingState.h"
+#include "strida/src/common/RaceTrack.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/RaceTrack.h"
-#include "testsupport/FuzzInputFile.h"
+#include "strida/src/common/RaceTrack.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Records.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
+#include "strida/src/common/Records.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -11,20 +11,20 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gametools/CpuTimeModifier.h"
-#include "gametools/TimerManager.h"
-#include "gametools/Trajectory.h"
-#include "hsm/Dispatcher.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/HsmAgent.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "src/TrajectoryFunction.h"
-#include "src/ZandorTrajectoryManager.h"
-#include "sys/TimeModifier.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/LuaChunk.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/gametools/CpuTimeModifier.h"
+#include "library/dev/src/gametools/TimerManager.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "zandor/src/TrajectoryFunction.h"
+#include "zandor/src/ZandorTrajectoryManager.h"
+#include "library/dev/src/sys/TimeModifier.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LuaChunk.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace BallTesting {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/ScreenCheck.h"
-#include "testsupport/ToolRun.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/testsupport/ScreenCheck.h"
+#include "library/dev/src/testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace Zandor::Testing {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "src/JumpPlayerTiming.h"
-#include "src/PlayerTiming.h"
-#include "src/PlayerTimingManager.h"
-#include "src/tests/support/BallTrajectoryFixture.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "zandor/src/JumpPlayerTiming.h"
+#include "zandor/src/PlayerTiming.h"
+#include "zandor/src/PlayerTimingManager.h"
+#include "zandor/src/tests/support/BallTrajectoryFixture.h"
 
 namespace BallTesting {
 

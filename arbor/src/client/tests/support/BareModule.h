@@ -9,16 +9,16 @@
 #include <string>
 #include <utility>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Driver.h"
-#include "gaf/GameEngineComponent.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/tests/support/ModuleStart.h"
-#include "gui/TextureHandler.h"
-#include "net/Network.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/InitializerFactory.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/tests/support/ModuleStart.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/net/Network.h"
 
 namespace ArborTest {
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "client/tests/support/BareModule.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "lua/GlobalState.h"
-#include "onlineframework/OnlineClient.h"
-#include "testsupport/TempDir.h"
+#include "arbor/src/client/tests/support/BareModule.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace ArborTest {
 

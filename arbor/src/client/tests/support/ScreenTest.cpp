@@ -1,12 +1,12 @@
-#include "ScreenTest.h"
+#include "arbor/src/client/tests/support/ScreenTest.h"
 
-#include "gui/ParsedXML.h"
-#include "gui/Registration.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace ArborTest {
 

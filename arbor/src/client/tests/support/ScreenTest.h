@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/Frame.h"
-#include "gui/Root.h"
-#include "gui/Widget.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/Widget.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace ArborTest {
 

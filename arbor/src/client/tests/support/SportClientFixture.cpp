@@ -1,8 +1,8 @@
-#include "SportClientFixture.h"
+#include "arbor/src/client/tests/support/SportClientFixture.h"
 
 #include <lua.hpp>
 
-#include "client/ActionHandler.h"
+#include "arbor/src/client/ActionHandler.h"
 
 namespace ArborTest {
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "client/SessionInfo.h"
-#include "client/SportClient.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "nfw/testing/BoundClient.h"
-#include "onlineframework/OnlineClient.h"
+#include "arbor/src/client/SessionInfo.h"
+#include "arbor/src/client/SportClient.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace ArborTest {
 

@@ -1,11 +1,11 @@
-#include "CityAvatarFixture.h"
+#include "arbor/src/corvo/tests/support/CityAvatarFixture.h"
 
-#include "lua/ScriptValues.h"
-#include "onlineframework/tests/support/RunProtected.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace CorvoTest {
 

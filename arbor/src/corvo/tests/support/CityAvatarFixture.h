@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "corvo/Agent.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "net/testing/RecordingClientServerInterface.h"
-#include "onlineframework/tests/support/HubFixture.h"
-#include "phy/PhysicManager.h"
-#include "src/tests/support/AgentFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "arbor/src/corvo/Agent.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/net/testing/RecordingClientServerInterface.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "meridel/src/tests/support/AgentFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace CorvoTest {
 

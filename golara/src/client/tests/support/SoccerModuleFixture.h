@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "client/GolaraGameEngine.h"
-#include "client/GolaraInitializer.h"
-#include "client/tests/support/ModuleFixture.h"
-#include "gaf/tests/support/ModuleStart.h"
-#include "lsd/LevelEngine.h"
-#include "testsupport/TempDir.h"
+#include "golara/src/client/GolaraGameEngine.h"
+#include "golara/src/client/GolaraInitializer.h"
+#include "arbor/src/client/tests/support/ModuleFixture.h"
+#include "library/dev/src/gaf/tests/support/ModuleStart.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace GolaraTest {
 

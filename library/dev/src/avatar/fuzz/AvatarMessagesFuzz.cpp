@@ -11,14 +11,14 @@
 
 #include <log4cxx/logger.h>
 
-#include "avatar/AvatarMessages.h"
-#include "avatar/ClientAvatarService.h"
-#include "avatar/RequestHandler.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Message.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "library/dev/src/avatar/RequestHandler.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace {
 

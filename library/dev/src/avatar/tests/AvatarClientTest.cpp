@@ -1,4 +1,4 @@
-#include "avatar/ClientAvatarService.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "avatar/AvatarMessageHandlers.h"
-#include "avatar/AvatarMessages.h"
-#include "avatar/ReplyCodeName.h"
-#include "avatar/tests/support/AvatarHub.h"
-#include "msg/AvatarCreateMessage.h"
-#include "msg/ErrorMessage.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/avatar/AvatarMessageHandlers.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/ReplyCodeName.h"
+#include "library/dev/src/avatar/tests/support/AvatarHub.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "avatar/AvatarService.h"
+#include "library/dev/src/avatar/AvatarService.h"
 
 #include <cstdint>
 #include <memory>
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "avatar/AvatarMessages.h"
-#include "avatar/ClientAvatarService.h"
-#include "avatar/tests/support/AvatarHub.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "library/dev/src/avatar/tests/support/AvatarHub.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
 
 #include <cstdint>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "avatar/tests/support/AvatarHub.h"
-#include "net/Serializer.h"
+#include "library/dev/src/avatar/tests/support/AvatarHub.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <log4cxx/logger.h>
 
-#include "camera/CameraDirector.h"
-#include "camera/Cameraman.h"
-#include "camera/MovementInterfaces.h"
-#include "luaplus/LuaState.h"
-#include "spm/CameraNode.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzMemoryVolume.h"
-#include "xml/Parser.h"
+#include "library/dev/src/camera/CameraDirector.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

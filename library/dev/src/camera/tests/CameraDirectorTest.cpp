@@ -1,5 +1,5 @@
 // The director over fixture camera files, a stub game and a real Lua state.
-#include "camera/CameraDirector.h"
+#include "library/dev/src/camera/CameraDirector.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,26 +8,26 @@
 
 #include <gtest/gtest.h>
 
-#include "camera/AnimatedCameraman.h"
-#include "camera/CameraDirectorObserver.h"
-#include "camera/CameraMvt.h"
-#include "camera/CameramanFactory.h"
-#include "camera/Cameraman.h"
-#include "camera/MovementInterfaces.h"
-#include "dpy/BatchRenderer.h"
-#include "dpy/GraphicConfiguration.h"
-#include "dpy/Screen.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "ipt/tests/support/TestInput.h"
-#include "luaplus/LuaObject.h"
-#include "spm/TNode.h"
-#include "sys/OptionHandle.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/DefaultVolume.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
-#include "support/GuardedChunk.h"
+#include "library/dev/src/camera/AnimatedCameraman.h"
+#include "library/dev/src/camera/CameraDirectorObserver.h"
+#include "library/dev/src/camera/CameraMvt.h"
+#include "library/dev/src/camera/CameramanFactory.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/sys/OptionHandle.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/DefaultVolume.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/camera/tests/support/GuardedChunk.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "camera/AnimatedCameraman.h"
-#include "camera/CameraMvt.h"
+#include "library/dev/src/camera/AnimatedCameraman.h"
+#include "library/dev/src/camera/CameraMvt.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "camera/MovementInterfaces.h"
-#include "luaplus/LuaObject.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 using SPM::Mtx3;
 using SPM::Mtx4x3;

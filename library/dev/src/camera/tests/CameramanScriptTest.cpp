@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "camera/AnimatedCameraman.h"
-#include "camera/CameraDirector.h"
-#include "camera/CameraMvt.h"
-#include "camera/Cameraman.h"
-#include "camera/MovementInterfaces.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaObject.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Parser.h"
-#include "support/GuardedChunk.h"
+#include "library/dev/src/camera/AnimatedCameraman.h"
+#include "library/dev/src/camera/CameraDirector.h"
+#include "library/dev/src/camera/CameraMvt.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/camera/tests/support/GuardedChunk.h"
 
 namespace {
 

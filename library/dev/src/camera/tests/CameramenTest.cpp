@@ -1,15 +1,15 @@
-#include "camera/Cameraman.h"
+#include "library/dev/src/camera/Cameraman.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "camera/MovementInterfaces.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/camera/MovementInterfaces.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 using SPM::Mtx3;
 using SPM::Mtx4x3;

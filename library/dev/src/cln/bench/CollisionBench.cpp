@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include "cln/AABox.h"
-#include "cln/IntersectionCalculator.h"
-#include "cln/IntersectionTester.h"
-#include "cln/OBox.h"
-#include "cln/Segment.h"
-#include "cln/Sphere.h"
-#include "spm/Quat.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/IntersectionCalculator.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Model archives carry bounding volumes: whatever their bytes, loading one
 // through a base pointer answers false or gives a usable volume.
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +9,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "cln/IntersectionTester.h"
-#include "cln/VolumeSerialization.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/VolumeSerialization.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

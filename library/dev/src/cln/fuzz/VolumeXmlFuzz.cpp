@@ -6,11 +6,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "cln/AABox.h"
-#include "cln/IoXML.h"
-#include "cln/OBox.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/IoXML.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

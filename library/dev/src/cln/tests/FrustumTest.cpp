@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "cln/Frustum.h"
-#include "cln/IntersectionCalculator.h"
-#include "cln/IntersectionTester.h"
-#include "cln/OBox.h"
-#include "cln/Segment.h"
-#include "cln/VisibilityTester.h"
-#include "spm/CameraNode.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/IntersectionCalculator.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/VisibilityTester.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/IntersectionCalculator2D.h"
+#include "library/dev/src/cln/IntersectionCalculator2D.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "cln/IntersectionTester.h"
-#include "cln/OBox.h"
-#include "cln/Segment.h"
-#include "cln/Sphere.h"
-#include "cln/Triangle.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/cln/Triangle.h"
 
 namespace {
 

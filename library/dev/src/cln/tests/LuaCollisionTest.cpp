@@ -1,12 +1,12 @@
-#include "cln/LuaCollision.h"
+#include "library/dev/src/cln/LuaCollision.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "lua/Functions.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/lua/Functions.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "cln/OBox.h"
-#include "cln/RigidTransformationDispatcher.h"
-#include "cln/Sphere.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/RigidTransformationDispatcher.h"
+#include "library/dev/src/cln/Sphere.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/OBox.h"
-#include "cln/Segment.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Segment.h"
 
 namespace {
 

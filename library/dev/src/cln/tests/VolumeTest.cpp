@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "cln/OBox.h"
-#include "cln/Sphere.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Sphere.h"
 
 namespace {
 

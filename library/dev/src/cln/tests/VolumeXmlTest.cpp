@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "cln/IoXML.h"
-#include "cln/OBox.h"
-#include "sys/Time.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/IoXML.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "cosplay/DollDef.h"
-#include "testsupport/FuzzInputFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/cosplay/DollDef.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

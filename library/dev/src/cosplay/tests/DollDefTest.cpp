@@ -1,16 +1,16 @@
 // Doll definitions: finding, reading and caching ".doll" files.
-#include "cosplay/DollDef.h"
+#include "library/dev/src/cosplay/DollDef.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cosplay/DollManager.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

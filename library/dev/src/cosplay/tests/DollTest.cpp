@@ -1,19 +1,19 @@
 // Dolls and their slots built from definitions, with slot models loading
 // in the background.
-#include "cosplay/Doll.h"
+#include "library/dev/src/cosplay/Doll.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cosplay/DollDef.h"
-#include "mdl/ModelManager.h"
-#include "support/DollFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/cosplay/DollDef.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/cosplay/tests/support/DollFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/patternlayout.h>
 
-#include "cosplay/DollDef.h"
-#include "cosplay/DollManager.h"
-#include "sys/CommandLine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "xml/Parser.h"
+#include "library/dev/src/cosplay/DollDef.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

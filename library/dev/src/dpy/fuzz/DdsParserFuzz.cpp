@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "d3d9/D3DXTextureFile.h"
-#include "d3d9/DdsFile.h"
+#include "platform/d3d9/D3DXTextureFile.h"
+#include "platform/d3d9/DdsFile.h"
 
 namespace {
 volatile unsigned levelByteSum;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/HlslSource.h"
+#include "platform/d3d9/HlslSource.h"
 
 namespace {
 

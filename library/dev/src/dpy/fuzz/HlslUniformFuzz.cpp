@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "d3d9/D3DXShader.h"
-#include "d3d9/HlslSource.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "platform/d3d9/HlslSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

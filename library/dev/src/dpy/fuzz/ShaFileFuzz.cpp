@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "sys/Option.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

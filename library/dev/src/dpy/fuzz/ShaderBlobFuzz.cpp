@@ -8,8 +8,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/D3D9Shader.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/D3D9Shader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,11 +7,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/D3D9Texture.h"
-#include "dpy/Screen.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/Screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

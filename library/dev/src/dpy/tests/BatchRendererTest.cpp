@@ -1,21 +1,21 @@
-#include "dpy/BatchRenderer.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "cln/Frustum.h"
-#include "cln/OBox.h"
-#include "cln/Sphere.h"
-#include "d3d9/D3D9Constants.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/HardwareFont.h"
-#include "dpy/Mesh.h"
-#include "dpy/Screen.h"
-#include "dpy/VertexBuffer.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/OBox.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/HardwareFont.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 namespace {
 

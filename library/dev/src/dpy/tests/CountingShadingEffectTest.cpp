@@ -1,17 +1,17 @@
 // The counting back end's effects: uniforms read from an effect's source,
 // the values they are given, and validity; the Direct3D 9 effect's validity.
-#include "dpy/CountingShadingEffect.h"
+#include "library/dev/src/dpy/CountingShadingEffect.h"
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/D3D9ShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/TextureLoadingThread.h"
-#include "support/D3D9Fixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Direct3D 9 vertex and index buffers over the memory device: pools,
 // usages and lock flags, drawing, and the combined vertex declaration of
 // the mapped streams.
-#include "dpy/D3D9VertexBuffer.h"
+#include "library/dev/src/dpy/D3D9VertexBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include "dpy/Driver.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

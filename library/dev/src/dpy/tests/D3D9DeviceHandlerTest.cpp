@@ -1,7 +1,7 @@
 // The Direct3D 9 device handler over the scripted memory adapter: format,
 // mode, multisample and refresh-rate choices, creation errors, screen
 // changes and the reset sequence with its fatal endings.
-#include "dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "support/D3D9Fixture.h"
-#include "sys/MessageBox.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The Direct3D 9 driver's state cache over the memory device, the global
 // shader constants it keeps in step, and its re-applying after a reset.
-#include "dpy/D3D9Driver.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
 
 #include <gtest/gtest.h>
 
-#include "dpy/Image.h"
-#include "dpy/Light.h"
-#include "dpy/RenderTarget.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/ShaderConstants.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/Light.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 
@@ -331,7 +331,7 @@ TEST(DeviceResetHandlerTest, CallsItsOwnerUntilDeletedAndNeverAfter)
     DPY::Core::ReleaseInstance();
 }
 
-#include "dpy/D3D9CleanableResource.h"
+#include "library/dev/src/dpy/D3D9CleanableResource.h"
 
 TEST_F(D3D9DriverTest, ACleanableResourceReleasesItsInterfaceAndKeepsTheStatistics)
 {

@@ -1,21 +1,21 @@
 // The Direct3D 9 renderer's lights, event queries and hardware fonts over
 // the memory device, and the batch renderer's texts drawn with its font.
-#include "dpy/D3D9HardwareFont.h"
-#include "dpy/D3D9Light.h"
-#include "dpy/D3D9Query.h"
+#include "library/dev/src/dpy/D3D9HardwareFont.h"
+#include "library/dev/src/dpy/D3D9Light.h"
+#include "library/dev/src/dpy/D3D9Query.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Queries.h"
-#include "d3d9/D3D9Textures.h"
-#include "d3d9/D3DXFont.h"
-#include "dpy/BatchRenderer.h"
-#include "dpy/Driver.h"
-#include "spm/CameraNode.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "platform/d3d9/D3D9Queries.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "platform/d3d9/D3DXFont.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // Direct3D 9 render targets over the memory device (types, read-back,
 // device reset), and what is built on them: render-to-texture and texture
 // compositions.
-#include "dpy/D3D9RenderTarget.h"
+#include "library/dev/src/dpy/D3D9RenderTarget.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "dpy/D3D9Texture.h"
-#include "dpy/Driver.h"
-#include "dpy/Image.h"
-#include "dpy/RenderToTextureHelper.h"
-#include "dpy/TextureComposer.h"
-#include "dpy/TextureHandler.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderToTextureHelper.h"
+#include "library/dev/src/dpy/TextureComposer.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Direct3D 9 renderer's frame calls over the memory device: scene
 // bracketing, presenting, clearing, the screen-aligned quad, device loss
 // across frames and the back buffer saved as a PNG.
-#include "dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Driver.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/ShadingEffect.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 
@@ -553,9 +553,9 @@ TEST_F(D3D9RendererTest, SynchronizationHelperMeasuresOnce)
 
 #include <thread>
 
-#include "sys/Window.h"
-#include "testsupport/WindowPumpHost.h"
-#include "window/NativeWindow.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
+#include "platform/window/NativeWindow.h"
 
 TEST_F(D3D9RendererTest, WithAWindowResetsRunOnTheWindowThread)
 {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Adapter.h"
-#include "d3d9/D3D9Buffers.h"
-#include "d3d9/D3D9Textures.h"
-#include "support/D3D9Fixture.h"
+#include "platform/d3d9/D3D9Adapter.h"
+#include "platform/d3d9/D3D9Buffers.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
 
 namespace {
 

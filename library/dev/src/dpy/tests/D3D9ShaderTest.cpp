@@ -1,6 +1,6 @@
 // Direct3D 9 shaders built from compiled code, the constants read from its
 // table, and the programmable effect that picks its vertex-shader variant.
-#include "dpy/D3D9Shader.h"
+#include "library/dev/src/dpy/D3D9Shader.h"
 
 #include <array>
 #include <cstring>
@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/D3D9ShadingEffect.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/ShaderConstants.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

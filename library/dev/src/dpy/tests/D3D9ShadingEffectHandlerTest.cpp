@@ -1,7 +1,7 @@
 // Compiling programmable effects on Direct3D 9: the pixel shader and the
 // three vertex-shader variants, the compiled-shader cache, the generated
 // "DPY_DX9.fxh" and the other includes, and the compiler's messages.
-#include "dpy/D3D9ShadingEffectHandler.h"
+#include "library/dev/src/dpy/D3D9ShadingEffectHandler.h"
 
 #include <memory>
 #include <set>
@@ -10,11 +10,11 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/D3D9ShadingEffect.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

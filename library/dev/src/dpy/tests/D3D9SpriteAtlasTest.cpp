@@ -1,20 +1,20 @@
 // The Direct3D 9 sprite batch over the counting back end, and the atlas
 // generator over the memory device's lockable textures.
-#include "dpy/D3D9AtlasGenerator.h"
-#include "dpy/D3D9SpriteRenderer.h"
+#include "library/dev/src/dpy/D3D9AtlasGenerator.h"
+#include "library/dev/src/dpy/D3D9SpriteRenderer.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Textures.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureHandler.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Direct3D 9 textures over the memory device: file data (PNG, DDS, bad
 // input), placeholders, sampler settings, saving by extension, regions and
 // buffers, compression, and the checked DDS parser underneath.
-#include "dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,14 +12,14 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
-#include "d3d9/D3DXTextureFile.h"
-#include "d3d9/DdsFile.h"
-#include "dpy/Driver.h"
-#include "dpy/Image.h"
-#include "dpy/TextureCompressor.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/d3d9/D3DXTextureFile.h"
+#include "platform/d3d9/DdsFile.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/TextureCompressor.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The core's renderer choice, the graphic configuration, the capabilities
 // and the 2D quads.
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
 
 #include <gtest/gtest.h>
 
-#include "dpy/GraphicConfiguration.h"
-#include "dpy/HardwareCapabilities.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingThread.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/HardwareCapabilities.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

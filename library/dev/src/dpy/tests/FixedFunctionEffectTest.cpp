@@ -1,15 +1,15 @@
 // The fixed-function effect over the Direct3D 9 driver: presets as stage
 // and render states, the texture transform, vertex blending and fog.
-#include "dpy/D3D9ShadingEffect.h"
+#include "library/dev/src/dpy/D3D9ShadingEffect.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3DXShader.h"
-#include "dpy/D3D9Driver.h"
-#include "dpy/ShaderConstants.h"
-#include "support/D3D9Fixture.h"
+#include "platform/d3d9/D3DXShader.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 // The core's back-end choice, the frame calls and the texture-loading
 // mutex, error reports, and texture lookup by path.
-#include "dpy/Core.h"
+#include "library/dev/src/dpy/Core.h"
 
 #include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "d3d9/ErrorText.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "dpy/TextureLoadingThread.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/d3d9/ErrorText.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

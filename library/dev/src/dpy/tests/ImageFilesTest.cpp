@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3DXTextureFile.h"
-#include "dpy/D3D9Texture.h"
-#include "dpy/Image.h"
-#include "support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "platform/d3d9/D3DXTextureFile.h"
+#include "library/dev/src/dpy/D3D9Texture.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Images: pitch, pixel access, region copies, palettes; and the DXT1
 // compressor over them.
-#include "dpy/Image.h"
+#include "library/dev/src/dpy/Image.h"
 
 #include <cstring>
 
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/TextureCompressor.h"
-#include "support/ImageBackEnd.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/TextureCompressor.h"
+#include "library/dev/src/dpy/tests/support/ImageBackEnd.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 TEST(ImageTest, ATooSmallPitchIsReplacedByTheMinimum)
 {

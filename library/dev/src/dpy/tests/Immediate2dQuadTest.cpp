@@ -1,13 +1,13 @@
-#include "dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Screen.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "dpy/Light.h"
+#include "library/dev/src/dpy/Light.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "dpy/NullRenderer.h"
-#include "dpy/SpriteRenderer.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
 
 namespace {
 

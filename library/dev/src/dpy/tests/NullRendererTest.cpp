@@ -1,13 +1,13 @@
-#include "dpy/NullRenderer.h"
+#include "library/dev/src/dpy/NullRenderer.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingThread.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

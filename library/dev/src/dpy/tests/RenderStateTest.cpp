@@ -1,15 +1,15 @@
 // Scoped render-state changes and their free functions, read back through
 // the counting driver's state table.
-#include "dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/ShaderConstants.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
 
 namespace {
 

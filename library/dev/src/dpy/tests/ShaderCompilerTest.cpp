@@ -1,7 +1,7 @@
 // The shader compile stand-in the display layer compiles through: its
 // preprocessor, the entry-point rule, the constant table it reads from the
 // top-level uniforms, and the check of the code it hands out.
-#include "d3d9/D3DXShader.h"
+#include "platform/d3d9/D3DXShader.h"
 
 #include <cstring>
 #include <map>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/HlslSource.h"
+#include "platform/d3d9/HlslSource.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Blend modes, the shader-constant dictionary and global storage, per-object
 // constant sets and what a shading effect reads from its ".sha" file.
-#include "dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
 
 #include <gtest/gtest.h>
 
-#include "dpy/Blend.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/Shader.h"
-#include "dpy/ShadingEffect.h"
-#include "sys/Option.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Blend.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/Shader.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
 
 #include <set>
 #include <string>
@@ -7,12 +7,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffect.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffect.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

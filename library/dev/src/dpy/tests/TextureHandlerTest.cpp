@@ -1,6 +1,6 @@
 // The renderer's texture registry: names, search paths, defaults, loading
 // colours and the checker placeholder.
-#include "dpy/TextureHandler.h"
+#include "library/dev/src/dpy/TextureHandler.h"
 
 #include <string>
 
@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/TextureComposer.h"
-#include "dpy/TextureFilter.h"
-#include "dpy/TextureLoader.h"
-#include "support/ImageBackEnd.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/TextureComposer.h"
+#include "library/dev/src/dpy/TextureFilter.h"
+#include "library/dev/src/dpy/TextureLoader.h"
+#include "library/dev/src/dpy/tests/support/ImageBackEnd.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

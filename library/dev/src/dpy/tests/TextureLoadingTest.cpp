@@ -1,6 +1,6 @@
 // The background loading thread, deferred loads and the harvest of
 // textures nobody draws.
-#include "dpy/TextureLoadingThread.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
 
 #include <chrono>
 #include <functional>
@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/TextureLoadingMutex.h"
-#include "support/ImageBackEnd.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/TextureLoadingMutex.h"
+#include "library/dev/src/dpy/tests/support/ImageBackEnd.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "dpy/VertexBufferBlender.h"
+#include "library/dev/src/dpy/VertexBufferBlender.h"
 
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/NullRenderer.h"
-#include "dpy/VertexBufferCompressor.h"
-#include "spm/QuatSerialization.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/VertexBufferCompressor.h"
+#include "library/dev/src/spm/QuatSerialization.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dpy/VertexBuffer.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
 
 #include <cstring>
 #include <memory>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3DXFvf.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/NullRenderer.h"
-#include "testsupport/LogCapture.h"
+#include "platform/d3d9/D3DXFvf.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

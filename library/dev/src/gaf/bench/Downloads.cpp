@@ -14,13 +14,13 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 
-#include "../tests/support/LoopbackHttpServer.h"
-#include "gaf/DownloadDiskCache.h"
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/UrlToDownload.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/gaf/DownloadDiskCache.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace {
 

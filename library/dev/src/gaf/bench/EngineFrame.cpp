@@ -4,14 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "gaf/tests/support/TestInitializer.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
-#include "sys/LoopHandler.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "gaf/GeolocationInitializer.h"
-#include "xml/Parser.h"
+#include "library/dev/src/gaf/GeolocationInitializer.h"
+#include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

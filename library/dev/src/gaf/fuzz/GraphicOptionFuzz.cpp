@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gaf/GraphicOption.h"
-#include "testsupport/FuzzInputFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/gaf/GraphicOption.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,7 +8,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <log4cxx/logger.h>
 
-#include "gaf/DownloadResult.h"
+#include "library/dev/src/gaf/DownloadResult.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

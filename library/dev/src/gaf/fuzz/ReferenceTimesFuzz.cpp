@@ -8,7 +8,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "gaf/LoadingScreen.h"
+#include "library/dev/src/gaf/LoadingScreen.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -11,9 +11,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "gaf/GameInitializer.h"
-#include "sys/Log.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

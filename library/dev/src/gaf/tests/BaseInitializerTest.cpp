@@ -1,4 +1,4 @@
-#include "gaf/BaseInitializer.h"
+#include "library/dev/src/gaf/BaseInitializer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/TestInitializer.h"
-#include "sys/LoopHandler.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 using GAFTest::TestInitializer;
 

@@ -8,13 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "gaf/BrowserPluginComponent.h"
-#include "support/EngineFixture.h"
-#include "sys/Window.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/WindowPumpHost.h"
-#include "window/NativeWindow.h"
-#include "winconst/WinConstants.h"
+#include "library/dev/src/gaf/BrowserPluginComponent.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "gaf/BugReport.h"
+#include "library/dev/src/gaf/BugReport.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "gaf/GameInitializer.h"
-#include "qal/tests/support/LoopbackServers.h"
-#include "support/EngineFixture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/qal/tests/support/LoopbackServers.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

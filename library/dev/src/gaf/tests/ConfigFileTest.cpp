@@ -1,5 +1,5 @@
 // The configuration file and the working directories of the game initializer.
-#include "gaf/GameInitializer.h"
+#include "library/dev/src/gaf/GameInitializer.h"
 
 #include <memory>
 #include <stdexcept>
@@ -9,18 +9,18 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "gaf/LibraryFileRedirection.h"
-#include "gaf/StandardComponents.h"
-#include "support/TestInitializer.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MessageBox.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/ProcessServices.h"
-#include "sys/SystemInit.h"
-#include "sys/UserFolders.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/gaf/LibraryFileRedirection.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 using GAFTest::TestInitializer;
 

@@ -1,13 +1,13 @@
-#include "gaf/DataDirectoryFinder.h"
+#include "library/dev/src/gaf/DataDirectoryFinder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/ProcessServices.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace fs = boost::filesystem;
 

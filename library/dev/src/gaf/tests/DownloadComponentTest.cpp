@@ -1,5 +1,5 @@
 // The engine's download components and their Lua functions.
-#include "gaf/DownloadComponent.h"
+#include "library/dev/src/gaf/DownloadComponent.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,17 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "gaf/CommandServerComponent.h"
-#include "gaf/FileDownloaderWatcherComponent.h"
-#include "gaf/RealTimeComponent.h"
-#include "gaf/tests/support/TestInitializer.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/gaf/CommandServerComponent.h"
+#include "library/dev/src/gaf/FileDownloaderWatcherComponent.h"
+#include "library/dev/src/gaf/RealTimeComponent.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The disk cache: its database "meta.db3", its files, conditional requests
 // through the downloader, and the sanity pass of a start.
-#include "gaf/DownloadDiskCache.h"
+#include "library/dev/src/gaf/DownloadDiskCache.h"
 
 #include <ctime>
 #include <fstream>
@@ -12,12 +12,12 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "gaf/DownloadResult.h"
-#include "sqlite/CppSQLite3.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "platform/sqlite/CppSQLite3.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

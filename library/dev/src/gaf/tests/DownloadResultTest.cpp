@@ -1,6 +1,6 @@
 // Download records: HTTP dates, expiry, bodies in memory or in a cache file,
 // request references and the memory cache.
-#include "gaf/DownloadResult.h"
+#include "library/dev/src/gaf/DownloadResult.h"
 
 #include <atomic>
 #include <string>
@@ -8,10 +8,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-#include "gaf/DownloadMemoryCache.h"
-#include "gaf/UrlToDownload.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/DownloadMemoryCache.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

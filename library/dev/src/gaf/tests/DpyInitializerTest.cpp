@@ -1,8 +1,8 @@
 // The display component: renderer choice, window and device, splash frame,
 // texture download rules, window messages and the loop rate's focus rule.
-#include "gaf/DpyInitializer.h"
+#include "library/dev/src/gaf/DpyInitializer.h"
 
-#include "d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Device.h"
 
 #include <memory>
 #include <string>
@@ -14,27 +14,27 @@
 #include <boost/program_options/variables_map.hpp>
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gaf/GraphicOption.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/TextureFromHttpLoader.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/TestInitializer.h"
-#include "sys/MessageBox.h"
-#include "sys/Window.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WindowPumpHost.h"
-#include "window/NativeWindow.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gaf/GraphicOption.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/TextureFromHttpLoader.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
+#include "platform/window/NativeWindow.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace po = boost::program_options;
 

@@ -1,6 +1,6 @@
 // The bounds of the downloader against servers that never end: a deadline, a
 // minimum rate, and a memory budget across all downloads.
-#include "gaf/FileDownloader.h"
+#include "library/dev/src/gaf/FileDownloader.h"
 
 #include <unistd.h>
 
@@ -17,10 +17,10 @@
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 
-#include "gaf/DownloadOwner.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

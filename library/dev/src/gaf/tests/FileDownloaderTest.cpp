@@ -1,5 +1,5 @@
 // The download thread against a real HTTP server on the loopback interface.
-#include "gaf/FileDownloader.h"
+#include "library/dev/src/gaf/FileDownloader.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,15 +18,15 @@
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/SecureServerSocket.h>
 
-#include "gaf/DownloadMemoryCache.h"
-#include "gaf/DownloadOwner.h"
-#include "gaf/FileDownloaderWatcherComponent.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "testsupport/Descriptors.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/gaf/DownloadMemoryCache.h"
+#include "library/dev/src/gaf/DownloadOwner.h"
+#include "library/dev/src/gaf/FileDownloaderWatcherComponent.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/testsupport/Descriptors.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // HTTPS downloads against a loopback server whose certificates come from an
 // authority made for the test: the name is checked inside the handshake, also
 // when signals interrupt the download thread's reads and writes.
-#include "gaf/FileDownloader.h"
+#include "library/dev/src/gaf/FileDownloader.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DownloadTestSupport.h"
-#include "support/TlsTestSupport.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/TlsTestSupport.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "gaf/GameInitializer.h"
+#include "library/dev/src/gaf/GameInitializer.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "gaf/BaseInitializer.h"
-#include "support/TestInitializer.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gaf/BaseInitializer.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 using GAFTest::RecordingComponent;
 using GAFTest::TestInitializer;

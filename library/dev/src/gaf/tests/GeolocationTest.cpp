@@ -1,5 +1,5 @@
 // The player's country from fake public-address and country services.
-#include "gaf/GeolocationInitializer.h"
+#include "library/dev/src/gaf/GeolocationInitializer.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/TestInitializer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

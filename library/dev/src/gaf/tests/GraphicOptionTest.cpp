@@ -1,21 +1,21 @@
 // The player's display settings: DisplayOptions.xml, detection from the
 // hardware, validation and what applying them changes.
-#include "gaf/GraphicOption.h"
+#include "library/dev/src/gaf/GraphicOption.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Screen.h"
-#include "mdl/MeshBlending.h"
-#include "support/TestInitializer.h"
-#include "sys/Window.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WindowPumpHost.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/mdl/MeshBlending.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

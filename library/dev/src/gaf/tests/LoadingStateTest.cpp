@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Driver.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gaf/LoadingState.h"
-#include "spm/CameraNode.h"
-#include "support/EngineFixture.h"
-#include "sys/Coroutine.h"
-#include "sys/GarbageCollector.h"
-#include "sys/LoopHandler.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gaf/LoadingState.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/sys/Coroutine.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

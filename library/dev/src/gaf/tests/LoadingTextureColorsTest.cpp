@@ -1,6 +1,6 @@
 // Loading colours read from the data roots and the external root, and the
 // generator that writes them.
-#include "gaf/LoadingTextureColorsHelper.h"
+#include "library/dev/src/gaf/LoadingTextureColorsHelper.h"
 
 #include <cstdint>
 #include <string>
@@ -8,12 +8,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "sys/DiskFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

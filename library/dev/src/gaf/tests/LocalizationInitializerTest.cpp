@@ -1,4 +1,4 @@
-#include "gaf/LocalizationInitializer.h"
+#include "library/dev/src/gaf/LocalizationInitializer.h"
 
 #include <libintl.h>
 
@@ -12,15 +12,15 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "gaf/LibraryFileRedirection.h"
-#include "gaf/StandardComponents.h"
-#include "support/TestInitializer.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/gaf/LibraryFileRedirection.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 using GAFTest::TestInitializer;
 

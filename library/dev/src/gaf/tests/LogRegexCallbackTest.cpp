@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/GameEngineComponent.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Log.h"
-#include "sys/LogWatcher.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gaf/GameEngineComponent.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/LogWatcher.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/CommandServerComponent.h"
-#include "gaf/LogWatcherComponent.h"
-#include "support/EngineFixture.h"
-#include "sys/Log.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gaf/CommandServerComponent.h"
+#include "library/dev/src/gaf/LogWatcherComponent.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

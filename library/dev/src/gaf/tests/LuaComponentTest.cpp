@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/StandardComponents.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/TestInitializer.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 using GAFTest::TestInitializer;
 

@@ -6,18 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "gaf/InitializerFactory.h"
-#include "gaf/LuaGlobals.h"
-#include "gaf/Starter.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/ScopedStarter.h"
-#include "support/TestInitializer.h"
-#include "sys/GarbageCollector.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/InitializerFactory.h"
+#include "library/dev/src/gaf/LuaGlobals.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gaf/tests/support/ScopedStarter.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

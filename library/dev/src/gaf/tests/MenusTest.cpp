@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/Menus.h"
-#include "gui/Dialog.h"
-#include "gui/Widget.h"
-#include "support/EngineFixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/Menus.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

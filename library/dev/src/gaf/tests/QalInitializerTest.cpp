@@ -1,5 +1,5 @@
-#include "gaf/QalInitializer.h"
-#include "gaf/BaseInitializer.h"
+#include "library/dev/src/gaf/QalInitializer.h"
+#include "library/dev/src/gaf/BaseInitializer.h"
 
 #include <csignal>
 #include <fstream>
@@ -14,14 +14,14 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/simplelayout.h>
 
-#include "lua/GlobalState.h"
-#include "qal/ApplicationParameters.h"
-#include "qal/BugzillaHTTPSender.h"
-#include "qal/MinidumpWriter.h"
-#include "sys/GarbageCollector.h"
-#include "support/TestInitializer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/qal/BugzillaHTTPSender.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 using GAFTest::TestEngine;
 using GAFTest::TestInitializer;

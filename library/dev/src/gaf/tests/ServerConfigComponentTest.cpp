@@ -1,14 +1,14 @@
-#include "gaf/ServerConfigComponent.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
 
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "support/TestInitializer.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 using GAFTest::TestInitializer;
 

@@ -1,4 +1,4 @@
-#include "gaf/SndInitializer.h"
+#include "library/dev/src/gaf/SndInitializer.h"
 
 #include <memory>
 #include <string>
@@ -7,14 +7,14 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "gaf/StandardComponents.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "support/TestInitializer.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 using GAFTest::TestInitializer;
 

@@ -1,5 +1,5 @@
 // The small standard components: downloader, effects, models, input and GUI.
-#include "gaf/StandardComponents.h"
+#include "library/dev/src/gaf/StandardComponents.h"
 
 #include <memory>
 #include <string>
@@ -7,29 +7,29 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Screen.h"
-#include "gaf/DownloadDiskCache.h"
-#include "gaf/FileDownloader.h"
-#include "gui/AbstractFont.h"
-#include "gui/TextureHandler.h"
-#include "gui/WidgetRegister.h"
-#include "gui/WindowHandler.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/MouseCursorManager.h"
-#include "ipt/MouseDevice.h"
-#include "ipt/Win32DeviceManager.h"
-#include "mdl/ModelManager.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/TestInitializer.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gaf/DownloadDiskCache.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/ipt/Win32DeviceManager.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 using GAFTest::TestInitializer;
 

@@ -6,21 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "gaf/GameEngine.h"
-#include "gaf/InitializableComponent.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/StandardComponents.h"
-#include "gaf/Starter.h"
-#include "gaf/tests/support/EngineFixture.h"
-#include "gaf/tests/support/ScopedStarter.h"
-#include "gaf/tests/support/TestInitializer.h"
-#include "lua/GlobalState.h"
-#include "spm/CameraNode.h"
-#include "sys/DiskFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializerFactory.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/gaf/tests/support/ScopedStarter.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Textures the display layer cannot find, downloaded one at a time.
-#include "gaf/TextureFromHttpLoader.h"
+#include "library/dev/src/gaf/TextureFromHttpLoader.h"
 
 #include <atomic>
 #include <memory>
@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Image.h"
-#include "gaf/DownloadDiskCache.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gaf/DownloadDiskCache.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The "TimeModifier" table over a manual clock.
 #include <gtest/gtest.h>
 
-#include "gaf/TimeModifier.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/gaf/TimeModifier.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

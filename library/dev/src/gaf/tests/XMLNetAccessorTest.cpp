@@ -1,5 +1,5 @@
 // The parser's HTTP documents fetched through the program's downloader.
-#include "gaf/XMLNetAccessor.h"
+#include "library/dev/src/gaf/XMLNetAccessor.h"
 
 #include <atomic>
 #include <memory>
@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/DownloadDiskCache.h"
-#include "gaf/StandardComponents.h"
-#include "support/TestInitializer.h"
-#include "support/DownloadTestSupport.h"
-#include "support/LoopbackHttpServer.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/gaf/DownloadDiskCache.h"
+#include "library/dev/src/gaf/StandardComponents.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

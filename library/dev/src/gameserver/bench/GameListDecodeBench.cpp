@@ -12,12 +12,12 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
-#include "gameserver/RequestBody.h"
-#include "gameserver/testing/RecordingLobby.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/gameserver/testing/RecordingLobby.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

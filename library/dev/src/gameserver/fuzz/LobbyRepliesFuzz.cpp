@@ -9,10 +9,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "gameserver/testing/RecordingLobby.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
+#include "library/dev/src/gameserver/testing/RecordingLobby.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "gameserver/testing/RecordingLobby.h"
+#include "library/dev/src/gameserver/testing/RecordingLobby.h"
 
 #include <sstream>
 #include <stdexcept>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace GSTEST {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "gameserver/GameServerClient.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/gameserver/GameServerClient.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace GSTEST {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gameserver/GameServerRecords.h"
-#include "gameserver/RequestBody.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

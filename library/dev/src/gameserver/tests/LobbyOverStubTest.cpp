@@ -9,12 +9,12 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "gameserver/testing/RecordingLobby.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Network.h"
-#include "net/Retransmitter.h"
-#include "nfw/testing/MatchServerStub.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gameserver/testing/RecordingLobby.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Retransmitter.h"
+#include "library/dev/src/nfw/testing/MatchServerStub.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gameserver/RequestBody.h"
-#include "gameserver/testing/RecordingLobby.h"
-#include "net/Data.h"
-#include "net/MessageHandler.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/gameserver/testing/RecordingLobby.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace GSTEST {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gameserver/tests/LobbyTestSupport.h"
-#include "net/MessageHandler.h"
-#include "net/NetworkInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gameserver/tests/LobbyTestSupport.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gameserver/TournamentClientHandler.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gameserver/TournamentClientHandler.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

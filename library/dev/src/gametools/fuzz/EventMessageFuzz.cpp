@@ -8,11 +8,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "gametools/EventMessage.h"
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "library/dev/src/gametools/EventMessage.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

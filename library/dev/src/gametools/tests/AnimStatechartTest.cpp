@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/BlendingTool.h"
-#include "gametools/tests/support/AnimFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/BlendingTool.h"
+#include "library/dev/src/gametools/tests/support/AnimFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

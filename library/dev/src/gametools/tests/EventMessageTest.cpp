@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "nfw/testing/BoundClient.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
 
-#include "gametools/EventMessage.h"
-#include "hsm/Dictionary.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "nfw/Client.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gametools/EventMessage.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/BlendingTool.h"
-#include "gametools/StateInitializerLua.h"
-#include "gametools/tests/support/AnimFixture.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/BlendingTool.h"
+#include "library/dev/src/gametools/StateInitializerLua.h"
+#include "library/dev/src/gametools/tests/support/AnimFixture.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

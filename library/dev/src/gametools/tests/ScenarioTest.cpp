@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

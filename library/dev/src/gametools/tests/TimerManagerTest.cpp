@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gametools/CpuTimeModifier.h"
-#include "gametools/EventTimer.h"
-#include "gametools/TimerManager.h"
-#include "hsm/Dispatcher.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/LogSwitches.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/TimeModifier.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/gametools/CpuTimeModifier.h"
+#include "library/dev/src/gametools/EventTimer.h"
+#include "library/dev/src/gametools/TimerManager.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/TimeModifier.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/CollisionCallbackLua.h"
-#include "gametools/CollisionData.h"
-#include "gametools/LuaTrajectoryFunction.h"
-#include "gametools/StopFunction.h"
-#include "gametools/tests/support/TrajectoryFixture.h"
+#include "library/dev/src/gametools/CollisionCallbackLua.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/LuaTrajectoryFunction.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/tests/support/TrajectoryFixture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/LuaTrajectoryFunction.h"
-#include "gametools/StopFunction.h"
-#include "gametools/TrajectoryReconciliator.h"
-#include "gametools/tests/support/TrajectoryFixture.h"
+#include "library/dev/src/gametools/LuaTrajectoryFunction.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/TrajectoryReconciliator.h"
+#include "library/dev/src/gametools/tests/support/TrajectoryFixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/TrajectoryReconciliator.h"
-#include "gametools/tests/support/TrajectoryFixture.h"
-#include "spm/Quat.h"
+#include "library/dev/src/gametools/TrajectoryReconciliator.h"
+#include "library/dev/src/gametools/tests/support/TrajectoryFixture.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gametools/CollisionData.h"
-#include "gametools/StopFunction.h"
-#include "gametools/tests/support/TrajectoryFixture.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/tests/support/TrajectoryFixture.h"
 
 namespace {
 

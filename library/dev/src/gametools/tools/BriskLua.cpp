@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "gametools/tools/HsmLuaModule.h"
-#include "lua/ErrorReport.h"
-#include "lua/Functions.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "sys/CommandLine.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/gametools/tools/HsmLuaModule.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "library/dev/src/lua/Functions.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace {
 

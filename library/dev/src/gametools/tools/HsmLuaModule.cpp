@@ -8,7 +8,7 @@
 // is written to the standard output ("<anim> fades in over <time>").
 // From a state's own script (a tick, an event, a state's start or end, the
 // build) hsm.Close() and hsm.DestroyAgent() raise a Lua error instead.
-#include "gametools/tools/HsmLuaModule.h"
+#include "library/dev/src/gametools/tools/HsmLuaModule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,17 +17,17 @@
 
 #include <lua.hpp>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/StateInitializerLua.h"
-#include "hsm/DispatcherLua.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/StateInitializerLua.h"
+#include "library/dev/src/hsm/DispatcherLua.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <boost/serialization/vector.hpp>
 #include <log4cxx/logger.h>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

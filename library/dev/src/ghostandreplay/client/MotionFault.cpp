@@ -1,4 +1,4 @@
-#include "ghostandreplay/client/MotionFault.h"
+#include "library/dev/src/ghostandreplay/client/MotionFault.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
 
-#include "ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace GhostAndReplay {
 

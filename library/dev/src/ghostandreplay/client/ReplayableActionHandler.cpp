@@ -1,8 +1,8 @@
-#include "ghostandreplay/client/ReplayableActionHandler.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionHandler.h"
 
 #include <utility>
 
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <exception>
 
-#include "client/ActionHandler.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "net/Serializer.h"
-#include "sys/Log.h"
+#include "arbor/src/client/ActionHandler.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -1,13 +1,13 @@
-#include "ghostandreplay/client/ReplayableArborClient.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
 
-#include "ghostandreplay/GhostAndReplayLog.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableHandlers.h"
-#include "luaplus/LuaObject.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayLog.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableHandlers.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace GhostAndReplay {
 namespace Client {

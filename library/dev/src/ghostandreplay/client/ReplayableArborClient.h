@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "client/SportClient.h"
-#include "luaplus/LuaKind.h"
+#include "arbor/src/client/SportClient.h"
+#include "platform/luaplus/LuaKind.h"
 
 namespace NET {
 class ClientNetworkInterface;

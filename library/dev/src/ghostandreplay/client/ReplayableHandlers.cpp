@@ -1,8 +1,8 @@
-#include "ghostandreplay/client/ReplayableHandlers.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableHandlers.h"
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "net/Message.h"
-#include "nfw/Client.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/nfw/Client.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "client/TrialMessageHandlers.h"
-#include "nfw/MatchHandlers.h"
+#include "arbor/src/client/TrialMessageHandlers.h"
+#include "library/dev/src/nfw/MatchHandlers.h"
 
 namespace NFW {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "ghostandreplay/client/ReplayableResultBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace GhostAndReplay {
 namespace Client {

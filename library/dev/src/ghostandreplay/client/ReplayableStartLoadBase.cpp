@@ -1,6 +1,6 @@
-#include "ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
 
-#include "ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
 
 namespace GhostAndReplay {
 namespace Client {

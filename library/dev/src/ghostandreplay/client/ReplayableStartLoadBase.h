@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -1,9 +1,9 @@
-#include "ghostandreplay/client/ReplayableTimeTrial.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "ghostandreplay/client/ReplayableHandlers.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableHandlers.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace GhostAndReplay {
 namespace Client {

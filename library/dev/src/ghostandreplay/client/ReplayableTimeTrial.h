@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "client/TimeTrialActionHandler.h"
-#include "client/TimeTrialClient.h"
+#include "arbor/src/client/TimeTrialActionHandler.h"
+#include "arbor/src/client/TimeTrialClient.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -12,9 +12,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/tests/support/ManagerFixture.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/tests/support/ManagerFixture.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

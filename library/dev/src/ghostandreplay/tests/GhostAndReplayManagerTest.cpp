@@ -4,10 +4,10 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/tests/support/GhostForge.h"
-#include "ghostandreplay/tests/support/ManagerFixture.h"
-#include "net/MessageDescriptions.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/tests/support/GhostForge.h"
+#include "library/dev/src/ghostandreplay/tests/support/ManagerFixture.h"
+#include "library/dev/src/net/MessageDescriptions.h"
 
 namespace {
 

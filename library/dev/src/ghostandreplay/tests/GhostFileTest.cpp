@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/tests/support/GhostForge.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/tests/support/GhostForge.h"
 
 namespace {
 

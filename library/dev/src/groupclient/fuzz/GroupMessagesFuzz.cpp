@@ -8,8 +8,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "groupclient/tests/support/GroupFixtures.h"
-#include "net/testing/FuzzPacket.h"
+#include "library/dev/src/groupclient/tests/support/GroupFixtures.h"
+#include "library/dev/src/net/testing/FuzzPacket.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "groupclient/Client.h"
+#include "library/dev/src/groupclient/Client.h"
 
 #include <cstring>
 #include <memory>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "groupclient/tests/support/GroupFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/groupclient/tests/support/GroupFixtures.h"
 
 namespace {
 

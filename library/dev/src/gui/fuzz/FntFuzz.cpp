@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/BitmapFont.h"
+#include "library/dev/src/gui/BitmapFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

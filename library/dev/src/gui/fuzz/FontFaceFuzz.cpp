@@ -7,15 +7,15 @@
 
 #include <log4cxx/logger.h>
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/Screen.h"
-#include "gui/FreeTypeManager.h"
-#include "gui/TextureHandler.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzMemoryVolume.h"
-#include "sys/UserFolders.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 namespace {
 

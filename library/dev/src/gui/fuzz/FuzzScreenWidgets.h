@@ -6,10 +6,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "gui/WidgetClasses.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "sys/Log.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace GUIFUZZ {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "FuzzScreenWidgets.h"
-#include "gui/Container.h"
-#include "gui/ParsedXML.h"
-#include "gui/Root.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gui/fuzz/FuzzScreenWidgets.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -9,12 +9,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "gui/FixedMetricFont.h"
-#include "gui/LineEdit.h"
-#include "gui/WindowHandler.h"
-#include "sys/Log.h"
-#include "sys/Unicode.h"
-#include "window/Clipboard.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "platform/window/Clipboard.h"
 
 namespace {
 

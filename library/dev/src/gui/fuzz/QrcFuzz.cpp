@@ -9,9 +9,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "gui/ResourceFileHandler.h"
-#include "gui/WindowHandler.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "FuzzScreenWidgets.h"
-#include "gui/GUI_Version.h"
-#include "gui/ParsedXML.h"
-#include "gui/Root.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "gui/XMLVocabulary.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gui/fuzz/FuzzScreenWidgets.h"
+#include "library/dev/src/gui/GUI_Version.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

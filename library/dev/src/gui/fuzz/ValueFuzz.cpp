@@ -8,12 +8,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "gui/Alignment.h"
-#include "gui/Registration.h"
-#include "sys/Color.h"
-#include "sys/Log.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/gui/Alignment.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

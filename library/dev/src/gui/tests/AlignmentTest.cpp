@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Alignment.h"
+#include "library/dev/src/gui/Alignment.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/AnimationHandler.h"
-#include "gui/Frame.h"
+#include "library/dev/src/gui/AnimationHandler.h"
+#include "library/dev/src/gui/Frame.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/AbstractButton.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/AbstractButton.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/CheckBox.h"
-#include "gui/Container.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetRegister.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/CheckBox.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

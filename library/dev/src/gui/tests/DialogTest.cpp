@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/Dialog.h"
-#include "gui/Frame.h"
-#include "gui/Label.h"
-#include "gui/LayoutBox.h"
-#include "gui/ParsedXML.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

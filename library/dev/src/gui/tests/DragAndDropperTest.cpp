@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/Container.h"
-#include "gui/DragAndDropper.h"
-#include "gui/Frame.h"
-#include "gui/Root.h"
-#include "gui/WindowHandler.h"
-#include "ipt/CommandCategory.h"
-#include "support/GuiInput.h"
-#include "support/NamedSound.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/DragAndDropper.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/gui/tests/support/GuiInput.h"
+#include "library/dev/src/gui/tests/support/NamedSound.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

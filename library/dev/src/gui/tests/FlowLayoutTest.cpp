@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/FlowLayout.h"
-#include "gui/Label.h"
-#include "support/FixedLayoutItem.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/FlowLayout.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/tests/support/FixedLayoutItem.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

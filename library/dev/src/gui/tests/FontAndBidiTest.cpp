@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "gui/BidiLayout.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/FontHandler.h"
-#include "gui/WindowHandler.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/gui/BidiLayout.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

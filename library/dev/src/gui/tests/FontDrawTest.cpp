@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/AbstractFont.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/AbstractFont.h"
-#include "gui/BitmapFont.h"
-#include "gui/FontHandler.h"
-#include "gui/FreeTypeManager.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/TextureHandler.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/BitmapFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

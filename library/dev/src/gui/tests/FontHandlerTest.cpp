@@ -8,17 +8,17 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "gui/BitmapFont.h"
-#include "gui/FontHandler.h"
-#include "gui/FreeTypeManager.h"
-#include "gui/TextureHandler.h"
-#include "sys/UserFolders.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/BitmapFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

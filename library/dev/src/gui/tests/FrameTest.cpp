@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Screen.h"
-#include "gui/Frame.h"
-#include "gui/FrameTextureSet.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/QuadRecorder.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/QuadRecorder.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/Frame.h"
-#include "gui/FrameTextureSet.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/WidgetRegister.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/FrameTextureSet.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

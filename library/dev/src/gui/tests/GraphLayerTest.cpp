@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/GraphLayer.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/QuadRecorder.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/gui/GraphLayer.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/QuadRecorder.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

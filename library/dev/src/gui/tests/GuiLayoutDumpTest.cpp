@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Label.h"
-#include "gui/ParsedXML.h"
-#include "gui/Root.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

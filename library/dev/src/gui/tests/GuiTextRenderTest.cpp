@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/FixedMetricFont.h"
-#include "gui/FontHandler.h"
-#include "gui/Label.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

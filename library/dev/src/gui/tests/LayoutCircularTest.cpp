@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/LayoutCircular.h"
-#include "support/FixedLayoutItem.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/LayoutCircular.h"
+#include "library/dev/src/gui/tests/support/FixedLayoutItem.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/LayoutGrid.h"
-#include "gui/Root.h"
-#include "support/FixedLayoutItem.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/LayoutGrid.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/tests/support/FixedLayoutItem.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/LayoutBox.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/LineEditFuzz.cpp"
+#include "library/dev/src/gui/fuzz/LineEditFuzz.cpp"
 
 namespace {
 

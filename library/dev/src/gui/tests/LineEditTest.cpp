@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/FixedMetricFont.h"
-#include "gui/LineEdit.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
-#include "winconst/WinConstants.h"
-#include "window/Clipboard.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/Clipboard.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gui/Dialog.h"
-#include "gui/TabStopLocator.h"
-#include "luaplus/LuaState.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/TabStopLocator.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/Container.h"
-#include "gui/ProgressBar.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/XMLVocabulary.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/QuadRecorder.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/ProgressBar.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/QuadRecorder.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

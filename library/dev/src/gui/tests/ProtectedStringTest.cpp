@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/ProtectedString.h"
+#include "library/dev/src/gui/ProtectedString.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/WidgetRegister.h"
-#include "gui/WindowHandler.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/WindowHandler.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Image.h"
-#include "gui/Alignment.h"
-#include "gui/ImagePixels.h"
-#include "gui/Layout.h"
-#include "gui/RenderParameters.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaState.h"
-#include "support/QuadRecorder.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/gui/Alignment.h"
+#include "library/dev/src/gui/ImagePixels.h"
+#include "library/dev/src/gui/Layout.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gui/tests/support/QuadRecorder.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/FontHandler.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/Style.h"
-#include "gui/TextureProperties.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "gui/WindowHandler.h"
-#include "ipt/DeviceManager.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "gui/Container.h"
-#include "gui/Label.h"
-#include "gui/LineEdit.h"
-#include "gui/TabStopLocator.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/DeviceManager.h"
-#include "luaplus/LuaState.h"
-#include "support/GuiInput.h"
-#include "sys/Window.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/WindowPumpHost.h"
-#include "window/NativeWindow.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/TabStopLocator.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gui/tests/support/GuiInput.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
+#include "platform/window/NativeWindow.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <new>
 #include <string>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/GraphicConfiguration.h"
-#include "dpy/Screen.h"
-#include "gui/Frame.h"
-#include "gui/WindowHandler.h"
-#include "snd/Emitter.h"
-#include "snd/EmitterGroup.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "support/LuaWidgetFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/GraphicConfiguration.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gui/LayoutGrid.h"
-#include "gui/ScrollArea.h"
-#include "gui/Slider.h"
-#include "gui/WidgetRegister.h"
-#include "luaplus/LuaState.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/LayoutGrid.h"
+#include "library/dev/src/gui/ScrollArea.h"
+#include "library/dev/src/gui/Slider.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/Container.h"
-#include "gui/LineEdit.h"
-#include "gui/Slider.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "gui/XMLVocabulary.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/Slider.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

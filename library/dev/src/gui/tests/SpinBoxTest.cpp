@@ -7,15 +7,15 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gui/LayoutBox.h"
-#include "gui/LineEdit.h"
-#include "gui/Slider.h"
-#include "gui/SpinBox.h"
-#include "gui/WidgetRegister.h"
-#include "luaplus/LuaState.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
-#include "winconst/WinConstants.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/LineEdit.h"
+#include "library/dev/src/gui/Slider.h"
+#include "library/dev/src/gui/SpinBox.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

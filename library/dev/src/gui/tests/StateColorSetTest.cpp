@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/StateColorSet.h"
+#include "library/dev/src/gui/StateColorSet.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/ResourceFileHandler.h"
-#include "gui/Style.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/TabStopLocator.h"
+#include "library/dev/src/gui/TabStopLocator.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/Stream.h"
-#include "gui/TextBlock.h"
-#include "gui/TextureHandler.h"
-#include "gui/WidgetText.h"
-#include "gui/WindowHandler.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/Stream.h"
+#include "library/dev/src/gui/TextBlock.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WidgetText.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gui/RenderParameters.h"
-#include "gui/ResourceFileHandler.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "support/QuadRecorder.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/tests/support/QuadRecorder.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/TextureHandler.h"
-#include "support/LuaWidgetFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/Image.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "dpy/tests/support/D3D9Fixture.h"
-#include "testsupport/LogCapture.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

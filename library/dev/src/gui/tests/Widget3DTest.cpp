@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Screen.h"
-#include "gui/AbstractWidget3D.h"
-#include "gui/WidgetClasses.h"
-#include "support/LuaWidgetFixture.h"
-#include "support/ScreenFixture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/AbstractWidget3D.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
 
 namespace {
 

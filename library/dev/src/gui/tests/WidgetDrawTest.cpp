@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

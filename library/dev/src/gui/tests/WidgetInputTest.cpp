@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "support/NamedSound.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/tests/support/NamedSound.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "support/ScreenFixture.h"
-#include "gui/LayoutBox.h"
-#include "gui/Widget.h"
-#include "sys/Log.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/gui/LayoutBox.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "support/ScreenFixture.h"
-#include "gui/StateColorSet.h"
-#include "gui/Widget.h"
-#include "support/NamedSound.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/gui/StateColorSet.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/tests/support/NamedSound.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

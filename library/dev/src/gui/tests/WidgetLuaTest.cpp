@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/AbstractButton.h"
-#include "gui/Frame.h"
-#include "gui/Label.h"
-#include "gui/ParsedXML.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "support/LuaWidgetFixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gui/AbstractButton.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Registration.h"
-#include "snd/SoundManager.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
+#include "library/dev/src/gui/Registration.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace {
 

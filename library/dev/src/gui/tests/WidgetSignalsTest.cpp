@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "gui/Widget.h"
-#include "gui/XMLVocabulary.h"
-#include "support/LuaWidgetFixture.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "gui/Label.h"
-#include "gui/ProgressBar.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaState.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/ProgressBar.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The "GUI" Lua table: the root stack from scripts and the mouse position.
 #include <gtest/gtest.h>
 
-#include "gui/Frame.h"
-#include "gui/WindowHandler.h"
-#include "support/LuaWidgetFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

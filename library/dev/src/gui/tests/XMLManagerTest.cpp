@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/Container.h"
-#include "gui/Dialog.h"
-#include "gui/Frame.h"
-#include "gui/Label.h"
-#include "gui/ParsedXML.h"
-#include "gui/ProgressBar.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "testsupport/LogCapture.h"
-#include "luaplus/LuaState.h"
-#include "sys/GarbageCollector.h"
-#include "testsupport/TempDir.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/ProgressBar.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

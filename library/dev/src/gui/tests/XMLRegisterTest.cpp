@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/ResourceFileHandler.h"
-#include "gui/WidgetRegister.h"
-#include "support/NamedSound.h"
-#include "support/ScreenFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/tests/support/NamedSound.h"
+#include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

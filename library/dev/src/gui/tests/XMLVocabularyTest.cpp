@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
 
 namespace {
 

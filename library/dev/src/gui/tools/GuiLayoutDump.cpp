@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/ParsedXML.h"
-#include "gui/RenderParameters.h"
-#include "gui/Root.h"
-#include "gui/Widget.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "sys/CommandLine.h"
-#include "xml/Document.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/gui/Root.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/xml/Document.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/ResourceFileHandler.h"
-#include "gui/Style.h"
-#include "gui/TextureProperties.h"
-#include "gui/WindowHandler.h"
-#include "sys/CommandLine.h"
+#include "library/dev/src/gui/ResourceFileHandler.h"
+#include "library/dev/src/gui/Style.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 const char* const kUsage = "usage: gui-qrc-dump FILE.qrc\n";
 

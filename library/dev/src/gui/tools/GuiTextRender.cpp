@@ -21,21 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/Image.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gui/AbstractFont.h"
-#include "gui/BidiLayout.h"
-#include "gui/FontHandler.h"
-#include "gui/FreeTypeManager.h"
-#include "gui/RenderParameters.h"
-#include "sys/CommandLine.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Unicode.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gui/AbstractFont.h"
+#include "library/dev/src/gui/BidiLayout.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/gui/FreeTypeManager.h"
+#include "library/dev/src/gui/RenderParameters.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace {
 

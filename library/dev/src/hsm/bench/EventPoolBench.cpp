@@ -6,12 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "hsm/Event.h"
-#include "hsm/EventDef.h"
-#include "hsm/EventDefManager.h"
-#include "luaplus/LuaState.h"
-#include "sys/Time.h"
-#include "sys/TimeModifier.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 namespace {
 

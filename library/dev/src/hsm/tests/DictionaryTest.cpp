@@ -1,4 +1,4 @@
-#include "hsm/Dictionary.h"
+#include "library/dev/src/hsm/Dictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "hsm/Dispatcher.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "hsm/tests/support/MachineSupport.h"
-#include "luaplus/LuaException.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/hsm/tests/support/MachineSupport.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

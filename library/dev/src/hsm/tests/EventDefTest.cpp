@@ -1,14 +1,14 @@
 // Event types, native creation with its parameter checks, events, the pool.
-#include "hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDef.h"
 
 #include <gtest/gtest.h>
 
-#include "hsm/Dictionary.h"
-#include "hsm/Event.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/EventPool.h"
-#include "hsm/tests/support/HsmTestSupport.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/hsm/Dictionary.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/EventPool.h"
+#include "library/dev/src/hsm/tests/support/HsmTestSupport.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

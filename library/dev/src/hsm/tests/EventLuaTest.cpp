@@ -1,11 +1,11 @@
 // The "Event" table, definition tables, event tables and their holders.
 #include <gtest/gtest.h>
 
-#include "hsm/Event.h"
-#include "hsm/EventDef.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/tests/support/HsmTestSupport.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/tests/support/HsmTestSupport.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

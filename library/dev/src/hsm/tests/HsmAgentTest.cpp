@@ -1,11 +1,11 @@
 // Agents: their construction from an initializer, services and event handling.
 #include <gtest/gtest.h>
 
-#include "hsm/Dispatcher.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "hsm/tests/support/MachineSupport.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/hsm/tests/support/MachineSupport.h"
 
 namespace {
 

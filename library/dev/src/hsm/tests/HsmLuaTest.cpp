@@ -2,14 +2,14 @@
 // neutralised tables and the log switches.
 #include <gtest/gtest.h>
 
-#include "hsm/DispatcherLua.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "hsm/tests/support/MachineSupport.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/hsm/DispatcherLua.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/hsm/tests/support/MachineSupport.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Transition requests, their route and their execution.
 #include <gtest/gtest.h>
 
-#include "hsm/Dispatcher.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/HsmTransition.h"
-#include "hsm/LogSwitches.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "hsm/tests/support/MachineSupport.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/HsmTransition.h"
+#include "library/dev/src/hsm/LogSwitches.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/hsm/tests/support/MachineSupport.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

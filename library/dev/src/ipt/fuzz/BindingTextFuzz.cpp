@@ -6,19 +6,19 @@
 
 #include <log4cxx/logger.h>
 
-#include "ipt/CommandCategory.h"
-#include "ipt/Control.h"
-#include "ipt/Device.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/JoypadDevice.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/Modifier.h"
-#include "ipt/MouseDevice.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/FrameRateTracker.h"
-#include "sys/Log.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/Device.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/JoypadDevice.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/Modifier.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

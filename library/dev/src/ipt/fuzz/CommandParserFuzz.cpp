@@ -10,11 +10,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "sys/Log.h"
-#include "sys/SystemInit.h"
-#include "xml/Parser.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ipt/MouseCursor.h"
-#include "window/CursorImage.h"
-#include "window/MouseServices.h"
+#include "library/dev/src/ipt/MouseCursor.h"
+#include "platform/window/CursorImage.h"
+#include "platform/window/MouseServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandManager.h"
-#include "ipt/CommandParser.h"
-#include "ipt/DeviceManager.h"
-#include "support/TestInput.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Parser.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Commands: activation once a frame, the used marks, the input lock, values.
 #include <gtest/gtest.h>
 
-#include "support/TestInput.h"
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandManager.h"
-#include "ipt/ControlModifiers.h"
-#include "ipt/DeviceManager.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/ControlModifiers.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Controls derived from controls: edges, clicks, conversions, chords.
 #include <gtest/gtest.h>
 
-#include "support/TestInput.h"
-#include "ipt/ControlAdapters.h"
-#include "ipt/DeviceManager.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "library/dev/src/ipt/ControlAdapters.h"
+#include "library/dev/src/ipt/DeviceManager.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "dinput/ScriptedDirectInput.h"
-#include "ipt/Control.h"
-#include "ipt/Win32DeviceManager.h"
-#include "ipt/Win32Joypad.h"
-#include "testsupport/LogCapture.h"
+#include "platform/dinput/ScriptedDirectInput.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/Win32DeviceManager.h"
+#include "library/dev/src/ipt/Win32Joypad.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // counts with the modifiers held.
 #include <gtest/gtest.h>
 
-#include "support/TestInput.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/ControlModifiers.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/Modifier.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/ControlModifiers.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/Modifier.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ipt/Win32Mouse.h"
+#include "library/dev/src/ipt/Win32Mouse.h"
 
 #include <memory>
 #include <string>
@@ -6,21 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseCursor.h"
-#include "ipt/MouseCursorManager.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/Timer.h"
-#include "sys/Window.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WindowPumpHost.h"
-#include "winconst/WinConstants.h"
-#include "window/CursorImage.h"
-#include "window/MouseServices.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseCursor.h"
+#include "library/dev/src/ipt/MouseCursorManager.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/Timer.h"
+#include "library/dev/src/sys/Window.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ManualClock.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
+#include "platform/winconst/WinConstants.h"
+#include "platform/window/CursorImage.h"
+#include "platform/window/MouseServices.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace JAVANETBENCH {
 

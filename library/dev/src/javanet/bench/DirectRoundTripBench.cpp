@@ -19,9 +19,9 @@
 #include <log4cxx/logger.h>
 
 #include "javanet/TestService.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "net/Data.h"
-#include "net/Network.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Network.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <log4cxx/logger.h>
 
 #include "javanet/InventoryService.h"
-#include "net/Message.h"
-#include "javanet/bench/DecodeComparison.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/javanet/bench/DecodeComparison.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "javanet/HighScoreService.h"
 #include "javanet/QuestService.h"
-#include "net/Message.h"
-#include "javanet/bench/DecodeComparison.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/javanet/bench/DecodeComparison.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include <log4cxx/logger.h>
 
 #include "javanet/TestService.h"
-#include "javanet/testing/FakeProxyService.h"
-#include "javanet/testing/ProxyRoad.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/javanet/testing/FakeProxyService.h"
+#include "library/dev/src/javanet/testing/ProxyRoad.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "javanet/buffservice/BuffServiceClient.h"
+#include "library/dev/src/javanet/buffservice/BuffServiceClient.h"
 
 #include <ace/Reactor.h>
 

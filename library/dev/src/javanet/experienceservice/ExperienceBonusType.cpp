@@ -1,4 +1,4 @@
-#include "javanet/experienceservice/ExperienceBonusType.h"
+#include "library/dev/src/javanet/experienceservice/ExperienceBonusType.h"
 
 #include <array>
 

@@ -9,13 +9,13 @@
 
 #include <log4cxx/logger.h>
 
-#include "javanet/buffservice/BuffServiceClient.h"
-#include "javanet/highscoreservice/HighScoreServiceClient.h"
-#include "javanet/questservice/QuestServiceClient.h"
-#include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/PacketQueue.h"
+#include "library/dev/src/javanet/buffservice/BuffServiceClient.h"
+#include "library/dev/src/javanet/highscoreservice/HighScoreServiceClient.h"
+#include "library/dev/src/javanet/questservice/QuestServiceClient.h"
+#include "library/dev/src/javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/PacketQueue.h"
 
 namespace {
 

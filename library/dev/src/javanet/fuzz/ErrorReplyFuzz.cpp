@@ -8,9 +8,9 @@
 #include <log4cxx/logger.h>
 
 #include "javanet/TestService.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/PacketQueue.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/PacketQueue.h"
 
 namespace {
 

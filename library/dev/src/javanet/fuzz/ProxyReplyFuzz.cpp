@@ -10,11 +10,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
 #include "javanet/TestService.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace {
 

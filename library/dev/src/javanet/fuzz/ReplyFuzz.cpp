@@ -13,11 +13,11 @@
 #include <log4cxx/logger.h>
 
 #include "javanet/TestService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/tools/CallCatalog.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/tools/CallCatalog.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "javanet/highscoreservice/HighScoreServiceClient.h"
+#include "library/dev/src/javanet/highscoreservice/HighScoreServiceClient.h"
 
 #include <ace/Reactor.h>
 

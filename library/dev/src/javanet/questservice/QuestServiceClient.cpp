@@ -1,4 +1,4 @@
-#include "javanet/questservice/QuestServiceClient.h"
+#include "library/dev/src/javanet/questservice/QuestServiceClient.h"
 
 #include <ace/Reactor.h>
 

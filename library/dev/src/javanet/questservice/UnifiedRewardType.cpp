@@ -1,4 +1,4 @@
-#include "javanet/questservice/UnifiedRewardType.h"
+#include "library/dev/src/javanet/questservice/UnifiedRewardType.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "javanet/testing/FakeProxyService.h"
+#include "library/dev/src/javanet/testing/FakeProxyService.h"
 
-#include "javanet/ErrorMessageHandler.h"
-#include "javanet/ProxyMessages.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Serializer.h"
-#include "net/ServerNetworkInterface.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ProxyMessages.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
 
 namespace JAVANETTEST {
 

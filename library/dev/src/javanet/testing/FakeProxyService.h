@@ -9,7 +9,7 @@
 
 #include <ace/INET_Addr.h>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 class ACE_Reactor;
 

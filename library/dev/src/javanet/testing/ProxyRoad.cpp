@@ -1,10 +1,10 @@
-#include "javanet/testing/ProxyRoad.h"
+#include "library/dev/src/javanet/testing/ProxyRoad.h"
 
 #include <chrono>
 
 #include <ace/Select_Reactor.h>
 
-#include "javanet/Client.h"
+#include "library/dev/src/javanet/Client.h"
 
 namespace JAVANETTEST {
 

@@ -6,10 +6,10 @@
 
 #include <ace/Reactor.h>
 
-#include "javanet/ClientToProxy.h"
-#include "javanet/testing/FakeProxyService.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/testing/FakeProxyService.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
 
 namespace JavaNET {
 class Client;

@@ -1,10 +1,10 @@
-#include "javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
 
-#include "javanet/Client.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/PacketQueue.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace JAVANETTEST {
 

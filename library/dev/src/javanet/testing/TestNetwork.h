@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "net/Data.h"
-#include "net/Message.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
 
 namespace JavaNET {
 class Client;

@@ -11,16 +11,16 @@
 #include <ace/Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
-#include "javanet/ErrorMessageHandler.h"
-#include "javanet/buffservice/BuffServiceClient.h"
-#include "javanet/highscoreservice/HighScoreServiceClient.h"
-#include "javanet/questservice/QuestServiceClient.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/buffservice/BuffServiceClient.h"
+#include "library/dev/src/javanet/highscoreservice/HighScoreServiceClient.h"
+#include "library/dev/src/javanet/questservice/QuestServiceClient.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientBaseImpl.h"
-#include "javanet/ClientNewImpl.h"
-#include "javanet/ClientToProxy.h"
-#include "javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
 #include "javanet/TestService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
 #include "javanet/TestService.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
-#include "net/testing/ManualClockSource.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
-#include "javanet/JavaNetProtocol.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/JavaNetProtocol.h"
 #include "javanet/TestService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/ProtocolRepository.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
 #include "javanet/TestService.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

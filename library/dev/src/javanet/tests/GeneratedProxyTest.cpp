@@ -6,12 +6,12 @@
 #include <ace/Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
-#include "javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
 #include "javanet/TestService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/testing/ManualTimerClock.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <gtest/gtest.h>
 
-#include "javanet/AvatarHealthNames.h"
+#include "library/dev/src/javanet/AvatarHealthNames.h"
 #include "javanet/AvatarService.h"
 #include "javanet/GoodPackService.h"
 #include "javanet/InventoryService.h"
 #include "javanet/PostalService.h"
-#include "javanet/testing/TestNetwork.h"
-#include "javanet/tools/CallCatalog.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/tools/CallCatalog.h"
 
 namespace {
 

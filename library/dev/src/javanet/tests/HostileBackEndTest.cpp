@@ -18,11 +18,11 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
 #include "javanet/TestService.h"
-#include "javanet/testing/TestNetwork.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

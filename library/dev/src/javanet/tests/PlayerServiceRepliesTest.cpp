@@ -14,11 +14,11 @@
 #include "javanet/AccountService.h"
 #include "javanet/BillingService.h"
 #include "javanet/RankingService.h"
-#include "javanet/TournamentAccessErrors.h"
+#include "library/dev/src/javanet/TournamentAccessErrors.h"
 #include "javanet/TournamentService.h"
 #include "javanet/TricksService.h"
-#include "javanet/testing/TestNetwork.h"
-#include "javanet/tools/CallCatalog.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/tools/CallCatalog.h"
 
 namespace {
 

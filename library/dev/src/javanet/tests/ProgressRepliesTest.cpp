@@ -12,14 +12,14 @@
 #include "javanet/ExperienceService.h"
 #include "javanet/HighScoreService.h"
 #include "javanet/QuestService.h"
-#include "javanet/RequestManager.h"
+#include "library/dev/src/javanet/RequestManager.h"
 #include "javanet/TrainingMachinesService.h"
-#include "javanet/experienceservice/ExperienceBonusType.h"
-#include "javanet/questservice/QuestServiceClient.h"
-#include "javanet/questservice/UnifiedRewardType.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/experienceservice/ExperienceBonusType.h"
+#include "library/dev/src/javanet/questservice/QuestServiceClient.h"
+#include "library/dev/src/javanet/questservice/UnifiedRewardType.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
 
 namespace {
 

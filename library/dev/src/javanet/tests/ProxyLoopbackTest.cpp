@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "javanet/TestService.h"
-#include "javanet/testing/FakeProxyService.h"
-#include "javanet/testing/ProxyRoad.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/testing/FakeProxyService.h"
+#include "library/dev/src/javanet/testing/ProxyRoad.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

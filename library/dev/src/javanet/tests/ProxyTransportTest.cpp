@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/ClientToProxy.h"
-#include "javanet/ProxyMessages.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/ProxyMessages.h"
 #include "javanet/TestService.h"
-#include "javanet/testing/FakeProxyService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/testing/FakeProxyService.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "javanet/ClientBaseImpl.h"
-#include "javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
 #include "javanet/PlumoraService.h"
-#include "javanet/ReplyReaders.h"
-#include "javanet/RequestManager.h"
+#include "library/dev/src/javanet/ReplyReaders.h"
+#include "library/dev/src/javanet/RequestManager.h"
 #include "javanet/TestService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/testing/ManualClockSource.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "javanet/AvatarService.h"
 #include "javanet/BillingService.h"
 #include "javanet/ClientDataBackupService.h"
-#include "javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
 #include "javanet/ClubTreeService.h"
 #include "javanet/ClubsService.h"
-#include "javanet/ErrorMessageHandler.h"
+#include "library/dev/src/javanet/ErrorMessageHandler.h"
 #include "javanet/ExperienceService.h"
 #include "javanet/GoodPackService.h"
 #include "javanet/InventoryService.h"
@@ -35,9 +35,9 @@
 #include "javanet/TokenService.h"
 #include "javanet/TournamentService.h"
 #include "javanet/TricksService.h"
-#include "javanet/tests/support/RecordingListener.h"
-#include "javanet/testing/TestNetwork.h"
-#include "net/testing/ManualTimerClock.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <gtest/gtest.h>
 
-#include "javanet/testing/TestNetwork.h"
-#include "javanet/tools/CallCatalog.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "library/dev/src/javanet/tools/CallCatalog.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "javanet/tools/CallCatalog.h"
+#include "library/dev/src/javanet/tools/CallCatalog.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "javanet/Client.h"
+#include "library/dev/src/javanet/Client.h"
 
 class ACE_Reactor;
 

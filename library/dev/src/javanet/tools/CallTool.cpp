@@ -21,13 +21,13 @@
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "javanet/testing/FakeProxyService.h"
-#include "javanet/testing/ProxyRoad.h"
-#include "javanet/tools/CallCatalog.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "sys/CommandLine.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/testing/FakeProxyService.h"
+#include "library/dev/src/javanet/testing/ProxyRoad.h"
+#include "library/dev/src/javanet/tools/CallCatalog.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 namespace {
 

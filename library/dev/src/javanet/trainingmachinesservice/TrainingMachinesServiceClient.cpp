@@ -1,4 +1,4 @@
-#include "javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
+#include "library/dev/src/javanet/trainingmachinesservice/TrainingMachinesServiceClient.h"
 
 #include <ace/Reactor.h>
 

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
 
 namespace {
 

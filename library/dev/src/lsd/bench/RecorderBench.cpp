@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "lsd/Recorder.h"
+#include "library/dev/src/lsd/Recorder.h"
 
 namespace {
 

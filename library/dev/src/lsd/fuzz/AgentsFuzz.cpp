@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "lsd/Element.h"
-#include "lsd/EltDef.h"
-#include "lsd/Factory.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/Parameters.h"
-#include "luaplus/LuaState.h"
-#include "renderer/SceneGraph.h"
-#include "testsupport/FuzzInputFile.h"
-#include "../tests/support/TestLoaderInformation.h"
-#include "xml/Parser.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/renderer/SceneGraph.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

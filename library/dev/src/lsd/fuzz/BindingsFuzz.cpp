@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lsd/CustomCommands.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/Parameters.h"
-#include "testsupport/FuzzInputFile.h"
-#include "../tests/support/TestLoaderInformation.h"
+#include "library/dev/src/lsd/CustomCommands.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "testsupport/FuzzInputFile.h"
-#include "xml/Parser.h"
-#include "../tests/support/ContentListStub.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/lsd/tests/support/ContentListStub.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/MotionPathManager.h"
-#include "lsd/Parameters.h"
-#include "testsupport/FuzzInputFile.h"
-#include "../tests/support/TestLoaderInformation.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/MotionPathManager.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/EltDef.h"
-#include "lsd/EltDefManager.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/Parameters.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/FuzzInputFile.h"
-#include "../tests/support/TestLoaderInformation.h"
-#include "xml/Parser.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

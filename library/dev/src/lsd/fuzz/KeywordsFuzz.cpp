@@ -9,15 +9,15 @@
 
 #include <lua.hpp>
 
-#include "lsd/AttributeHolder.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/KeywordConfiguration.h"
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/Parameters.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/FuzzInputFile.h"
-#include "../tests/support/TestLoaderInformation.h"
-#include "xml/Parser.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

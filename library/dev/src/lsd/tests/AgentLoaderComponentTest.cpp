@@ -1,35 +1,35 @@
 // Body parts of non-player agents: loaded when drawn, unloaded after 30 s
 // undrawn, overridden by scripts, over a doll the test writes.
-#include "lsd/AgentLoaderComponent.h"
+#include "library/dev/src/lsd/AgentLoaderComponent.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cosplay/Doll.h"
-#include "cosplay/DollManager.h"
-#include "cosplay/Slots.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "lsd/ModelDef.h"
-#include "lsd/ModelDoll.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/ModelManager.h"
-#include "renderer/RenderEngine.h"
-#include "support/ElementFixtures.h"
-#include "support/ModelFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/cosplay/Doll.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/cosplay/Slots.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "library/dev/src/lsd/ModelDoll.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/ModelFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

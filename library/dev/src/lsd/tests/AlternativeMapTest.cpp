@@ -1,4 +1,4 @@
-#include "lsd/AlternativeMap.h"
+#include "library/dev/src/lsd/AlternativeMap.h"
 
 #include <memory>
 #include <string>
@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/KeywordsSetManager.h"
-#include "mdl/Model.h"
-#include "support/ModelFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/lsd/tests/support/ModelFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

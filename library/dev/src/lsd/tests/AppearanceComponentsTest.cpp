@@ -1,5 +1,5 @@
 // Twinkling colours, fading near the camera and textures from an address.
-#include "lsd/AppearanceComponents.h"
+#include "library/dev/src/lsd/AppearanceComponents.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,21 +9,21 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/Sphere.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/TextureLoadingThread.h"
-#include "gaf/DownloadMemoryCache.h"
-#include "gaf/DownloadResult.h"
-#include "gaf/tests/support/DownloadTestSupport.h"
-#include "gaf/tests/support/LoopbackHttpServer.h"
-#include "lsd/AttributeKeys.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/gaf/DownloadMemoryCache.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

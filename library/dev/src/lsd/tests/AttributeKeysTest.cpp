@@ -1,14 +1,14 @@
-#include "lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeHolder.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
 // The name billboard, chat balloon and player icon above an element.
-#include "lsd/BillboardComponent.h"
+#include "library/dev/src/lsd/BillboardComponent.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/FontHandler.h"
-#include "lsd/Parameters.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "renderer/RenderEngine.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

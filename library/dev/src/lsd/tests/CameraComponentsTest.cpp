@@ -1,16 +1,16 @@
 // Elements carried by or turned to the camera, and heads that look at the
 // local player.
-#include "lsd/CameraComponents.h"
+#include "library/dev/src/lsd/CameraComponents.h"
 
 #include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeKeys.h"
-#include "spm/Mtx3.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/spm/Mtx3.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

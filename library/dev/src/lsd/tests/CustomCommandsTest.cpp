@@ -1,17 +1,17 @@
-#include "lsd/CustomCommands.h"
+#include "library/dev/src/lsd/CustomCommands.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ipt/CommandManager.h"
-#include "ipt/CommandParser.h"
-#include "lsd/GameCommandCustomization.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/ipt/CommandManager.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/lsd/GameCommandCustomization.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

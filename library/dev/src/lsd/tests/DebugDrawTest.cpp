@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/BatchRenderer.h"
-#include "lsd/Element.h"
-#include "lsd/EltDef.h"
-#include "lsd/Level.h"
-#include "lsd/PhysicElement.h"
-#include "lsd/TriggerComponents.h"
-#include "phy/Actor.h"
-#include "phy/PhysicManager.h"
-#include "support/ElementFixtures.h"
-#include "support/TestLoaderInformation.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/TriggerComponents.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 
 namespace {
 

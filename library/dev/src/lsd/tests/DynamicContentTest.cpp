@@ -11,18 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/tests/support/DownloadTestSupport.h"
-#include "gaf/tests/support/LoopbackHttpServer.h"
-#include "lsd/DynamicContent.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "phy/ElementDefSerializer.h"
-#include "sys/Md5.h"
-#include "sys/Time.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "support/ContentListStub.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/lsd/DynamicContent.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/sys/Md5.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/lsd/tests/support/ContentListStub.h"
 
 namespace {
 

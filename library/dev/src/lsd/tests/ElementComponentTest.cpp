@@ -1,8 +1,8 @@
 // The element's component list: priority order, creation from attributes
 // once per name, and what a reset keeps.
-#include "lsd/ElementComponent.h"
-#include "lsd/PathComponents.h"
-#include "lsd/TriggerComponents.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/lsd/PathComponents.h"
+#include "library/dev/src/lsd/TriggerComponents.h"
 
 #include <memory>
 #include <string>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeKeys.h"
-#include "lsd/Element.h"
-#include "support/ElementFixtures.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The element display: framing by the bounding sphere, turning, animating,
 // its Lua face and registration, and elements that go while shown.
-#include "lsd/ElementDisplay.h"
+#include "library/dev/src/lsd/ElementDisplay.h"
 
 #include <cmath>
 #include <functional>
@@ -9,16 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/Sphere.h"
-#include "gui/WidgetRegister.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/ElementComponent.h"
-#include "lsd/ElementLua.h"
-#include "lua/GlobalState.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/ElementFixtures.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
 
 namespace {
 

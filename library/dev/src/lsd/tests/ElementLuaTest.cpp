@@ -1,4 +1,4 @@
-#include "lsd/ElementLua.h"
+#include "library/dev/src/lsd/ElementLua.h"
 
 #include <memory>
 #include <string>
@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

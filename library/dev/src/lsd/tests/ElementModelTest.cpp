@@ -1,22 +1,22 @@
 // What the element asks of its model's instance: custom-event times and the
 // extent of its bodies.
-#include "lsd/Element.h"
+#include "library/dev/src/lsd/Element.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "lsd/AbstractModel.h"
-#include "lsd/Model.h"
-#include "lsd/ModelDef.h"
-#include "mdl/Model.h"
-#include "renderer/RenderEngine.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "support/ElementFixtures.h"
-#include "support/ModelFixtures.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Model.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/ModelFixtures.h"
 
 namespace {
 

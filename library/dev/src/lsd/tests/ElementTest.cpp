@@ -1,4 +1,4 @@
-#include "lsd/Element.h"
+#include "library/dev/src/lsd/Element.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,19 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/TextureLoadingThread.h"
-#include "lsd/ElementComponent.h"
-#include "lsd/PathComponents.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/AnimationMixer.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/lsd/PathComponents.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "lsd/EltDef.h"
-#include "lsd/EltDefManager.h"
-#include "lsd/Factory.h"
-#include "lsd/LevelInitializer.h"
-#include "luaplus/LuaState.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lsd/LevelInitializer.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/EltDef.h"
-#include "lsd/EltDefManager.h"
-#include "lsd/ModelDef.h"
-#include "luaplus/LuaState.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "lsd/EngineGameCameraMovement.h"
+#include "library/dev/src/lsd/EngineGameCameraMovement.h"
 
 #include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "camera/CameraDirector.h"
-#include "camera/Cameraman.h"
-#include "lsd/Player.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "spm/CameraNode.h"
-#include "support/ElementFixtures.h"
+#include "library/dev/src/camera/CameraDirector.h"
+#include "library/dev/src/camera/Cameraman.h"
+#include "library/dev/src/lsd/Player.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
 
 namespace {
 

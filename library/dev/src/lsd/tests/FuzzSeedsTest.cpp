@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeHolder.h"
-#include "lsd/CustomCommands.h"
-#include "lsd/DefinitionXmlLoader.h"
-#include "lsd/EltDef.h"
-#include "lsd/EltDefManager.h"
-#include "lsd/KeywordConfiguration.h"
-#include "lsd/MotionPathManager.h"
-#include "luaplus/LuaState.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/CustomCommands.h"
+#include "library/dev/src/lsd/DefinitionXmlLoader.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/EltDefManager.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
+#include "library/dev/src/lsd/MotionPathManager.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "lsd/GameComputations.h"
+#include "library/dev/src/lsd/GameComputations.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "../../gaf/tests/support/EngineFixture.h"
-#include "gaf/State.h"
-#include "lsd/AttributeHolder.h"
-#include "support/TestLoaderInformation.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/gaf/State.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

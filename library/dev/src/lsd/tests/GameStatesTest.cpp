@@ -8,16 +8,16 @@
 #include <gc/gc.h>
 #endif
 
-#include "dpy/TextureLoadingThread.h"
-#include "lsd/FullScreenFader.h"
-#include "lsd/GameStates.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/Parameters.h"
-#include "luaplus/LuaState.h"
-#include "sys/GarbageCollector.h"
-#include "support/ElementFixtures.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/lsd/FullScreenFader.h"
+#include "library/dev/src/lsd/GameStates.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 
-#include "cosplay/DollManager.h"
-#include "gaf/GameEngine.h"
-#include "lsd/DynamicContent.h"
-#include "lsd/Initializer.h"
-#include "lsd/Parameters.h"
-#include "phy/ElementDefSerializer.h"
-#include "phy/PhysicManager.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/lsd/DynamicContent.h"
+#include "library/dev/src/lsd/Initializer.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "lsd/KeywordConfiguration.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeHolder.h"
-#include "luaplus/LuaState.h"
-#include "support/TestLoaderInformation.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

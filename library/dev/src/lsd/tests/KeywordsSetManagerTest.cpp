@@ -1,6 +1,6 @@
 // Keyword words, the pushed keyword stack, the keyword condition, the
 // element's keyword evaluation and the two animation components.
-#include "lsd/KeywordsSetManager.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
 
 #include <memory>
 #include <stdexcept>
@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeHolder.h"
-#include "lsd/ElementComponent.h"
-#include "lsd/ElementKeywordSetHolder.h"
-#include "lsd/KeywordConfiguration.h"
-#include "luaplus/LuaState.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lsd/AttributeHolder.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/lsd/ElementKeywordSetHolder.h"
+#include "library/dev/src/lsd/KeywordConfiguration.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/EltDef.h"
-#include "lsd/Level.h"
-#include "lsd/PhysicElement.h"
-#include "phy/PhysicManager.h"
-#include "support/ElementFixtures.h"
-#include "support/TestLoaderInformation.h"
-#include "ipt/CommandCategory.h"
-#include "sys/Time.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

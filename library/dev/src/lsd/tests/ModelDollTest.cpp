@@ -1,31 +1,31 @@
 // The doll model: loading, body colours by pass, picking on the root, slot
 // colours and a new root, over doll and model files the test writes.
-#include "lsd/ModelDoll.h"
+#include "library/dev/src/lsd/ModelDoll.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cosplay/Doll.h"
-#include "cosplay/DollManager.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "lsd/Element.h"
-#include "lsd/ModelDef.h"
-#include "lsd/Parameters.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/ModelManager.h"
-#include "renderer/RenderEngine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "support/ModelFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/cosplay/Doll.h"
+#include "library/dev/src/cosplay/DollManager.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/lsd/tests/support/ModelFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The model interface's defaults, the single model's animation step and
 // hooks, the composite model and the model definitions.
-#include "lsd/Model.h"
+#include "library/dev/src/lsd/Model.h"
 
 #include <list>
 #include <memory>
@@ -9,23 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/AABox.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "lsd/CompositeModel.h"
-#include "lsd/Element.h"
-#include "lsd/KeywordsSetManager.h"
-#include "lsd/ModelDef.h"
-#include "lsd/Parameters.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/Model.h"
-#include "mdl/ModelManager.h"
-#include "renderer/EffectPlayer.h"
-#include "support/ElementFixtures.h"
-#include "support/ModelFixtures.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/lsd/CompositeModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/KeywordsSetManager.h"
+#include "library/dev/src/lsd/ModelDef.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/renderer/EffectPlayer.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/ModelFixtures.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

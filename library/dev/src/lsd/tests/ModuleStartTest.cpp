@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/InitializerFactory.h"
-#include "gaf/Starter.h"
-#include "lsd/Factory.h"
-#include "lsd/GameEngine.h"
-#include "lsd/GameStates.h"
-#include "lsd/Initializer.h"
-#include "lsd/Level.h"
-#include "lsd/LevelEngine.h"
-#include "lsd/Parameters.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WindowPumpHost.h"
+#include "library/dev/src/gaf/InitializerFactory.h"
+#include "library/dev/src/gaf/Starter.h"
+#include "library/dev/src/lsd/Factory.h"
+#include "library/dev/src/lsd/GameEngine.h"
+#include "library/dev/src/lsd/GameStates.h"
+#include "library/dev/src/lsd/Initializer.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/LevelEngine.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WindowPumpHost.h"
 
 namespace {
 

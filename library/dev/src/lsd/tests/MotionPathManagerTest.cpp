@@ -1,15 +1,15 @@
-#include "lsd/MotionPathManager.h"
+#include "library/dev/src/lsd/MotionPathManager.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/BatchRenderer.h"
-#include "spm/PathTrackSerialization.h"
-#include "support/TestLoaderInformation.h"
-#include "sys/ArchiveSerialization.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/spm/PathTrackSerialization.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "lsd/AbstractModel.h"
-#include "lsd/AbstractModelDef.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/AbstractModelDef.h"
 
 #include <list>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spm/TNode.h"
+#include "library/dev/src/spm/TNode.h"
 
 namespace {
 

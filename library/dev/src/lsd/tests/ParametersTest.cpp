@@ -1,4 +1,4 @@
-#include "lsd/Parameters.h"
+#include "library/dev/src/lsd/Parameters.h"
 
 #include <new>
 #include <string>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

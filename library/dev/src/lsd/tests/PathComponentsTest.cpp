@@ -1,6 +1,6 @@
 // Path followers: game-time synchronised loops, placement along the curve and
 // the scripted walk's tags.
-#include "lsd/PathComponents.h"
+#include "library/dev/src/lsd/PathComponents.h"
 
 #include <memory>
 #include <set>
@@ -9,29 +9,29 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Core.h"
-#include "gaf/tests/support/TestInitializer.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/SoundComponents.h"
-#include "lsd/MotionPathManager.h"
-#include "lua/GlobalState.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/Emitter.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "spm/PathTrackSerialization.h"
-#include "support/ElementFixtures.h"
-#include "support/TestLoaderInformation.h"
-#include "sys/ArchiveSerialization.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/SoundComponents.h"
+#include "library/dev/src/lsd/MotionPathManager.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/spm/PathTrackSerialization.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace {
 

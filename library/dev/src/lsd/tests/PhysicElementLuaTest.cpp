@@ -1,21 +1,21 @@
-#include "lsd/PhysicElement.h"
+#include "library/dev/src/lsd/PhysicElement.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "lsd/EltDef.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/PhysicManager.h"
-#include "support/ElementFixtures.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lsd/PhysicElement.h"
+#include "library/dev/src/lsd/PhysicElement.h"
 
 #include <list>
 #include <map>
@@ -8,22 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/ElementComponent.h"
-#include "lsd/Level.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "phy/Actor.h"
-#include "phy/ActorDef.h"
-#include "phy/Element.h"
-#include "phy/ElementDef.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/PhysicManager.h"
-#include "support/ElementFixtures.h"
-#include "support/TestLoaderInformation.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/ElementComponent.h"
+#include "library/dev/src/lsd/Level.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

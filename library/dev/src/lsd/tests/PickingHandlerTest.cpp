@@ -1,4 +1,4 @@
-#include "lsd/PickingHandler.h"
+#include "library/dev/src/lsd/PickingHandler.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The local player: highlighting, clicks through "PlayerClick", the click
 // and listener components on the player's element.
-#include "lsd/Player.h"
+#include "library/dev/src/lsd/Player.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,23 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "ipt/Command.h"
-#include "ipt/CommandCategory.h"
-#include "ipt/CommandParser.h"
-#include "ipt/tests/support/TestInput.h"
-#include "lsd/AttributeKeys.h"
-#include "lsd/ElementLua.h"
-#include "lsd/PickingHandler.h"
-#include "lua/GlobalState.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/ElementFixtures.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/ipt/Command.h"
+#include "library/dev/src/ipt/CommandCategory.h"
+#include "library/dev/src/ipt/CommandParser.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lsd/ElementLua.h"
+#include "library/dev/src/lsd/PickingHandler.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -22,10 +22,10 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-#include "dpy/Image.h"
-#include "lsd/Recorder.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/lsd/Recorder.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Rendezvous counts, parameters, cancellation and calls after completion,
 // driven from Lua as scripts use them.
-#include "lsd/RendezVousLua.h"
+#include "library/dev/src/lsd/RendezVousLua.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gui/TextureHandler.h"
-#include "lsd/Element.h"
-#include "lsd/Screenshot.h"
-#include "lsd/Transform.h"
-#include "luaplus/LuaState.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/Screenshot.h"
+#include "library/dev/src/lsd/Transform.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

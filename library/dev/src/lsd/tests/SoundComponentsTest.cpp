@@ -1,6 +1,6 @@
 // Element sound sources, the ambient sound's range switching and the
 // listener that follows an element, over OpenAL's null output.
-#include "lsd/SoundComponents.h"
+#include "library/dev/src/lsd/SoundComponents.h"
 
 #include <AL/al.h>
 
@@ -10,17 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "lsd/AttributeKeys.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/Emitter.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "support/ElementFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lsd/AttributeKeys.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "gaf/tests/support/DownloadTestSupport.h"
-#include "gaf/tests/support/LoopbackHttpServer.h"
-#include "gui/TextureHandler.h"
-#include "gui/TextureProperties.h"
-#include "lsd/AsyncTextureUploader.h"
-#include "lsd/UploadTask.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
+#include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/TextureProperties.h"
+#include "library/dev/src/lsd/AsyncTextureUploader.h"
+#include "library/dev/src/lsd/UploadTask.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

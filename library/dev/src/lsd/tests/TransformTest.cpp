@@ -1,4 +1,4 @@
-#include "lsd/Transform.h"
+#include "library/dev/src/lsd/Transform.h"
 
 #include <gtest/gtest.h>
 

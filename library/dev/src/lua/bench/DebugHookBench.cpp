@@ -6,8 +6,8 @@
 
 #include <lua.hpp>
 
-#include "lua/DebugServer.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/lua/DebugServer.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

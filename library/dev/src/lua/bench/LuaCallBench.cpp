@@ -14,10 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lua/Functions.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
+#include "library/dev/src/lua/Functions.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
 
 namespace {
 

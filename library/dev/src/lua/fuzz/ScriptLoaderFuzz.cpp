@@ -6,8 +6,8 @@
 
 #include <lua.hpp>
 
-#include "lua/ScriptLoader.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/lua/ScriptLoader.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 
 #include <lua.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaKind.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LUATEST {
 

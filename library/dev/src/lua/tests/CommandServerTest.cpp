@@ -1,4 +1,4 @@
-#include "lua/CommandServer.h"
+#include "library/dev/src/lua/CommandServer.h"
 
 #include <chrono>
 #include <memory>
@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "support/ConsoleClient.h"
-#include "testsupport/Descriptors.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WaitUntil.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lua/tests/support/ConsoleClient.h"
+#include "library/dev/src/testsupport/Descriptors.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

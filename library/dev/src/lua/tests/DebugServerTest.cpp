@@ -1,4 +1,4 @@
-#include "lua/DebugServer.h"
+#include "library/dev/src/lua/DebugServer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -15,13 +15,13 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "support/ConsoleClient.h"
-#include "support/ScriptTest.h"
-#include "testsupport/Descriptors.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/lua/tests/support/ConsoleClient.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/testsupport/Descriptors.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

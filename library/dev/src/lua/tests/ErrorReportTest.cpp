@@ -1,14 +1,14 @@
-#include "lua/ErrorReport.h"
+#include "library/dev/src/lua/ErrorReport.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "support/ScriptTest.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

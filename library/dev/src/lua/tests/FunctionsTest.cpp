@@ -1,4 +1,4 @@
-#include "lua/Functions.h"
+#include "library/dev/src/lua/Functions.h"
 
 #include <cmath>
 #include <set>
@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "support/ScriptTest.h"
-#include "sys/Log.h"
-#include "sys/Random.h"
-#include "sys/SystemInit.h"
-#include "sys/Unicode.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/sys/Unicode.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

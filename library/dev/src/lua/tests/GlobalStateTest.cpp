@@ -1,4 +1,4 @@
-#include "lua/GlobalState.h"
+#include "library/dev/src/lua/GlobalState.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,16 +12,16 @@
 #include <gc/gc.h>
 #endif
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaObject.h"
-#include "support/ScriptTest.h"
-#include "sys/GarbageCollector.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 namespace {
 

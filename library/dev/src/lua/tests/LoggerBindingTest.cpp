@@ -1,14 +1,14 @@
-#include "lua/LoggerBinding.h"
+#include "library/dev/src/lua/LoggerBinding.h"
 
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "support/ScriptTest.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

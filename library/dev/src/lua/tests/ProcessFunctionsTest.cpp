@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "support/ScriptTest.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "lua/ScriptValues.h"
+#include "library/dev/src/lua/ScriptValues.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "luaplus/LuaException.h"
-#include "support/ScriptTest.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "platform/luaplus/LuaException.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

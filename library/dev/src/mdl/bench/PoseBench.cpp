@@ -15,13 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dpy/NullRenderer.h"
-#include "dpy/VertexBufferBlender.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/PostureClip.h"
-#include "mdl/Skeleton.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/VertexBufferBlender.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/Skeleton.h"
 
 namespace {
 

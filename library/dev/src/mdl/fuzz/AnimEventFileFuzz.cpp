@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "mdl/AnimEvent.h"
-#include "mdl/AnimEventLoader.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/AnimEventLoader.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

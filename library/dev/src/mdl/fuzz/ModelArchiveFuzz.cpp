@@ -12,20 +12,20 @@
 
 #include <log4cxx/logger.h>
 
-#include "dpy/Core.h"
-#include "dpy/Mesh.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/AbstractClip.h"
-#include "mdl/ModelDef.h"
-#include "mdl/PostureClip.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
-#include "mdl/Skin.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/AbstractClip.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/mdl/Skin.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

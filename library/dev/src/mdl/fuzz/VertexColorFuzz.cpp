@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/VertexBuffer.h"
-#include "mdl/VertexColorMapper.h"
-#include "testsupport/FuzzInputFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/mdl/VertexColorMapper.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,16 +1,16 @@
 // Event files beside animations: their archive kinds and broken files.
-#include "mdl/AnimEventLoader.h"
+#include "library/dev/src/mdl/AnimEventLoader.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "mdl/AnimEvent.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

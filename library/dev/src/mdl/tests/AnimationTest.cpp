@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "mdl/AnimEvent.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/AnimationPlayer.h"
-#include "mdl/EventLauncher.h"
-#include "mdl/Model.h"
-#include "mdl/PostureClip.h"
-#include "mdl/Skeleton.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/AnimationPlayer.h"
+#include "library/dev/src/mdl/EventLauncher.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

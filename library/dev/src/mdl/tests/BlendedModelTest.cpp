@@ -1,20 +1,20 @@
 // Blended model definitions: geometries mixed per tenth of weight.
-#include "mdl/BlendedModelDef.h"
+#include "library/dev/src/mdl/BlendedModelDef.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "dpy/Mesh.h"
-#include "dpy/VertexBuffer.h"
-#include "dpy/VertexBufferBlender.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/MeshBlending.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/dpy/VertexBufferBlender.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/MeshBlending.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The clip classes in model and animation archives.
-#include "mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
 
 #include <fstream>
 #include <sstream>
@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "mdl/AnimEvent.h"
-#include "mdl/ModelDef.h"
-#include "mdl/PostureClip.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

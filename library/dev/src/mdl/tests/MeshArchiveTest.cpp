@@ -1,5 +1,5 @@
 // Meshes as model archives store them, and the streams bound after a read.
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <cstring>
 #include <fstream>
@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Mesh.h"
-#include "dpy/MeshSerialization.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/MeshSerialization.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

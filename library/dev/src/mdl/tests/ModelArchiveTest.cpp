@@ -1,4 +1,4 @@
-#include "mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
 
 #include <unistd.h>
 
@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/Sphere.h"
-#include "dpy/Mesh.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
-#include "mdl/Skin.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/mdl/Skin.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

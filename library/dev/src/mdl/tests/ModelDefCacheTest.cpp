@@ -1,4 +1,4 @@
-#include "mdl/ModelDefCache.h"
+#include "library/dev/src/mdl/ModelDefCache.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,16 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "mdl/ArchiveItem.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/ModelManager.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/ModelManager.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ManualClock.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mdl/Model.h"
+#include "library/dev/src/mdl/Model.h"
 
 #include <map>
 #include <string>
@@ -6,23 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/BatchRenderer.h"
-#include "dpy/Core.h"
-#include "dpy/Mesh.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/TextureHandler.h"
-#include "ipt/DeviceManager.h"
-#include "ipt/MouseDevice.h"
-#include "mdl/AnimationMixer.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/PostureClip.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
-#include "support/ModelFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/mdl/AnimationMixer.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

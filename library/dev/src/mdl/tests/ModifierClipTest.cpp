@@ -1,6 +1,6 @@
 // Trigger clips, UV-shift clips and their archive forms; event files found
 // beside animations.
-#include "mdl/ModifierClips.h"
+#include "library/dev/src/mdl/ModifierClips.h"
 
 #include <memory>
 #include <string>
@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/ShaderConstants.h"
-#include "mdl/AnimEvent.h"
-#include "mdl/AnimEventLoader.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/Model.h"
-#include "mdl/Shading.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/mdl/AnimEvent.h"
+#include "library/dev/src/mdl/AnimEventLoader.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mdl/Skeleton.h"
+#include "library/dev/src/mdl/Skeleton.h"
 
 #include <memory>
 #include <vector>

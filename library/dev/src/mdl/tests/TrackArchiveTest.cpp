@@ -1,5 +1,5 @@
 // Tracks of animation keys as the animation archives store them.
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <cmath>
 #include <fstream>
@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "mdl/AnimKey.h"
-#include "spm/QuatSerialization.h"
-#include "spm/Track.h"
-#include "spm/TrackSerialization.h"
-#include "spm/V3dSerialization.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/mdl/AnimKey.h"
+#include "library/dev/src/spm/QuatSerialization.h"
+#include "library/dev/src/spm/Track.h"
+#include "library/dev/src/spm/TrackSerialization.h"
+#include "library/dev/src/spm/V3dSerialization.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The levels' baked vertex colours.
-#include "mdl/VertexColorMapper.h"
+#include "library/dev/src/mdl/VertexColorMapper.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/VertexBuffer.h"
-#include "support/ModelFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

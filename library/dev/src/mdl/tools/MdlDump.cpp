@@ -8,12 +8,12 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/patternlayout.h>
 
-#include "dpy/Core.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/ModelDef.h"
-#include "sys/CommandLine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace {
 

@@ -24,20 +24,20 @@
 #include <string>
 #include <vector>
 
-#include "cln/Sphere.h"
-#include "dpy/Core.h"
-#include "dpy/Mesh.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/TextureHandler.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Shading.h"
-#include "spm/V3d.h"
-#include "sys/CommandLine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/TextureHandler.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "msg/achievement/AchLog.h"
+#include "library/dev/src/msg/achievement/AchLog.h"
 
 namespace Achievement {
 

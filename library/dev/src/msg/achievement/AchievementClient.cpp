@@ -1,8 +1,8 @@
-#include "msg/achievement/AchievementClient.h"
+#include "library/dev/src/msg/achievement/AchievementClient.h"
 
-#include "msg/achievement/AchLog.h"
-#include "net/NetworkInterface.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/achievement/AchLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace Achievement {
 

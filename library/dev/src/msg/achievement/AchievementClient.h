@@ -6,7 +6,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace NET {
 class NetworkInterface;

@@ -13,9 +13,9 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Serializer.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "msg/chat/ChatLog.h"
+#include "library/dev/src/msg/chat/ChatLog.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace Chat {
 

@@ -1,8 +1,8 @@
 #include <exception>
 
-#include "msg/chat/ChatLog.h"
-#include "msg/chat/Client.h"
-#include "zonemanagement/Client.h"
+#include "library/dev/src/msg/chat/ChatLog.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace Chat {
 

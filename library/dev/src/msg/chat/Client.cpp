@@ -1,9 +1,9 @@
-#include "msg/chat/Client.h"
+#include "library/dev/src/msg/chat/Client.h"
 
-#include "msg/chat/ChatLog.h"
-#include "net/ClientNetworkInterface.h"
-#include "p2p/P2pClient.h"
-#include "zonemanagement/Client.h"
+#include "library/dev/src/msg/chat/ChatLog.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace Chat {
 

@@ -8,9 +8,9 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace NET {
 class ClientNetworkInterface;

@@ -1,4 +1,4 @@
-#include "msg/exchange/ExcLog.h"
+#include "library/dev/src/msg/exchange/ExcLog.h"
 
 namespace Exchange {
 

@@ -1,7 +1,7 @@
-#include "msg/exchange/ExchangeClient.h"
+#include "library/dev/src/msg/exchange/ExchangeClient.h"
 
-#include "msg/exchange/ExcLog.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/msg/exchange/ExcLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace Exchange {
 

@@ -8,11 +8,11 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "luaplus/LuaKind.h"
-#include "msg/exchange/ExchangeMessages.h"
-#include "net/MessageHandler.h"
-#include "net/Serializer.h"
-#include "net/Timer.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/msg/exchange/ExchangeMessages.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class NetworkInterface;

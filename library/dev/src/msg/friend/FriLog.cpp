@@ -1,4 +1,4 @@
-#include "msg/friend/FriLog.h"
+#include "library/dev/src/msg/friend/FriLog.h"
 
 namespace Friend {
 

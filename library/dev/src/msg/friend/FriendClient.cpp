@@ -1,8 +1,8 @@
-#include "msg/friend/FriendClient.h"
+#include "library/dev/src/msg/friend/FriendClient.h"
 
-#include "msg/friend/FriLog.h"
-#include "net/NetworkInterface.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/friend/FriLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace Friend {
 

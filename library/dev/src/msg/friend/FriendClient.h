@@ -9,9 +9,9 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "net/Data.h"
-#include "net/MessageHandler.h"
-#include "net/Timer.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class NetworkInterface;

@@ -7,10 +7,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "msg/inventory/InventoryClient.h"
-#include "net/Message.h"
-#include "net/testing/FuzzPacket.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/msg/inventory/InventoryClient.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/testing/FuzzPacket.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace {
 

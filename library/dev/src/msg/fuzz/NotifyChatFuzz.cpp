@@ -7,7 +7,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "msg/chat/tests/support/NotifyChatInjection.h"
+#include "library/dev/src/msg/chat/tests/support/NotifyChatInjection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

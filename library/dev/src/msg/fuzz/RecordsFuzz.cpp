@@ -8,12 +8,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "msg/AvatarCreateMessage.h"
-#include "msg/ErrorMessage.h"
-#include "msg/GameServerRecords.h"
-#include "msg/inventory/InventoryMessages.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/msg/GameServerRecords.h"
+#include "library/dev/src/msg/inventory/InventoryMessages.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

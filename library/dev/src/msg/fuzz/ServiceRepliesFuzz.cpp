@@ -10,16 +10,16 @@
 
 #include <log4cxx/logger.h>
 
-#include "msg/achievement/AchievementClient.h"
-#include "msg/exchange/ExchangeClient.h"
-#include "msg/friend/FriendClient.h"
-#include "msg/location/LocationClient.h"
-#include "msg/login/LoginClient.h"
-#include "msg/testing/FakeLoginService.h"
-#include "net/Message.h"
-#include "net/testing/FuzzPacket.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/msg/achievement/AchievementClient.h"
+#include "library/dev/src/msg/exchange/ExchangeClient.h"
+#include "library/dev/src/msg/friend/FriendClient.h"
+#include "library/dev/src/msg/location/LocationClient.h"
+#include "library/dev/src/msg/login/LoginClient.h"
+#include "library/dev/src/msg/testing/FakeLoginService.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/testing/FuzzPacket.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "msg/inventory/InvLog.h"
+#include "library/dev/src/msg/inventory/InvLog.h"
 
 namespace Inventory {
 

@@ -1,7 +1,7 @@
-#include "msg/inventory/InventoryClient.h"
+#include "library/dev/src/msg/inventory/InventoryClient.h"
 
-#include "msg/inventory/InvLog.h"
-#include "net/ClientNetworkInterface.h"
+#include "library/dev/src/msg/inventory/InvLog.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
 
 namespace Inventory {
 namespace Client {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "msg/BaseClient.h"
-#include "msg/ErrorMessage.h"
-#include "msg/inventory/InventoryMessages.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/msg/inventory/InventoryMessages.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace Inventory {
 namespace Client {

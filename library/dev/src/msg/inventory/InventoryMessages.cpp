@@ -1,4 +1,4 @@
-#include "msg/inventory/InventoryMessages.h"
+#include "library/dev/src/msg/inventory/InventoryMessages.h"
 
 namespace Inventory {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "msg/RequestMessage.h"
+#include "library/dev/src/msg/RequestMessage.h"
 
 namespace Inventory {
 

@@ -1,4 +1,4 @@
-#include "msg/location/LocLog.h"
+#include "library/dev/src/msg/location/LocLog.h"
 
 namespace LocationService {
 

@@ -1,9 +1,9 @@
-#include "msg/location/LocationClient.h"
+#include "library/dev/src/msg/location/LocationClient.h"
 
-#include "msg/ZoneCode.h"
-#include "msg/location/LocLog.h"
-#include "msg/location/LocationMessages.h"
-#include "net/NetworkInterface.h"
+#include "library/dev/src/msg/ZoneCode.h"
+#include "library/dev/src/msg/location/LocLog.h"
+#include "library/dev/src/msg/location/LocationMessages.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 namespace LocationService {
 namespace EndClient {

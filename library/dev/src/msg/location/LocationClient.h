@@ -6,9 +6,9 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "msg/BaseClient.h"
-#include "net/MessageHandler.h"
-#include "spm/V3d.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace NET {
 class NetworkInterface;

@@ -1,1 +1,1 @@
-#include "msg/location/LocationMessages.h"
+#include "library/dev/src/msg/location/LocationMessages.h"

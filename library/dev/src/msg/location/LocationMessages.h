@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace LocationServiceMessages {
 

@@ -1,15 +1,15 @@
-#include "msg/login/LoginClient.h"
+#include "library/dev/src/msg/login/LoginClient.h"
 
 #include <cstring>
 
 #include <cryptopp/misc.h>
 #include <cryptopp/secblock.h>
 
-#include "msg/ChannelKind.h"
-#include "msg/login/LoginEncryption.h"
-#include "msg/login/LoginLog.h"
-#include "net/AddressUtils.h"
-#include "net/ClientNetworkInterface.h"
+#include "library/dev/src/msg/ChannelKind.h"
+#include "library/dev/src/msg/login/LoginEncryption.h"
+#include "library/dev/src/msg/login/LoginLog.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
 
 namespace LoginService {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "msg/BaseClient.h"
-#include "msg/login/LoginMessages.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace LoginService {
 

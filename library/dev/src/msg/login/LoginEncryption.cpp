@@ -1,4 +1,4 @@
-#include "msg/login/LoginEncryption.h"
+#include "library/dev/src/msg/login/LoginEncryption.h"
 
 #include <cryptopp/files.h>
 #include <cryptopp/filters.h>
@@ -6,7 +6,7 @@
 #include <cryptopp/osrng.h>
 #include <cryptopp/queue.h>
 
-#include "msg/login/LoginLog.h"
+#include "library/dev/src/msg/login/LoginLog.h"
 
 namespace LoginService {
 

@@ -7,7 +7,7 @@
 
 #include <cryptopp/rsa.h>
 
-#include "net/Data.h"
+#include "library/dev/src/net/Data.h"
 
 namespace LoginService {
 

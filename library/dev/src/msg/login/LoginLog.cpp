@@ -1,4 +1,4 @@
-#include "msg/login/LoginLog.h"
+#include "library/dev/src/msg/login/LoginLog.h"
 
 namespace LoginService {
 

@@ -1,4 +1,4 @@
-#include "msg/login/LoginMessages.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
 
 #include <cryptopp/misc.h>
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace MESSAGE {
 namespace LoginService {

@@ -1,13 +1,13 @@
-#include "msg/testing/FakeLoginService.h"
+#include "library/dev/src/msg/testing/FakeLoginService.h"
 
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/queue.h>
 
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/ServerNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
 
 namespace MSGTEST {
 

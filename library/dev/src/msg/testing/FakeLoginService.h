@@ -9,9 +9,9 @@
 #include <ace/INET_Addr.h>
 #include <cryptopp/rsa.h>
 
-#include "msg/login/LoginMessages.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/login/LoginMessages.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
 
 class ACE_Reactor;
 

@@ -1,6 +1,6 @@
-#include "msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
 
-#include "msg/AvatarCreateMessage.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
 
 #include <cmath>
 #include <limits>
@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "testsupport/LogCapture.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

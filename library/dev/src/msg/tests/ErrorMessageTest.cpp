@@ -1,4 +1,4 @@
-#include "msg/ErrorMessage.h"
+#include "library/dev/src/msg/ErrorMessage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "msg/BaseClient.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "msg/BaseClient.h"
-#include "net/ClientServerNetworkInterface.h"
-#include "net/Network.h"
-#include "net/testing/MainConnectionPump.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/MainConnectionPump.h"
 
 namespace {
 

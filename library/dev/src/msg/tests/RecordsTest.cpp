@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCreateMessage.h"
-#include "msg/ChannelKind.h"
-#include "msg/ClientServiceVersions.h"
-#include "msg/GameServerRecords.h"
-#include "msg/RequestMessage.h"
-#include "net/Serializer.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
+#include "library/dev/src/msg/ChannelKind.h"
+#include "library/dev/src/msg/ClientServiceVersions.h"
+#include "library/dev/src/msg/GameServerRecords.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

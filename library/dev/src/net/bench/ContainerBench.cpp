@@ -13,9 +13,9 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "net/Message.h"
-#include "net/Serializer.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

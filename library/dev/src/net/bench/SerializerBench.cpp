@@ -13,11 +13,11 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "net/Message.h"
-#include "net/Protocol.h"
-#include "net/Serializer.h"
-#include "net/tests/support/WorkedBody.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/tests/support/WorkedBody.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

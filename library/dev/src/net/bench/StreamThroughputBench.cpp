@@ -27,15 +27,15 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/NetLog.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/ServerNetworkInterface.h"
-#include "net/testing/RawReactorPeer.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
+#include "library/dev/src/net/testing/RawReactorPeer.h"
 
 namespace {
 

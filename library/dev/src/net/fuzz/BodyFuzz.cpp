@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "net/Serializer.h"
-#include "net/tests/support/WorkedBody.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/tests/support/WorkedBody.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/Message.h"
-#include "net/Synchronizer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Synchronizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

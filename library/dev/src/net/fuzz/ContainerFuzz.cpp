@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "net/Message.h"
-#include "net/Serializer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/HttpTransportProtocol.h"
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "net/Protocol.h"
+#include "library/dev/src/net/HttpTransportProtocol.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/Protocol.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -15,12 +15,12 @@
 #include <ace/INET_Addr.h>
 #include <log4cxx/logger.h>
 
-#include "net/ClientIdentification.h"
-#include "net/EventHandler.h"
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/Protocol.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Protocol.h"
 
 namespace {
 

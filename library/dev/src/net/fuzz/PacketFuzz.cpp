@@ -8,9 +8,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/Message.h"
-#include "net/NetLog.h"
-#include "net/Protocol.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/Protocol.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/AddressUtils.h"
+#include "library/dev/src/net/AddressUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "net/Data.h"
-#include "net/Message.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
 
 namespace NETTEST {
 

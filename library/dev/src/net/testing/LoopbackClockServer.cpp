@@ -1,13 +1,13 @@
-#include "net/testing/LoopbackClockServer.h"
+#include "library/dev/src/net/testing/LoopbackClockServer.h"
 
 #include <string>
 
-#include "net/ClockSource.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/Synchronizer.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/Synchronizer.h"
 
 namespace NETTEST {
 

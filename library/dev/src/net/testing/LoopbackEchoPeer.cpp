@@ -1,10 +1,10 @@
-#include "net/testing/LoopbackEchoPeer.h"
+#include "library/dev/src/net/testing/LoopbackEchoPeer.h"
 
 #include <cerrno>
 
 #include <ace/Time_Value.h>
 
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace NETTEST {
 

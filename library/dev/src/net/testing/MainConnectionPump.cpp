@@ -1,9 +1,9 @@
-#include "net/testing/MainConnectionPump.h"
+#include "library/dev/src/net/testing/MainConnectionPump.h"
 
 #include <ace/Time_Value.h>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
 
 namespace NETTEST {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/ClockSource.h"
+#include "library/dev/src/net/ClockSource.h"
 
 namespace NETTEST {
 

@@ -1,4 +1,4 @@
-#include "net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
 
 #include <ace/Reactor.h>
 #include <ace/Select_Reactor.h>

@@ -1,4 +1,4 @@
-#include "net/testing/RawReactorPeer.h"
+#include "library/dev/src/net/testing/RawReactorPeer.h"
 
 #include <cerrno>
 #include <cstring>

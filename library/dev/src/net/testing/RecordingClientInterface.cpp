@@ -1,9 +1,9 @@
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 #include <ace/Guard_T.h>
 
-#include "net/ClientIdentification.h"
-#include "net/Data.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/Data.h"
 
 namespace NETTEST {
 

@@ -8,8 +8,8 @@
 
 #include <ace/INET_Addr.h>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
 
 namespace NETTEST {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace NETTEST {
 

@@ -1,4 +1,4 @@
-#include "net/AddressUtils.h"
+#include "library/dev/src/net/AddressUtils.h"
 
 #include <fstream>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
 
 #include <memory>
 #include <string>
@@ -7,13 +7,13 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "net/ConnectionHandler.h"
-#include "net/EventHandler.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/testing/ManualClockSource.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

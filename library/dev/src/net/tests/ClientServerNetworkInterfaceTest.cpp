@@ -1,4 +1,4 @@
-#include "net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
 
 #include <chrono>
 #include <fstream>
@@ -18,19 +18,19 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/Retransmitter.h"
-#include "net/Timer.h"
-#include "net/testing/LoopbackEchoPeer.h"
-#include "net/testing/MainConnectionPump.h"
-#include "net/testing/ManualClockSource.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/Retransmitter.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/net/testing/LoopbackEchoPeer.h"
+#include "library/dev/src/net/testing/MainConnectionPump.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

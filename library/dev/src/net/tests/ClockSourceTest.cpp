@@ -1,4 +1,4 @@
-#include "net/ClockSource.h"
+#include "library/dev/src/net/ClockSource.h"
 
 #include <chrono>
 #include <deque>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/testing/MainConnectionPump.h"
-#include "testsupport/Descriptors.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/MainConnectionPump.h"
+#include "library/dev/src/testsupport/Descriptors.h"
 
 namespace {
 

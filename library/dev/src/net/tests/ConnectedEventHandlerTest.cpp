@@ -1,4 +1,4 @@
-#include "net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,18 +19,18 @@
 #include <ace/SOCK_Stream.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageDescriptions.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/tests/support/ReactorCall.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/tests/support/ReactorCall.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

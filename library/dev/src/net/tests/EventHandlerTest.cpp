@@ -1,4 +1,4 @@
-#include "net/EventHandler.h"
+#include "library/dev/src/net/EventHandler.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,15 +13,15 @@
 #include <ace/SOCK_Dgram.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientIdentification.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/NetworkInterface.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Protocol.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientIdentification.h"
-#include "net/ConnectionHandler.h"
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/NetLog.h"
-#include "net/NetworkInterface.h"
-#include "net/PacketQueue.h"
-#include "net/testing/ManualClockSource.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

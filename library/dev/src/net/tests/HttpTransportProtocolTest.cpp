@@ -1,4 +1,4 @@
-#include "net/HttpTransportProtocol.h"
+#include "library/dev/src/net/HttpTransportProtocol.h"
 
 #include <cstdint>
 #include <memory>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "net/Protocol.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/MCastEventHandler.h"
+#include "library/dev/src/net/MCastEventHandler.h"
 
 #include <chrono>
 #include <functional>
@@ -16,17 +16,17 @@
 #include <ace/SOCK_Dgram_Mcast.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientIdentification.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ClockSource.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/ServerNetworkInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/MessageDescriptions.h"
+#include "library/dev/src/net/MessageDescriptions.h"
 
 #include <atomic>
 #include <map>

@@ -1,4 +1,4 @@
-#include "net/MessageHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 #include <memory>
 #include <stdexcept>
@@ -10,12 +10,12 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "net/MessageDescriptions.h"
-#include "net/NetworkInterface.h"
-#include "net/PacketQueue.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

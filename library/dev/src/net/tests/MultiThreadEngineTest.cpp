@@ -1,4 +1,4 @@
-#include "net/MultiThreadEngine.h"
+#include "library/dev/src/net/MultiThreadEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,15 +15,15 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/NetworkInterface.h"
-#include "net/Timer.h"
-#include "net/tests/support/ReactorCall.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Timer.h"
+#include "library/dev/src/net/tests/support/ReactorCall.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,10 +11,10 @@
 #include <ace/Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ClockSource.h"
-#include "net/Network.h"
-#include "net/NetworkInterface.h"
-#include "net/tests/support/ReactorCall.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/tests/support/ReactorCall.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/NetworkInterface.h"
+#include "library/dev/src/net/NetworkInterface.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,17 +12,17 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientIdentification.h"
-#include "net/EventHandler.h"
-#include "net/Protocol.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageDescriptions.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/PacketQueue.h"
-#include "net/testing/ManualClockSource.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

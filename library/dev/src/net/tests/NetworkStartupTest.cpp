@@ -1,4 +1,4 @@
-#include "net/Network.h"
+#include "library/dev/src/net/Network.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,13 +16,13 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/NetLog.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/SelectReactorInThread.h"
-#include "net/tests/support/ReactorCall.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/NetLog.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/SelectReactorInThread.h"
+#include "library/dev/src/net/tests/support/ReactorCall.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/PacketQueue.h"
+#include "library/dev/src/net/PacketQueue.h"
 
 #include <memory>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "net/testing/ManualClockSource.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/Protocol.h"
+#include "library/dev/src/net/Protocol.h"
 
 #include <cstring>
 #include <memory>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientIdentification.h"
-#include "net/EventHandler.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/NetworkInterface.h"
-#include "net/Protocol.h"
-#include "net/Retransmitter.h"
-#include "net/testing/ManualClockSource.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientIdentification.h"
+#include "library/dev/src/net/EventHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/Retransmitter.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/SelectReactor.h"
+#include "library/dev/src/net/SelectReactor.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
+#include "library/dev/src/net/Message.h"
 
 namespace {
 

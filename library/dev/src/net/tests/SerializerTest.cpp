@@ -1,4 +1,4 @@
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 #include <cstring>
 #include <limits>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "net/tests/support/WorkedBody.h"
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/net/tests/support/WorkedBody.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace {
 

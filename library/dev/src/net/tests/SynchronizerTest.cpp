@@ -11,15 +11,15 @@
 
 #include <ace/SOCK_Dgram.h>
 
-#include "net/ClockSource.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/Synchronizer.h"
-#include "net/testing/LoopbackClockServer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/net/testing/LoopbackClockServer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/Timer.h"
+#include "library/dev/src/net/Timer.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,16 +15,16 @@
 #include <ace/Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/NetworkInterface.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Retransmitter.h"
-#include "net/SelectReactorInThread.h"
-#include "net/testing/ManualClockSource.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/NetworkInterface.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Retransmitter.h"
+#include "library/dev/src/net/SelectReactorInThread.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

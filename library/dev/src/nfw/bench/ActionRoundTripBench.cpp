@@ -23,17 +23,17 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/Protocol.h"
-#include "net/ProtocolRepository.h"
-#include "net/testing/RawReactorPeer.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/Client.h"
-#include "nfw/testing/MatchServerStub.h"
-#include "sys/Option.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/testing/RawReactorPeer.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/nfw/testing/MatchServerStub.h"
+#include "library/dev/src/sys/Option.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <ace/CDR_Stream.h>
 #include <benchmark/benchmark.h>
 
-#include "nfw/MatchMessages.h"
-#include "nfw/MatchRecords.h"
-#include "testsupport/BenchComparison.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/testsupport/BenchComparison.h"
 
 namespace {
 

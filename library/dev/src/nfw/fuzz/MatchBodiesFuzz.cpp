@@ -11,10 +11,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "nfw/testing/TestSport.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/nfw/testing/TestSport.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/testing/BoundClient.h"
-#include "sys/Option.h"
-#include "testsupport/TempDir.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "nfw/testing/BodyBuilder.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
 
 #include <algorithm>
 #include <cstring>

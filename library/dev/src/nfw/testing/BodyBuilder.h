@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "net/Data.h"
-#include "net/Message.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
 
 namespace NFWTEST {
 

@@ -1,4 +1,4 @@
-#include "nfw/testing/BoundClient.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
 
 namespace NFWTEST {
 

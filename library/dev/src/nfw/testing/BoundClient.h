@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "net/testing/RecordingClientInterface.h"
-#include "nfw/Client.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/nfw/Client.h"
 
 namespace NFWTEST {
 

@@ -1,16 +1,16 @@
-#include "nfw/testing/MatchServerStub.h"
+#include "library/dev/src/nfw/testing/MatchServerStub.h"
 
 #include <utility>
 #include <vector>
 
-#include "gameserver/GameServerRecords.h"
-#include "gameserver/RequestBody.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "nfw/KeepAliveMessages.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/testing/BodyBuilder.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/nfw/KeepAliveMessages.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
 
 namespace NFWTEST {
 

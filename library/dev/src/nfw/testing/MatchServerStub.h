@@ -8,10 +8,10 @@
 
 #include <ace/INET_Addr.h>
 
-#include "gameserver/GameServerRecords.h"
-#include "net/Data.h"
-#include "net/ServerNetworkInterface.h"
-#include "nfw/Client.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
+#include "library/dev/src/nfw/Client.h"
 
 namespace NET {
 class ClientNetworkInterface;

@@ -1,7 +1,7 @@
-#include "nfw/testing/TestSport.h"
+#include "library/dev/src/nfw/testing/TestSport.h"
 
-#include "luaplus/LuaObject.h"
-#include "nfw/LuaFields.h"
+#include "platform/luaplus/LuaObject.h"
+#include "library/dev/src/nfw/LuaFields.h"
 
 namespace NFWTEST {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "nfw/GameStatisticsConverter.h"
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 namespace NFWTEST {
 

@@ -1,4 +1,4 @@
-#include "nfw/AvatarCharacteristics.h"
+#include "library/dev/src/nfw/AvatarCharacteristics.h"
 
 #include <functional>
 #include <memory>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "nfw/testing/TestSport.h"
-#include "nfw/tests/support/LuaTables.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/nfw/testing/TestSport.h"
+#include "library/dev/src/nfw/tests/support/LuaTables.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

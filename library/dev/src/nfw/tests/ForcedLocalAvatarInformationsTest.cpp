@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "nfw/ForcedLocalAvatarInformations.h"
-#include "nfw/testing/BoundClient.h"
-#include "sys/Option.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/nfw/ForcedLocalAvatarInformations.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "nfw/GameStatisticsConverter.h"
+#include "library/dev/src/nfw/GameStatisticsConverter.h"
 
 #include <gtest/gtest.h>
 
-#include "nfw/AfterMatchRecords.h"
-#include "nfw/MatchRecords.h"
-#include "nfw/testing/TestSport.h"
-#include "nfw/tests/support/LuaTables.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/nfw/AfterMatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
+#include "library/dev/src/nfw/testing/TestSport.h"
+#include "library/dev/src/nfw/tests/support/LuaTables.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Network.h"
-#include "net/testing/ManualClockSource.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "nfw/LagManager.h"
-#include "nfw/MatchMessages.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "sys/Option.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/nfw/LagManager.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
-#include "net/ClockSource.h"
-#include "net/Network.h"
-#include "net/Synchronizer.h"
-#include "net/testing/LoopbackClockServer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/MatchHandlers.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "nfw/testing/BoundClient.h"
-#include "sys/Option.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Synchronizer.h"
+#include "library/dev/src/net/testing/LoopbackClockServer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/MatchHandlers.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 #include <cstdint>
 #include <functional>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "net/MessageDescriptions.h"
-#include "nfw/testing/BodyBuilder.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "net/Network.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/Client.h"
-#include "nfw/testing/MatchServerStub.h"
-#include "sys/Option.h"
-#include "testsupport/TempDir.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/Client.h"
+#include "library/dev/src/nfw/testing/MatchServerStub.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "nfw/MatchRecords.h"
+#include "library/dev/src/nfw/MatchRecords.h"
 
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "nfw/MatchMessages.h"
-#include "nfw/testing/BodyBuilder.h"
-#include "nfw/testing/TestSport.h"
-#include "nfw/tests/support/LuaTables.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
+#include "library/dev/src/nfw/testing/TestSport.h"
+#include "library/dev/src/nfw/tests/support/LuaTables.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

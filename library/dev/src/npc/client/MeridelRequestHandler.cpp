@@ -1,14 +1,14 @@
-#include "npc/client/MeridelRequestHandler.h"
+#include "library/dev/src/npc/client/MeridelRequestHandler.h"
 
 #include <lua.hpp>
 
-#include "lua/ErrorReport.h"
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "npc/client/NPCClient.h"
-#include "npc/client/NPCLog.h"
-#include "npc/client/ReplyCodes.h"
+#include "library/dev/src/lua/ErrorReport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/npc/client/NPCClient.h"
+#include "library/dev/src/npc/client/NPCLog.h"
+#include "library/dev/src/npc/client/ReplyCodes.h"
 
 namespace npc {
 namespace client {

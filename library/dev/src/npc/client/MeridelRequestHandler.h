@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "npc/client/RequestHandler.h"
+#include "library/dev/src/npc/client/RequestHandler.h"
 
 struct lua_State;
 

@@ -1,4 +1,4 @@
-#include "npc/client/NPCClient.h"
+#include "library/dev/src/npc/client/NPCClient.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,14 +7,14 @@
 #include <ace/Reactor.h>
 #include <ace/Timer_Queue.h>
 
-#include "luaplus/LuaDispatch.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "msg/RequestMessage.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/Message.h"
-#include "npc/client/NPCReplyHandlers.h"
-#include "npc/client/ReplyCodes.h"
+#include "platform/luaplus/LuaDispatch.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/npc/client/NPCReplyHandlers.h"
+#include "library/dev/src/npc/client/ReplyCodes.h"
 
 namespace npc {
 namespace client {

@@ -7,9 +7,9 @@
 
 #include <ace/Time_Value.h>
 
-#include "luaplus/LuaKind.h"
-#include "msg/BaseClient.h"
-#include "npc/client/RequestHandler.h"
+#include "platform/luaplus/LuaKind.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/npc/client/RequestHandler.h"
 
 namespace LuaPlus {
 class LuaObject;

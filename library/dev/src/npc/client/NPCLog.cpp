@@ -1,4 +1,4 @@
-#include "npc/client/NPCLog.h"
+#include "library/dev/src/npc/client/NPCLog.h"
 
 namespace npc {
 namespace client {

@@ -1,11 +1,11 @@
-#include "npc/client/NPCReplyHandlers.h"
+#include "library/dev/src/npc/client/NPCReplyHandlers.h"
 
 #include <exception>
 
-#include "net/Message.h"
-#include "npc/client/NPCClient.h"
-#include "npc/client/NPCLog.h"
-#include "npc/client/ReplyCodes.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/npc/client/NPCClient.h"
+#include "library/dev/src/npc/client/NPCLog.h"
+#include "library/dev/src/npc/client/ReplyCodes.h"
 
 namespace npc {
 namespace client {

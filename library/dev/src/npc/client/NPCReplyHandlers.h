@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "msg/BaseClient.h"
-#include "net/MessageHandler.h"
-#include "npc/common/NPCMessages.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/npc/common/NPCMessages.h"
 
 namespace npc {
 namespace client {

@@ -1,4 +1,4 @@
-#include "npc/client/ReplyCodes.h"
+#include "library/dev/src/npc/client/ReplyCodes.h"
 
 namespace npc {
 namespace client {

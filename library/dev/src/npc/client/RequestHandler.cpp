@@ -1,4 +1,4 @@
-#include "npc/client/RequestHandler.h"
+#include "library/dev/src/npc/client/RequestHandler.h"
 
 namespace npc {
 namespace client {

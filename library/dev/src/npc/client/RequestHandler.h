@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 
-#include "msg/BaseClient.h"
-#include "npc/common/NPCMessages.h"
+#include "library/dev/src/msg/BaseClient.h"
+#include "library/dev/src/npc/common/NPCMessages.h"
 
 namespace npc {
 namespace client {

@@ -1,1 +1,1 @@
-#include "npc/common/NPCMessages.h"
+#include "library/dev/src/npc/common/NPCMessages.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "javanet/QuestService.h"
-#include "msg/RequestMessage.h"
-#include "net/Serializer.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace npc {
 namespace common {

@@ -15,13 +15,13 @@
 #include <benchmark/benchmark.h>
 #include <log4cxx/logger.h>
 
-#include "gaf/GameInitializer.h"
-#include "gaf/ServerConfigComponent.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "net/Network.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "luaplus/LuaState.h"
-#include "onlineframework/GameServerLuaConverters.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
 
 namespace {
 

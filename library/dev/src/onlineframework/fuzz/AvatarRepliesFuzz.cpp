@@ -9,13 +9,13 @@
 
 #include <log4cxx/logger.h>
 
-#include "avatar/AvatarMessages.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Network.h"
-#include "onlineframework/AvatarClient.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 
 #include <log4cxx/logger.h>
 
-#include "javanet/testing/TestNetwork.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/ClubsClient.h"
-#include "onlineframework/ExperienceClient.h"
-#include "onlineframework/GoodPackClient.h"
-#include "onlineframework/MoneyClient.h"
-#include "onlineframework/RankingClient.h"
-#include "onlineframework/ResourceClient.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/ClubsClient.h"
+#include "library/dev/src/onlineframework/ExperienceClient.h"
+#include "library/dev/src/onlineframework/GoodPackClient.h"
+#include "library/dev/src/onlineframework/MoneyClient.h"
+#include "library/dev/src/onlineframework/RankingClient.h"
+#include "library/dev/src/onlineframework/ResourceClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaException.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/BuffClient.h"
-#include "onlineframework/HighscoreServiceClient.h"
-#include "onlineframework/LotteryClient.h"
-#include "onlineframework/NPCClient.h"
-#include "onlineframework/QuestClient.h"
-#include "onlineframework/SportEventClient.h"
-#include "onlineframework/TokenClient.h"
-#include "onlineframework/TrainingServiceClient.h"
-#include "onlineframework/testing/QueuedTransport.h"
+#include "platform/luaplus/LuaException.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/BuffClient.h"
+#include "library/dev/src/onlineframework/HighscoreServiceClient.h"
+#include "library/dev/src/onlineframework/LotteryClient.h"
+#include "library/dev/src/onlineframework/NPCClient.h"
+#include "library/dev/src/onlineframework/QuestClient.h"
+#include "library/dev/src/onlineframework/SportEventClient.h"
+#include "library/dev/src/onlineframework/TokenClient.h"
+#include "library/dev/src/onlineframework/TrainingServiceClient.h"
+#include "library/dev/src/onlineframework/testing/QueuedTransport.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <log4cxx/logger.h>
 #include <lua.hpp>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/ChatManagerSerializer.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/ChatManagerSerializer.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "onlineframework/AccountClient.h"
-#include "onlineframework/AchievementServiceClient.h"
-#include "onlineframework/BillingClient.h"
-#include "onlineframework/ClubTreeClient.h"
-#include "onlineframework/PostalClient.h"
-#include "onlineframework/ShopServiceClient.h"
-#include "onlineframework/TricksServiceClient.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/onlineframework/AccountClient.h"
+#include "library/dev/src/onlineframework/AchievementServiceClient.h"
+#include "library/dev/src/onlineframework/BillingClient.h"
+#include "library/dev/src/onlineframework/ClubTreeClient.h"
+#include "library/dev/src/onlineframework/PostalClient.h"
+#include "library/dev/src/onlineframework/ShopServiceClient.h"
+#include "library/dev/src/onlineframework/TricksServiceClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

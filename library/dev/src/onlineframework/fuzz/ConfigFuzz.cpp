@@ -7,11 +7,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/Network.h"
-#include "onlineframework/BaseUrl.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
-#include "testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/BaseUrl.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
 
 namespace {
 

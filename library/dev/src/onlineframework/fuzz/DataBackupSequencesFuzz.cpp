@@ -13,10 +13,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/ClientDataBackupClient.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/ClientDataBackupClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

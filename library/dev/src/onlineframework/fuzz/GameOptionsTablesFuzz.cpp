@@ -8,9 +8,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "onlineframework/GameServerLuaConverters.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/GroupClient.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/GroupClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "onlineframework/InventoryClientV2.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/onlineframework/InventoryClientV2.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

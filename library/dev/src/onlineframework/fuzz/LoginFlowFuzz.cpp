@@ -9,12 +9,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/ConnectionHandler.h"
-#include "onlineframework/LoginClient.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/ConnectionHandler.h"
+#include "library/dev/src/onlineframework/LoginClient.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

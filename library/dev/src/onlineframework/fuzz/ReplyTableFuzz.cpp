@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "onlineframework/testing/ReplyTable.h"
+#include "library/dev/src/onlineframework/testing/ReplyTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,12 +7,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "lua/GlobalState.h"
-#include "lua/testing/ScriptApiDriver.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/lua/testing/ScriptApiDriver.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "avatar/AvatarMessages.h"
-#include "onlineframework/AvatarClient.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

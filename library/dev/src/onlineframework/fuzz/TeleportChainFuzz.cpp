@@ -12,13 +12,13 @@
 
 #include <log4cxx/logger.h>
 
-#include "lsd/tests/support/ElementFixtures.h"
-#include "luaplus/LuaState.h"
-#include "net/Network.h"
-#include "onlineframework/LocationClientHandler.h"
-#include "onlineframework/OnlineClient.h"
-#include "sys/SystemInit.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "onlineframework/TricksServiceClient.h"
+#include "library/dev/src/onlineframework/TricksServiceClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -10,9 +10,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "msg/location/LocationClient.h"
-#include "onlineframework/LocationClientHandler.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/msg/location/LocationClient.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

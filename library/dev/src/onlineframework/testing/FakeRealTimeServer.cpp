@@ -1,4 +1,4 @@
-#include "onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
 
 #include <ace/INET_Addr.h>
 #include <ace/SOCK_Acceptor.h>

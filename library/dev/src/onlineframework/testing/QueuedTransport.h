@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "javanet/Client.h"
-#include "javanet/ClientBaseImpl.h"
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/PacketQueue.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/javanet/ClientBaseImpl.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/PacketQueue.h"
 
 namespace OnlineFramework {
 namespace Testing {

@@ -1,4 +1,4 @@
-#include "onlineframework/testing/ReplyTable.h"
+#include "library/dev/src/onlineframework/testing/ReplyTable.h"
 
 #include <charconv>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
 
 namespace OnlineFramework {
 namespace Testing {

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Serializer.h"
-#include "onlineframework/AvatarHealthClient.h"
-#include "onlineframework/AvatarJavaNetClient.h"
-#include "onlineframework/TournamentClient.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
-#include "support/RunProtected.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/onlineframework/AvatarHealthClient.h"
+#include "library/dev/src/onlineframework/AvatarJavaNetClient.h"
+#include "library/dev/src/onlineframework/TournamentClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

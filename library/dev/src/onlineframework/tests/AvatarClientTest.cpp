@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "avatar/AvatarMessages.h"
-#include "msg/AvatarCreateMessage.h"
-#include "support/AvatarFixture.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/msg/AvatarCreateMessage.h"
+#include "library/dev/src/onlineframework/tests/support/AvatarFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace {
 

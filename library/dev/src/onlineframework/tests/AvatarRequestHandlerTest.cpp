@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "avatar/AvatarMessages.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "msg/ErrorMessage.h"
-#include "net/Message.h"
-#include "support/AvatarFixture.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/Avatar.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/msg/ErrorMessage.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/onlineframework/tests/support/AvatarFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/BuffClient.h"
-#include "onlineframework/HighscoreServiceClient.h"
-#include "onlineframework/QuestClient.h"
-#include "onlineframework/TrainingServiceClient.h"
-#include "onlineframework/testing/QueuedTransport.h"
-#include "support/ScriptedClientTest.h"
-#include "support/WireReply.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/onlineframework/BuffClient.h"
+#include "library/dev/src/onlineframework/HighscoreServiceClient.h"
+#include "library/dev/src/onlineframework/QuestClient.h"
+#include "library/dev/src/onlineframework/TrainingServiceClient.h"
+#include "library/dev/src/onlineframework/testing/QueuedTransport.h"
+#include "library/dev/src/onlineframework/tests/support/ScriptedClientTest.h"
+#include "library/dev/src/onlineframework/tests/support/WireReply.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/ChatClient.h"
+#include "library/dev/src/onlineframework/ChatClient.h"
 
 #include <set>
 #include <string>
@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "onlineframework/GameInfo.h"
-#include "support/HubFixture.h"
-#include "support/RunProtected.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

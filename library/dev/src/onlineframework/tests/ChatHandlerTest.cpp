@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/ChatHandler.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/ChatHandler.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "onlineframework/ChatManagerSerializer.h"
+#include "library/dev/src/onlineframework/ChatManagerSerializer.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "support/RunProtected.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

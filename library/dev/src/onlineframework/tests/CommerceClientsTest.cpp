@@ -9,22 +9,22 @@
 #include <gtest/gtest.h>
 #include <log4cxx/logger.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Serializer.h"
-#include "onlineframework/AccountClient.h"
-#include "onlineframework/AchievementServiceClient.h"
-#include "onlineframework/BillingClient.h"
-#include "onlineframework/ClubTreeClient.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/PostalClient.h"
-#include "onlineframework/ShopServiceClient.h"
-#include "onlineframework/TricksServiceClient.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
-#include "support/RunProtected.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/onlineframework/AccountClient.h"
+#include "library/dev/src/onlineframework/AchievementServiceClient.h"
+#include "library/dev/src/onlineframework/BillingClient.h"
+#include "library/dev/src/onlineframework/ClubTreeClient.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/PostalClient.h"
+#include "library/dev/src/onlineframework/ShopServiceClient.h"
+#include "library/dev/src/onlineframework/TricksServiceClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/ConnectionHandler.h"
-#include "onlineframework/LoginStandAlone.h"
-#include "onlineframework/NetworkEventHandler.h"
-#include "onlineframework/ZMAgentManager.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
-#include "support/RunProtected.h"
-#include "support/TeleportFixture.h"
+#include "library/dev/src/onlineframework/ConnectionHandler.h"
+#include "library/dev/src/onlineframework/LoginStandAlone.h"
+#include "library/dev/src/onlineframework/NetworkEventHandler.h"
+#include "library/dev/src/onlineframework/ZMAgentManager.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/onlineframework/tests/support/TeleportFixture.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/ClientDataBackupClient.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
-#include "support/RunProtected.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/ClientDataBackupClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

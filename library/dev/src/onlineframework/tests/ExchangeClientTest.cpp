@@ -1,19 +1,19 @@
-#include "onlineframework/ExchangeClient.h"
+#include "library/dev/src/onlineframework/ExchangeClient.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "support/HubFixture.h"
-#include "support/RunProtected.h"
-#include "support/WireReply.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/onlineframework/tests/support/WireReply.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Message.h"
-#include "net/Protocol.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Protocol.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
 
 namespace {
 

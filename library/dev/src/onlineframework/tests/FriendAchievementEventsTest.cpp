@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/ScriptValues.h"
-#include "onlineframework/FriendRequestHandler.h"
-#include "luaplus/LuaState.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "library/dev/src/onlineframework/FriendRequestHandler.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

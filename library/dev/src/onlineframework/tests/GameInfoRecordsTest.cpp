@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/CityToGameInfo.h"
-#include "onlineframework/GameInfo.h"
-#include "onlineframework/InfoRepository.h"
+#include "library/dev/src/onlineframework/CityToGameInfo.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/InfoRepository.h"
 
 namespace {
 

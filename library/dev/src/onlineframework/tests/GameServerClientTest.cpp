@@ -9,16 +9,16 @@
 
 #include <boost/optional.hpp>
 
-#include "gameserver/GameServerRecords.h"
-#include "gameserver/RequestBody.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "msg/chat/Client.h"
-#include "onlineframework/GameInfo.h"
-#include "onlineframework/GameServerClient.h"
-#include "onlineframework/GameServerLuaConverters.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gameserver/GameServerRecords.h"
+#include "library/dev/src/gameserver/RequestBody.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/onlineframework/GameInfo.h"
+#include "library/dev/src/onlineframework/GameServerClient.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "onlineframework/GameServerLuaConverters.h"
+#include "library/dev/src/onlineframework/GameServerLuaConverters.h"
 
 #include <cstdint>
 #include <memory>
@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "avatar/ExperienceRecords.h"
-#include "avatar/LearnResultToLua.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/avatar/ExperienceRecords.h"
+#include "library/dev/src/avatar/LearnResultToLua.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

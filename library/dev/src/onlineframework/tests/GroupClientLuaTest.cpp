@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "groupclient/GroupMessages.h"
-#include "groupclient/tests/support/GroupFixtures.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "onlineframework/GroupClient.h"
-#include "support/HubFixture.h"
-#include "support/RunProtected.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/groupclient/GroupMessages.h"
+#include "library/dev/src/groupclient/tests/support/GroupFixtures.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/onlineframework/GroupClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "groupclient/RequestHandler.h"
-#include "msg/login/LoginClient.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "msg/chat/Client.h"
-#include "onlineframework/ExchangeClient.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/groupclient/RequestHandler.h"
+#include "library/dev/src/msg/login/LoginClient.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/onlineframework/ExchangeClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

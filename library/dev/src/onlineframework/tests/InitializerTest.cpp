@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "npc/client/MeridelRequestHandler.h"
-#include "onlineframework/Initializer.h"
-#include "onlineframework/OnlineClient.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/npc/client/MeridelRequestHandler.h"
+#include "library/dev/src/onlineframework/Initializer.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

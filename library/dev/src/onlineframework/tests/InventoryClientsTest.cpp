@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/NetworkInterfaceManager.h"
-#include "net/Serializer.h"
-#include "onlineframework/InventoryClient.h"
-#include "onlineframework/InventoryClientV2.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "support/RunProtected.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/onlineframework/InventoryClient.h"
+#include "library/dev/src/onlineframework/InventoryClientV2.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/LoadingScreen.h"
-#include "gui/Label.h"
-#include "gui/WindowHandler.h"
-#include "onlineframework/LoginClient.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
-#include "support/RunProtected.h"
-#include "support/TeleportFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gaf/LoadingScreen.h"
+#include "library/dev/src/gui/Label.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/onlineframework/LoginClient.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
+#include "library/dev/src/onlineframework/tests/support/TeleportFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/BaseUrl.h"
-#include "onlineframework/OnlineClient.h"
-#include "support/HubFixture.h"
+#include "library/dev/src/onlineframework/BaseUrl.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
 
 namespace {
 

@@ -4,20 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/ClientContainer.h"
-#include "javanet/ClientNewImpl.h"
-#include "javanet/ClientToProxy.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "net/AddressUtils.h"
-#include "net/ClockSource.h"
-#include "net/MessageHandler.h"
-#include "net/PacketQueue.h"
-#include "net/testing/ManualClockSource.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
-#include "support/HubFixture.h"
+#include "library/dev/src/javanet/ClientContainer.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/AddressUtils.h"
+#include "library/dev/src/net/ClockSource.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/PacketQueue.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
 
 namespace {
 

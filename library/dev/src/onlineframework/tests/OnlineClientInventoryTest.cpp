@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaState.h"
-#include "onlineframework/OnlineClient.h"
-#include "support/HubFixture.h"
-#include "support/RunProtected.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
-#include "support/HubFixture.h"
-#include "zonemanagement/Avatar.h"
-#include "support/RunProtected.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

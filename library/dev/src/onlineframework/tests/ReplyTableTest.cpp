@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "onlineframework/testing/ReplyTable.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/onlineframework/testing/ReplyTable.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

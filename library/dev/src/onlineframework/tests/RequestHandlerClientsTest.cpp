@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "onlineframework/LotteryClient.h"
-#include "onlineframework/NPCClient.h"
-#include "onlineframework/SportEventClient.h"
-#include "onlineframework/TokenClient.h"
-#include "onlineframework/testing/QueuedTransport.h"
-#include "support/ScriptedClientTest.h"
-#include "support/WireReply.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/onlineframework/LotteryClient.h"
+#include "library/dev/src/onlineframework/NPCClient.h"
+#include "library/dev/src/onlineframework/SportEventClient.h"
+#include "library/dev/src/onlineframework/TokenClient.h"
+#include "library/dev/src/onlineframework/testing/QueuedTransport.h"
+#include "library/dev/src/onlineframework/tests/support/ScriptedClientTest.h"
+#include "library/dev/src/onlineframework/tests/support/WireReply.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

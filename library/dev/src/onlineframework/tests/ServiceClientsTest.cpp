@@ -6,20 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/testing/FakeBackEnd.h"
-#include "javanet/testing/TestNetwork.h"
-#include "luaplus/LuaState.h"
-#include "net/NetworkInterfaceManager.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/ClubsClient.h"
-#include "onlineframework/ExperienceClient.h"
-#include "onlineframework/GoodPackClient.h"
-#include "onlineframework/MoneyClient.h"
-#include "onlineframework/RankingClient.h"
-#include "onlineframework/ResourceClient.h"
-#include "support/HubFixture.h"
-#include "testsupport/LogCapture.h"
-#include "support/RunProtected.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/javanet/testing/TestNetwork.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/ClubsClient.h"
+#include "library/dev/src/onlineframework/ExperienceClient.h"
+#include "library/dev/src/onlineframework/GoodPackClient.h"
+#include "library/dev/src/onlineframework/MoneyClient.h"
+#include "library/dev/src/onlineframework/RankingClient.h"
+#include "library/dev/src/onlineframework/ResourceClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace {
 

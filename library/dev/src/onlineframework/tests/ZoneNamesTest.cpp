@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TeleportFixture.h"
+#include "library/dev/src/onlineframework/tests/support/TeleportFixture.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/spi/loggingevent.h>
 
-#include "gaf/GameInitializer.h"
-#include "gaf/ServerConfigComponent.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "onlineframework/Initializer.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/testing/FakeRealTimeServer.h"
-#include "sys/CommandLine.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "library/dev/src/onlineframework/Initializer.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/testing/FakeRealTimeServer.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 namespace {
 

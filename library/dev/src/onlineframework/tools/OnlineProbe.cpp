@@ -34,18 +34,18 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/spi/loggingevent.h>
 
-#include "gaf/GameInitializer.h"
-#include "gaf/ServerConfigComponent.h"
-#include "javanet/Client.h"
-#include "javanet/ClientNewImpl.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaFunction.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LuaCallback.h"
-#include "onlineframework/OnlineClient.h"
-#include "onlineframework/testing/ReplyTable.h"
-#include "sys/CommandLine.h"
-#include "sys/SystemInit.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/javanet/ClientNewImpl.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaFunction.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/onlineframework/testing/ReplyTable.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "p2p/tests/support/MessagesRoundTrip.h"
+#include "library/dev/src/p2p/tests/support/MessagesRoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,4 +1,4 @@
-#include "p2p/NewClientBuffer.h"
+#include "library/dev/src/p2p/NewClientBuffer.h"
 
 #include <cstdint>
 #include <list>
@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "net/testing/ManualClockSource.h"
-#include "p2p/MessagesBuffer.h"
-#include "p2p/MsgFactory.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/p2p/MessagesBuffer.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

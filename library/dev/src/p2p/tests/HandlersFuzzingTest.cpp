@@ -1,4 +1,4 @@
-#include "p2p/tests/support/HandlersFuzzing.h"
+#include "library/dev/src/p2p/tests/support/HandlersFuzzing.h"
 
 #include <filesystem>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Serializer.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/P2pMessages.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/P2pMessages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "p2p/tests/support/MessagesRoundTrip.h"
+#include "library/dev/src/p2p/tests/support/MessagesRoundTrip.h"
 
 #include <dirent.h>
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Data.h"
-#include "net/testing/ManualClockSource.h"
-#include "net/testing/ManualTimerClock.h"
-#include "p2p/MsgFactory.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

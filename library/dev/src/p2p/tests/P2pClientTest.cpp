@@ -1,4 +1,4 @@
-#include "p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pClient.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,14 +10,14 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/Network.h"
-#include "net/testing/ManualClockSource.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/MsgBufferRepository.h"
-#include "p2p/MsgFactory.h"
-#include "p2p/ServerInfo.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/p2p/ServerInfo.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "p2p/P2pMessageHandlers.h"
+#include "library/dev/src/p2p/P2pMessageHandlers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,19 +10,19 @@
 #include <ace/Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/MsgBufferRepository.h"
-#include "p2p/MsgFactory.h"
-#include "p2p/NewClientBuffer.h"
-#include "p2p/P2pClient.h"
-#include "p2p/P2pMessages.h"
-#include "p2p/ServerInfo.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/p2p/NewClientBuffer.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pMessages.h"
+#include "library/dev/src/p2p/ServerInfo.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The port counter is set once a process, by the first client: the case runs
 // in a process of its own.
-#include "p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pClient.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Network.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

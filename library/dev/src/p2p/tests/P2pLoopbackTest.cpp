@@ -21,22 +21,22 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/ConnectedEventHandler.h"
-#include "net/ConnectionHandler.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/ProtocolRepository.h"
-#include "net/testing/MainConnectionPump.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/MsgBufferRepository.h"
-#include "p2p/MsgFactory.h"
-#include "p2p/P2pClient.h"
-#include "p2p/P2pMessages.h"
-#include "p2p/ServerInfo.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/ConnectedEventHandler.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/testing/MainConnectionPump.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pMessages.h"
+#include "library/dev/src/p2p/ServerInfo.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "p2p/P2pMessages.h"
+#include "library/dev/src/p2p/P2pMessages.h"
 
 #include <cstdint>
 #include <list>
@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Serializer.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/Destination.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/LogUtils.h"
-#include "p2p/MsgFactory.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/Destination.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/LogUtils.h"
+#include "library/dev/src/p2p/MsgFactory.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

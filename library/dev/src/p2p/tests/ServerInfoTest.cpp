@@ -1,4 +1,4 @@
-#include "p2p/ServerInfo.h"
+#include "library/dev/src/p2p/ServerInfo.h"
 
 #include <cstdint>
 #include <list>
@@ -9,13 +9,13 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/Network.h"
-#include "p2p/MsgBufferRepository.h"
-#include "p2p/NewClientBuffer.h"
-#include "p2p/P2pClient.h"
-#include "p2p/P2pMessages.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/p2p/MsgBufferRepository.h"
+#include "library/dev/src/p2p/NewClientBuffer.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pMessages.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include "phy/ActorDef.h"
-#include "phy/Element.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/PhysicManager.h"
-#include "phy/Space.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/phy/Space.h"
 
 namespace {
 

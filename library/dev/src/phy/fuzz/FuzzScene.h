@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "dpy/BatchRenderer.h"
-#include "phy/Actor.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "phy/ElementDef.h"
-#include "phy/PhysicManager.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
 
 namespace PHYFUZZ {
 

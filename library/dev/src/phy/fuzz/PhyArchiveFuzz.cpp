@@ -9,11 +9,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "phy/ElementDefSerializer.h"
-#include "phy/fuzz/FuzzScene.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/fuzz/FuzzScene.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <log4cxx/logger.h>
 
-#include "phy/ActorDef.h"
-#include "phy/GeomDef.h"
-#include "phy/fuzz/FuzzScene.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/fuzz/FuzzScene.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 PHY::PhysicManager* manager = nullptr;

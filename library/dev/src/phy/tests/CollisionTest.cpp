@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "phy/Actor.h"
-#include "phy/BallJoint.h"
-#include "phy/ContactStore.h"
-#include "phy/Body.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/MaterialDef.h"
-#include "phy/PhysicManager.h"
-#include "phy/Space.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/BallJoint.h"
+#include "library/dev/src/phy/ContactStore.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/phy/Space.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "phy/ElementDef.h"
+#include "library/dev/src/phy/ElementDef.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "phy/Actor.h"
-#include "phy/ActorDef.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/JointDef.h"
-#include "phy/MaterialDef.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

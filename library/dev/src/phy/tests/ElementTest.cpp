@@ -1,18 +1,18 @@
-#include "phy/Element.h"
+#include "library/dev/src/phy/Element.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "phy/Actor.h"
-#include "phy/ActorDef.h"
-#include "phy/Body.h"
-#include "phy/ElementDef.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/OdeMath.h"
-#include "phy/Space.h"
-#include "phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/Space.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
 
 namespace {
 

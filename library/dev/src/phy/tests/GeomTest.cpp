@@ -1,20 +1,20 @@
-#include "phy/Geom.h"
+#include "library/dev/src/phy/Geom.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/BatchRenderer.h"
-#include "phy/Actor.h"
-#include "phy/Body.h"
-#include "phy/Element.h"
-#include "phy/GeomDef.h"
-#include "phy/MaterialDef.h"
-#include "phy/OdeMath.h"
-#include "phy/Space.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/Space.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

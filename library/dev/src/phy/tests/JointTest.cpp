@@ -1,4 +1,4 @@
-#include "phy/Joint.h"
+#include "library/dev/src/phy/Joint.h"
 
 #include <cstring>
 #include <limits>
@@ -8,24 +8,24 @@
 
 #include <gtest/gtest.h>
 
-#include "phy/Actor.h"
-#include "phy/ActorDef.h"
-#include "phy/BallJoint.h"
-#include "phy/Body.h"
-#include "phy/ContactJoint.h"
-#include "phy/ContactRecord.h"
-#include "phy/Element.h"
-#include "phy/ElementDef.h"
-#include "phy/FixedJoint.h"
-#include "phy/Geom.h"
-#include "phy/Hinge2Joint.h"
-#include "phy/HingeJoint.h"
-#include "phy/JointDef.h"
-#include "phy/OdeMath.h"
-#include "phy/SliderJoint.h"
-#include "phy/UniversalJoint.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/BallJoint.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/ContactJoint.h"
+#include "library/dev/src/phy/ContactRecord.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/FixedJoint.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/Hinge2Joint.h"
+#include "library/dev/src/phy/HingeJoint.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/SliderJoint.h"
+#include "library/dev/src/phy/UniversalJoint.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "phy/PhysicManager.h"
+#include "library/dev/src/phy/PhysicManager.h"
 
 #include <cstring>
 #include <limits>
@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "phy/Actor.h"
-#include "phy/Body.h"
-#include "phy/Geom.h"
-#include "phy/GeomDef.h"
-#include "phy/OdeMath.h"
-#include "phy/Space.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "testsupport/LogCapture.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/phy/Actor.h"
+#include "library/dev/src/phy/Body.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/OdeMath.h"
+#include "library/dev/src/phy/Space.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
-#include "phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "phy/DefinitionSerialization.h"
-#include "phy/Element.h"
-#include "phy/Geom.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/phy/DefinitionSerialization.h"
+#include "library/dev/src/phy/Element.h"
+#include "library/dev/src/phy/Geom.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

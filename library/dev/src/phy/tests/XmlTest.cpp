@@ -1,16 +1,16 @@
-#include "phy/PhysicsXml.h"
+#include "library/dev/src/phy/PhysicsXml.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/MaterialDef.h"
-#include "phy/tests/support/PhysicsFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/ElementDefSerializer.h"
-#include "phy/GeomDef.h"
-#include "phy/JointDef.h"
-#include "phy/MaterialDef.h"
-#include "sys/CommandLine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/JointDef.h"
+#include "library/dev/src/phy/MaterialDef.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace {
 

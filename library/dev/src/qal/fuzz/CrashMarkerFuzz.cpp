@@ -6,8 +6,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "qal/MinidumpWriter.h"
-#include "xml/Parser.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
+#include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "qal/BugzillaHTTPSender.h"
+#include "library/dev/src/qal/BugzillaHTTPSender.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

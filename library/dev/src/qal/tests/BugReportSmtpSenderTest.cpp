@@ -1,4 +1,4 @@
-#include "qal/BugReportSmtpSender.h"
+#include "library/dev/src/qal/BugReportSmtpSender.h"
 
 #include <string>
 
@@ -7,10 +7,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-#include "qal/BugReport.h"
-#include "support/LoopbackServers.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/qal/BugReport.h"
+#include "library/dev/src/qal/tests/support/LoopbackServers.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qal/BugReport.h"
+#include "library/dev/src/qal/BugReport.h"
 
 #include <fstream>
 #include <iterator>
@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <Poco/Zip/ZipArchive.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

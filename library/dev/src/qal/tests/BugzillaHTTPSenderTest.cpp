@@ -1,4 +1,4 @@
-#include "qal/BugzillaHTTPSender.h"
+#include "library/dev/src/qal/BugzillaHTTPSender.h"
 
 #include <fstream>
 #include <iterator>
@@ -9,14 +9,14 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "qal/BugReport.h"
-#include "support/LoopbackServers.h"
-#include "sys/UserFolders.h"
-#include "testsupport/Descriptors.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/qal/BugReport.h"
+#include "library/dev/src/qal/tests/support/LoopbackServers.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/testsupport/Descriptors.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

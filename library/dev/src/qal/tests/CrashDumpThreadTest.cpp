@@ -9,10 +9,10 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "qal/ApplicationParameters.h"
-#include "qal/MinidumpWriter.h"
-#include "sys/GarbageCollector.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

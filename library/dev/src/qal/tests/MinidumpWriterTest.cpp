@@ -1,4 +1,4 @@
-#include "qal/MinidumpWriter.h"
+#include "library/dev/src/qal/MinidumpWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "qal/ApplicationParameters.h"
-#include "testsupport/LogCapture.h"
-#include "sys/Thread.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "qal/ScreenshotAnnotater.h"
+#include "library/dev/src/qal/ScreenshotAnnotater.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "gui/Dialog.h"
-#include "gui/Frame.h"
-#include "gui/GraphLayer.h"
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "luaplus/LuaState.h"
-#include "qal/ApplicationParameters.h"
+#include "library/dev/src/gui/Dialog.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/GraphLayer.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/qal/ApplicationParameters.h"
 
 namespace {
 

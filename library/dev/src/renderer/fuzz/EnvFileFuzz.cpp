@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "renderer/Environment.h"
-#include "testsupport/FuzzInputFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/Environment.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

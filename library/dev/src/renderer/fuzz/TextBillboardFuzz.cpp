@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "gui/FixedMetricFont.h"
-#include "renderer/TextBillboard.h"
-#include "spm/CameraNode.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/renderer/TextBillboard.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "renderer/AdaptiveBloom.h"
+#include "library/dev/src/renderer/AdaptiveBloom.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "dpy/Image.h"
-#include "dpy/RenderTarget.h"
-#include "support/PostProcessFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/RenderTarget.h"
+#include "library/dev/src/renderer/tests/support/PostProcessFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // The render engine's debug overlays and the effect players' markers, each
 // behind its debug flag.
-#include "renderer/RenderEngine.h"
+#include "library/dev/src/renderer/RenderEngine.h"
 
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "../../vfx/tests/support/VfaTestFiles.h"
-#include "cln/Sphere.h"
-#include "dpy/BatchRenderer.h"
-#include "support/EngineTestDisplay.h"
-#include "sys/Symbol.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/renderer/tests/support/EngineTestDisplay.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "renderer/EffectManager.h"
+#include "library/dev/src/renderer/EffectManager.h"
 
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "../../vfx/tests/support/VfaTestFiles.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 namespace {
 

@@ -6,20 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "../../vfx/tests/support/VfaTestFiles.h"
-#include "cln/Segment.h"
-#include "cln/Sphere.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "renderer/EffectManager.h"
-#include "spm/CameraNode.h"
-#include "sys/FrameRateTracker.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "wld/PVSSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/renderer/EffectManager.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/wld/PVSSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "renderer/EffectPlayer.h"
+#include "library/dev/src/renderer/EffectPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include "../../vfx/tests/support/VfaTestFiles.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "renderer/Environment.h"
+#include "library/dev/src/renderer/Environment.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "renderer/EnvironmentHolder.h"
-#include "support/RenderTestDisplay.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/renderer/EnvironmentHolder.h"
+#include "library/dev/src/renderer/tests/support/RenderTestDisplay.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // Picking: candidates along the pointer's ray, their greys, the square the
 // pass is limited to and the read-back that names the pointed element.
-#include "renderer/PickingEngine.h"
+#include "library/dev/src/renderer/PickingEngine.h"
 
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "cln/Sphere.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/Container.h"
-#include "gui/Widget.h"
-#include "support/EngineTestDisplay.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/Container.h"
+#include "library/dev/src/gui/Widget.h"
+#include "library/dev/src/renderer/tests/support/EngineTestDisplay.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace {
 

@@ -5,21 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9RenderTarget.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/TextureLoadingThread.h"
-#include "renderer/AdaptiveBloom.h"
-#include "renderer/MotionBlur.h"
-#include "renderer/WeatherEffect.h"
-#include "spm/CameraNode.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9RenderTarget.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/renderer/AdaptiveBloom.h"
+#include "library/dev/src/renderer/MotionBlur.h"
+#include "library/dev/src/renderer/WeatherEffect.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "renderer/PostProcessEngine.h"
+#include "library/dev/src/renderer/PostProcessEngine.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "renderer/Environment.h"
-#include "spm/CameraNode.h"
-#include "support/PostProcessFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/renderer/Environment.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/renderer/tests/support/PostProcessFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The frame passes of the render engine: which list is drawn with which
 // states, in which order, and the engine's place among the graphic listeners.
-#include "renderer/RenderEngine.h"
+#include "library/dev/src/renderer/RenderEngine.h"
 
 #include <memory>
 #include <string>
@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "renderer/TextBillboard.h"
-#include "cln/Sphere.h"
-#include "support/EngineTestDisplay.h"
-#include "sys/Symbol.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/renderer/TextBillboard.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/renderer/tests/support/EngineTestDisplay.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "renderer/SceneGraph.h"
+#include "library/dev/src/renderer/SceneGraph.h"
 
 #include <cmath>
 #include <limits>
@@ -8,19 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/Sphere.h"
-#include "mdl/Model.h"
-#include "renderer/EffectManager.h"
-#include "renderer/EnvironmentHolder.h"
-#include "renderer/RenderLists.h"
-#include "renderer/ShadowEngine.h"
-#include "spm/CameraNode.h"
-#include "support/RenderTestDisplay.h"
-#include "sys/FrameRateTracker.h"
-#include "sys/Symbol.h"
-#include "vfx/EffectDefinitionHandler.h"
-#include "testsupport/LogCapture.h"
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/renderer/EffectManager.h"
+#include "library/dev/src/renderer/EnvironmentHolder.h"
+#include "library/dev/src/renderer/RenderLists.h"
+#include "library/dev/src/renderer/ShadowEngine.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/renderer/tests/support/RenderTestDisplay.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/Symbol.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "renderer/ShadowEngine.h"
+#include "library/dev/src/renderer/ShadowEngine.h"
 
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Image.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "renderer/Environment.h"
-#include "spm/CameraNode.h"
-#include "support/RenderTestDisplay.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/Environment.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/renderer/tests/support/RenderTestDisplay.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

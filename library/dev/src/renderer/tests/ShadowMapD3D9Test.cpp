@@ -5,22 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Device.h"
-#include "d3d9/D3D9Textures.h"
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9RenderTarget.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/Image.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "dpy/TextureLoadingThread.h"
-#include "renderer/DepthShadowMap.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Textures.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9RenderTarget.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/Image.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
+#include "library/dev/src/renderer/DepthShadowMap.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

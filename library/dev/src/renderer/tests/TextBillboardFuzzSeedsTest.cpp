@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/TextBillboardFuzz.cpp"
+#include "library/dev/src/renderer/fuzz/TextBillboardFuzz.cpp"
 
 TEST(TextBillboardFuzzSeedsTest, EverySeedConvertsLaysOutAndDraws)
 {

@@ -1,19 +1,19 @@
 // Text billboards: the layout, the distance rule that scales and fades them,
 // the quads they draw, and the renderer's queue.
-#include "renderer/TextBillboard.h"
+#include "library/dev/src/renderer/TextBillboard.h"
 
 #include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Immediate2dQuad.h"
-#include "gui/FixedMetricFont.h"
-#include "gui/FontHandler.h"
-#include "renderer/TextBillboardRenderer.h"
-#include "support/EngineTestDisplay.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/FixedMetricFont.h"
+#include "library/dev/src/gui/FontHandler.h"
+#include "library/dev/src/renderer/TextBillboardRenderer.h"
+#include "library/dev/src/renderer/tests/support/EngineTestDisplay.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "renderer/WeatherEffect.h"
+#include "library/dev/src/renderer/WeatherEffect.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/VertexBuffer.h"
-#include "spm/CameraNode.h"
-#include "support/PostProcessFixture.h"
-#include "sys/Random.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/VertexBuffer.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/renderer/tests/support/PostProcessFixture.h"
+#include "library/dev/src/sys/Random.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
-#include "snd/DecodedSounds.h"
-#include "snd/SoundFormatHandler.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/SoundFormatHandler.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 #include <log4cxx/logger.h>
 

@@ -7,10 +7,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "snd/SoundManager.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzMemoryVolume.h"
-#include "xml/Parser.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundFormats.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "snd/AbstractSound.h"
-#include "snd/SoundFormats.h"
-#include "sys/MemFile.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/sys/MemFile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "mmio/Mmio.h"
-#include "snd/SoundFormats.h"
-#include "snd/StreamedSounds.h"
+#include "platform/mmio/Mmio.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/snd/StreamedSounds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

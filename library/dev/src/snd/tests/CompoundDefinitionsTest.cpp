@@ -6,13 +6,13 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "snd/Playlist.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/snd/Playlist.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

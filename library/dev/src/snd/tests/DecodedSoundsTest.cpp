@@ -5,17 +5,17 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "snd/DecodedSounds.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundFormats.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/SoundFiles.h"
-#include "snd/tests/TestSounds.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/SoundFiles.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 namespace {
 

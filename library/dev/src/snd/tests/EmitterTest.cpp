@@ -10,17 +10,17 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "sys/Time.h"
-#include "sys/Timer.h"
-#include "testsupport/LogCapture.h"
-#include "xml/Parser.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/sys/Timer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

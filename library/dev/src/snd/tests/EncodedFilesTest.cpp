@@ -12,15 +12,15 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "snd/DecodedSounds.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundFormats.h"
-#include "snd/SoundManager.h"
-#include "snd/StreamedSounds.h"
-#include "snd/tests/TestSounds.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/StreamedSounds.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/MusicPlayer.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/SoundFiles.h"
-#include "snd/tests/TestSounds.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/MusicPlayer.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/SoundFiles.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "snd/Playlist.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "xml/Parser.h"
+#include "library/dev/src/snd/Playlist.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "snd/tests/SoundFiles.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/snd/tests/SoundFiles.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

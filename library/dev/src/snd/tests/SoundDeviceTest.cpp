@@ -8,11 +8,11 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
-#include "snd/SoundDevice.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/snd/SoundDevice.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "snd/DecodedSounds.h"
-#include "snd/Emitter.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundManager.h"
-#include "snd/tests/TestSounds.h"
-#include "sys/GarbageCollector.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/DefaultVolume.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/DefaultVolume.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

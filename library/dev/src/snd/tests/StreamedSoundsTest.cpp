@@ -9,19 +9,19 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundDevice.h"
-#include "snd/SoundFormats.h"
-#include "snd/SoundManager.h"
-#include "snd/StreamedSounds.h"
-#include "snd/tests/SoundFiles.h"
-#include "snd/tests/TestSounds.h"
-#include "testsupport/LogCapture.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundDevice.h"
+#include "library/dev/src/snd/SoundFormats.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/snd/StreamedSounds.h"
+#include "library/dev/src/snd/tests/SoundFiles.h"
+#include "library/dev/src/snd/tests/TestSounds.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include <AL/al.h>
 
-#include "snd/AbstractSound.h"
-#include "snd/DecodedSounds.h"
-#include "snd/Emitter.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundFormatHandler.h"
-#include "snd/SoundManager.h"
+#include "library/dev/src/snd/AbstractSound.h"
+#include "library/dev/src/snd/DecodedSounds.h"
+#include "library/dev/src/snd/Emitter.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundFormatHandler.h"
+#include "library/dev/src/snd/SoundManager.h"
 
 namespace SND::Testing {
 

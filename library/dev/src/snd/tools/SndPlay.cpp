@@ -24,14 +24,14 @@
 #include <log4cxx/appenderskeleton.h>
 #include <log4cxx/logger.h>
 
-#include "snd/EmitterGroup.h"
-#include "snd/MusicPlayer.h"
-#include "snd/SoundBufferProperties.h"
-#include "snd/SoundDevice.h"
-#include "snd/SoundManager.h"
-#include "sys/CommandLine.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Log.h"
+#include "library/dev/src/snd/EmitterGroup.h"
+#include "library/dev/src/snd/MusicPlayer.h"
+#include "library/dev/src/snd/SoundBufferProperties.h"
+#include "library/dev/src/snd/SoundDevice.h"
+#include "library/dev/src/snd/SoundManager.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Log.h"
 
 // Counts the errors the engine logs: a stream that failed to decode or
 // upload still "plays", and only its log says so.

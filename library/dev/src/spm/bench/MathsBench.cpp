@@ -7,8 +7,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "spm/Mtx4x3.h"
-#include "spm/Quat.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/Quat.h"
 
 namespace {
 

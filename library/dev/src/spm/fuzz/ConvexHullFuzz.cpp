@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "spm/ConvexHullBuilder.h"
+#include "library/dev/src/spm/ConvexHullBuilder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,9 +8,9 @@
 #include <boost/lexical_cast.hpp>
 #include <log4cxx/logger.h>
 
-#include "spm/MathsXml.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/spm/MathsXml.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

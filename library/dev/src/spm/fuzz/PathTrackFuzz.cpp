@@ -8,9 +8,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "spm/PathTrack.h"
-#include "sys/Archive.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/spm/PathTrack.h"
+#include "library/dev/src/sys/Archive.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spm/CameraNode.h"
+#include "library/dev/src/spm/CameraNode.h"
 
 using SPM::CameraNode;
 using SPM::Mtx3;

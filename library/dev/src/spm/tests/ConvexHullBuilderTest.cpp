@@ -1,4 +1,4 @@
-#include "spm/ConvexHullBuilder.h"
+#include "library/dev/src/spm/ConvexHullBuilder.h"
 
 #include <cmath>
 #include <map>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spm/V3d.h"
+#include "library/dev/src/spm/V3d.h"
 
 using SPM::ConvexHullBuilder;
 using SPM::ConvexHullDesc;

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "spm/CameraNode.h"
-#include "spm/ClampedLinearMap.h"
-#include "spm/ConvexPolyhedron.h"
-#include "spm/Geometry2D.h"
-#include "spm/Rectangle.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/ClampedLinearMap.h"
+#include "library/dev/src/spm/ConvexPolyhedron.h"
+#include "library/dev/src/spm/Geometry2D.h"
+#include "library/dev/src/spm/Rectangle.h"
 
 using SPM::ConvexPolyhedron;
 using SPM::Plane;

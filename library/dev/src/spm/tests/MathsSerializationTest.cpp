@@ -7,10 +7,10 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <gtest/gtest.h>
 
-#include "spm/Mtx4x3Serialization.h"
-#include "spm/PlaneSerialization.h"
-#include "spm/QuatSerialization.h"
-#include "spm/V2dSerialization.h"
+#include "library/dev/src/spm/Mtx4x3Serialization.h"
+#include "library/dev/src/spm/PlaneSerialization.h"
+#include "library/dev/src/spm/QuatSerialization.h"
+#include "library/dev/src/spm/V2dSerialization.h"
 
 namespace {
 

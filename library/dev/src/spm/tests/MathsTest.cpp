@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "spm/Mtx4x3.h"
-#include "spm/Quat.h"
-#include "spm/V2d.h"
-#include "spm/V3d.h"
-#include "sys/Random.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/Quat.h"
+#include "library/dev/src/spm/V2d.h"
+#include "library/dev/src/spm/V3d.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 using SPM::Mtx3;
 using SPM::Mtx4x3;

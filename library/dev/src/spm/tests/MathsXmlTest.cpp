@@ -1,4 +1,4 @@
-#include "spm/MathsXml.h"
+#include "library/dev/src/spm/MathsXml.h"
 
 #include <memory>
 #include <string>
@@ -7,10 +7,10 @@
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 using SPM::Mtx3;
 using SPM::Mtx4x3;

@@ -1,4 +1,4 @@
-#include "spm/PathTrack.h"
+#include "library/dev/src/spm/PathTrack.h"
 
 #include <fstream>
 #include <sstream>
@@ -7,13 +7,13 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <gtest/gtest.h>
 
-#include "spm/Mtx4x3Serialization.h"
-#include "spm/PathTrackSerialization.h"
-#include "sys/ArchiveSerialization.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/spm/Mtx4x3Serialization.h"
+#include "library/dev/src/spm/PathTrackSerialization.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 using SPM::Key;
 using SPM::PointWithTangent;

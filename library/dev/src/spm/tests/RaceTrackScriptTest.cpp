@@ -1,12 +1,12 @@
-#include "spm/RaceTrackScript.h"
+#include "library/dev/src/spm/RaceTrackScript.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 using SPM::Mtx4x3;
 using SPM::V3d;

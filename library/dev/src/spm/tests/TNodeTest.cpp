@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spm/TNode.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/spm/TNode.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 using SPM::Mtx4x3;
 using SPM::TNode;

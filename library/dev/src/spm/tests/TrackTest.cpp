@@ -1,4 +1,4 @@
-#include "spm/Track.h"
+#include "library/dev/src/spm/Track.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,17 +15,17 @@
 #include <boost/serialization/utility.hpp>
 #include <gtest/gtest.h>
 
-#include "mdl/AnimKey.h"
-#include "spm/Curve.h"
-#include "spm/DataArchiveSerialization.h"
-#include "spm/QuatSerialization.h"
-#include "spm/TrackSerialization.h"
-#include "spm/V3dSerialization.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/SymbolSerialization.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/mdl/AnimKey.h"
+#include "library/dev/src/spm/Curve.h"
+#include "library/dev/src/spm/DataArchiveSerialization.h"
+#include "library/dev/src/spm/QuatSerialization.h"
+#include "library/dev/src/spm/TrackSerialization.h"
+#include "library/dev/src/spm/V3dSerialization.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/SymbolSerialization.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 using SPM::Key;
 using SPM::KeyTCB;

@@ -41,7 +41,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
-#include "sys/GarbageCollector.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sys/Color.h"
+#include "library/dev/src/sys/Color.h"
 
 namespace {
 

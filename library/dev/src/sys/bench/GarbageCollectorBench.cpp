@@ -20,10 +20,10 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
-#include "sys/GarbageCollector.h"
-#include "sys/MemFile.h"
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace {
 

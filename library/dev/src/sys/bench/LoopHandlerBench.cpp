@@ -8,8 +8,8 @@
 #include <gc/gc.h>
 #endif
 
-#include "sys/LoopHandler.h"
-#include "sys/Time.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/Time.h"
 
 namespace {
 

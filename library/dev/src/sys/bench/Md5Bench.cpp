@@ -15,8 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sys/GarbageCollector.h"
-#include "sys/Md5.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Md5.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
 
-#include "sys/Option.h"
-#include "sys/OptionParser.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionParser.h"
 
 namespace {
 

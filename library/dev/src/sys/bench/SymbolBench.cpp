@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MemFile.h"
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <boost/serialization/vector.hpp>
 #include <log4cxx/logger.h>
 
-#include "sys/ArchiveSerialization.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

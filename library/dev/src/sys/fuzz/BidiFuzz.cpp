@@ -7,8 +7,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/Bidi.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/Bidi.h"
+#include "library/dev/src/sys/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,8 +5,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/Color.h"
-#include "sys/Log.h"
+#include "library/dev/src/sys/Color.h"
+#include "library/dev/src/sys/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/CommandLine.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 namespace {
 

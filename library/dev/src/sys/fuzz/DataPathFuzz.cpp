@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/HttpProxy.h"
+#include "library/dev/src/sys/HttpProxy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

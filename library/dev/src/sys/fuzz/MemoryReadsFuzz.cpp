@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "sys/MemFile.h"
-#include "sys/Stream.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/Stream.h"
 
 namespace {
 

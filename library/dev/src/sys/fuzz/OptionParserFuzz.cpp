@@ -6,10 +6,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/Log.h"
-#include "sys/OptionHandle.h"
-#include "sys/OptionParser.h"
-#include "sys/ValuelessKeysSkipped.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/OptionHandle.h"
+#include "library/dev/src/sys/OptionParser.h"
+#include "library/dev/src/sys/ValuelessKeysSkipped.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,8 +5,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/Log.h"
-#include "sys/Scrambler.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/sys/Scrambler.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

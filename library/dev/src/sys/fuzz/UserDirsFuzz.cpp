@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/UserFolders.h"
+#include "library/dev/src/sys/UserFolders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

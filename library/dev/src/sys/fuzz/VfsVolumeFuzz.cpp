@@ -8,8 +8,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/VirtualFileSystem.h"
-#include "testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Crafted class and object ids, class names and object references in
 // polymorphic object graphs: the reader refuses them like any bad content.
-#include "sys/Archive.h"
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/Archive.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <cstdint>
 #include <map>
@@ -15,10 +15,10 @@
 #include <boost/serialization/string.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "sys/Archive.h"
-#include "sys/ArchiveSerialization.h"
+#include "library/dev/src/sys/Archive.h"
+#include "library/dev/src/sys/ArchiveSerialization.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,11 +13,11 @@
 #include <boost/serialization/vector.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/PointerFreeSerialization.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/PointerFreeSerialization.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

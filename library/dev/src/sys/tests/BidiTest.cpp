@@ -1,4 +1,4 @@
-#include "sys/Bidi.h"
+#include "library/dev/src/sys/Bidi.h"
 
 #include <numeric>
 #include <string>

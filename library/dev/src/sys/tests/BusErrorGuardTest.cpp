@@ -1,4 +1,4 @@
-#include "sys/BusErrorGuard.h"
+#include "library/dev/src/sys/BusErrorGuard.h"
 
 #include <csignal>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

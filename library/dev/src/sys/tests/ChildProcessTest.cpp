@@ -1,4 +1,4 @@
-#include "sys/ChildProcess.h"
+#include "library/dev/src/sys/ChildProcess.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/Color.h"
+#include "library/dev/src/sys/Color.h"
 
 #include <cmath>
 #include <limits>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Option.h"
-#include "sys/Random.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

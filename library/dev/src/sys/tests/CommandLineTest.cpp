@@ -1,4 +1,4 @@
-#include "sys/CommandLine.h"
+#include "library/dev/src/sys/CommandLine.h"
 
 #include <string>
 #include <vector>
@@ -8,8 +8,8 @@
 #include <boost/program_options/value_semantic.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/MessageBox.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace po = boost::program_options;
 

@@ -1,4 +1,4 @@
-#include "sys/Coroutine.h"
+#include "library/dev/src/sys/Coroutine.h"
 
 #include <memory>
 #include <stdexcept>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Singleton.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/sys/Singleton.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

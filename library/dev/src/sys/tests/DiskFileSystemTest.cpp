@@ -1,4 +1,4 @@
-#include "sys/DiskFileSystem.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/MappedFile.h"
-#include "sys/ProcessServices.h"
-#include "sys/UserFolders.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/MappedFile.h"
+#include "library/dev/src/sys/ProcessServices.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

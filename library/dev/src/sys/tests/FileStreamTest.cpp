@@ -1,4 +1,4 @@
-#include "sys/FileStream.h"
+#include "library/dev/src/sys/FileStream.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Archive.h"
-#include "sys/File.h"
-#include "testsupport/Descriptors.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Archive.h"
+#include "library/dev/src/sys/File.h"
+#include "library/dev/src/testsupport/Descriptors.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

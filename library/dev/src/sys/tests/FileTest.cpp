@@ -1,4 +1,4 @@
-#include "sys/File.h"
+#include "library/dev/src/sys/File.h"
 
 #include <cstring>
 #include <memory>
@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/MappedFile.h"
-#include "sys/MemFile.h"
-#include "sys/Stream.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/MappedFile.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/Stream.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "sys/GarbageCollector.h"
-#include "sys/GcAllocator.h"
-#include "sys/LoopHandler.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/GcAllocator.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "sys/GcAllocator.h"
+#include "library/dev/src/sys/GcAllocator.h"
 
 #include <atomic>
 #include <cstdint>

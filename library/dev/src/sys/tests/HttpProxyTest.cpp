@@ -1,4 +1,4 @@
-#include "sys/HttpProxy.h"
+#include "library/dev/src/sys/HttpProxy.h"
 
 #include <memory>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/SystemInit.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

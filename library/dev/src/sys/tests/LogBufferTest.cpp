@@ -1,12 +1,12 @@
 // The shared format buffer, its sizes starting from the first line logged
 // here as in a process of its own.
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 TEST(LogBufferTest, SizesFollowTheLongestFormatSeen)
 {

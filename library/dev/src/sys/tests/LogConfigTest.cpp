@@ -1,4 +1,4 @@
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 #include <string>
 #include <vector>
@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sys/UserFolders.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/UserFolders.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <log4cxx/appenderskeleton.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

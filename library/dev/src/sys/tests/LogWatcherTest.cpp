@@ -1,4 +1,4 @@
-#include "sys/LogWatcher.h"
+#include "library/dev/src/sys/LogWatcher.h"
 
 #include <atomic>
 #include <memory>
@@ -11,7 +11,7 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/spi/loggingevent.h>
 
-#include "sys/Log.h"
+#include "library/dev/src/sys/Log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/LoopHandler.h"
+#include "library/dev/src/sys/LoopHandler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,11 +26,11 @@
 #include <gc/gc.h>
 #endif
 
-#include "sys/GarbageCollector.h"
-#include "sys/MessageBox.h"
-#include "sys/FrameRateTracker.h"
-#include "sys/Time.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/MessageBox.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/LoopbackPeer.h"
+#include "library/dev/src/sys/LoopbackPeer.h"
 
 #include <sstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sys/Md5.h"
+#include "library/dev/src/sys/Md5.h"
 
 #include <cstdio>
 #include <string>

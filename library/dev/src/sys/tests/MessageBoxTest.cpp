@@ -1,4 +1,4 @@
-#include "sys/MessageBox.h"
+#include "library/dev/src/sys/MessageBox.h"
 
 #include <functional>
 #include <string>
@@ -9,9 +9,9 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/patternlayout.h>
 
-#include "sys/Log.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

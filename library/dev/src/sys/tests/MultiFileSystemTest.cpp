@@ -1,4 +1,4 @@
-#include "sys/MultiFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
 
 #include <fcntl.h>
 #include <map>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "sys/Option.h"
-#include "sys/OptionValues.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/OptionValues.h"
 
 #include <array>
 #include <cstring>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/OptionParser.h"
-#include "sys/ValuelessKeysSkipped.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/OptionParser.h"
+#include "library/dev/src/sys/ValuelessKeysSkipped.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

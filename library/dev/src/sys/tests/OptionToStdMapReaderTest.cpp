@@ -1,4 +1,4 @@
-#include "sys/OptionToStdMapReader.h"
+#include "library/dev/src/sys/OptionToStdMapReader.h"
 
 #include <cstdint>
 #include <map>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Option.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/ProcessInfo.h"
+#include "library/dev/src/sys/ProcessInfo.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

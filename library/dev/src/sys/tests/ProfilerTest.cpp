@@ -1,11 +1,11 @@
-#include "sys/Profiler.h"
+#include "library/dev/src/sys/Profiler.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "sys/Time.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

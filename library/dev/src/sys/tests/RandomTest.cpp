@@ -1,4 +1,4 @@
-#include "sys/Random.h"
+#include "library/dev/src/sys/Random.h"
 
 #include <cmath>
 #include <cstdint>

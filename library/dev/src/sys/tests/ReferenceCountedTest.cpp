@@ -1,4 +1,4 @@
-#include "sys/ReferenceCounted.h"
+#include "library/dev/src/sys/ReferenceCounted.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The regular expressions the system layer matches text with.
-#include "sys/Regex.h"
+#include "library/dev/src/sys/Regex.h"
 
 #include <stdexcept>
 #include <string>

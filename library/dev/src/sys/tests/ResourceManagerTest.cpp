@@ -1,4 +1,4 @@
-#include "sys/ResourceManager.h"
+#include "library/dev/src/sys/ResourceManager.h"
 
 #include <string>
 #include <thread>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/Unicode.h"
 
 namespace {
 

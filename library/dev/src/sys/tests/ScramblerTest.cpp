@@ -1,4 +1,4 @@
-#include "sys/Scrambler.h"
+#include "library/dev/src/sys/Scrambler.h"
 
 #include <string>
 

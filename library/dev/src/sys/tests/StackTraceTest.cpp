@@ -1,4 +1,4 @@
-#include "sys/StackTrace.h"
+#include "library/dev/src/sys/StackTrace.h"
 
 #include <cstdint>
 #include <exception>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

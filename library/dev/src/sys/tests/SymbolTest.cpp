@@ -1,4 +1,4 @@
-#include "sys/Symbol.h"
+#include "library/dev/src/sys/Symbol.h"
 
 #include <algorithm>
 #include <map>
@@ -13,9 +13,9 @@
 #include <boost/serialization/utility.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/Option.h"
-#include "sys/SymbolSerialization.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/sys/SymbolSerialization.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 TEST(SymbolTest, FreshIndexerHoldsOnlyTheEmptyStringAtZero)
 {

@@ -1,4 +1,4 @@
-#include "sys/SystemInit.h"
+#include "library/dev/src/sys/SystemInit.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/LoopHandler.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/OptionHandle.h"
-#include "sys/Regex.h"
-#include "sys/Stream.h"
-#include "sys/Timer.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/OptionHandle.h"
+#include "library/dev/src/sys/Regex.h"
+#include "library/dev/src/sys/Stream.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace {
 

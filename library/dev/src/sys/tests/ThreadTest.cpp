@@ -1,4 +1,4 @@
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Thread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/GarbageCollector.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

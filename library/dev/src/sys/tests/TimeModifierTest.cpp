@@ -1,8 +1,8 @@
-#include "sys/TimeModifier.h"
+#include "library/dev/src/sys/TimeModifier.h"
 
 #include <gtest/gtest.h>
 
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

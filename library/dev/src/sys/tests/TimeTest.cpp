@@ -1,4 +1,4 @@
-#include "sys/Time.h"
+#include "library/dev/src/sys/Time.h"
 
 #include <chrono>
 #include <thread>
@@ -6,9 +6,9 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/Date.h"
-#include "sys/Regex.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/sys/Date.h"
+#include "library/dev/src/sys/Regex.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 TEST(TimeTest, PreciseClockCountsMillisecondsFromItsStart)
 {

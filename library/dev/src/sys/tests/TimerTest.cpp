@@ -1,13 +1,13 @@
-#include "sys/Timer.h"
+#include "library/dev/src/sys/Timer.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "sys/LoopHandler.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace {
 

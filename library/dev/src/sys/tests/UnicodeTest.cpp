@@ -1,4 +1,4 @@
-#include "sys/Unicode.h"
+#include "library/dev/src/sys/Unicode.h"
 
 #include <clocale>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace U = SYS::Unicode;
 

@@ -1,13 +1,13 @@
-#include "sys/Uri.h"
+#include "library/dev/src/sys/Uri.h"
 
 #include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/SysUtils.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/SysUtils.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 TEST(UriTest, Combine)
 {

@@ -1,4 +1,4 @@
-#include "sys/VirtualFileSystem.h"
+#include "library/dev/src/sys/VirtualFileSystem.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/MultiFileSystem.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/VfsVolumeWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/Window.h"
+#include "library/dev/src/sys/Window.h"
 
 #include <unistd.h>
 
@@ -18,12 +18,12 @@
 #include <boost/signals2/signal.hpp>
 #include <gtest/gtest.h>
 
-#include "sys/LoopHandler.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "window/CommandChannel.h"
-#include "window/NativeWindow.h"
-#include "winconst/WinConstants.h"
+#include "library/dev/src/sys/LoopHandler.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "platform/window/CommandChannel.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/winconst/WinConstants.h"
 
 namespace {
 

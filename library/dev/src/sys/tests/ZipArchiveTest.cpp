@@ -1,4 +1,4 @@
-#include "sys/ZipArchive.h"
+#include "library/dev/src/sys/ZipArchive.h"
 
 #include <map>
 #include <string>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

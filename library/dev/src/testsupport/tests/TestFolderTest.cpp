@@ -5,8 +5,8 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "sys/MemFile.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/FuzzInputFile.h"
-#include "vfx/EffectDefinition.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/sys/MemFile.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/VfaTestFiles.h"
-#include "sys/Random.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/ComponentDefinitions.h"
-#include "vfx/ComponentElt.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/sys/Random.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/ComponentElt.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/AbstractTexture.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "support/VfaTestFiles.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/Definitions.h"
+#include "library/dev/src/dpy/AbstractTexture.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/Definitions.h"
 
 namespace {
 

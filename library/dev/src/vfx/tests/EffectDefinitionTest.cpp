@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "support/VfaTestFiles.h"
-#include "sys/OptionHandle.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/EffectDefinition.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/sys/OptionHandle.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace {
 

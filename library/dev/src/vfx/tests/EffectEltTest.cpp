@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Driver.h"
-#include "dpy/Screen.h"
-#include "support/VfaTestFiles.h"
-#include "spm/CameraNode.h"
-#include "sys/Time.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/ComponentDefinitions.h"
-#include "vfx/ComponentElt.h"
-#include "vfx/EffectDefinition.h"
-#include "vfx/EffectElt.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/vfx/tests/support/VfaTestFiles.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/ComponentElt.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
+#include "library/dev/src/vfx/EffectElt.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "dpy/SpriteRenderer.h"
-#include "spm/CameraNode.h"
-#include "testsupport/LogCapture.h"
-#include "vfx/ComponentDefinitions.h"
-#include "vfx/ComponentElt.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/SpriteRenderer.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/ComponentDefinitions.h"
+#include "library/dev/src/vfx/ComponentElt.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "vfx/Definitions.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/vfx/Definitions.h"
 
 namespace {
 

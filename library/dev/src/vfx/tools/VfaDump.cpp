@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "sys/CommandLine.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "vfx/EffectDefinition.h"
-#include "vfx/EffectDefinitionHandler.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/vfx/EffectDefinition.h"
+#include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
 namespace {
 

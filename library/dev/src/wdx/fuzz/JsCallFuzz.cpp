@@ -12,10 +12,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "wdx/LuaProcessor.h"
-#include "webcore/WebCore.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/wdx/LuaProcessor.h"
+#include "platform/webcore/WebCore.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "testsupport/FuzzInputFile.h"
-#include "wdx/VfsStream.h"
+#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/wdx/VfsStream.h"
 
 namespace {
 

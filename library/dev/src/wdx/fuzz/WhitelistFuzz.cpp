@@ -11,7 +11,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "wdx/WebUrl.h"
+#include "library/dev/src/wdx/WebUrl.h"
 
 namespace {
 

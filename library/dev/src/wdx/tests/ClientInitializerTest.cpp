@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/InitializableComponent.h"
-#include "gaf/tests/support/TestInitializer.h"
-#include "wdx/GafComponent.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/wdx/GafComponent.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "support/WebFixture.h"
+#include "library/dev/src/wdx/tests/support/WebFixture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gui/ParsedXML.h"
-#include "gui/WidgetRegister.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "support/WebFixture.h"
-#include "wdx/GafComponent.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/WidgetRegister.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/wdx/tests/support/WebFixture.h"
+#include "library/dev/src/wdx/GafComponent.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/GameInitializer.h"
-#include "gaf/tests/support/TestInitializer.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "wdx/VfsStream.h"
-#include "wdx/WebServices.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/tests/support/TestInitializer.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/wdx/VfsStream.h"
+#include "library/dev/src/wdx/WebServices.h"
 
 namespace {
 

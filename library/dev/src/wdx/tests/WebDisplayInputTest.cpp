@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/TextureHandler.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLVocabulary.h"
-#include "support/WebFixture.h"
+#include "library/dev/src/gui/TextureHandler.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/wdx/tests/support/WebFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/XMLVocabulary.h"
-#include "support/WebFixture.h"
+#include "library/dev/src/gui/XMLVocabulary.h"
+#include "library/dev/src/wdx/tests/support/WebFixture.h"
 
 namespace {
 

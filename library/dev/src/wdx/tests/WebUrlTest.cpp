@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "wdx/WebUrl.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/wdx/WebUrl.h"
 
 namespace {
 

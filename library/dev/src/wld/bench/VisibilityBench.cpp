@@ -14,12 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "cln/Frustum.h"
-#include "cln/Sphere.h"
-#include "spm/CameraNode.h"
-#include "sys/FrameRateTracker.h"
-#include "wld/AbstractTreeElement.h"
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace {
 

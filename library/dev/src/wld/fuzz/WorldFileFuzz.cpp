@@ -10,16 +10,16 @@
 
 #include <log4cxx/logger.h>
 
-#include "cln/Segment.h"
-#include "cln/Sphere.h"
-#include "spm/CameraNode.h"
-#include "sys/FrameRateTracker.h"
-#include "wld/AbstractSpatialPartitioning.h"
-#include "wld/AbstractTreeElement.h"
-#include "wld/PVSSystem.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/PVSSystem.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 #include <memory>
 #include <set>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/Segment.h"
-#include "dpy/BatchRenderer.h"
-#include "support/TestElement.h"
-#include "sys/FrameRateTracker.h"
-#include "wld/VisibilityQuery.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/wld/tests/support/TestElement.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/wld/VisibilityQuery.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wld/PVSSystem.h"
+#include "library/dev/src/wld/PVSSystem.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cln/Segment.h"
-#include "dpy/BatchRenderer.h"
-#include "support/TestElement.h"
-#include "sys/FrameRateTracker.h"
-#include "testsupport/LogCapture.h"
-#include "wld/SpatialBinaryTree.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/wld/tests/support/TestElement.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

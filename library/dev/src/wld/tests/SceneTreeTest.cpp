@@ -1,4 +1,4 @@
-#include "wld/SceneTree.h"
+#include "library/dev/src/wld/SceneTree.h"
 
 #include <memory>
 #include <string>
@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestElement.h"
-#include "sys/FrameRateTracker.h"
-#include "wld/PVSSystem.h"
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/tests/support/TestElement.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/wld/PVSSystem.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace {
 

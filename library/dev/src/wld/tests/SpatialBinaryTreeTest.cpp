@@ -1,4 +1,4 @@
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +11,17 @@
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
-#include "support/TestElement.h"
-#include "cln/Frustum.h"
-#include "cln/IntersectionTester.h"
-#include "cln/Segment.h"
-#include "cln/VisibilityTester.h"
-#include "dpy/BatchRenderer.h"
-#include "sys/FrameRateTracker.h"
-#include "testsupport/LogCapture.h"
-#include "wld/AbstractTreeElement.h"
-#include "xml/Document.h"
-#include "xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/wld/tests/support/TestElement.h"
+#include "library/dev/src/cln/Frustum.h"
+#include "library/dev/src/cln/IntersectionTester.h"
+#include "library/dev/src/cln/Segment.h"
+#include "library/dev/src/cln/VisibilityTester.h"
+#include "library/dev/src/dpy/BatchRenderer.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
+#include "library/dev/src/xml/Document.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
 
 namespace {
 

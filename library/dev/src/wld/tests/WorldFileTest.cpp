@@ -1,4 +1,4 @@
-#include "wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
 
 #include <memory>
 #include <string>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestElement.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "wld/PVSSystem.h"
-#include "wld/SpatialBinaryTree.h"
+#include "library/dev/src/wld/tests/support/TestElement.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/wld/PVSSystem.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
 
 namespace {
 

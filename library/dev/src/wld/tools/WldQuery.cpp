@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "sys/CommandLine.h"
-#include "sys/GarbageCollector.h"
-#include "sys/Time.h"
-#include "wld/AbstractSpatialPartitioning.h"
-#include "wld/PVSSystem.h"
-#include "wld/SpatialBinaryTree.h"
-#include "xml/Parser.h"
+#include "library/dev/src/sys/CommandLine.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/wld/AbstractSpatialPartitioning.h"
+#include "library/dev/src/wld/PVSSystem.h"
+#include "library/dev/src/wld/SpatialBinaryTree.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

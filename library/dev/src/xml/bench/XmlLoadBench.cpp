@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
-#include "sys/Time.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "xml/StyleSheetDeclaration.h"
+#include "library/dev/src/xml/StyleSheetDeclaration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

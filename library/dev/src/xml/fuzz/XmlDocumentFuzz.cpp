@@ -8,12 +8,12 @@
 
 #include <log4cxx/logger.h>
 
-#include "sys/Log.h"
-#include "xml/BinDocument.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
-#include "xml/XMLToBinConverter.h"
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/sys/Log.h"
+#include "library/dev/src/xml/BinDocument.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLToBinConverter.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 namespace {
 

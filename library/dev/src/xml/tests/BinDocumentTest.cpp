@@ -1,4 +1,4 @@
-#include "xml/BinDocument.h"
+#include "library/dev/src/xml/BinDocument.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -15,13 +15,13 @@
 #include <gc/gc.h>
 #endif
 
-#include "sys/GarbageCollector.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/FinalizableDocument.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
-#include "xml/XMLToBinConverter.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/FinalizableDocument.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLToBinConverter.h"
 
 namespace {
 

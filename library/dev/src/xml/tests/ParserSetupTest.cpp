@@ -1,4 +1,4 @@
-#include "xml/ParserSetup.h"
+#include "library/dev/src/xml/ParserSetup.h"
 
 #include <chrono>
 #include <memory>
@@ -8,12 +8,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "support/NestedEntities.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/tests/support/NestedEntities.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

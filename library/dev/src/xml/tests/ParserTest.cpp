@@ -1,4 +1,4 @@
-#include "xml/Parser.h"
+#include "library/dev/src/xml/Parser.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,13 +12,13 @@
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
-#include "sys/GarbageCollector.h"
-#include "sys/SystemInit.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/ErrorReporter.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Memory.h"
+#include "library/dev/src/sys/GarbageCollector.h"
+#include "library/dev/src/sys/SystemInit.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/ErrorReporter.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Memory.h"
 
 TEST(ParserTest, TheWholeParserRunsOnTheCollectorsManager)
 {

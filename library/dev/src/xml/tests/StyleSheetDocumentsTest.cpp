@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/NestedEntities.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/tests/support/NestedEntities.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 #include <memory>
 #include <string>
@@ -7,8 +7,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

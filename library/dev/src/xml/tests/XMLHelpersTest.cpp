@@ -1,4 +1,4 @@
-#include "xml/XML_Helpers.h"
+#include "library/dev/src/xml/XML_Helpers.h"
 
 #include <cstdint>
 #include <memory>
@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
 
-#include "testsupport/LogCapture.h"
-#include "xml/BinDocument.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/xml/BinDocument.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

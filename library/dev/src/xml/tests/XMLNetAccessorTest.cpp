@@ -1,4 +1,4 @@
-#include "xml/NetAccessor.h"
+#include "library/dev/src/xml/NetAccessor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace {
 

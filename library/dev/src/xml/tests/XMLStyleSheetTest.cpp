@@ -1,4 +1,4 @@
-#include "xml/XMLDocument.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,10 +8,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/StyleSheetDeclaration.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/StyleSheetDeclaration.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/testing/FuzzPacket.h"
-#include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "library/dev/src/net/testing/FuzzPacket.h"
+#include "library/dev/src/zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace {
 

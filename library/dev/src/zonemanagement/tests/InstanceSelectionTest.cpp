@@ -1,10 +1,10 @@
-#include "zonemanagement/InstanceSelection.h"
+#include "library/dev/src/zonemanagement/InstanceSelection.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zonemanagement/Client.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 #include <cmath>
 #include <limits>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "p2p/P2pClient.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace {
 

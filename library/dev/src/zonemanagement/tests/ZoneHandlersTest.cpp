@@ -1,12 +1,12 @@
-#include "zonemanagement/ZoneMessageHandlers.h"
+#include "library/dev/src/zonemanagement/ZoneMessageHandlers.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace {
 

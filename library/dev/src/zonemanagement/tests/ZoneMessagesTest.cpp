@@ -1,12 +1,12 @@
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "net/Serializer.h"
-#include "zonemanagement/tests/support/ZoneFixtures.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/zonemanagement/tests/support/ZoneFixtures.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "lsd/PhysicElement.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/PhysicWorld.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "spm/V3d.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/PhysicWorld.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace SledraTest {
 

@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "client/SledraGameEngine.h"
-#include "client/SledraInitializer.h"
-#include "client/tests/support/ModuleFixture.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "sledra/src/client/SledraGameEngine.h"
+#include "sledra/src/client/SledraInitializer.h"
+#include "arbor/src/client/tests/support/ModuleFixture.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace SledraTest {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "avatar/AvatarMessages.h"
-#include "avatar/ClientAvatarService.h"
-#include "avatar/RequestHandler.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Message.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/avatar/AvatarMessages.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "library/dev/src/avatar/RequestHandler.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace AVATARTEST {
 

@@ -2,7 +2,7 @@
 // starts once for the whole program.
 #include <gtest/gtest.h>
 
-#include "xml/Parser.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

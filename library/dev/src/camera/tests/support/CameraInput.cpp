@@ -1,2 +1,2 @@
 // The input tests' keyboard and frame helpers, for the camera commands.
-#include "ipt/tests/support/TestInput.cpp"
+#include "library/dev/src/ipt/tests/support/TestInput.cpp"

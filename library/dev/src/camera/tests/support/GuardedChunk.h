@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace CameraTest {
 

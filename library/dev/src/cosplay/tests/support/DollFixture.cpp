@@ -1,11 +1,11 @@
-#include "DollFixture.h"
+#include "library/dev/src/cosplay/tests/support/DollFixture.h"
 
-#include "cln/Sphere.h"
-#include "dpy/Core.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/ModelDef.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ModelDef.h"
 
 namespace TST {
 

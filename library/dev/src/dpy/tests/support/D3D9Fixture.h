@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Device.h"
-#include "dpy/Core.h"
-#include "dpy/D3D9DeviceHandler.h"
-#include "dpy/D3D9Renderer.h"
-#include "dpy/Immediate2dQuad.h"
-#include "dpy/Screen.h"
-#include "dpy/TextureLoadingThread.h"
+#include "platform/d3d9/D3D9Device.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9DeviceHandler.h"
+#include "library/dev/src/dpy/D3D9Renderer.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/TextureLoadingThread.h"
 
 namespace TST {
 

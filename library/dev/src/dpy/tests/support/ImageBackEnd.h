@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "dpy/CountingRenderer.h"
-#include "dpy/Image.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Image.h"
 
 namespace DPYTest {
 

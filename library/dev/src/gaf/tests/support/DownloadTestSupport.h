@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "gaf/DownloadResult.h"
-#include "gaf/FileDownloader.h"
-#include "gaf/UrlToDownload.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/gaf/DownloadResult.h"
+#include "library/dev/src/gaf/FileDownloader.h"
+#include "library/dev/src/gaf/UrlToDownload.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace GAFTest {
 

@@ -26,7 +26,7 @@
 #include <Poco/ThreadPool.h>
 #include <Poco/URI.h>
 
-#include "sys/Thread.h"
+#include "library/dev/src/sys/Thread.h"
 
 namespace GAFTest {
 

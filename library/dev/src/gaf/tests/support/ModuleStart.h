@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/InitializableComponent.h"
-#include "gaf/InitializerFactory.h"
-#include "gaf/ServerConfigComponent.h"
-#include "gaf/Starter.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/InitializerFactory.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/gaf/Starter.h"
 
 namespace GAFTest {
 

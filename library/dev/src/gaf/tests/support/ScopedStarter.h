@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gaf/Starter.h"
+#include "library/dev/src/gaf/Starter.h"
 
 namespace GAFTest {
 

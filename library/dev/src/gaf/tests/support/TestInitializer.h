@@ -10,10 +10,10 @@
 #include <boost/program_options/value_semantic.hpp>
 #include <boost/program_options/variables_map.hpp>
 
-#include "gaf/BaseInitializer.h"
-#include "gaf/GameEngine.h"
-#include "gaf/GameInitializer.h"
-#include "gaf/InitializableComponent.h"
+#include "library/dev/src/gaf/BaseInitializer.h"
+#include "library/dev/src/gaf/GameEngine.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/gaf/InitializableComponent.h"
 
 namespace GAFTest {
 

@@ -22,9 +22,9 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 
-#include "testsupport/TempDir.h"
-#include "testsupport/ToolRun.h"
-#include "testsupport/WaitUntil.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace GAFTest {
 

@@ -16,16 +16,16 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gametools/AnimHsmAgent.h"
-#include "gametools/BlendingTool.h"
-#include "gametools/StateInitializerLua.h"
-#include "hsm/Dispatcher.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/HolderLua.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/Statechart.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/gametools/AnimHsmAgent.h"
+#include "library/dev/src/gametools/BlendingTool.h"
+#include "library/dev/src/gametools/StateInitializerLua.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HolderLua.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace AnimTesting {
 

@@ -11,16 +11,16 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gametools/AbstractCollisionCallback.h"
-#include "gametools/CollisionData.h"
-#include "gametools/StopFunction.h"
-#include "gametools/Trajectory.h"
-#include "gametools/TrajectoryFunction.h"
-#include "gametools/TrajectoryManager.h"
-#include "lua/ObjectWithLuaSide.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/gametools/AbstractCollisionCallback.h"
+#include "library/dev/src/gametools/CollisionData.h"
+#include "library/dev/src/gametools/StopFunction.h"
+#include "library/dev/src/gametools/Trajectory.h"
+#include "library/dev/src/gametools/TrajectoryFunction.h"
+#include "library/dev/src/gametools/TrajectoryManager.h"
+#include "library/dev/src/lua/ObjectWithLuaSide.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace TrajectoryTesting {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ghostandreplay/Ghost.h"
-#include "nfw/MatchMessages.h"
-#include "support/ReplayFixture.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/ghostandreplay/client/tests/support/ReplayFixture.h"
 
 namespace {
 

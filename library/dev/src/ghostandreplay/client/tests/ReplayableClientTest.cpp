@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/client/ReplayableActionHandler.h"
-#include "ghostandreplay/client/ReplayableStartLoadBase.h"
-#include "ghostandreplay/client/ReplayableTimeTrial.h"
-#include "nfw/MatchMessages.h"
-#include "support/ReplayFixture.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionHandler.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
+#include "library/dev/src/nfw/MatchMessages.h"
+#include "library/dev/src/ghostandreplay/client/tests/support/ReplayFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <map>
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableActionBase.h"
-#include "ghostandreplay/client/ReplayableResultBase.h"
-#include "net/Serializer.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace {
 

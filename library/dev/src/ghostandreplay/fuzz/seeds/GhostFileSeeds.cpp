@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/tests/support/GhostForge.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/tests/support/GhostForge.h"
 
 int main(int argc, char** argv)
 {

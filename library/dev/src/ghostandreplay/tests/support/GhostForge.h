@@ -10,8 +10,8 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/mpl/int.hpp>
 
-#include "ghostandreplay/Ghost.h"
-#include "ghostandreplay/GhostSerialization.h"
+#include "library/dev/src/ghostandreplay/Ghost.h"
+#include "library/dev/src/ghostandreplay/GhostSerialization.h"
 
 namespace GHOSTTEST {
 

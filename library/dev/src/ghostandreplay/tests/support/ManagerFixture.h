@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace GHOSTTEST {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "groupclient/Client.h"
-#include "groupclient/RequestHandler.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
+#include "library/dev/src/groupclient/Client.h"
+#include "library/dev/src/groupclient/RequestHandler.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
 
 namespace GROUPTEST {
 

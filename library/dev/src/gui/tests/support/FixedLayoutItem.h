@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/LayoutItem.h"
+#include "library/dev/src/gui/LayoutItem.h"
 
 namespace GUI::Testing {
 

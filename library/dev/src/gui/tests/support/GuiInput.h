@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "ipt/Control.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/MouseDevice.h"
-#include "ipt/Win32DeviceManager.h"
-#include "ipt/tests/support/TestInput.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/MouseDevice.h"
+#include "library/dev/src/ipt/Win32DeviceManager.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace GUITEST {
 

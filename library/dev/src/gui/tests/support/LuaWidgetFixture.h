@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "gui/Frame.h"
-#include "gui/Widget.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/gui/Frame.h"
+#include "library/dev/src/gui/Widget.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace GUITEST {
 

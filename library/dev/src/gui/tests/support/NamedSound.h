@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "snd/AbstractSound.h"
+#include "library/dev/src/snd/AbstractSound.h"
 
 namespace GUI::Testing {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "dpy/Immediate2dQuad.h"
-#include "gui/RenderParameters.h"
+#include "library/dev/src/dpy/Immediate2dQuad.h"
+#include "library/dev/src/gui/RenderParameters.h"
 
 namespace GUI::Testing {
 

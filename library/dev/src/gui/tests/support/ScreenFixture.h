@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/ParsedXML.h"
-#include "gui/WidgetClasses.h"
-#include "gui/WindowHandler.h"
-#include "gui/XMLManager.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gui/ParsedXML.h"
+#include "library/dev/src/gui/WidgetClasses.h"
+#include "library/dev/src/gui/WindowHandler.h"
+#include "library/dev/src/gui/XMLManager.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace GUI::Testing {
 

@@ -1,4 +1,4 @@
-#include "hsm/tests/support/HsmTestSupport.h"
+#include "library/dev/src/hsm/tests/support/HsmTestSupport.h"
 
 #include <lua.hpp>
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
-#include "sys/TimeModifier.h"
-#include "testsupport/ManualClock.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/sys/TimeModifier.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace HSMTest {
 

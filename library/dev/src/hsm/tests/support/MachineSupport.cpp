@@ -1,4 +1,4 @@
-#include "hsm/tests/support/MachineSupport.h"
+#include "library/dev/src/hsm/tests/support/MachineSupport.h"
 
 #include <algorithm>
 

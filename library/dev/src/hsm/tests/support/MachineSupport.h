@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "hsm/Dispatcher.h"
-#include "hsm/Event.h"
-#include "hsm/EventDef.h"
-#include "hsm/EventDefManager.h"
-#include "hsm/HsmAgent.h"
-#include "hsm/State.h"
-#include "hsm/Statechart.h"
-#include "hsm/tests/support/HsmTestSupport.h"
+#include "library/dev/src/hsm/Dispatcher.h"
+#include "library/dev/src/hsm/Event.h"
+#include "library/dev/src/hsm/EventDef.h"
+#include "library/dev/src/hsm/EventDefManager.h"
+#include "library/dev/src/hsm/HsmAgent.h"
+#include "library/dev/src/hsm/State.h"
+#include "library/dev/src/hsm/Statechart.h"
+#include "library/dev/src/hsm/tests/support/HsmTestSupport.h"
 
 namespace HSMTest {
 

@@ -1,9 +1,9 @@
-#include "TestInput.h"
+#include "library/dev/src/ipt/tests/support/TestInput.h"
 
-#include "dinput/ScriptedDirectInput.h"
-#include "ipt/DeviceManager.h"
-#include "sys/FrameRateTracker.h"
-#include "sys/Timer.h"
+#include "platform/dinput/ScriptedDirectInput.h"
+#include "library/dev/src/ipt/DeviceManager.h"
+#include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/Timer.h"
 
 namespace TST {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "ipt/Control.h"
-#include "ipt/JoypadDevice.h"
-#include "ipt/KeyboardDevice.h"
-#include "ipt/Win32DeviceManager.h"
-#include "testsupport/ManualClock.h"
+#include "library/dev/src/ipt/Control.h"
+#include "library/dev/src/ipt/JoypadDevice.h"
+#include "library/dev/src/ipt/KeyboardDevice.h"
+#include "library/dev/src/ipt/Win32DeviceManager.h"
+#include "library/dev/src/testsupport/ManualClock.h"
 
 namespace TST {
 

@@ -6,8 +6,8 @@
 // stack) is gone. Built into the test programs of the modules over it too.
 #include <gtest/gtest.h>
 
-#include "javanet/JavaNetProtocol.h"
-#include "net/ProtocolRepository.h"
+#include "library/dev/src/javanet/JavaNetProtocol.h"
+#include "library/dev/src/net/ProtocolRepository.h"
 
 namespace {
 

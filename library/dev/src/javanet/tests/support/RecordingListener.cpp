@@ -1,4 +1,4 @@
-#include "javanet/tests/support/RecordingListener.h"
+#include "library/dev/src/javanet/tests/support/RecordingListener.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "lsd/DynamicContentList.h"
-#include "xml/XMLDocument.h"
+#include "library/dev/src/lsd/DynamicContentList.h"
+#include "library/dev/src/xml/XMLDocument.h"
 
 namespace LSDTest {
 

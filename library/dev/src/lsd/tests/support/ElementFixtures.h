@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/Element.h"
-#include "lsd/EltDef.h"
-#include "lsd/GameComputations.h"
-#include "lsd/GameRender.h"
-#include "lsd/Level.h"
-#include "lsd/Parameters.h"
-#include "renderer/SceneGraph.h"
-#include "spm/CameraNode.h"
-#include "spm/TNode.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/Element.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/GameComputations.h"
+#include "library/dev/src/lsd/GameRender.h"
+#include "library/dev/src/lsd/Level.h"
+#include "library/dev/src/lsd/Parameters.h"
+#include "library/dev/src/renderer/SceneGraph.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/spm/TNode.h"
 
 namespace LSDTest {
 

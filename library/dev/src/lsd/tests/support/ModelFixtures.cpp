@@ -1,10 +1,10 @@
-#include "ModelFixtures.h"
+#include "library/dev/src/lsd/tests/support/ModelFixtures.h"
 
-#include "mdl/ArchiveItem.h"
-#include "mdl/Model.h"
-#include "mdl/ModelDef.h"
-#include "mdl/PostureClip.h"
-#include "sys/Symbol.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/PostureClip.h"
+#include "library/dev/src/sys/Symbol.h"
 
 namespace LSDTest {
 

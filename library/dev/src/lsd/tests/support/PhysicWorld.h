@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "lsd/AbstractModel.h"
-#include "lsd/EltDef.h"
-#include "lsd/PhysicElement.h"
-#include "lsd/tests/support/ElementFixtures.h"
-#include "lsd/tests/support/TestLoaderInformation.h"
-#include "phy/ActorDef.h"
-#include "phy/ElementDef.h"
-#include "phy/GeomDef.h"
-#include "phy/PhysicManager.h"
+#include "library/dev/src/lsd/AbstractModel.h"
+#include "library/dev/src/lsd/EltDef.h"
+#include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
+#include "library/dev/src/phy/ActorDef.h"
+#include "library/dev/src/phy/ElementDef.h"
+#include "library/dev/src/phy/GeomDef.h"
+#include "library/dev/src/phy/PhysicManager.h"
 
 namespace LSDTest {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lsd/LoaderInformationInterface.h"
-#include "lsd/Parameters.h"
+#include "library/dev/src/lsd/LoaderInformationInterface.h"
+#include "library/dev/src/lsd/Parameters.h"
 
 namespace LSDTest {
 

@@ -1,8 +1,8 @@
-#include "ScriptTest.h"
+#include "library/dev/src/lua/tests/support/ScriptTest.h"
 
-#include "lua/Functions.h"
-#include "lua/GlobalState.h"
-#include "luaplus/LuaFunction.h"
+#include "library/dev/src/lua/Functions.h"
+#include "library/dev/src/lua/GlobalState.h"
+#include "platform/luaplus/LuaFunction.h"
 
 namespace LUATEST {
 

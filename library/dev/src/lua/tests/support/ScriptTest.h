@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace LUATEST {
 

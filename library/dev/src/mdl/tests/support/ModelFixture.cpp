@@ -1,18 +1,18 @@
-#include "ModelFixture.h"
+#include "library/dev/src/mdl/tests/support/ModelFixture.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "cln/Sphere.h"
-#include "dpy/Core.h"
-#include "dpy/Mesh.h"
-#include "dpy/NullRenderer.h"
-#include "dpy/Screen.h"
-#include "mdl/ArchiveItem.h"
-#include "mdl/ModelDef.h"
-#include "mdl/Shading.h"
-#include "mdl/Skeleton.h"
-#include "mdl/Skin.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/Mesh.h"
+#include "library/dev/src/dpy/NullRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/mdl/ArchiveItem.h"
+#include "library/dev/src/mdl/ModelDef.h"
+#include "library/dev/src/mdl/Shading.h"
+#include "library/dev/src/mdl/Skeleton.h"
+#include "library/dev/src/mdl/Skin.h"
 
 namespace TST {
 

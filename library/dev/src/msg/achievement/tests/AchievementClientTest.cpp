@@ -1,4 +1,4 @@
-#include "msg/achievement/AchievementClient.h"
+#include "library/dev/src/msg/achievement/AchievementClient.h"
 
 #include <memory>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Serializer.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

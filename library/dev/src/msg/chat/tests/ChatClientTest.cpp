@@ -1,4 +1,4 @@
-#include "msg/chat/Client.h"
+#include "library/dev/src/msg/chat/Client.h"
 
 #include <memory>
 #include <string>
@@ -8,13 +8,13 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/P2pClient.h"
-#include "p2p/tests/support/P2pFixtures.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/Client.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace {
 

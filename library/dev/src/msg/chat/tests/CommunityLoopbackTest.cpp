@@ -15,22 +15,22 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "msg/achievement/AchievementClient.h"
-#include "msg/chat/Client.h"
-#include "msg/exchange/ExchangeClient.h"
-#include "msg/friend/FriendClient.h"
-#include "msg/inventory/InventoryClient.h"
-#include "msg/location/LocationClient.h"
-#include "msg/notify/client/Client.h"
-#include "net/ClientServerNetworkInterface.h"
-#include "net/ConnectionHandler.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "net/testing/MainConnectionPump.h"
-#include "p2p/P2pClient.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/Client.h"
+#include "library/dev/src/msg/achievement/AchievementClient.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/msg/exchange/ExchangeClient.h"
+#include "library/dev/src/msg/friend/FriendClient.h"
+#include "library/dev/src/msg/inventory/InventoryClient.h"
+#include "library/dev/src/msg/location/LocationClient.h"
+#include "library/dev/src/msg/notify/client/Client.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/MainConnectionPump.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace {
 

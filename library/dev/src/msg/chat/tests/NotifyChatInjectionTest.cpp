@@ -1,4 +1,4 @@
-#include "msg/chat/tests/support/NotifyChatInjection.h"
+#include "library/dev/src/msg/chat/tests/support/NotifyChatInjection.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "msg/exchange/ExchangeClient.h"
+#include "library/dev/src/msg/exchange/ExchangeClient.h"
 
 #include <cstring>
 #include <memory>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "msg/inventory/InventoryClient.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
-#include "net/Network.h"
-#include "net/ServerNetworkInterface.h"
+#include "library/dev/src/msg/inventory/InventoryClient.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/ServerNetworkInterface.h"
 
 namespace {
 

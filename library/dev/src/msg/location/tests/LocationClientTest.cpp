@@ -1,4 +1,4 @@
-#include "msg/location/LocationClient.h"
+#include "library/dev/src/msg/location/LocationClient.h"
 
 #include <memory>
 #include <string>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "msg/RequestMessage.h"
-#include "msg/ZoneCode.h"
-#include "msg/location/LocationMessages.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/msg/ZoneCode.h"
+#include "library/dev/src/msg/location/LocationMessages.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

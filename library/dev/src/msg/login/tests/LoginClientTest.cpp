@@ -1,4 +1,4 @@
-#include "msg/login/LoginClient.h"
+#include "library/dev/src/msg/login/LoginClient.h"
 
 #include <cstring>
 #include <memory>
@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "msg/login/LoginEncryption.h"
-#include "msg/testing/FakeLoginService.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/msg/login/LoginEncryption.h"
+#include "library/dev/src/msg/testing/FakeLoginService.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

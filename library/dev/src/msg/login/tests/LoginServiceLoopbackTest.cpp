@@ -10,14 +10,14 @@
 #include <ace/Select_Reactor.h>
 #include <gtest/gtest.h>
 
-#include "msg/login/LoginClient.h"
-#include "msg/testing/FakeLoginService.h"
-#include "net/ClientNetworkInterface.h"
-#include "net/ConnectionHandler.h"
-#include "net/Network.h"
-#include "net/testing/ManualTimerClock.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/msg/login/LoginClient.h"
+#include "library/dev/src/msg/testing/FakeLoginService.h"
+#include "library/dev/src/net/ClientNetworkInterface.h"
+#include "library/dev/src/net/ConnectionHandler.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

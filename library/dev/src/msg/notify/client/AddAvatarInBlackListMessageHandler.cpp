@@ -1,4 +1,4 @@
-#include "msg/notify/client/AddAvatarInBlackListMessageHandler.h"
+#include "library/dev/src/msg/notify/client/AddAvatarInBlackListMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/AnswerHandler.h"
+#include "library/dev/src/msg/notify/client/AnswerHandler.h"
 
 namespace Notify {
 namespace Client {

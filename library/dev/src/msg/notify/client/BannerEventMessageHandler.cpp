@@ -1,4 +1,4 @@
-#include "msg/notify/client/BannerEventMessageHandler.h"
+#include "library/dev/src/msg/notify/client/BannerEventMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/BannerListMessageHandler.h"
+#include "library/dev/src/msg/notify/client/BannerListMessageHandler.h"
 
 #include <vector>
 

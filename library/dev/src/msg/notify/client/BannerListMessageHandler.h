@@ -1,6 +1,6 @@
 #pragma once
 
-#include "msg/notify/client/NotifyMessageHandler.h"
+#include "library/dev/src/msg/notify/client/NotifyMessageHandler.h"
 
 namespace Notify {
 namespace Client {

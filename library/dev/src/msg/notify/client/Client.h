@@ -9,9 +9,9 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "msg/notify/client/Common.h"
-#include "net/Data.h"
-#include "net/Timer.h"
+#include "library/dev/src/msg/notify/client/Common.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Timer.h"
 
 namespace NET {
 class NetworkInterface;

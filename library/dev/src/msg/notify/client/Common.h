@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 // The records of the notification service. Each serialize lists the wire
 // fields after the body's version word.

@@ -1,4 +1,4 @@
-#include "msg/notify/client/ContentActivatedMessageHandler.h"
+#include "library/dev/src/msg/notify/client/ContentActivatedMessageHandler.h"
 
 namespace Notify {
 namespace Client {

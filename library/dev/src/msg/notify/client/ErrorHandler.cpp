@@ -1,4 +1,4 @@
-#include "msg/notify/client/ErrorHandler.h"
+#include "library/dev/src/msg/notify/client/ErrorHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/GetAvatarIdMessageHandler.h"
+#include "library/dev/src/msg/notify/client/GetAvatarIdMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/GetBlackListMessageHandler.h"
+#include "library/dev/src/msg/notify/client/GetBlackListMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/HealthUpdatedMessageHandler.h"
+#include "library/dev/src/msg/notify/client/HealthUpdatedMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/NotLog.h"
+#include "library/dev/src/msg/notify/client/NotLog.h"
 
 namespace Notify {
 

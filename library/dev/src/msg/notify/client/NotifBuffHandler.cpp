@@ -1,4 +1,4 @@
-#include "msg/notify/client/NotifBuffHandler.h"
+#include "library/dev/src/msg/notify/client/NotifBuffHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/NotificationHandler.h"
+#include "library/dev/src/msg/notify/client/NotificationHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/NotificationListHandler.h"
+#include "library/dev/src/msg/notify/client/NotificationListHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/NotifyMessageHandler.h"
+#include "library/dev/src/msg/notify/client/NotifyMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "msg/notify/client/Client.h"
-#include "msg/notify/client/NotLog.h"
-#include "net/Message.h"
-#include "net/MessageHandler.h"
+#include "library/dev/src/msg/notify/client/Client.h"
+#include "library/dev/src/msg/notify/client/NotLog.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/MessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/PopUpEventMessageHandler.h"
+#include "library/dev/src/msg/notify/client/PopUpEventMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/RemoveAvatarFromBlackListMessageHandler.h"
+#include "library/dev/src/msg/notify/client/RemoveAvatarFromBlackListMessageHandler.h"
 
 namespace Notify {
 namespace Client {

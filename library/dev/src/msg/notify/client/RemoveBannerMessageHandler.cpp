@@ -1,4 +1,4 @@
-#include "msg/notify/client/RemoveBannerMessageHandler.h"
+#include "library/dev/src/msg/notify/client/RemoveBannerMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -1,4 +1,4 @@
-#include "msg/notify/client/TeleportEventMessageHandler.h"
+#include "library/dev/src/msg/notify/client/TeleportEventMessageHandler.h"
 
 namespace Notify {
 namespace Client {

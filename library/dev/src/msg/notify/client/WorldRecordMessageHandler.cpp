@@ -1,4 +1,4 @@
-#include "msg/notify/client/WorldRecordMessageHandler.h"
+#include "library/dev/src/msg/notify/client/WorldRecordMessageHandler.h"
 
 namespace Notify {
 namespace Client {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/Serializer.h"
+#include "library/dev/src/net/Serializer.h"
 
 namespace NETTEST {
 

@@ -8,10 +8,10 @@
 
 #include <log4cxx/logger.h>
 
-#include "net/Message.h"
-#include "net/Network.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "npc/client/NPCClient.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/npc/client/NPCClient.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "luaplus/LuaState.h"
-#include "msg/RequestMessage.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "npc/client/MeridelRequestHandler.h"
-#include "npc/client/NPCClient.h"
-#include "npc/client/ReplyCodes.h"
-#include "testsupport/LogCapture.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/RequestMessage.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/npc/client/MeridelRequestHandler.h"
+#include "library/dev/src/npc/client/NPCClient.h"
+#include "library/dev/src/npc/client/ReplyCodes.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 

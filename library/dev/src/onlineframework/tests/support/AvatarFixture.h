@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "avatar/ClientAvatarService.h"
-#include "lua/ScriptValues.h"
-#include "luaplus/LuaState.h"
-#include "msg/AvatarCharacteristicsMessage.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "onlineframework/AvatarClient.h"
-#include "HubFixture.h"
-#include "RunProtected.h"
+#include "library/dev/src/avatar/ClientAvatarService.h"
+#include "library/dev/src/lua/ScriptValues.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/msg/AvatarCharacteristicsMessage.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/onlineframework/AvatarClient.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace OFWTEST {
 

@@ -1,12 +1,12 @@
-#include "HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
 
 #include <chrono>
 #include <thread>
 
-#include "gaf/ServerConfigComponent.h"
-#include "javanet/ClientToProxy.h"
-#include "net/Network.h"
-#include "onlineframework/OnlineClient.h"
+#include "library/dev/src/gaf/ServerConfigComponent.h"
+#include "library/dev/src/javanet/ClientToProxy.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
 
 namespace OFWTEST {
 

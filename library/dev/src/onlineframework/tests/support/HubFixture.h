@@ -8,10 +8,10 @@
 #include <ace/INET_Addr.h>
 #include <gtest/gtest.h>
 
-#include "gaf/GameInitializer.h"
-#include "onlineframework/OnlineClient.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/gaf/GameInitializer.h"
+#include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace OFWTEST {
 

@@ -1,12 +1,12 @@
-#include "ScriptedClientTest.h"
+#include "library/dev/src/onlineframework/tests/support/ScriptedClientTest.h"
 
 #include <algorithm>
 
 #include <ace/OS_NS_unistd.h>
 
-#include "net/NetworkInterfaceManager.h"
-#include "HubFixture.h"
-#include "RunProtected.h"
+#include "library/dev/src/net/NetworkInterfaceManager.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
+#include "library/dev/src/onlineframework/tests/support/RunProtected.h"
 
 namespace OFWTEST {
 

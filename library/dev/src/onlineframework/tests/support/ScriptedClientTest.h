@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "javanet/Client.h"
-#include "javanet/testing/FakeBackEnd.h"
-#include "luaplus/LuaObject.h"
-#include "luaplus/LuaState.h"
+#include "library/dev/src/javanet/Client.h"
+#include "library/dev/src/javanet/testing/FakeBackEnd.h"
+#include "platform/luaplus/LuaObject.h"
+#include "platform/luaplus/LuaState.h"
 
 namespace OFWTEST {
 

@@ -1,8 +1,8 @@
-#include "TeleportFixture.h"
+#include "library/dev/src/onlineframework/tests/support/TeleportFixture.h"
 
 #include <sstream>
 
-#include "lua/ScriptValues.h"
+#include "library/dev/src/lua/ScriptValues.h"
 
 namespace OFWTEST {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "lsd/tests/support/ElementFixtures.h"
-#include "luaplus/LuaState.h"
-#include "onlineframework/LocationClientHandler.h"
-#include "onlineframework/LuaCallback.h"
-#include "testsupport/LogCapture.h"
-#include "zonemanagement/Avatar.h"
-#include "HubFixture.h"
+#include "library/dev/src/lsd/tests/support/ElementFixtures.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/onlineframework/LocationClientHandler.h"
+#include "library/dev/src/onlineframework/LuaCallback.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/onlineframework/tests/support/HubFixture.h"
 
 namespace OFWTEST {
 

@@ -7,15 +7,15 @@
 #include <set>
 #include <string>
 
-#include "net/Data.h"
-#include "net/Network.h"
-#include "net/Serializer.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/P2pClient.h"
-#include "p2p/P2pMessages.h"
-#include "p2p/ServerInfo.h"
-#include "p2p/tests/support/P2pFixtures.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Network.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/p2p/P2pMessages.h"
+#include "library/dev/src/p2p/ServerInfo.h"
+#include "library/dev/src/p2p/tests/support/P2pFixtures.h"
 
 namespace P2PTEST {
 

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/Data.h"
-#include "net/Serializer.h"
-#include "p2p/DiffusionListState.h"
-#include "p2p/LogUtils.h"
-#include "p2p/P2pMessages.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/p2p/DiffusionListState.h"
+#include "library/dev/src/p2p/LogUtils.h"
+#include "library/dev/src/p2p/P2pMessages.h"
 
 namespace P2PTEST {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "net/ClientServerNetworkInterface.h"
-#include "net/Data.h"
-#include "net/Message.h"
+#include "library/dev/src/net/ClientServerNetworkInterface.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
 
 namespace P2PTEST {
 

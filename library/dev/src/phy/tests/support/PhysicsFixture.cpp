@@ -1,8 +1,8 @@
-#include "phy/tests/support/PhysicsFixture.h"
+#include "library/dev/src/phy/tests/support/PhysicsFixture.h"
 
-#include "sys/DiskFileSystem.h"
-#include "xml/LoadXmlOrBinaryFile.h"
-#include "xml/Parser.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/xml/LoadXmlOrBinaryFile.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace PHYTEST {
 

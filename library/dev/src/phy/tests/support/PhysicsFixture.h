@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "phy/ElementDefSerializer.h"
-#include "phy/PhysicManager.h"
-#include "spm/Mtx4x3.h"
-#include "spm/V3d.h"
+#include "library/dev/src/phy/ElementDefSerializer.h"
+#include "library/dev/src/phy/PhysicManager.h"
+#include "library/dev/src/spm/Mtx4x3.h"
+#include "library/dev/src/spm/V3d.h"
 
 namespace XML {
 class Document;

@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/RenderStateStackChange.h"
-#include "dpy/Screen.h"
-#include "dpy/ShaderConstants.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "mdl/Model.h"
-#include "renderer/RenderEngine.h"
-#include "spm/CameraNode.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
-#include "vfx/EffectElt.h"
-#include "xml/Parser.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/RenderStateStackChange.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShaderConstants.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/mdl/Model.h"
+#include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/vfx/EffectElt.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace RendererTest {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d9/D3D9Constants.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/CountingShadingEffect.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "RenderTestDisplay.h"
+#include "platform/d3d9/D3D9Constants.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/CountingShadingEffect.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/renderer/tests/support/RenderTestDisplay.h"
 
 namespace RendererTest {
 

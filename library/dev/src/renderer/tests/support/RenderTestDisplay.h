@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "dpy/Core.h"
-#include "dpy/CountingRenderer.h"
-#include "dpy/Screen.h"
-#include "dpy/ShadingEffectHandler.h"
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "testsupport/TempDir.h"
-#include "xml/Parser.h"
+#include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/CountingRenderer.h"
+#include "library/dev/src/dpy/Screen.h"
+#include "library/dev/src/dpy/ShadingEffectHandler.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace RendererTest {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sys/Thread.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/Thread.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace {
 

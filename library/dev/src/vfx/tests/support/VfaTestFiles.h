@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "sys/DiskFileSystem.h"
-#include "sys/MultiFileSystem.h"
-#include "sys/Option.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/sys/DiskFileSystem.h"
+#include "library/dev/src/sys/MultiFileSystem.h"
+#include "library/dev/src/sys/Option.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace VFXTest {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gaf/tests/support/EngineFixture.h"
-#include "testsupport/LogCapture.h"
-#include "testsupport/TempDir.h"
-#include "wdx/LuaProcessor.h"
-#include "wdx/WebDisplay.h"
-#include "wdx/WebServices.h"
-#include "webcore/WebCore.h"
+#include "library/dev/src/gaf/tests/support/EngineFixture.h"
+#include "library/dev/src/testsupport/LogCapture.h"
+#include "library/dev/src/testsupport/TempDir.h"
+#include "library/dev/src/wdx/LuaProcessor.h"
+#include "library/dev/src/wdx/WebDisplay.h"
+#include "library/dev/src/wdx/WebServices.h"
+#include "platform/webcore/WebCore.h"
 
 namespace WDXTest {
 

@@ -1,4 +1,4 @@
-#include "TestElement.h"
+#include "library/dev/src/wld/tests/support/TestElement.h"
 
 namespace WLDTest {
 

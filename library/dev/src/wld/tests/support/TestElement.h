@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cln/AABox.h"
-#include "cln/Sphere.h"
-#include "spm/CameraNode.h"
-#include "wld/AbstractTreeElement.h"
+#include "library/dev/src/cln/AABox.h"
+#include "library/dev/src/cln/Sphere.h"
+#include "library/dev/src/spm/CameraNode.h"
+#include "library/dev/src/wld/AbstractTreeElement.h"
 
 namespace WLDTest {
 

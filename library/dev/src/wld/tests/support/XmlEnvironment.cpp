@@ -2,8 +2,8 @@
 // initializer does.
 #include <gtest/gtest.h>
 
-#include "sys/Time.h"
-#include "xml/Parser.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Every XML test program starts the parser once, as the program's XML initializer does.
 #include <gtest/gtest.h>
 
-#include "sys/Time.h"
-#include "xml/Parser.h"
+#include "library/dev/src/sys/Time.h"
+#include "library/dev/src/xml/Parser.h"
 
 namespace {
 

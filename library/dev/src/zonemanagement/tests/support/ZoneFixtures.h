@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "net/Data.h"
-#include "net/Message.h"
-#include "net/testing/RecordingClientServerInterface.h"
-#include "zonemanagement/EventHandlerBase.h"
-#include "zonemanagement/ZoneMessages.h"
+#include "library/dev/src/net/Data.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/testing/RecordingClientServerInterface.h"
+#include "library/dev/src/zonemanagement/EventHandlerBase.h"
+#include "library/dev/src/zonemanagement/ZoneMessages.h"
 
 namespace ZONETEST {
 
@@ -139,11 +139,11 @@ inline NET::Message Packet(std::uint8_t type, const std::string& body, const std
 
 } // namespace ZONETEST
 
-#include "net/testing/ManualTimerClock.h"
-#include "p2p/ClientInfo.h"
-#include "p2p/P2pClient.h"
-#include "zonemanagement/Avatar.h"
-#include "zonemanagement/Client.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/p2p/ClientInfo.h"
+#include "library/dev/src/p2p/P2pClient.h"
+#include "library/dev/src/zonemanagement/Avatar.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace ZONETEST {
 

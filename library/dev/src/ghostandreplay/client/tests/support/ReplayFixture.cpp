@@ -1,9 +1,9 @@
-#include "ReplayFixture.h"
+#include "library/dev/src/ghostandreplay/client/tests/support/ReplayFixture.h"
 
 #include <lua.hpp>
 
-#include "net/Serializer.h"
-#include "nfw/MatchMessages.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/MatchMessages.h"
 
 namespace GHOSTCLIENTTEST {
 

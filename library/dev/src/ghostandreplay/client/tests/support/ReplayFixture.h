@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ghostandreplay/GhostAndReplayManager.h"
-#include "ghostandreplay/client/ReplayableArborClient.h"
-#include "luaplus/LuaState.h"
-#include "net/testing/ManualClockSource.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "nfw/ActionHandler.h"
-#include "nfw/testing/BoundClient.h"
-#include "testsupport/TempDir.h"
+#include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
+#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
+#include "platform/luaplus/LuaState.h"
+#include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/nfw/ActionHandler.h"
+#include "library/dev/src/nfw/testing/BoundClient.h"
+#include "library/dev/src/testsupport/TempDir.h"
 
 namespace GHOSTCLIENTTEST {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "msg/chat/Client.h"
-#include "msg/notify/client/Client.h"
-#include "net/Message.h"
-#include "net/testing/FuzzPacket.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "zonemanagement/Client.h"
+#include "library/dev/src/msg/chat/Client.h"
+#include "library/dev/src/msg/notify/client/Client.h"
+#include "library/dev/src/net/Message.h"
+#include "library/dev/src/net/testing/FuzzPacket.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace CHATTEST {
 

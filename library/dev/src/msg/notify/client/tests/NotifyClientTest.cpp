@@ -1,4 +1,4 @@
-#include "msg/notify/client/Client.h"
+#include "library/dev/src/msg/notify/client/Client.h"
 
 #include <memory>
 #include <string>
@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "net/MessageDescriptions.h"
-#include "net/Serializer.h"
-#include "net/testing/ManualTimerClock.h"
-#include "net/testing/RecordingClientInterface.h"
-#include "testsupport/LogCapture.h"
+#include "library/dev/src/net/MessageDescriptions.h"
+#include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/net/testing/ManualTimerClock.h"
+#include "library/dev/src/net/testing/RecordingClientInterface.h"
+#include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
 
