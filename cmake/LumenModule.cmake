@@ -34,8 +34,8 @@ endfunction()
 # lumen_module(<target> DEPS <public deps...> PRIVATE_DEPS <...> TEST_DEPS <...> BENCH_DEPS <...> [NO_UNITY])
 # Declares the library of the module directory it is called from (static,
 # or shared where LUMEN_SHARED_LIBRARIES says):
-# every *.cpp beside the CMakeLists, public headers included as "<dir>/<Header>.h"
-# from the parent directory. tests/, bench/ and fuzz/ are picked up when present.
+# every *.cpp beside the CMakeLists, headers included by their path from the
+# repository top. tests/, bench/ and fuzz/ are picked up when present.
 # The library is a unity build (lumen_unity) unless NO_UNITY is given.
 function(lumen_module target)
   cmake_parse_arguments(M "NO_UNITY" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
@@ -48,7 +48,6 @@ function(lumen_module target)
       set(type STATIC)
     endif()
     add_library(${target} ${type} ${srcs})
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     target_compile_options(${target} PRIVATE ${LUMEN_WARNINGS})
     # A unity unit parses its headers once for all its files already: a
@@ -60,7 +59,6 @@ function(lumen_module target)
     endif()
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_link_libraries(${target} INTERFACE ${M_DEPS})
   endif()
 

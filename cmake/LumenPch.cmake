@@ -8,7 +8,7 @@
 # Serialization and archive headers stay out: which archives a class export
 # registers depends on what the file itself included before it.
 
-set(LUMEN_PCH_ROOTS ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/library/dev/src ${CMAKE_SOURCE_DIR}/platform)
+set(LUMEN_PCH_ROOTS ${CMAKE_SOURCE_DIR})
 set(LUMEN_PCH_KEEP "^<([a-z_]+|lua\\.hpp|(boost|log4cxx|xercesc|gtest|gmock|benchmark|luaplus|platform/luaplus)/.+)>$")
 set(LUMEN_PCH_DROP "^<boost/(archive|serialization)/.*>$")
 set(LUMEN_PCH_SHARE 50 CACHE STRING "Share of a target's files (percent) that must reach a header for it to be precompiled")
