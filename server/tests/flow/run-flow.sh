@@ -44,7 +44,7 @@ run_flow() {
   data="$run/data"
   make_data_folder "$run"
   if ! start_server "$run"; then
-    fail "start: brisk-server was not ready within 10 s (see $run/server.log)"
+    fail "start: brisk-server was not ready within $exit_limit s (see $run/server.log)"
     return
   fi
 

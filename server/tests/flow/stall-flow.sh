@@ -63,7 +63,7 @@ if [ "$mode" = leave ]; then
   run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-leave-XXXXXX")
   make_data_folder "$run"
   if ! start_server "$run"; then
-    echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+    echo "$flow_name: FAIL start: brisk-server was not ready within $exit_limit s (see $run/server.log)" >&2
     exit 1
   fi
   start_two_clients "$run" ball-flow.lua "" LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0
@@ -98,7 +98,7 @@ fi
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-stall-XXXXXX")
 make_data_folder "$run"
 if ! start_server "$run"; then
-  echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+  echo "$flow_name: FAIL start: brisk-server was not ready within $exit_limit s (see $run/server.log)" >&2
   exit 1
 fi
 start_two_clients "$run" ball-flow.lua "" LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0

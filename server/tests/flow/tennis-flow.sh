@@ -65,7 +65,7 @@ source "$here/city-back.sh"
 run=$(mktemp -d "${TMPDIR:-/tmp}/lumen-tennis-XXXXXX")
 make_data_folder "$run"
 if ! start_server "$run"; then
-  echo "$flow_name: FAIL start: brisk-server was not ready within 10 s (see $run/server.log)" >&2
+  echo "$flow_name: FAIL start: brisk-server was not ready within $exit_limit s (see $run/server.log)" >&2
   exit 1
 fi
 start_two_clients "$run" tennis-flow.lua "waiting room" "${flow_env[@]+"${flow_env[@]}"}"
