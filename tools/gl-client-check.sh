@@ -460,6 +460,21 @@ click_at() {
 }
 
 # A key pressed and released as a hand does.
+# right_drag WINDOW X Y STEPS STEP_PIXELS PAUSE: the right button held while
+# the mouse moves STEPS times STEP_PIXELS to the right of X, Y (a turn).
+right_drag() {
+  local window=$1 x=$2 y=$3 i
+  xdotool mousemove --window "$window" "$x" "$y"
+  sleep 0.3
+  xdotool mousedown 3
+  sleep 0.3
+  for ((i = 1; i <= $4; ++i)); do
+    xdotool mousemove --window "$window" $((x + $5 * i)) "$y"
+    sleep "$6"
+  done
+  sleep 0.3
+  xdotool mouseup 3
+}
 press_key() {
   xdotool keydown "$1"
   sleep 0.3
@@ -1411,16 +1426,7 @@ EOF
     # falls, the camera behind it turns along, and the fountain ahead shows
     # further left.
     read -r a0 <<<"$(read_rect state-after angle)"
-    xdotool mousemove --window "$window" 600 500
-    sleep 0.3
-    xdotool mousedown 3
-    sleep 0.3
-    for i in 1 2 3 4 5 6; do
-      xdotool mousemove --window "$window" $((600 + 10 * i)) 500
-      sleep 0.2
-    done
-    sleep 0.3
-    xdotool mouseup 3
+    right_drag "$window" 600 500 6 10 0.2
     end=$((SECONDS + capture_limit))
     turned=
     while [ "$SECONDS" -lt "$end" ]; do
@@ -2058,16 +2064,7 @@ EOF
     # pixels (the city's 0.3 degrees a pixel): Bea stands ahead in her view.
     read -r t0 <<<"$(sed -n 's/^angle //p' "$out/ada/state")"
     raise "$window_a"
-    xdotool mousemove --window "$window_a" 340 500
-    sleep 0.3
-    xdotool mousedown 3
-    sleep 0.3
-    for ((i = 1; i <= 30; ++i)); do
-      xdotool mousemove --window "$window_a" $((340 + 20 * i)) 500
-      sleep 0.1
-    done
-    sleep 0.3
-    xdotool mouseup 3
+    right_drag "$window_a" 340 500 30 20 0.1
     end=$((SECONDS + capture_limit))
     turned=
     while [ "$SECONDS" -lt "$end" ]; do
