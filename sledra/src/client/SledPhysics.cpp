@@ -440,9 +440,14 @@ void SledPhysics::ApplyStateForces()
 
 void SledPhysics::ApplySpeedControl()
 {
-    if (isLocal || !interpolation || targetSpeed <= 0.0f)
+    if (isLocal || !interpolation || !following)
         return;
-    const SPM::V3d dir = speed == 0.0f ? SPM::V3d() : velocity * (1.0f / speed);
+    // The gap is worked off step by step: a receiver catching up many steps
+    // after a stall would else keep one move's catch-up speed all along and
+    // run far past the pilot, and a sled ahead of him would not slow.
+    targetSpeed = std::max(moveSpeed + 1.2f * gapAhead / correctionTime, 0.0f);
+    // A sled that waited still sets off down its own axis.
+    const SPM::V3d dir = speed == 0.0f ? forward : velocity * (1.0f / speed);
     const float k = Tune().InterpolationSpeedIncrementInMetersPerFrame;
     const float d = targetSpeed - speed;
     if (d > 0.0f)
@@ -451,6 +456,17 @@ void SledPhysics::ApplySpeedControl()
         speed -= std::min(-d, k);
     velocity = dir * speed;
     force -= forward * SPM::V3d::Dot(force, forward);
+    gapAhead += (moveSpeed - speed) * kPhysicsStep;
+}
+
+void SledPhysics::HoldSpeed()
+{
+    // No move to follow: a moving sled keeps its speed, a still one waits.
+    targetSpeed = speed;
+    moveSpeed = speed;
+    gapAhead = 0.0f;
+    correctionTime = 1.0f;
+    following = speed > 0.0f;
 }
 
 void SledPhysics::Integrate()
@@ -633,8 +649,13 @@ void SledPhysics::OnMoveReceivedFromNetwork(const Common::MoveAction& move, std:
                 (lag * v / 1000.0f + (p - LocatorAt(static_cast<std::int32_t>(i))).GetLength() + (i > j ? between : 0.0f)) -
                 ((position - LocatorAt(static_cast<std::int32_t>(j))).GetLength() + (j > i ? between : 0.0f));
             const float denominator = t.InterpolationTimeMs / 1000.0f + lag / 1000.0f;
-            if (denominator > 0.0f && std::isfinite(ahead))
-                targetSpeed = v + 1.2f * ahead / denominator;
+            if (denominator > 0.0f && std::isfinite(ahead)) {
+                moveSpeed = v;
+                gapAhead = ahead;
+                correctionTime = denominator;
+                following = true;
+                targetSpeed = std::max(v + 1.2f * ahead / denominator, 0.0f);
+            }
             return;
         }
     }
@@ -665,7 +686,7 @@ void SledPhysics::ForcePhysic(const SPM::V3d& pos, const SPM::V3d& dirAt, const 
     } else {
         // No element to read back: the move itself is the state.
         SetState(pos * 0.01f, speedCm * 0.01f, dirAt, dirUp);
-        targetSpeed = speed;
+        HoldSpeed();
         history.ClearHistory();
         RecordState();
         lastComputedStep = stepCounter;
@@ -688,7 +709,7 @@ void SledPhysics::MatchToLsdAgent()
         up = element->GetPhysicAxisY();
     }
     speed = LengthOrZero(velocity);
-    targetSpeed = speed;
+    HoldSpeed();
     passingPosition = position;
     history.ClearHistory();
     RecordState();

@@ -58,6 +58,8 @@ public:
     void ComputeCentrifugalForce();
     void ApplyStateForces();
     void ApplySpeedControl();
+    // Follows no move: the current speed is kept.
+    void HoldSpeed();
     void Integrate();
     void UpdateTurnAnimation();
     // The element's model at the body's pose less the model offset, in the
@@ -227,6 +229,13 @@ private:
     std::uint32_t borderWarnings = 0;
     bool interpolation = false;
     float targetSpeed = 0.0f;
+    // The last move's speed, how far (m) the sled is still behind where it
+    // carries the pilot, and the time (s) it is to close that in.
+    float moveSpeed = 0.0f;
+    float gapAhead = 0.0f;
+    float correctionTime = 1.0f;
+    // A move (or a kept speed) to follow; none before the first.
+    bool following = false;
     std::uint64_t lastTouchDate = 0;
     std::uint64_t (*clock)() = nullptr;
     // Back track, track, left and right border rays (kBackRay..kRightRay).

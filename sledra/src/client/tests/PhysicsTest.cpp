@@ -740,6 +740,73 @@ TEST_F(SledraPushTest, AStoppedSledTakesItsLastMoveAndStaysThere)
     EXPECT_NEAR(902.344f, sledElement->GetTransform().GetLocalMatrix().pos.x, 1e-3);
 }
 
+// The other pilot's sled between his moves: pulled towards where his last
+// move carries him, the gap worked off step by step. A client catching up
+// many steps at once (after a stall of the machine) must not run the sled
+// far past him on one move's catch-up speed, and a sled ahead of him slows
+// down instead of sliding on.
+TEST_F(SledraPushTest, ARemoteSledClosesOnItsPilotWithoutRunningPast)
+{
+    tuning.MaxDistanceBeforeTeleportInMeters = 10.0f;
+    tuning.InterpolationTimeMs = 200.0f;
+    tuning.InterpolationSpeedIncrementInMetersPerFrame = 1.0f;
+    const V3d start(-9.5f, 1.425f, 0);
+    {
+        // Under way at 1 m/s, 5 m behind him at 2 m/s; 45 steps with no
+        // move in between.
+        TST::LogCapture log;
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), false, sledElement, false);
+        sled.SetTuning(&tuning);
+        sled.ForcePhysic(start * 100.0f, down, up, down * 100.0f, 0);
+        sled.SetInterpolationEnabled(true);
+        Sledra::Common::MoveAction move;
+        move.pos = (start + down * 5.0f) * 100.0f;
+        move.speed = down * 200.0f;
+        move.dirAt = down;
+        move.dirUp = up;
+        sled.OnMoveReceivedFromNetwork(move, 0);
+        for (int i = 0; i < 45; ++i)
+            sled.Step();
+        EXPECT_NEAR(5.0f + 2.0f * 0.75f, (sled.GetPosition() - start).GetLength(), 1.5f);
+        EXPECT_FALSE(log.Contains("Teleport!")) << log.Dump();
+    }
+    {
+        // Sliding down freely, then a move puts him 3 m behind it.
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), false, sledElement, false);
+        ToStart(sled);
+        sled.SetInterpolationEnabled(true);
+        for (int i = 0; i < 120; ++i)
+            sled.Step();
+        const float before = sled.GetSpeed();
+        ASSERT_GT(before, 2.0f) << "the sled did not slide";
+        Sledra::Common::MoveAction move;
+        move.pos = (sled.GetPosition() - down * 3.0f) * 100.0f;
+        move.speed = down * (before * 50.0f);
+        move.dirAt = down;
+        move.dirUp = up;
+        sled.OnMoveReceivedFromNetwork(move, 0);
+        for (int i = 0; i < 30; ++i)
+            sled.Step();
+        EXPECT_LT(sled.GetSpeed(), before * 0.75f);
+    }
+    {
+        // Still at the start (or stopped once ahead of him): his move ahead
+        // sets it off again.
+        Sledra::SledPhysics sled(LuaPlus::LuaObject(), false, sledElement, false);
+        ToStart(sled);
+        sled.SetInterpolationEnabled(true);
+        Sledra::Common::MoveAction move;
+        move.pos = (start + down * 3.0f) * 100.0f;
+        move.speed = down * 200.0f;
+        move.dirAt = down;
+        move.dirUp = up;
+        sled.OnMoveReceivedFromNetwork(move, 0);
+        for (int i = 0; i < 60; ++i)
+            sled.Step();
+        EXPECT_NEAR(3.0f + 2.0f, (sled.GetPosition() - start).GetLength(), 1.5f);
+    }
+}
+
 // The sample's automatic driver: a quarter second of push every 25 steps
 // while the first two seconds last (five pushes).
 bool AutoPush(int step)
