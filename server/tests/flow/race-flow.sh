@@ -179,9 +179,12 @@ remote_motion() {
 # remote_view OWN VIEW ID: the racer ID in the track VIEW (the other
 # client's engine) against the track OWN (his own client's), at each date
 # of VIEW within OWN's up to his finish there (his last move), OWN's places
-# between two frames taken on the line between them. A date either client
-# reached after a frame of more than 60 ms (a stall of the busy machine,
-# after which a client catches up) is passed over. Prints "FRAMES OVER FAR
+# between two frames taken on the line between them. A frame of more than
+# 60 ms on either client is a stall of the busy machine: the stalled client
+# then catches up in one frame, and the other sled is pulled back to its
+# pilot from where the stall left it, which takes about as long again; the
+# dates from the stall's start to that long after its end are passed over.
+# Prints "FRAMES OVER FAR
 # WORST AT": the frames judged, those more than 250 ms of his run (or 30
 # units) off, those more than a second of it (or 120 units), the worst
 # distance and its date.
@@ -192,11 +195,15 @@ remote_view() {
     f == 1 {
       n++; t[n] = $2; x[n] = $4; y[n] = $5; z[n] = $6
       if (n > 1 && (x[n] != x[n - 1] || y[n] != y[n - 1] || z[n] != z[n - 1])) moved = $2
+      if (n > 1 && t[n] - t[n - 1] > 60) { stalls++; from[stalls] = t[n - 1]; to[stalls] = 2 * t[n] - t[n - 1] }
       next
     }
     {
       gap = $2 - seen; seen = $2
-      if (n < 2 || $2 < t[1] || $2 > moved || gap > 60) next
+      if (gap > 60 && gap < $2) recovered = $2 + gap
+      if (n < 2 || $2 < t[1] || $2 > moved || $2 <= recovered) next
+      for (k = 1; k <= stalls && !($2 >= from[k] && $2 <= to[k]); k++);
+      if (k <= stalls) next
       d = $2
       while (j < n - 1 && t[j + 1] <= d) j++
       if (j < 1) j = 1
@@ -375,10 +382,11 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     [ "${cut:-0}" = 0 ] || fail "camera: client A's runner $own is cut by the window's edge in $cut frames, first $first_cut"
   fi
   # The other sled is pulled along by its moves, never put there, but for
-  # its last move, which puts it where its own client stopped it.
+  # its last move, which puts it where its own client stopped it (the
+  # network thread's lines may come between the two).
   [ "$module" = Sledra ] && for role in A B; do
-    teleports=$(awk '/Teleport!/ && !placed { n++ } { placed = /race: .*.s last move: his sled placed there/ }
-      END { print n + 0 }' "$run/$role/client.log")
+    teleports=$(awk '/race: .*.s last move: his sled placed there/ { placed = 1; next }
+      /Teleport!/ { if (placed) placed = 0; else n++ } END { print n + 0 }' "$run/$role/client.log")
     [ "$teleports" = 0 ] || fail "remote: client $role teleported the other sled $teleports times"
   done
   # Once both finished, each client shows the other's sled where that one's
