@@ -143,7 +143,7 @@ function SkiRace.Reset(c)
   c.laneZ = RaceSample.online and (c.lane == 0 and -kLaneZ or kLaneZ) or 0
   c.x, c.z = kStartX, c.laneZ
   c.y = -kSlope * c.x
-  c.t, c.nextGate, c.penaltySteps, c.started = 0, 1, 0, false
+  c.t, c.nextGate, c.penaltySteps, c.missedGates, c.started = 0, 1, 0, 0, false
   local skier = c.element
   if not skier or c.replayed or c.driver == "remote" then
     return
@@ -186,6 +186,7 @@ function SkiRace.Step(c, inputs, dt)
     local passed = math.abs(c.z - gate.z) <= kGateReach
     if not passed then
       c.penaltySteps = c.penaltySteps + kPenaltySteps
+      c.missedGates = c.missedGates + 1
       print(string.format("race: %s missed gate %d: +%.3f s", c.label, c.nextGate - 1,
                           kPenaltySteps * SkiRace.stepMs / 1000))
     end
@@ -239,7 +240,16 @@ SkiRace.online = {
   startLoad = "OnStartLoadReceived",
   gameStart = "OnGameStartReceived",
   result = "OnResultReceived",
-  ReadResult = function(t) return t.avatarId, t.timeInSecs end,
+  -- The gates a result leaves unpassed are its penalties (his time holds
+  -- them; a count out of the track's range counts none).
+  ReadResult = function(t)
+    local passed = tonumber(t.nbGatesPassed)
+    local missed = passed and #kGates - passed or 0
+    if missed < 0 or missed > #kGates or missed ~= math.floor(missed) then
+      missed = 0
+    end
+    return t.avatarId, t.timeInSecs, missed * kPenaltySteps * SkiRace.stepMs / 1000
+  end,
   move = "OnMoveReceived",
   -- A move carries the body; the remote skier is shown on the snow below it,
   -- carried on by the move's velocity from its date.
@@ -258,7 +268,9 @@ function SkiRace.SendMove(c)
 end
 SkiRace.OnSnow = OnSnow
 function SkiRace.SendFinish(c, seconds)
-  Alpena:SendFinish(seconds, c.nextGate - 1, 0)
+  -- The gates passed, not the missed ones: the other client reads the
+  -- penalties off them.
+  Alpena:SendFinish(seconds, c.nextGate - 1 - (c.missedGates or 0), 0)
 end
 
 dofile("../Scripts/Race/RaceSample.lua")

@@ -278,6 +278,9 @@ local function Step(race)
         end
         if c.resultSeconds then
           c.finishStep = math.floor(c.resultSeconds * 1000 / R.stepMs + 0.5)
+          -- His penalty is a part of his time, never more than all of it.
+          local penalty = math.floor((c.resultPenalty or 0) * 1000 / R.stepMs + 0.5)
+          c.finishPenalty = math.min(math.max(penalty, 0), c.finishStep)
           Log(string.format("%s finished in %s s (step %d)", c.label, FormatTime(c.finishStep), c.finishStep))
         end
       elseif c.replayed then
@@ -322,7 +325,17 @@ local function Step(race)
             -- Said apart, or the time reads as a clock running fast.
             Log(string.format("%s raced %s s (step %d) and has %s s of penalties", c.label, FormatTime(raced), raced,
                               FormatTime(penalty)))
-            SetText("raceState", string.format("%s s + %s s penalty", FormatTime(raced), FormatTime(penalty)))
+          end
+          if c.isPlayer then
+            -- The player sees he is through and his time, not a clock
+            -- running on while the others race.
+            race.playerDone = true
+            local text = "Finished: " .. FormatTime(c.finishStep) .. " s"
+            if penalty > 0 then
+              text = string.format("%s (%s s + %s s penalty)", text, FormatTime(raced), FormatTime(penalty))
+            end
+            SetText("raceState", text .. ", waiting for the others")
+            SetText("raceTime", FormatTime(c.finishStep))
           end
           if R.online then
             R.sport.SendMove(c)
@@ -360,7 +373,7 @@ local function Step(race)
     end
   end
   R.pressed = {}
-  if race.step % 10 == 0 then
+  if race.step % 10 == 0 and not race.playerDone then
     SetText("raceTime", FormatTime(race.step))
   end
   if running == 0 then
@@ -687,11 +700,16 @@ function R.StartOnline(sport)
     Log(string.format("start date in %d ms", math.floor(date - net:GetTime())))
   end
   net[hooks.result] = function(_, ...)
-    local id, seconds = hooks.ReadResult(...)
+    -- The sport's result may say how much of the time is penalties.
+    local id, seconds, penalty = hooks.ReadResult(...)
     local c = Remote()
     if c and id == c.avatarId and not c.resultSeconds then
       Log(string.format("result of avatar %d: %.6f s", id, seconds))
       c.resultSeconds = seconds
+      if type(penalty) == "number" and penalty == penalty and penalty > 0 then
+        c.resultPenalty = penalty
+        Log(string.format("result of avatar %d holds %.3f s of penalties", id, penalty))
+      end
     elseif id == R.online.me then
       R.OnOwnResultJudged(seconds)
     end
