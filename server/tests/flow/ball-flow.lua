@@ -91,6 +91,37 @@ elseif (flow.current == "match" or flow.current == "match 2") and races[sport] t
   -- avatar id). Bounded: a stuck race cannot fill the disk.
   local trackFile = io.open(run .. "/track", "w")
   local trackLines, kMostTrackLines = 0, 80000
+  -- What the race's labels read, each time it changes, in "hud"
+  -- ("h STATE OWN OTHER|RACESTATE|RACETIME": the race's state, whether this
+  -- client's racer and the other one have finished (1) or not (0); a board's
+  -- lines joined by " / "). Bounded as the track.
+  local hudFile = io.open(run .. (match == "match" and "/hud" or "/hud2"), "w")
+  local hudLines, hudLast = 0, nil
+  local function Label(name)
+    local w = GUI and GUI.Main and GUI.Main.Find and GUI.Main:Find(name)
+    local text = w and w.GetText and w:GetText()
+    return (tostring(text or ""):gsub("\n", " / "))
+  end
+  local function NoteHud(race)
+    if not (hudFile and race) or hudLines >= kMostTrackLines then
+      return
+    end
+    local own, other = 0, 0
+    for _, c in ipairs(race.competitors) do
+      local done = c.finishStep and 1 or 0
+      if c.avatarId == avatarId then
+        own = done
+      else
+        other = done
+      end
+    end
+    local line = string.format("h %s %d %d|%s|%s", race.state, own, other, Label("raceState"), Label("raceTime"))
+    if line ~= hudLast then
+      hudLast, hudLines = line, hudLines + 1
+      hudFile:write(line, "\n")
+      hudFile:flush()
+    end
+  end
   Arbor = Arbor or {}
   local compute = Arbor.Compute
   Arbor.Compute = function(...)
@@ -98,6 +129,7 @@ elseif (flow.current == "match" or flow.current == "match 2") and races[sport] t
       compute(...)
     end
     local race = RaceSample.race
+    NoteHud(race)
     if not (trackFile and race and race.state == "Racing") or trackLines >= kMostTrackLines then
       return
     end

@@ -349,6 +349,45 @@ if [ -f "$a" ] && [ -f "$b" ]; then
       fail "remote: client $role saw ${racer[$other]} last at x $seen, not down the track"
     fi
   done
+  # What the labels read ("hud", ball-flow.lua), in each race of the
+  # session: both boards alike, each skier's missed gate on both; and once a
+  # client's racer finished while the other still ran, its screen said so
+  # with his time, the clock stopped at it.
+  waited=0
+  for file in hud hud2; do
+    [ -f "$run/A/$file" ] || continue
+    board_a=$(awk -F'|' '$1 ~ /^h (Result|Shown) / && $3 ~ /^1\. / { b = $3 } END { print b }' "$run/A/$file")
+    board_b=$(awk -F'|' '$1 ~ /^h (Result|Shown) / && $3 ~ /^1\. / { b = $3 } END { print b }' "$run/B/$file" 2>/dev/null)
+    echo "race-flow: $sport: boards ($file): A \"$board_a\", B \"$board_b\""
+    [ -n "$board_a" ] || fail "board: client A's labels show no result (see $run/A/$file)"
+    [ "$board_a" = "$board_b" ] || fail "board: the clients' boards differ: A \"$board_a\", B \"$board_b\""
+    if [ "$sport" = Ski ]; then
+      for name in "${racer[A]}" "${racer[B]}"; do
+        for role in A B; do
+          board=$board_a
+          [ "$role" = B ] && board=$board_b
+          printf '%s\n' "$board" | grep -q "$name [0-9.]* s (1\.000 s penalty)" ||
+            fail "board: client $role's board shows no penalty of $name: \"$board\""
+        done
+      done
+    fi
+    for role in A B; do
+      # Each line while only this client's racer is through: "Finished: T s"
+      # and the clock at T, T his logged finish.
+      read -r lines bad first_bad time <<<"$(awk -F'|' '$1 ~ /^h Racing 1 0$/ { n++; t = $3
+          if ($2 !~ ("^Finished: " t " s.*waiting for the others$")) { bad++; if (!first) first = NR }
+          if (!time) time = t }
+        END { printf "%d %d %s %s\n", n, bad, first ? first : "-", time ? time : "-" }' "$run/$role/$file")"
+      [ "${lines:-0}" -gt 0 ] || continue
+      waited=1
+      echo "race-flow: $sport: client $role ($file): $lines label changes after its racer's finish at $time s"
+      [ "${bad:-0}" = 0 ] ||
+        fail "finished: client $role's labels do not say its racer finished at his time (line $first_bad of $run/$role/$file)"
+      grep -q "race: ${racer[$role]} finished in $time s" "$run/$role/client.log" ||
+        fail "finished: client $role's labels show $time s, not its racer's finish (see $run/$role/$file)"
+    done
+  done
+  [ "$waited" = 1 ] || fail "finished: no client's labels were seen with its racer through and the other racing"
   # Each client showed the other racer moving from frame to frame, not only
   # at his moves, and the one whose own racer finished first saw him go on.
   went_on=0
