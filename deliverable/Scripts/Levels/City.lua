@@ -171,9 +171,13 @@ end
 
 -- An avatar's label over its head (the player's own too): its name as the
 -- zone announced it, in the city's font (Interface/Arbor/CityFonts.qrc).
+-- That font is registered by the HUD's document, and back from some sports
+-- the first labels come before the HUD has loaded it: load it here first.
+local kFontsDocument = "Interface/Arbor/CityHud.ui"
 local function Label(element, id)
   local avatars = Client and Client.Avatar
   local labelled, problem = pcall(function()
+    if GUI and GUI.LoadUI then GUI:LoadUI(kFontsDocument) end
     local board = element.components and element.components.Billboard
     if not (avatars and avatars.GetAvatarNameById and board) then return end
     local name = avatars:GetAvatarNameById(id)
