@@ -152,7 +152,12 @@ bool Minimap::AddObject(const std::string& id, LSD::Element* element, GUI::Widge
     object.shown = isShown;
     const auto* const physic = dynamic_cast<LSD::PhysicElement*>(element);
     object.hasPhysicBody = physic && physic->HasPhysic();
-    return objects.emplace(SYS::Symbol::FromString(id), object).second;
+    if (!objects.emplace(SYS::Symbol::FromString(id), object).second)
+        return false;
+    // Updates touch the marker only when its visibility differs from the
+    // record's: a marker an earlier record hid would otherwise stay hidden.
+    widget->SetVisible(isShown);
+    return true;
 }
 
 bool Minimap::RemoveObject(const std::string& id)

@@ -244,6 +244,42 @@ TEST_F(MinimapTest, ZoomStaysWithinItsLimitsAndIsSaved)
     EXPECT_FALSE(lua.Run("map:IncreaseZoom()"));
 }
 
+// Zoomed off the map, a marker is hidden; tracked again by a new binding
+// (the HUD rebinds when the map starts or stops following the player) it
+// must come back wherever it fits, whatever the old record left on it.
+TEST_F(MinimapTest, AMarkerHiddenByAnEarlierRecordShowsAgain)
+{
+    Start();
+    // 25 m east: 64 pixels at zoom 1, 128 at zoom 2 (past the edge).
+    LSD::Element& east = Place("east", SPM::V3d(75, 1, 50), 10);
+    minimap.UpdatePositions(0.0);
+    ASSERT_TRUE(WidgetOf("east").IsSelfVisible());
+    lua.Run("map._zoom = 2");
+    minimap.InitC();
+    minimap.UpdatePositions(0.0);
+    GUI::Widget& marker = WidgetOf("east");
+    ASSERT_FALSE(marker.IsSelfVisible());
+
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        minimap.Reset();
+        lua.Run("map._zoom = 1");
+        Start();
+        ASSERT_TRUE(minimap.AddObject("east", &east, &marker, "group", false, shown));
+        minimap.SetObjectSize("east", 10, 10);
+        EXPECT_EQ(marker.IsSelfVisible(), shown);
+        minimap.UpdatePositions(0.0);
+        EXPECT_TRUE(marker.IsSelfVisible());
+        EXPECT_EQ(marker.GetX(), 128 + 64 - 5);
+        marker.Hide();
+    }
+    // A refused duplicate leaves the widget it was offered alone.
+    GUI::Frame& spare = Marker(10);
+    spare.Show();
+    EXPECT_FALSE(minimap.AddObject("east", &east, &spare, "group", false, false));
+    EXPECT_TRUE(spare.IsSelfVisible());
+}
+
 TEST_F(MinimapTest, ObjectRecordsThroughTheTable)
 {
     Start();
