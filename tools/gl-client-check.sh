@@ -61,7 +61,9 @@
 #           city's picture and the player's marker at the pixel computed
 #           from the avatar's position, moved there after the walk; its
 #           zoom buttons stop at 4 and 1; placed at the city's bottom
-#           edge (z -1440), its 10x10 marker is still drawn there
+#           edge (z -1440), its 10x10 marker is still drawn there; at
+#           the east edge (x -1440) zoomed in to 2 and out to 1, the marker
+#           is at the zoomed map's middle, then back at its own pixel
 #   city-stop (xdotool) as ./run.sh starts it, with no real-time timer in
 #           its start script (it logs in and picks the first avatar from the
 #           screens' own hooks and reads the city from the avatar's per-frame
@@ -1264,6 +1266,15 @@ Check.Run(function(ticks)
     player:ForceNextPhysicFrame()
     Check.Write("atedge", "")
   end
+  -- And at its east edge (the map's right), 60 units in.
+  if Check.Has("east") and not Check.Has("ateast") then
+    player:SetPhysicPos({ -1440, 0, 40 })
+    player:SetPhysicAngle({ 0, 0, 0 })
+    player:SetPos(-1440, 0, 40)
+    player:SetAngle(0, 0, 0)
+    player:ForceNextPhysicFrame()
+    Check.Write("ateast", "")
+  end
 end)
 EOF
   start_client "$out/check.lua" --nomenu --firstlevel=City
@@ -1496,6 +1507,24 @@ EOF
     check_marker map-edge
     is_near "$(pixel map-edge "$mkx" "$mky")" "$marker" ||
       problem "the minimap shows no marker at $mkx,$mky for the avatar at the city's bottom edge"
+    # At the east edge, zoomed in (the map then follows the player: the
+    # marker at its middle) and out again: the marker is back where the
+    # avatar stands, not left hidden by the zoom that pushed it off the map.
+    touch "$out/east"
+    wait_for ateast "$capture_limit" || problem "the script did not place the avatar at the city's east edge"
+    end=$((SECONDS + capture_limit))
+    until [ "$(read_rect state world)" = "-1440.0 0.0 40.0" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    check_marker map-east
+    zoom_clicks minimapZoomIn 1 2
+    read -r zmx zmy zmw _ <<<"$(read_rect state map)"
+    capture_until map-east-zoomed "the player's marker at the zoomed map's middle" is_near "$marker" \
+      fixed_point $((zmx + zmw / 2)) $((zmy + zmw / 2)) || true
+    seen=$(pixel map-east-zoomed $((zmx + zmw / 2)) $((zmy + zmw / 2)))
+    echo "map-east-zoomed: the marker's pixel $((zmx + zmw / 2)),$((zmy + zmw / 2)): ($seen)" >>"$out/readings.txt"
+    zoom_clicks minimapZoomOut 1 1
+    check_marker map-east-back
+    read -r _ _ _ _ evisible _ <<<"$(read_rect state marker)"
+    [ "${evisible:-}" = true ] || problem "zoomed in and out at the city's east edge, the player's marker stays hidden"
   else
     problem "the city never ran"
   fi
