@@ -268,6 +268,8 @@ local kDressKey = "cityDress"
 local kTalentsKey = "cityTalents"
 -- And the chat history ("cityChat", a line each).
 local kChatKey = "cityChat"
+-- And the quest whose mission notice was read ("cityMissionsRead").
+local kMissionsReadKey = "cityMissionsRead"
 
 function LoginScreen.SaveSession(levelName, avatarId)
   local player = universe and universe.GetPlayerAgent and universe:GetPlayerAgent()
@@ -296,7 +298,9 @@ function LoginScreen.SaveSession(levelName, avatarId)
   end
   if SessionInfo and SessionInfo.SetCurStringAttributes then
     SessionInfo:SetCurStringAttributes({ [kDressKey] = table.concat(worn, ","), [kTalentsKey] = talents,
-                                         [kChatKey] = table.concat(chat, "\n") })
+                                         [kChatKey] = table.concat(chat, "\n"),
+                                         [kMissionsReadKey] = CityHud and type(CityHud.missionsRead) == "string" and
+                                           CityHud.missionsRead or "" })
   end
 end
 
@@ -351,6 +355,9 @@ function LoginScreen.Redress()
   end
   if Inventory and Inventory.SetActiveTalentsText and type(saved[kTalentsKey]) == "string" then
     Inventory.SetActiveTalentsText(saved[kTalentsKey])
+  end
+  if CityHud and CityHud.RestoreMissionsRead then
+    CityHud.RestoreMissionsRead(saved[kMissionsReadKey])
   end
   if CityHud and CityHud.AddChatLine and type(saved[kChatKey]) == "string" then
     -- Each as "name: text", as the window shows it.

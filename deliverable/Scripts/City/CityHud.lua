@@ -69,9 +69,40 @@ function Hud.ShowQuest(questId, rewards)
     text = text .. ": " .. tostring(first.Quantity) .. " " .. reward
   end
   Hud.questText = text
-  SetText("hudQuest", text)
   Log("quest " .. tostring(questId) .. " with " .. tostring(rewards and #rewards or 0) .. " rewards")
+  -- Told again after a sport: a notice already read for this quest stays so.
+  if Hud.missionsRead == text then
+    Hud.ReadMissions()
+    return
+  end
+  SetText("hudQuest", text)
   Hud.Notify("Missions")
+end
+
+-- The mission notice read: its button goes and the player is told that the
+-- back end offers the one quest it answered and no mission list. The quest
+-- it was read for is kept across a sport (LoginScreen.SaveSession).
+function Hud.ReadMissions()
+  local manager = GameEngine and GameEngine.HUDNotificationManager
+  local types = manager and manager:GetHUDNotificationTypeMap()
+  if types and Hud.noticeTypes and Hud.noticeTypes[types.Missions] then
+    manager:OnClicked(types.Missions)
+  end
+  Hud.missionsRead = Hud.questText
+  SetText("hudQuest", (Hud.questText or "No quest") .. " (no other mission)")
+  Log("mission notice read: no other mission")
+end
+
+-- The notice read before a sport, for the quest `text`; applied at once
+-- when that quest is already shown, else when it comes.
+function Hud.RestoreMissionsRead(text)
+  if type(text) ~= "string" or text == "" then
+    return
+  end
+  Hud.missionsRead = text
+  if Hud.questText == text then
+    Hud.ReadMissions()
+  end
 end
 
 -- A HUD notification of a type of GetHUDNotificationTypeMap: its badge
@@ -469,17 +500,7 @@ function Hud.Attach(levelName)
     Connect("chatSend", "clicked()", Hud.SendChat)
     Connect("hudBag", "clicked()", function() Hud.ToggleScreen("BagScreen") end)
     Connect("hudTalents", "clicked()", function() Hud.ToggleScreen("TalentsScreen") end)
-    Connect("hudNotice", "clicked()", function()
-      local manager = GameEngine and GameEngine.HUDNotificationManager
-      local types = manager and manager:GetHUDNotificationTypeMap()
-      if types then
-        manager:OnClicked(types.Missions)
-      end
-      -- The back end offers the one quest it answered and no mission list:
-      -- the player is told so, beside the quest.
-      SetText("hudQuest", (Hud.questText or "No quest") .. " (no other mission)")
-      Log("mission notice read: no other mission")
-    end)
+    Connect("hudNotice", "clicked()", function() Hud.ReadMissions() end)
     local notice = Widget("hudNotice")
     local manager = GameEngine and GameEngine.HUDNotificationManager
     if notice and manager then

@@ -70,6 +70,9 @@ local function Describe(otherId, otherStill)
   -- shirt: its picture in the torso slot and its equipped mark (shown: 1).
   local slot = Widget("talentSlot1")
   lines[#lines + 1] = "talent1 " .. tostring(slot and slot:GetText() or "")
+  -- The "New mission" button: 1 while shown.
+  local notice = Widget("hudNotice")
+  lines[#lines + 1] = "notice " .. (notice and not notice:IsCollapsed() and 1 or 0)
   local function Shown(parent, child)
     local widget = Widget(parent)
     local part = widget and widget:Find(child)

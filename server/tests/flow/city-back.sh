@@ -4,7 +4,8 @@
 # writes RUN/ROLE/city): each client's player agent is in the zone with its
 # avatar, the other player's avatar stands in its level where the other
 # stands, and the HUD shows the money the stand-in holds for the avatar
-# (deliverable/server/avatars.json: Ada 1500, Bea 800) and the quest; a
+# (deliverable/server/avatars.json: Ada 1500, Bea 800) and the quest, Ada's
+# "New mission" notice still read as before the match and Bea's shown; a
 # capture of Ada's window shows her own avatar in the green shirt she wore
 # into the match, Bea's avatar in its shirt at the point projected from the
 # engine's place of it, and text in the money line; Bea walks with Up held
@@ -12,6 +13,8 @@
 # she walked to.
 
 declare -A avatar_of=([A]=1001 [B]=1003) money_of=([A]=1500 [B]=800)
+# Ada read the quest's "New mission" notice before the match, Bea did not.
+declare -A notice_of=([A]=0 [B]=1)
 other_role() { [ "$1" = A ] && echo B || echo A; }
 
 # city_value ROLE KEY: the fields after KEY in ROLE's city file.
@@ -35,6 +38,10 @@ city_ready() {
     echo "Ada's talent slot \"Active 1\" reads \"$(city_value A talent1)\", not the Sprint she put there"
   elif [ "${quest%%:*}" != "Quest 301" ]; then
     echo "client $role's HUD reads \"$quest\", not the quest 301 of deliverable/server/quests.json"
+  elif [ "$role" = A ] && [ "$quest" != "Quest 301: 50 gold (no other mission)" ]; then
+    echo "Ada's HUD reads \"$quest\", not the \"(no other mission)\" she read before the match"
+  elif [ "$(city_value "$role" notice)" != "${notice_of[$role]}" ]; then
+    echo "client $role's \"New mission\" button is $(city_value "$role" notice) (1: shown), not ${notice_of[$role]}"
   else
     return 0
   fi

@@ -51,6 +51,13 @@ if flow.current == "login" then
       -- As the bag's and the tree's drops do: the shirt on, Sprint active.
       Inventory.Wear(4, 70022)
       GameEngine.TalentsTree.DropInActiveSlotCallBack("talentSlot1", "talentSprint")
+      -- Quest 301 as the back end answers it (the flows' own requests come
+      -- later), and its "New mission" button clicked.
+      CityHud.ShowQuest(301, {{TranslationKey = "REWARD_GOLD", Quantity = 50}})
+      local notice = GUI.Main:Find("hudNotice")
+      if not (notice and notice:Click(0)) then
+        error("the \"New mission\" button cannot be clicked")
+      end
     end or nil})
 elseif flow.current == "tennis" then
   local network = GameEngine.Network
