@@ -165,7 +165,9 @@ frame_shown() {
 }
 
 # The score corner's pixels (the label over the court), as a digest.
-score_digest() { convert "xwd:$1" -crop 200x40+0+0 +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+# The whole score line ("Bea Strand 0 - 0 Ada Quill", 120 to about 330 px):
+# the second team's count stands past 200 px.
+score_digest() { convert "xwd:$1" -crop 420x40+0+0 +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
 # While both play: each window captured until it shows the court, the four
 # players and the ball at the points its client projected; the score
