@@ -462,6 +462,18 @@ click_at() {
 }
 
 # A key pressed and released as a hand does.
+# start_run_sh: ./run.sh as a player starts it, on the built tree, with the
+# check's script and its own home and run folders; its pid in $pid.
+start_run_sh() {
+  (
+    exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
+      XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
+      SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
+      LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
+      "$top/run.sh" --render-api d3d9 --run-script-at-start "$out/check.lua"
+  ) >"$out/client.log" 2>&1 &
+  pid=$!
+}
 # right_drag WINDOW X Y STEPS STEP_PIXELS PAUSE: the right button held while
 # the mouse moves STEPS times STEP_PIXELS to the right of X, Y (a turn).
 right_drag() {
@@ -810,14 +822,7 @@ Check.Run(function(ticks)
   end
 end)
 EOF
-  (
-    exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
-      XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
-      SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
-      LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
-      "$top/run.sh" --render-api d3d9 --run-script-at-start "$out/check.lua"
-  ) >"$out/client.log" 2>&1 &
-  pid=$!
+  start_run_sh
   if wait_for starting; then
     capture_until splash "the splash's middle" is_near "$splash" fixed_point $((width / 2)) $((height / 2)) || true
     touch "$out/splash-seen"
@@ -2335,14 +2340,7 @@ EOF
     rm -f "$out/widgets" "$out/quit" "$out/script-error"
     rm -rf "$out/home" "$out/run"
     mkdir -p "$out/home"
-    (
-      exec env -u Brisk_D3D9_BACKEND HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" \
-        XDG_CONFIG_HOME="$out/home/.config" XDG_DATA_HOME="$out/home/.local/share" \
-        SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
-        LUMEN_BUILD_DIR="$build" LUMEN_RUN_NO_BUILD=1 LUMEN_RUN_DIR="$out/run" \
-        "$top/run.sh" --render-api d3d9 --run-script-at-start "$out/check.lua"
-    ) >"$out/client.log" 2>&1 &
-    pid=$!
+    start_run_sh
     if ! wait_for widgets; then
       problem "start $start: the login screen never came up"
       stop_client
