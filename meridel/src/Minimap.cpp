@@ -136,7 +136,7 @@ const Minimap::Object* Minimap::FindObject(const std::string& id) const
 }
 
 bool Minimap::AddObject(const std::string& id, LSD::Element* element, GUI::Widget* widget, const std::string& group,
-                        bool oriented, bool isShown)
+                        bool oriented, bool /*isShown: the next update decides*/)
 {
     // Every update places the element's marker: a record without either
     // would be used blind.
@@ -149,14 +149,16 @@ bool Minimap::AddObject(const std::string& id, LSD::Element* element, GUI::Widge
     object.widget = widget;
     object.group = group;
     object.oriented = oriented;
-    object.shown = isShown;
+    // Hidden until an update has placed it: the next update shows it where
+    // it fits. A record that said "shown" for a widget an earlier record had
+    // hidden left that marker hidden for good, and one shown blindly stood
+    // off the map until its next update.
+    object.shown = false;
     const auto* const physic = dynamic_cast<LSD::PhysicElement*>(element);
     object.hasPhysicBody = physic && physic->HasPhysic();
     if (!objects.emplace(SYS::Symbol::FromString(id), object).second)
         return false;
-    // Updates touch the marker only when its visibility differs from the
-    // record's: a marker an earlier record hid would otherwise stay hidden.
-    widget->SetVisible(isShown);
+    widget->SetVisible(false);
     return true;
 }
 

@@ -267,7 +267,7 @@ TEST_F(MinimapTest, AMarkerHiddenByAnEarlierRecordShowsAgain)
         Start();
         ASSERT_TRUE(minimap.AddObject("east", &east, &marker, "group", false, shown));
         minimap.SetObjectSize("east", 10, 10);
-        EXPECT_EQ(marker.IsSelfVisible(), shown);
+        EXPECT_FALSE(marker.IsSelfVisible()) << "shown before an update placed it";
         minimap.UpdatePositions(0.0);
         EXPECT_TRUE(marker.IsSelfVisible());
         EXPECT_EQ(marker.GetX(), 128 + 64 - 5);
