@@ -16,6 +16,7 @@
 #include "library/dev/src/sys/Option.h"
 #include "library/dev/src/testsupport/TempDir.h"
 #include "library/dev/src/testsupport/ToolRun.h"
+#include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ TEST(BriskServerTest, ItGetsReadyWritesTheClientsConfigurationAndEndsOnAStopSign
                               + " clock=127.0.0.1:" + std::to_string(server.GetClockPort())
                               + " http=127.0.0.1:" + std::to_string(server.GetHttpPort()) + "\n";
     EXPECT_NE(server.GetHttpPort(), 0);
-    EXPECT_EQ(server.GetStandardOutput(), ready)
+    // The ready line reaches standard output after the ready file.
+    EXPECT_TRUE(TST::WaitUntil([&] { return server.GetStandardOutput() == ready; }))
         << server.GetStandardOutput();
     EXPECT_EQ(server.GetPort(), server.GetClockPort());
 
