@@ -272,10 +272,7 @@ function SledRace.SendMove(c)
     Sledra:SendMove(1)
     return
   end
-  if c.table and c.table.Physics then
-    c.table.Physics:Stop()
-    c.stopped = true
-  end
+  Settle(c)
   Sledra:SendMove(kFinishedInputs)
   Sledra:StopSendingPositionUpdates()
 end
