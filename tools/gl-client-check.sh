@@ -1843,6 +1843,8 @@ Check.Run(function(ticks)
   local box = GUI.Main and GUI.Main:Find("CityMinimap")
   if marker and box and not box:IsCollapsed() then
     lines[#lines + 1] = "othermarker " .. Check.Rect(marker) .. " " .. tostring(marker:IsVisible())
+    local own = CityHud.mapMarkers["self"]
+    if own then lines[#lines + 1] = "selfmarker " .. Check.Rect(own) .. " " .. tostring(own:IsVisible()) end
     lines[#lines + 1] = "mapzoom " .. tostring(CityHud.minimap and CityHud.minimap:GetZoom())
     local frame = GUI.Main:Find("minimapMap")
     if frame then lines[#lines + 1] = "mapframe " .. Check.Rect(frame) end
@@ -2177,6 +2179,19 @@ EOF
     read -r mx my mw mh mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"
     if [ "${mshown:-}" = true ]; then
       marker_at() { read -r mx my mw mh mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"; echo "$((mx + mw / 2)) $((my + mh / 2))"; }
+      # Bea may still be carried on by her last moves: the marker is read
+      # once Ada sees her where she stands and the map has placed her there.
+      end=$((SECONDS + capture_limit))
+      last=
+      while :; do
+        here=$(sed -n 's/^world //p' "$out/bea/state")
+        seen_at=$(sed -n 's/^other //p' "$out/ada/state")
+        now="$(sed -n 's/^othermarker //p' "$out/ada/state")"
+        [ -n "$here" ] && [ "$here" = "$seen_at" ] && [ "$now" = "$last" ] && break
+        [ "$SECONDS" -lt "$end" ] || { problem "Bea did not come to rest on Ada's screen and minimap (at ${here:-?}, seen at ${seen_at:-?})"; break; }
+        [ -n "$here" ] && [ "$here" = "$seen_at" ] && last=$now
+        sleep 0.5
+      done
       end=$((SECONDS + capture_limit))
       seen=
       while :; do
@@ -2188,6 +2203,9 @@ EOF
       echo "pair-map Bea's marker at $cx,$cy: ($seen); $(grep '^mapzoom' "$out/ada/state")" >>"$out/readings.txt"
       read -r zx zy zw zh <<<"$(sed -n 's/^mapframe //p' "$out/ada/state")"
       read -r cx0 cy0 <<<"$(marker_at)"
+      read -r ox oy ow oh _ <<<"$(sed -n 's/^selfmarker //p' "$out/ada/state")"
+      [ -n "${oh:-}" ] || problem "Ada's minimap shows no marker of her own"
+      ox=$((${ox:-0} + ${ow:-0} / 2)) oy=$((${oy:-0} + ${oh:-0} / 2))
       raise "$window_a"
       xdotool mousemove --window "$window_a" $((zx + zw / 2 - 6)) $((zy + 40))
       sleep 0.3
@@ -2197,19 +2215,33 @@ EOF
       end=$((SECONDS + capture_limit))
       until grep -q '^mapzoom 2' "$out/ada/state" || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
       grep -q '^mapzoom 2' "$out/ada/state" || problem "the wheel over Ada's map did not zoom it to 2 ($(grep '^mapzoom' "$out/ada/state"))"
-      sleep 0.3
-      read -r cx1 cy1 <<<"$(marker_at)"
-      read -r _ _ _ _ mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"
-      echo "pair-map zoomed: Bea's marker from $cx0,$cy0 to $cx1,$cy1, shown $mshown" >>"$out/readings.txt"
-      # Twice as far from the map's middle: beyond its edge the marker is
-      # hidden, else it moved.
-      dx=$((2 * (cx0 - zx - zw / 2))) dy=$((2 * (cy0 - zy - zh / 2)))
-      if [ "${dx#-}" -gt $((zw / 2)) ] || [ "${dy#-}" -gt $((zh / 2)) ]; then
+      # Zoomed in, the map follows Ada: Bea's marker stands twice as far
+      # from the map's middle as it stood from Ada's own marker; beyond the
+      # map's edge it is hidden. The map is bound again after the zoom, so
+      # the marker is awaited where it belongs (a pixel or two of rounding).
+      dx=$((2 * (cx0 - ox))) dy=$((2 * (cy0 - oy)))
+      ex=$((zx + zw / 2 + dx)) ey=$((zy + zh / 2 + dy))
+      off=
+      if [ "${dx#-}" -gt $((zw / 2)) ] || [ "${dy#-}" -gt $((zh / 2)) ]; then off=1; fi
+      end=$((SECONDS + capture_limit))
+      while :; do
+        read -r cx1 cy1 <<<"$(marker_at)"
+        read -r _ _ _ _ mshown <<<"$(sed -n 's/^othermarker //p' "$out/ada/state")"
+        if [ -n "$off" ]; then
+          [ "$mshown" = false ] && break
+        else
+          ddx=$((cx1 - ex)) ddy=$((cy1 - ey))
+          [ "$mshown" = true ] && [ "${ddx#-}" -le 3 ] && [ "${ddy#-}" -le 3 ] && break
+        fi
+        [ "$SECONDS" -lt "$end" ] || break
+        sleep 0.2
+      done
+      echo "pair-map zoomed: Bea's marker from $cx0,$cy0 (Ada's own at $ox,$oy) to $cx1,$cy1, shown $mshown, expected ${off:+hidden}${off:-at $ex,$ey}" >>"$out/readings.txt"
+      if [ -n "$off" ]; then
         [ "$mshown" = false ] ||
           problem "Bea's marker, off Ada's minimap zoomed in ($dx,$dy from its middle), is still shown at $cx1,$cy1"
-      else
-        [ "${cx1:-$cx0},${cy1:-$cy0}" != "$cx0,$cy0" ] ||
-          problem "Bea's marker stayed at $cx0,$cy0 on Ada's minimap after the zoom"
+      elif [ "$mshown" != true ] || [ "${ddx#-}" -gt 3 ] || [ "${ddy#-}" -gt 3 ]; then
+        problem "Bea's marker on Ada's minimap zoomed in is at $cx1,$cy1 (shown $mshown), not at $ex,$ey (twice its offset $((cx0 - ox)),$((cy0 - oy)) from Ada's own marker)"
       fi
     else
       problem "Ada's minimap shows no marker for Bea ($(grep '^othermarker' "$out/ada/state" || echo none); $(grep 'no marker\|Invalid Root' "$out/ada/client.log" | head -2))"
