@@ -12,6 +12,7 @@
 #include "platform/luaplus/LuaObject.h"
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
@@ -308,6 +309,58 @@ TEST(AlpenaStatusTest, MaintenanceOfAnUnknownAvatarLogsAndDoesNothing)
     EXPECT_TRUE(avatar.isInRun);
     status.EndRun(3);
     EXPECT_FALSE(avatar.isInRun);
+}
+
+// Every byte of a filled status, so a change of form cannot move one, and
+// every key the scripts can read from it.
+TEST_F(LuaRecordsTest, AFilledStatusKeepsItsBytesAndItsKeys)
+{
+    IngameStatus status;
+    status.SetInAftermatch(true);
+    status.AddAvatar(7);
+    status.AddAvatar(2);
+    status.SetDiscarded(7);
+    status.StartRun(7, 0x1112131415161718ull);
+    status.UpdatePhysic(7, 0x0102030405060708ull, kPosition, kVelocity, kUp, kForward);
+    status.SetGatesCount(7, 3, 0x01020304u);
+    status.AddFinalResult(GameResult(7, 83.25, 12, 1));
+    status.AddWithdrawal(GameResult(2, 0.0, 0, 0));
+    status.AddTimeTrialResult(GameResult(2, 61.5, 9, 4));
+    const NET::Data body = Written(status);
+    // The peer's bytes, field by field; the builder aligns each value to its
+    // size from the body's start.
+    NFWTEST::BodyBuilder expected;
+    expected.U32(0).Bool(true).U32(2);
+    // Avatar 2, fresh but for its withdrawal.
+    expected.U32(2).Bool(false).Bool(true);
+    for (const float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        expected.F32(value);
+    expected.U64(0).U64(0).U32(0).U32(0).Bool(false);
+    // Avatar 7: discarded, in its run, moved.
+    expected.U32(7).Bool(true).Bool(false);
+    for (const SPM::V3d& v : {kPosition, kVelocity, kUp, kForward})
+        expected.F32(v.x).F32(v.y).F32(v.z);
+    expected.U64(0x0102030405060708ull).U64(0x1112131415161718ull).U32(3).U32(0x01020304u).Bool(true);
+    // Final results, then time-trial results.
+    expected.U32(2).U32(7).F64(83.25).U32(12).U32(1).U32(2).F64(0.0).U32(0).U32(0);
+    expected.U32(1).U32(2).F64(61.5).U32(9).U32(4);
+    EXPECT_EQ(NFWTEST::ToHex(body), NFWTEST::ToHex(expected.Build()));
+    EXPECT_EQ(264u, body.GetSize());
+
+    IngameStatus read;
+    NET::Serializer::FromData(body, read);
+    EXPECT_EQ(NFWTEST::ToHex(Written(read)), NFWTEST::ToHex(body));
+    LuaPlus::LuaObject table = NewGlobalTable("s");
+    read.ToLua(table);
+    ASSERT_EQ(0, lua->DoString("function Keys(t) local k = {} for key in pairs(t) do k[#k + 1] = tostring(key) end "
+                               "table.sort(k) return table.concat(k, ' ') end"));
+    EXPECT_EQ(Eval("Keys(s)"), "avatars finalResults isInAftermatch timeTrialResults");
+    EXPECT_EQ(Eval("Keys(s.avatars)"), "2 7");
+    EXPECT_EQ(Eval("Keys(s.avatars[7])"), "dirAt dirUp isDiscarded isInRun isWithdrawal lastPhysicUpdateDate "
+                                          "numGatesMissed numGatesPassed pos runStartDate speed");
+    EXPECT_EQ(Eval("Keys(s.finalResults)..' / '..Keys(s.timeTrialResults)"), "1 2 / 1");
+    EXPECT_EQ(Eval("Keys(s.finalResults[1])..' / '..Keys(s.timeTrialResults[1])"),
+              "avatarId nbGatesPassed timeInSecs / avatarId nbGatesPassed timeInSecs");
 }
 
 TEST(AlpenaStatisticsTest, TheFourNamesInWireOrder)

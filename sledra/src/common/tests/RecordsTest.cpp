@@ -13,6 +13,7 @@
 #include "platform/luaplus/LuaObject.h"
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/nfw/testing/BodyBuilder.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
@@ -242,6 +243,65 @@ TEST(SledraStatusTest, ARepeatedAvatarKeepsItsFirstStatusAndCountsBeyondTheBytes
     } catch (const NET::Serializer::Exception& e) {
         EXPECT_STREQ("Read Failed: std::map", e.what());
     }
+}
+
+// Every byte of a filled status, so a change of form cannot move one, and
+// every key the scripts can read from it.
+TEST_F(LuaRecordsTest, AFilledSledStatusKeepsItsBytesAndItsKeys)
+{
+    IngameStatus status;
+    status.SetInAftermatch(true);
+    status.AddAvatar(9);
+    status.AddAvatar(4);
+    MoveAction move;
+    move.pos = {1.5f, -2.0f, 300.0f};
+    move.speed = {4.0f, 5.0f, 6.0f};
+    move.dirUp = {0.0f, 0.0f, 1.0f};
+    move.dirAt = {0.0f, -1.0f, 0.0f};
+    move.inputs = 0x83;
+    move.prevLocatorIndex = 0xABCDEF01u;
+    status.StartRun(9, 0x1112131415161718ull);
+    status.UpdatePhysic(9, 0x0102030405060708ull, move);
+    status.SetDiscarded(9);
+    status.AddFinalResult(GameResult(9, 61.5, 4));
+    status.AddWithdrawal(GameResult(4, 0.0, 4));
+    NET::Data body;
+    NET::Serializer::ToData(status, body);
+
+    // The peer's bytes, field by field; the builder aligns each value to its
+    // size from the body's start.
+    NFWTEST::BodyBuilder expected;
+    expected.U32(0).Bool(true).U32(2);
+    // Avatar 4, fresh but for its withdrawal.
+    expected.U32(4).Bool(false).Bool(true);
+    for (const float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        expected.F32(value);
+    expected.U8(1).U32(0).U64(0).U64(0).Bool(false);
+    // Avatar 9: discarded, in its run, moved.
+    expected.U32(9).Bool(true).Bool(false);
+    for (const SPM::V3d& v : {move.pos, move.speed, move.dirUp, move.dirAt})
+        expected.F32(v.x).F32(v.y).F32(v.z);
+    expected.U8(0x83).U32(0xABCDEF01u).U64(0x0102030405060708ull).U64(0x1112131415161718ull).Bool(true);
+    // The final results.
+    expected.U32(2).U32(9).F64(61.5).U32(4).U32(4).F64(0.0).U32(4);
+    EXPECT_EQ(NFWTEST::ToHex(body), NFWTEST::ToHex(expected.Build()));
+    EXPECT_EQ(228u, body.GetSize());
+
+    IngameStatus read;
+    NET::Serializer::FromData(body, read);
+    NET::Data again;
+    NET::Serializer::ToData(read, again);
+    EXPECT_EQ(NFWTEST::ToHex(again), NFWTEST::ToHex(body));
+    LuaPlus::LuaObject table = NewGlobalTable("s");
+    read.ToLua(table);
+    ASSERT_EQ(0, lua->DoString("function Keys(t) local k = {} for key in pairs(t) do k[#k + 1] = tostring(key) end "
+                               "table.sort(k) return table.concat(k, ' ') end"));
+    EXPECT_EQ("avatars finalResults isInAftermatch", Eval("Keys(s)"));
+    EXPECT_EQ("4 9", Eval("Keys(s.avatars)"));
+    EXPECT_EQ("dirAt dirUp inputs isDiscarded isInRun isWithdrawal lastPhysicUpdateDate pos prevLocatorIndex "
+              "runStartDate speed",
+              Eval("Keys(s.avatars[9])"));
+    EXPECT_EQ("1 2 / avatarId endTime pilotId", Eval("Keys(s.finalResults) .. ' / ' .. Keys(s.finalResults[1])"));
 }
 
 Sledra::StartLoadMessage::Crew CrewOf(std::initializer_list<std::uint32_t> ids)
