@@ -309,10 +309,8 @@ void ActionHandler::HandleIngameStatus(const NET::Data& body)
         return;
     }
     for (const auto& [id, avatar] : status.GetAvatars()) {
-        if (!avatar)
-            continue;
         if (const char* const fault =
-                GhostAndReplay::Client::MotionFault(avatar->pos, avatar->speed, avatar->dirUp, avatar->dirAt)) {
+                GhostAndReplay::Client::MotionFault(avatar.pos, avatar.speed, avatar.dirUp, avatar.dirAt)) {
             SYS_LOG_WARN(GetLogger(), "ActionHandler", "In-game status dropped: avatar %u: %s", id, fault);
             return;
         }

@@ -2,50 +2,29 @@
 
 #include <cstring>
 
-#include "alpena/src/common/AlpenaLog.h"
-#include "library/dev/src/lua/ScriptValues.h"
 #include "platform/luaplus/LuaObject.h"
-#include "library/dev/src/nfw/LuaFields.h"
 
 namespace Alpena {
 namespace Common {
 
-namespace {
-
-bool SameVector(const SPM::V3d& a, const SPM::V3d& b)
-{
-    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0
-           && std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
-}
-
-} // namespace
-
-AvatarIngameStatus::AvatarIngameStatus() = default;
-AvatarIngameStatus::~AvatarIngameStatus() = default;
-
 bool AvatarIngameStatus::operator==(const AvatarIngameStatus& other) const
 {
-    return isDiscarded == other.isDiscarded && isWithdrawal == other.isWithdrawal && SameVector(pos, other.pos)
-           && SameVector(speed, other.speed) && SameVector(dirUp, other.dirUp) && SameVector(dirAt, other.dirAt)
-           && lastPhysicUpdateDate == other.lastPhysicUpdateDate && runStartDate == other.runStartDate
-           && numGatesPassed == other.numGatesPassed && numGatesMissed == other.numGatesMissed
-           && isInRun == other.isInRun;
+    return SharedFieldsEqual(other) && numGatesPassed == other.numGatesPassed
+           && numGatesMissed == other.numGatesMissed;
 }
 
 void AvatarIngameStatus::ToLua(LuaPlus::LuaObject& table) const
 {
-    LuaPlus::LuaState* const state = table.GetState();
-    table.SetBoolean("isDiscarded", isDiscarded);
-    table.SetBoolean("isWithdrawal", isWithdrawal);
-    table.SetObject("pos", LUA::CreateVectorTable(state, pos));
-    table.SetObject("dirAt", LUA::CreateVectorTable(state, dirAt));
-    table.SetObject("dirUp", LUA::CreateVectorTable(state, dirUp));
-    table.SetObject("speed", LUA::CreateVectorTable(state, speed));
-    table.SetNumber("lastPhysicUpdateDate", LuaPlus::ToLuaNumber(lastPhysicUpdateDate));
-    table.SetNumber("runStartDate", LuaPlus::ToLuaNumber(runStartDate));
+    RacerStatus::ToLua(table);
     table.SetNumber("numGatesPassed", numGatesPassed);
     table.SetNumber("numGatesMissed", numGatesMissed);
-    table.SetBoolean("isInRun", isInRun);
+}
+
+void AvatarIngameStatus::BeginRun(std::uint64_t date)
+{
+    RacerStatus::BeginRun(date);
+    numGatesPassed = 0;
+    numGatesMissed = 0;
 }
 
 GameResult::~GameResult() = default;
@@ -63,109 +42,34 @@ void GameResult::ToLua(LuaPlus::LuaObject& table) const
     table.SetNumber("nbGatesPassed", nbGatesPassed);
 }
 
-IngameStatus::IngameStatus() = default;
-IngameStatus::~IngameStatus() = default;
-
-void IngameStatus::serialize(NET::Serializer::OArchive& ar, unsigned int version) const
-{
-    ar & isInAftermatch;
-    WriteDerived(ar, version);
-}
-
-void IngameStatus::serialize(NET::Serializer::IArchive& ar, unsigned int version)
-{
-    ar & isInAftermatch;
-    ReadDerived(ar, version);
-}
-
-void IngameStatus::WriteDerived(NET::Serializer::OArchive& ar, unsigned int) const
-{
-    ar & avatars & finalResults & timeTrialResults;
-}
-
-void IngameStatus::ReadDerived(NET::Serializer::IArchive& ar, unsigned int)
-{
-    avatars.clear();
-    finalResults.clear();
-    timeTrialResults.clear();
-    ar & avatars & finalResults & timeTrialResults;
-}
-
-void IngameStatus::ResultsToLua(const Results& results, LuaPlus::LuaObject& array) const
-{
-    int index = 1;
-    for (const GameResult& result : results) {
-        LuaPlus::LuaObject entry = array.CreateTable(index++);
-        result.ToLua(entry);
-    }
-}
-
 void IngameStatus::ToLua(LuaPlus::LuaObject table) const
 {
     if (!table.IsTable())
         return;
     const LuaPlus::LuaStackTopRestore restore(table.GetCState());
-    AbstractIngameStatus::ToLua(table);
-    LuaPlus::LuaObject avatarsTable = table.CreateTable("avatars");
-    for (const auto& avatar : avatars) {
-        LuaPlus::LuaObject avatarTable = NFW::Common::CreateTableAt(avatarsTable, avatar.first);
-        if (avatar.second)
-            avatar.second->ToLua(avatarTable);
-    }
-    LuaPlus::LuaObject finals = table.CreateTable("finalResults");
-    ResultsToLua(finalResults, finals);
+    RaceStatus::ToLua(table);
     LuaPlus::LuaObject trials = table.CreateTable("timeTrialResults");
     ResultsToLua(timeTrialResults, trials);
 }
 
-AvatarIngameStatus* IngameStatus::GetAvatarStatus(std::uint32_t avatarId)
+void IngameStatus::WriteDerived(NET::Serializer::OArchive& ar, unsigned int version) const
 {
-    const auto found = avatars.find(avatarId);
-    if (found == avatars.end() || !found->second) {
-        SYS_LOG_ERROR(GetLogger(), "IngameStatus", "No ingame avatar status found with avatarId %u", avatarId);
-        return nullptr;
-    }
-    return found->second.get();
+    RaceStatus::WriteDerived(ar, version);
+    ar & timeTrialResults;
 }
 
-void IngameStatus::AddAvatar(std::uint32_t avatarId)
+void IngameStatus::ReadDerived(NET::Serializer::IArchive& ar, unsigned int version)
 {
-    avatars[avatarId] = std::make_unique<AvatarIngameStatus>();
-}
-
-void IngameStatus::SetDiscarded(std::uint32_t avatarId)
-{
-    if (AvatarIngameStatus* const avatar = GetAvatarStatus(avatarId))
-        avatar->isDiscarded = true;
-}
-
-void IngameStatus::StartRun(std::uint32_t avatarId, std::uint64_t date)
-{
-    if (AvatarIngameStatus* const avatar = GetAvatarStatus(avatarId)) {
-        avatar->runStartDate = date;
-        avatar->numGatesPassed = 0;
-        avatar->numGatesMissed = 0;
-        avatar->isInRun = true;
-    }
-}
-
-void IngameStatus::EndRun(std::uint32_t avatarId)
-{
-    if (AvatarIngameStatus* const avatar = GetAvatarStatus(avatarId))
-        avatar->isInRun = false;
+    timeTrialResults.clear();
+    RaceStatus::ReadDerived(ar, version);
+    ar & timeTrialResults;
 }
 
 void IngameStatus::UpdatePhysic(std::uint32_t avatarId, std::uint64_t date, const SPM::V3d& position,
                                 const SPM::V3d& speed, const SPM::V3d& up, const SPM::V3d& forward)
 {
-    AvatarIngameStatus* const avatar = GetAvatarStatus(avatarId);
-    if (!avatar)
-        return;
-    avatar->pos = position;
-    avatar->speed = speed;
-    avatar->dirUp = up;
-    avatar->dirAt = forward;
-    avatar->lastPhysicUpdateDate = date;
+    if (AvatarIngameStatus* const avatar = GetAvatarStatus(avatarId))
+        avatar->SetPhysic(date, position, speed, up, forward);
 }
 
 void IngameStatus::SetGatesCount(std::uint32_t avatarId, std::uint32_t passed, std::uint32_t missed)
@@ -176,21 +80,9 @@ void IngameStatus::SetGatesCount(std::uint32_t avatarId, std::uint32_t passed, s
     }
 }
 
-void IngameStatus::AddFinalResult(const GameResult& result)
-{
-    finalResults.push_back(result);
-}
-
 void IngameStatus::AddTimeTrialResult(const GameResult& result)
 {
     timeTrialResults.push_back(result);
-}
-
-void IngameStatus::AddWithdrawal(const GameResult& result)
-{
-    finalResults.push_back(result);
-    if (AvatarIngameStatus* const avatar = GetAvatarStatus(result.GetAvatarId()))
-        avatar->isWithdrawal = true;
 }
 
 } // namespace Common

@@ -26,7 +26,7 @@ bool SameStatus(const Alpena::Common::IngameStatus& a, const Alpena::Common::Ing
         return false;
     auto other = b.GetAvatars().begin();
     for (const auto& [id, status] : a.GetAvatars()) {
-        if (id != other->first || !(*status == *other->second))
+        if (id != other->first || !(status == other->second))
             return false;
         ++other;
     }

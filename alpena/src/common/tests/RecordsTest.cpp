@@ -244,6 +244,7 @@ TEST(AlpenaStatusTest, ReadingReplacesAndARepeatedAvatarKeepsTheFirst)
     first.AddAvatar(1);
     first.AddAvatar(2);
     first.AddFinalResult(GameResult(1, 1.0, 1, 1));
+    first.AddTimeTrialResult(GameResult(2, 3.0, 3, 3));
     IngameStatus second;
     second.AddAvatar(5);
     second.AddTimeTrialResult(GameResult(5, 2.0, 2, 2));
@@ -254,7 +255,14 @@ TEST(AlpenaStatusTest, ReadingReplacesAndARepeatedAvatarKeepsTheFirst)
     ASSERT_EQ(read.GetAvatars().size(), 1u);
     EXPECT_EQ(read.GetAvatars().begin()->first, 5u);
     EXPECT_TRUE(read.GetFinalResults().empty());
-    EXPECT_EQ(read.GetTimeTrialResults().size(), 1u);
+    ASSERT_EQ(read.GetTimeTrialResults().size(), 1u);
+    EXPECT_EQ(read.GetTimeTrialResults()[0].GetAvatarId(), 5u);
+    // A body cut in its avatars still empties what was read before.
+    NET::Serializer::FromData(Written(first), read);
+    EXPECT_THROW(NET::Serializer::FromData(Cut(Written(first), 20), read), NET::Serializer::Exception);
+    EXPECT_TRUE(read.GetAvatars().empty());
+    EXPECT_TRUE(read.GetFinalResults().empty());
+    EXPECT_TRUE(read.GetTimeTrialResults().empty());
 
     // Two entries under id 4: count 2, then (4, discarded) and (4, not).
     IngameStatus one;
@@ -273,7 +281,7 @@ TEST(AlpenaStatusTest, ReadingReplacesAndARepeatedAvatarKeepsTheFirst)
     IngameStatus repeated;
     NET::Serializer::FromData(NET::Data(static_cast<unsigned int>(twice.size()), twice.data()), repeated);
     ASSERT_EQ(repeated.GetAvatars().size(), 1u);
-    EXPECT_TRUE(repeated.GetAvatars().at(4)->isDiscarded);
+    EXPECT_TRUE(repeated.GetAvatars().at(4).isDiscarded);
 }
 
 TEST(AlpenaStatusTest, CutCountsAndCountsBeyondTheBytesFail)
