@@ -39,7 +39,8 @@ using FloodGuard = ACE_Guard<ACE_Thread_Mutex>;
 // when "Quarrow.NET" takes INFO.
 #define NET_MESSAGE_LOG(...)                                                                              \
     do {                                                                                                  \
-        if (GetLogger()->isInfoEnabled() && GetMessageLogger()->isEnabledFor(messageLevel))               \
+        if (::log4cxx::Logger::isInfoEnabledFor(GetLogger())                                              \
+            && GetMessageLogger()->isEnabledFor(messageLevel))                                            \
             ::SYS::Log::LogFormatted(messageLevel,                                                        \
                                      ::log4cxx::spi::LocationInfo("NetworkInterface", "NetworkInterface", \
                                                                   __PRETTY_FUNCTION__, __LINE__),         \
@@ -752,7 +753,15 @@ void NetworkInterface::ReportHandlerFailure(std::uint32_t streamId, const RefCou
 bool NetworkInterface::DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message)
 {
     const ApplicationLayer::Entry* const entry = message.GetEntry();
-    MessageHandler* const handler = entry ? GetMessageHandler(entry->first) : nullptr;
+    if (!entry)
+        return false;
+    MessageHandler* handler;
+    {
+        // The table changes only under this mutex too, which the dispatch of
+        // the queue holds already: no hold of the interface lock a message.
+        Guard guard(tableMutex);
+        handler = handlers[entry->first];
+    }
     if (!handler)
         return false;
     handler->HandleMessage(streamId, message);
