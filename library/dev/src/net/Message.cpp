@@ -210,7 +210,7 @@ bool ApplicationLayer::operator==(const ApplicationLayer& other) const
 // layers emptied, wait here for the releasing thread's next packets: room for
 // a full queue's worth of a busy frame (a thousand packets read before the
 // loop handles them), the blocks past the first few keeping no more than a
-// small message list (under 300 KB a thread at most). The
+// small message list (some 450 KB a thread at most). The
 // cache is plain thread storage, reached without the guard a thread_local
 // with a destructor costs every access; the drainer, armed by the first block
 // kept, deletes the blocks when the thread ends.
