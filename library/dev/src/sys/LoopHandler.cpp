@@ -170,6 +170,14 @@ void SetStopDeadlineDescriber(StopDeadlineDescriber describe)
     stopDeadlineDescriber.store(describe);
 }
 
+namespace {
+
+// The handler whose loop the calling thread runs. Set by the loop thread
+// itself: the thread may stop its loop before Run has stored its handle.
+thread_local const LoopHandler* runningLoop = nullptr;
+
+} // namespace
+
 void LoopHandler::Run()
 {
     {
@@ -178,10 +186,12 @@ void LoopHandler::Run()
         runEnded = false;
     }
     loopThread = std::make_unique<boost::thread>([this] {
+        runningLoop = this;
         GarbageCollector::RegisterCurrentThread();
         SetCurrentThreadSystemName("Main loop thread");
         InitLoopAndExit();
         GarbageCollector::UnregisterCurrentThread();
+        runningLoop = nullptr;
     });
     {
         boost::unique_lock<boost::recursive_mutex> lock(postMutex);
@@ -396,7 +406,7 @@ void LoopHandler::Stop()
     }
     Wake();
     // A stop asked by the loop itself (a script's quit) is not stuck in a script.
-    if (!loopThread || boost::this_thread::get_id() != loopThread->get_id())
+    if (runningLoop != this)
         StopRequests()(true);
     // The shutdown that follows (the exit callback's scripts) has the same deadline.
     ArmStopDeadline();
