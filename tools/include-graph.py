@@ -49,7 +49,7 @@ TIERS = [
     ("arbor/src/client", "arbor/src/corvo", "arbor/src/training", "arbor/src/quillon"),
     ("zandor/",),
     ("peers", "golara/", "hoopra/", "racqel/", "alpena/", "sledra/", "strida/"),
-    ("arbor/src", "launcher/", "escalon/", "sysprobe/", "runtimeprobe/"),
+    ("arbor/src", "lumenfieldpark/", "setup/", "launcher/", "escalon/", "sysprobe/", "runtimeprobe/"),
     ("server/",),
 ]
 ALLOWED = re.compile(r"^\s*[-*]\s*`([^`]+)`\s*(?:->|→)\s*`([^`]+)`\s*:?\s*(.*)$")

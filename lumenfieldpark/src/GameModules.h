@@ -2,10 +2,10 @@
 
 namespace GAF { class Starter; }
 
-namespace Arbor {
+namespace LumenfieldPark {
 
 // The data roots of every module, one factory per module, "Quillon" pending.
 void RegisterGameModules(GAF::Starter& starter);
 
-} // namespace Arbor
+} // namespace LumenfieldPark
 

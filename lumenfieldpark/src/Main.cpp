@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "arbor/src/GameModules.h"
+#include "lumenfieldpark/src/GameModules.h"
 #include "library/dev/src/cln/LuaCollision.h"
 #include "library/dev/src/gaf/Starter.h"
 #include "library/dev/src/sys/GarbageCollector.h"
@@ -31,7 +31,7 @@ int main()
             SYS::Log::InitializeLogger();
         // The collision functions join the scripts' global functions (table "CLN").
         CLN::RegisterScriptFunctions();
-        Arbor::RegisterGameModules(GAF::Starter::Instance());
+        LumenfieldPark::RegisterGameModules(GAF::Starter::Instance());
         return GuardedStart();
     } catch (const std::bad_alloc&) {
         SYS::MessageBox("Memory Error",

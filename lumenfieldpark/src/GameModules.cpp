@@ -1,4 +1,4 @@
-#include "arbor/src/GameModules.h"
+#include "lumenfieldpark/src/GameModules.h"
 
 #include "alpena/src/client/AlpenaInitializer.h"
 #include "golara/src/client/GolaraInitializer.h"
@@ -12,7 +12,7 @@
 #include "arbor/src/quillon/QuillonDdeName.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
 
-namespace Arbor {
+namespace LumenfieldPark {
 
 void RegisterGameModules(GAF::Starter& starter)
 {
@@ -25,7 +25,7 @@ void RegisterGameModules(GAF::Starter& starter)
 
     // Registered first: the first factory becomes the pending one.
     starter.RegisterInitializerFactory(
-        "Quillon", new GAF::GameFactory<Quillon::Initializer>(0, kQuillonDdeApplicationName));
+        "Quillon", new GAF::GameFactory<Quillon::Initializer>(0, Arbor::kQuillonDdeApplicationName));
     starter.RegisterInitializerFactory("Hoopra", new GAF::GameFactory<Hoopra::Initializer>);
     starter.RegisterInitializerFactory("Golara", new GAF::GameFactory<Golara::Initializer>);
     starter.RegisterInitializerFactory("Racqel", new GAF::GameFactory<Racqel::Initializer>);
@@ -35,4 +35,4 @@ void RegisterGameModules(GAF::Starter& starter)
     starter.SetNextInitializer("Quillon");
 }
 
-} // namespace Arbor
+} // namespace LumenfieldPark
