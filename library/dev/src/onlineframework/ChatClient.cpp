@@ -14,6 +14,7 @@
 #include "library/dev/src/onlineframework/LuaArguments.h"
 #include "library/dev/src/onlineframework/OFWLog.h"
 #include "library/dev/src/onlineframework/OnlineClient.h"
+#include "library/dev/src/zonemanagement/Client.h"
 
 namespace OnlineFramework {
 

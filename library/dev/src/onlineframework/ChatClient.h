@@ -9,6 +9,10 @@
 
 struct lua_State;
 
+namespace ZoneManagement {
+class Client;
+}
+
 namespace OnlineFramework {
 
 class ChatHandler;

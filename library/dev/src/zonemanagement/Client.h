@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/dev/src/msg/chat/ZoneLink.h"
 #include "library/dev/src/net/Data.h"
 #include "library/dev/src/spm/V3d.h"
 
@@ -33,7 +34,8 @@ class EventHandlerBase;
 // instance's players through the peer-to-peer client, and keeps for every
 // avatar seen its last sequence number and position. Zone and instance codes
 // are raw bytes ('Z', 0x00, 0x01 for zone 256): kept as 3-byte strings.
-class Client
+// It is the zone chat goes through.
+class Client : public Chat::ZoneLink
 {
 public:
     Client();
@@ -69,7 +71,7 @@ public:
     // The current one becomes the last one.
     void SetInstanceCode(const std::string& code);
     // The current instance's code; zone chat goes there too.
-    const std::string& GetServiceCode() const { return instanceCode; }
+    const std::string& GetServiceCode() const override { return instanceCode; }
     // Only the current code; the last one stays.
     void SetServiceCode(const std::string& code) { instanceCode = code; }
     std::string GetLastInstanceCode() const { return lastInstanceCode; }
@@ -80,7 +82,7 @@ public:
     bool GetExtendedVisibility() const { return extendedVisibility; }
 
     // False for a sequence that is not 0 and not above the avatar's last.
-    bool SetSequenceNumber(std::uint32_t avatarId, std::uint32_t sequence);
+    bool SetSequenceNumber(std::uint32_t avatarId, std::uint32_t sequence) override;
     void RemoveSequenceNumber(std::uint32_t avatarId);
     void ClearSequenceNumbers();
     bool HasSequenceNumber(std::uint32_t avatarId) const { return sequenceNumbers.count(avatarId) != 0; }
@@ -115,7 +117,7 @@ public:
 
     // Owned; deletes the one it replaces.
     void CreateP2pClient();
-    P2P::P2pClient* GetP2pClient() const { return p2pClient.get(); }
+    P2P::P2pClient* GetP2pClient() const override { return p2pClient.get(); }
     void SetP2pClient(P2P::P2pClient* client);
     void SubscribeZoneDiffusionList(std::uint32_t listId);
     void LeaveZoneDiffusionLists();
@@ -126,7 +128,7 @@ public:
 
     // Sequence counter of this client's own messages: the next broadcast
     // carries its value, then it is incremented.
-    std::uint32_t& GetSendCounter() { return sendCounter; }
+    std::uint32_t& GetSendCounter() override { return sendCounter; }
 
     // c0 * 65535 + c1 * 255 + c2 over the code's signed bytes, wrapping.
     static std::uint32_t ZoneDiffusionListId(const std::string& code);

@@ -2,7 +2,6 @@
 
 #include "library/dev/src/msg/chat/ChatLog.h"
 #include "library/dev/src/msg/chat/Client.h"
-#include "library/dev/src/zonemanagement/Client.h"
 
 namespace Chat {
 
@@ -85,7 +84,7 @@ void ClientMessageHandler::HandleMessage(unsigned int streamId, const NET::RefCo
         }
         if (chat.type == Zone) {
             const unsigned int sequence = SessionCorrelatorOf(message);
-            ZoneManagement::Client* const zone = target->GetZoneClient();
+            ZoneLink* const zone = target->GetZoneClient();
             if (zone && !zone->SetSequenceNumber(chat.avatarId, sequence))
                 return;
             if (listener)

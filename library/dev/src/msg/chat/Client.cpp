@@ -3,7 +3,6 @@
 #include "library/dev/src/msg/chat/ChatLog.h"
 #include "library/dev/src/net/ClientNetworkInterface.h"
 #include "library/dev/src/p2p/P2pClient.h"
-#include "library/dev/src/zonemanagement/Client.h"
 
 namespace Chat {
 
@@ -68,7 +67,7 @@ void Handler::HandleAnnounce(const Announce& announce)
     SYS_LOG_DEBUG(GetLogger(), "Handler", "GM Announce[%s]", announce.GetText("en").c_str());
 }
 
-Client::Client(ZoneManagement::Client* zoneClient_, Handler* listener_)
+Client::Client(ZoneLink* zoneClient_, Handler* listener_)
     : zoneClient(zoneClient_)
     , listener(listener_)
     , self(this, [](Client*) {})

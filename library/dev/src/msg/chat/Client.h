@@ -11,13 +11,10 @@
 #include "library/dev/src/net/Message.h"
 #include "library/dev/src/net/MessageHandler.h"
 #include "library/dev/src/net/Serializer.h"
+#include "library/dev/src/msg/chat/ZoneLink.h"
 
 namespace NET {
 class ClientNetworkInterface;
-}
-
-namespace ZoneManagement {
-class Client;
 }
 
 namespace Chat {
@@ -135,7 +132,7 @@ class Client : private boost::noncopyable
 {
 public:
     // Neither is owned; both may be null.
-    Client(ZoneManagement::Client* zoneClient, Handler* listener);
+    Client(ZoneLink* zoneClient, Handler* listener);
     virtual ~Client();
 
     // Registers the six handlers.
@@ -152,14 +149,14 @@ public:
     void SetAvatarId(std::uint32_t id) { avatarId = id; }
     // For Arenex, WaitingRoom and Game messages; its first three characters.
     void SetDestinationCode(const std::string& code) { destinationCode = code; }
-    void SetZoneClient(ZoneManagement::Client* client) { zoneClient = client; }
+    void SetZoneClient(ZoneLink* client) { zoneClient = client; }
     // The game server this client plays on, as configured.
     void SetGameServerName(const std::string& name) { gameServerName = name; }
     const std::string& GetGameServerName() const { return gameServerName; }
 
     std::uint32_t GetAvatarId() const { return avatarId; }
     const std::string& GetDestinationCode() const { return destinationCode; }
-    ZoneManagement::Client* GetZoneClient() const { return zoneClient; }
+    ZoneLink* GetZoneClient() const { return zoneClient; }
     Handler* GetListener() const { return listener; }
     std::uint32_t GetStreamId() const { return streamId; }
     NET::ClientNetworkInterface* GetNetworkInterface() const { return networkInterface; }
@@ -176,7 +173,7 @@ private:
     NET::ClientNetworkInterface* networkInterface = nullptr;
     std::string destinationCode;
     std::string gameServerName;
-    ZoneManagement::Client* zoneClient;
+    ZoneLink* zoneClient;
     Handler* listener;
     std::uint32_t streamId = 0;
     std::uint32_t correlatorCounter = 0;

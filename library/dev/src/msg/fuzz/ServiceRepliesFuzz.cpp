@@ -19,7 +19,7 @@
 #include "library/dev/src/net/Message.h"
 #include "library/dev/src/net/testing/FuzzPacket.h"
 #include "library/dev/src/net/testing/RecordingClientInterface.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ struct BoundServices
     }
     static std::string WriteLoginKey()
     {
-        const std::string path = TST::MakeFuzzScratchDir("service-replies") + "/key.pb";
+        const std::string path = SYSTEST::MakeFuzzScratchDir("service-replies") + "/key.pb";
         std::FILE* const file = std::fopen(path.c_str(), "wb");
         if (!file)
             std::abort();
