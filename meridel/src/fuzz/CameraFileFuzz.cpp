@@ -12,12 +12,12 @@
 #include "meridel/src/Camera.h"
 #include "meridel/src/CameraManager.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 #include "library/dev/src/xml/Parser.h"
 
 namespace {
 
-TST::FuzzMemoryVolume* input = nullptr;
+SYSTEST::FuzzMemoryVolume* input = nullptr;
 
 LuaPlus::LuaState* state = nullptr;
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     if (!XML::Initialize())
         __builtin_trap();
-    input = &TST::FuzzMemoryVolume::Mount("City.cam");
+    input = &SYSTEST::FuzzMemoryVolume::Mount("City.cam");
     state = LuaPlus::LuaState::Create(true);
     return 0;
 }

@@ -6,12 +6,12 @@
 #include <log4cxx/logger.h>
 
 #include "meridel/src/Minimap.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 #include "library/dev/src/xml/Parser.h"
 
 namespace {
 
-TST::FuzzMemoryVolume* input = nullptr;
+SYSTEST::FuzzMemoryVolume* input = nullptr;
 
 } // namespace
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     if (!XML::Initialize())
         __builtin_trap();
-    input = &TST::FuzzMemoryVolume::ServeAsDefault("Levels/Fuzz.mnp");
+    input = &SYSTEST::FuzzMemoryVolume::ServeAsDefault("Levels/Fuzz.mnp");
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "library/dev/src/sys/MultiFileSystem.h"
 #include "library/dev/src/sys/VirtualFileSystem.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 namespace TST {
 
@@ -10,7 +10,7 @@ DefaultVolume::DefaultVolume(const std::string& volumePath,
                              const std::vector<std::pair<std::string, std::string>>& files)
     : volume(new SYS::VirtualFileSystem)
 {
-    VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     for (const auto& file : files)
         writer.AddFile(file.first, file.second);
     open = volume->Open(writer.WriteTo(volumePath).c_str(), nullptr);

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "strida/src/common/RaceTrack.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const TST::FuzzInputFile* const input = new TST::FuzzInputFile("track.curve");
+    static const SYSTEST::FuzzInputFile* const input = new SYSTEST::FuzzInputFile("track.curve");
     Strida::RaceTrack track;
     if (track.ConstructFromFile(input->Write(data, size))) {
         track.GetMatrixAtRelativeTrackPosition(10.0f, track.GetLength() * 0.5f);

@@ -13,12 +13,12 @@
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/spm/CameraNode.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 #include "library/dev/src/xml/Parser.h"
 
 namespace {
 
-TST::FuzzMemoryVolume* input = nullptr;
+SYSTEST::FuzzMemoryVolume* input = nullptr;
 
 // A game without a target, over one Lua state for every input.
 class StubMovement : public Camera::GameCameraMovementInterface
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     if (!XML::Initialize())
         __builtin_trap();
-    input = &TST::FuzzMemoryVolume::Mount("Level.cam");
+    input = &SYSTEST::FuzzMemoryVolume::Mount("Level.cam");
     movement.state = LuaPlus::LuaState::Create(true);
     return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "library/dev/src/cln/IntersectionTester.h"
 #include "library/dev/src/cln/VolumeSerialization.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct Bounds
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("input.bin");
+    static const SYSTEST::FuzzInputFile input("input.bin");
     SYS::IArchive archive(input.Write(data, size));
     Bounds bounds;
     if (archive.Load(bounds, "bounds") && bounds.volume) {

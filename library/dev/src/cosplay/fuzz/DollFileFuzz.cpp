@@ -4,12 +4,12 @@
 #include <string>
 
 #include "library/dev/src/cosplay/DollDef.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("input.doll");
+    static const SYSTEST::FuzzInputFile input("input.doll");
     static const bool ready = XML::Initialize();
     (void)ready;
     std::string path = input.Write(data, size);

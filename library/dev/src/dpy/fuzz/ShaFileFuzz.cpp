@@ -12,7 +12,7 @@
 #include "library/dev/src/dpy/ShadingEffect.h"
 #include "library/dev/src/dpy/ShadingEffectHandler.h"
 #include "library/dev/src/sys/Option.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void ReadDirectly(const std::string& path, DPY::Core& core)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const TST::FuzzInputFile input("effect.sha");
-    static const TST::FuzzInputFile marker("CurrentVersion.sfx");
+    static const SYSTEST::FuzzInputFile input("effect.sha");
+    static const SYSTEST::FuzzInputFile marker("CurrentVersion.sfx");
     static DPY::Core* const core = [] {
         DPY::Core* const made = DPY::Core::GetInstance();
         made->SetRenderer(new DPY::CountingRenderer);

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "library/dev/src/gaf/GraphicOption.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const TST::FuzzInputFile input("DisplayOptions.xml");
+    static const SYSTEST::FuzzInputFile input("DisplayOptions.xml");
     static const bool xml = XML::Initialize();
     if (!xml)
         std::abort();

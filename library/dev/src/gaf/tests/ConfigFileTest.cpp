@@ -20,7 +20,7 @@
 #include "library/dev/src/sys/UserFolders.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 using GAFTest::TestInitializer;
 
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ConfigFileTest, VfsNamedInGeneralIsMounted)
 {
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("Interface/a.txt", "from the volume");
     volume.WriteTo(dir.Join("data.vfs"));
     dir.WriteFile("brisk.cfg", "[General]\nVFS=data.vfs\nSoundDevice=Speakers\n");
@@ -91,7 +91,7 @@ TEST_F(ConfigFileTest, VfsNamedInGeneralIsMounted)
 
 TEST_F(ConfigFileTest, WithoutGeneralTheDefaultsStayAndOtherSectionsApply)
 {
-    TST::VfsVolumeWriter other;
+    SYSTEST::VfsVolumeWriter other;
     other.AddFile("x.txt", "other game");
     dir.MakeDir("other");
     other.WriteTo(dir.Join("other/other.vfs"));

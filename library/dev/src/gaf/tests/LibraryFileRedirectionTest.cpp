@@ -12,7 +12,7 @@
 #include "library/dev/src/sys/MultiFileSystem.h"
 #include "library/dev/src/sys/SystemInit.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 #include "library/dev/src/xml/Parser.h"
 #include "library/dev/src/xml/XMLDocument.h"
 
@@ -41,7 +41,7 @@ protected:
     {
         ASSERT_TRUE(SYS::Initialize());
         SYS::MultiFileSystem::Instance().Reset();
-        TST::VfsVolumeWriter volume;
+        SYSTEST::VfsVolumeWriter volume;
         volume.AddFile("Interface/packed.xml",
                        "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"packed.dtd\">\n<doc/>\n");
         volume.AddFile("Interface/packed.dtd", "<!ATTLIST doc greeting CDATA \"hello from the volume\">\n");

@@ -20,7 +20,7 @@
 #include "library/dev/src/sys/SystemInit.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 using GAFTest::TestInitializer;
 
@@ -111,7 +111,7 @@ protected:
 TEST_F(LocalizationTest, TranslationFromACatalogueInsideTheVolume)
 {
     const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e aus dem Archiv \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("Localization/de/LC_MESSAGES/Game.mo", MoCatalogue({{"Welcome", greeting}}));
     dir.MakeDir("data");
     volume.WriteTo(dir.Join("data/data.vfs"));

@@ -14,7 +14,7 @@
 #include "library/dev/src/sys/SystemInit.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 using GAFTest::TestInitializer;
 
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(LuaComponentTest, StartScriptFromTheVolume)
 {
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("brisk.lua", "dofile('Scripts/settings.lua')\nStartedBy = 'brisk.lua ' .. Setting\n");
     volume.AddFile("Scripts/settings.lua", "Setting = string.upper('packed')\n");
     volume.WriteTo(dir.Join("data/data.vfs"));

@@ -23,7 +23,7 @@
 #include "library/dev/src/sys/Timer.h"
 #include "library/dev/src/sys/Window.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 #include "library/dev/src/testsupport/WindowPumpHost.h"
 #include "library/dev/src/xml/Parser.h"
 
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(StandardStartTest, EveryStandardComponentStartsFromAPackedDataDirectory)
 {
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("brisk.lua", "StartScriptRan = true\n");
     dir.MakeDir("data");
     volume.WriteTo(dir.Join("data/data.vfs"));

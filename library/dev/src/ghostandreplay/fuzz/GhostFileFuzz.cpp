@@ -14,11 +14,11 @@
 
 #include "library/dev/src/ghostandreplay/Ghost.h"
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 
 namespace {
 
-TST::FuzzMemoryVolume* input = nullptr;
+SYSTEST::FuzzMemoryVolume* input = nullptr;
 GhostAndReplay::GhostAndReplayManager* manager = nullptr;
 
 } // namespace
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    input = &TST::FuzzMemoryVolume::Mount("ghost.replay");
+    input = &SYSTEST::FuzzMemoryVolume::Mount("ghost.replay");
     manager = GhostAndReplay::GhostAndReplayManager::GetInstance();
     return 0;
 }

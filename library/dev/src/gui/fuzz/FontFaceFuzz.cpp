@@ -14,20 +14,20 @@
 #include "library/dev/src/gui/FreeTypeManager.h"
 #include "library/dev/src/gui/TextureHandler.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 #include "library/dev/src/sys/UserFolders.h"
 
 namespace {
 
 // The face is opened from memory, not from the disk.
-TST::FuzzMemoryVolume* input = nullptr;
+SYSTEST::FuzzMemoryVolume* input = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-    input = &TST::FuzzMemoryVolume::Mount("face.ttf");
+    input = &SYSTEST::FuzzMemoryVolume::Mount("face.ttf");
     // No default typeface: a face that does not open stays without one.
     SYS::SetSystemFontFolderOverride("/nonexistent-font-folder");
     D3D9::ResetAdapterScript();

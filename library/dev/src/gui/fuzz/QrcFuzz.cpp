@@ -11,7 +11,7 @@
 
 #include "library/dev/src/gui/ResourceFileHandler.h"
 #include "library/dev/src/gui/WindowHandler.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ void FindDeclared(GUI::implementation::XMLResourceContainer* container)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const TST::FuzzInputFile input("a.qrc");
-    scratchFolder = TST::MakeFuzzScratchDir("lumen-qrc");
+    const SYSTEST::FuzzInputFile input("a.qrc");
+    scratchFolder = SYSTEST::MakeFuzzScratchDir("lumen-qrc");
     GUI::WindowHandler::GetInstance();
     return 0;
 }

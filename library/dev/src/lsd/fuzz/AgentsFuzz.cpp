@@ -13,7 +13,7 @@
 #include "library/dev/src/lsd/Parameters.h"
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/renderer/SceneGraph.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 #include "library/dev/src/xml/Parser.h"
 
@@ -37,7 +37,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("Agents.xml");
+    static const SYSTEST::FuzzInputFile input("Agents.xml");
     static const bool started = XML::Initialize();
     if (!started)
         return 0;

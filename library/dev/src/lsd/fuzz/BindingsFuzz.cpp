@@ -8,12 +8,12 @@
 #include "library/dev/src/lsd/CustomCommands.h"
 #include "library/dev/src/lsd/LoaderInformationInterface.h"
 #include "library/dev/src/lsd/Parameters.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("Commands.xml");
+    static const SYSTEST::FuzzInputFile input("Commands.xml");
     const std::string& path = input.Write(data, size);
     LSDTest::TestLoaderInformation information;
     information.userDirectory = path.substr(0, path.rfind('/'));

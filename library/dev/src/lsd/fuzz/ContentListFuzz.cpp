@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/xml/Parser.h"
 #include "library/dev/src/lsd/tests/support/ContentListStub.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
         return XML::Initialize();
     }();
-    static const std::string folder = TST::MakeFuzzScratchDir("contentlist");
+    static const std::string folder = SYSTEST::MakeFuzzScratchDir("contentlist");
     if (!ready)
         std::abort();
     if (!LSDTest::RunContentList(std::string(reinterpret_cast<const char*>(data), size), folder))

@@ -13,13 +13,13 @@
 #include "library/dev/src/lsd/LoaderInformationInterface.h"
 #include "library/dev/src/lsd/Parameters.h"
 #include "platform/luaplus/LuaState.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 #include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("input.def");
+    static const SYSTEST::FuzzInputFile input("input.def");
     static const bool started = XML::Initialize();
     if (!started)
         return 0;

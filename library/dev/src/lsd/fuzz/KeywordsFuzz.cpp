@@ -15,7 +15,7 @@
 #include "library/dev/src/lsd/LoaderInformationInterface.h"
 #include "library/dev/src/lsd/Parameters.h"
 #include "platform/luaplus/LuaState.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 #include "library/dev/src/xml/Parser.h"
 
@@ -48,7 +48,7 @@ void* CappedAllocator(void* userData, void* block, size_t oldSize, size_t newSiz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("keywords.xml");
+    static const SYSTEST::FuzzInputFile input("keywords.xml");
     static const bool started = XML::Initialize();
     if (!started)
         return 0;

@@ -18,7 +18,7 @@
 #include "library/dev/src/lsd/Parameters.h"
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/renderer/SceneGraph.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/lsd/tests/support/TestLoaderInformation.h"
 #include "library/dev/src/xml/Parser.h"
 
@@ -30,8 +30,8 @@ const char* const kLevelFileNames[] = {"input.lvl", "input.agt", "input.clk", "i
 // The input under every name the reader opens; answers the folder.
 const std::string& WriteLevelFiles(const uint8_t* data, std::size_t size)
 {
-    static const TST::FuzzInputFile quiet("unused");
-    static const std::string folder = TST::MakeFuzzScratchDir("lumen-level-fuzz");
+    static const SYSTEST::FuzzInputFile quiet("unused");
+    static const std::string folder = SYSTEST::MakeFuzzScratchDir("lumen-level-fuzz");
     for (const char* name : kLevelFileNames) {
         FILE* const file = std::fopen((folder + "/" + name).c_str(), "wb");
         if (!file || (size && std::fwrite(data, 1, size, file) != size))

@@ -21,7 +21,7 @@
 #include "library/dev/src/sys/VirtualFileSystem.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ TEST_F(GlobalStateTest, DoFileRunsScriptsAndReportsTheirErrors)
 TEST_F(GlobalStateTest, ScriptsAreReadThroughTheFileSystems)
 {
     const TST::TempDir dir;
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("scripts/packed.lua", "packed = 'from the volume'");
     volume.AddFile("scripts/mod.lua", "return 'module in the volume'");
     const std::string volumePath = volume.WriteTo(dir.Join("data.vfs"));

@@ -5,11 +5,11 @@
 
 #include "library/dev/src/mdl/AnimEvent.h"
 #include "library/dev/src/mdl/AnimEventLoader.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("input.ane");
+    static const SYSTEST::FuzzInputFile input("input.ane");
     const MDL::AnimEventLoader loader(input.Write(data, size));
     const std::unique_ptr<MDL::AnimEventPlayer> player(loader.Load());
     if (player)

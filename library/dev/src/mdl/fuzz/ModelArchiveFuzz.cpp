@@ -25,7 +25,7 @@
 #include "library/dev/src/mdl/Skin.h"
 #include "library/dev/src/sys/DiskFileSystem.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     // The loader wants "bin/NAME.mdx" under a search directory.
     static const std::string root = [] {
-        const std::string dir = TST::MakeFuzzScratchDir("lumen-mdl-fuzz");
+        const std::string dir = SYSTEST::MakeFuzzScratchDir("lumen-mdl-fuzz");
         if (mkdir((dir + "/bin").c_str(), 0700) != 0)
             std::abort();
         log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());

@@ -8,12 +8,12 @@
 #include "library/dev/src/dpy/Screen.h"
 #include "library/dev/src/dpy/VertexBuffer.h"
 #include "library/dev/src/mdl/VertexColorMapper.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/xml/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("level.vtxColor");
+    static const SYSTEST::FuzzInputFile input("level.vtxColor");
     static const bool ready = [] {
         DPY::NullRenderer* const renderer = new DPY::NullRenderer;
         DPY::Core::GetInstance()->SetRenderer(renderer);

@@ -11,11 +11,11 @@
 #include "library/dev/src/onlineframework/BaseUrl.h"
 #include "library/dev/src/onlineframework/OnlineClient.h"
 #include "library/dev/src/sys/SystemInit.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 
 namespace {
 
-TST::FuzzMemoryVolume* volume = nullptr;
+SYSTEST::FuzzMemoryVolume* volume = nullptr;
 OnlineFramework::OnlineClient* hub = nullptr;
 
 } // namespace
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SYS::Initialize();
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     NET::Initialize();
-    volume = &TST::FuzzMemoryVolume::ServeAsDefault("CityZone.cfg");
+    volume = &SYSTEST::FuzzMemoryVolume::ServeAsDefault("CityZone.cfg");
     hub = OnlineFramework::OnlineClient::GetInstance();
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "library/dev/src/phy/fuzz/FuzzScene.h"
 #include "library/dev/src/sys/DiskFileSystem.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ PHY::PhysicManager* manager = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    directory = TST::MakeFuzzScratchDir("phy-fuzz");
+    directory = SYSTEST::MakeFuzzScratchDir("phy-fuzz");
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     SYS::MultiFileSystem::Instance().SetDefaultFileSystem(&SYS::GetStaticDiskFileSystem());
     manager = &PHYFUZZ::StartPhysics();

@@ -11,14 +11,14 @@
 #include "library/dev/src/dpy/Screen.h"
 #include "library/dev/src/dpy/ShadingEffectHandler.h"
 #include "library/dev/src/renderer/Environment.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/xml/Parser.h"
 
 namespace {
 
 std::string Scratch()
 {
-    static const std::string folder = TST::MakeFuzzScratchDir("lumen-env");
+    static const std::string folder = SYSTEST::MakeFuzzScratchDir("lumen-env");
     return folder;
 }
 
@@ -46,7 +46,7 @@ void SetUpDisplay()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const TST::FuzzInputFile input("input.env");
+    static const SYSTEST::FuzzInputFile input("input.env");
     static const bool ready = (SetUpDisplay(), true);
     (void)ready;
     std::string path = input.Write(data, size);

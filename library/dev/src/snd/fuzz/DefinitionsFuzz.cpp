@@ -9,12 +9,12 @@
 
 #include "library/dev/src/snd/SoundManager.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzMemoryVolume.h"
+#include "library/dev/src/sys/testing/FuzzMemoryVolume.h"
 #include "library/dev/src/xml/Parser.h"
 
 namespace {
 
-TST::FuzzMemoryVolume* input = nullptr;
+SYSTEST::FuzzMemoryVolume* input = nullptr;
 
 } // namespace
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     if (!XML::Initialize())
         __builtin_trap();
-    input = &TST::FuzzMemoryVolume::Mount("Sounds.xml");
+    input = &SYSTEST::FuzzMemoryVolume::Mount("Sounds.xml");
     // One manager on the null output for every input, so that voices get sources.
     setenv("ALSOFT_DRIVERS", "null", 0);
     SND::SoundManager::GetInstance()->CreateDevice("", nullptr);

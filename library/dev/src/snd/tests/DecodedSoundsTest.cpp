@@ -15,7 +15,7 @@
 #include "library/dev/src/sys/VirtualFileSystem.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(DecodedSoundsTest, UnreadableWavFilesStayValidButEmpty)
 TEST_F(DecodedSoundsTest, AWavInsideAnArchivePlays)
 {
     SND::Testing::WavShape shape;
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("sounds/click.wav", SND::Testing::WavFile(shape));
     SYS::VirtualFileSystem vfs;
     ASSERT_TRUE(vfs.Open(volume.WriteTo(dir.Join("data.vfs")).c_str(), nullptr));

@@ -20,7 +20,7 @@
 #include "library/dev/src/sys/MultiFileSystem.h"
 #include "library/dev/src/sys/VirtualFileSystem.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 #include "library/dev/src/testsupport/WaitUntil.h"
 
 namespace {
@@ -281,7 +281,7 @@ TEST_F(StreamedSoundsTest, DestroyingAPlayingStreamDetachesIt)
 
 TEST_F(StreamedSoundsTest, StreamsReadArchivesThroughMemoryAndCallbacks)
 {
-    TST::VfsVolumeWriter volume;
+    SYSTEST::VfsVolumeWriter volume;
     volume.AddFile("music/tone.wav", SND::Testing::WavFile({}));
     volume.AddFile("music/tone.ogg", SND::Testing::OggFile(2, 22050, 1.0, {"TITLE=Packed"}));
     volume.AddFile("music/tone.mp3", SND::Testing::Mp3File(1, 22050, 1.0));

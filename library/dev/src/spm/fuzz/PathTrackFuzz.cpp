@@ -10,11 +10,11 @@
 
 #include "library/dev/src/spm/PathTrack.h"
 #include "library/dev/src/sys/Archive.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("input.curve");
+    static const SYSTEST::FuzzInputFile input("input.curve");
     SYS::IArchive archive(input.Write(data, size));
     SPM::Track track;
     if (SPM::Track::LoadFromArchive(archive, track)) {

@@ -23,7 +23,7 @@
 #include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/sys/MemFile.h"
 #include "library/dev/src/sys/VirtualFileSystem.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 extern char** environ;
 
@@ -44,7 +44,7 @@ std::string FileName(unsigned index)
 // no freed blocks behind in the heap that is measured.
 int WriteVolume(const char* path)
 {
-    TST::VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     uint32_t x = 2463534242u;
     std::string content(kFileSize, '\0');
     for (unsigned i = 0; i < kFileCount; ++i) {

@@ -17,7 +17,7 @@
 #include "library/dev/src/sys/DiskFileSystem.h"
 #include "library/dev/src/sys/MemFile.h"
 #include "library/dev/src/sys/VirtualFileSystem.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ public:
         if (!out || std::fwrite(content.data(), 1, content.size(), out) != content.size())
             throw std::runtime_error("cannot write " + plainPath);
         std::fclose(out);
-        TST::VfsVolumeWriter writer;
+        SYSTEST::VfsVolumeWriter writer;
         writer.AddFile("Levels/a.wld", "small");
         writer.AddFile(kInside, content);
         writer.WriteTo(volumePath);

@@ -13,7 +13,7 @@
 #include <log4cxx/logger.h>
 
 #include "library/dev/src/sys/ArchiveSerialization.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Document
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TST::FuzzInputFile input("input.bin");
+    static const SYSTEST::FuzzInputFile input("input.bin");
     SYS::IArchive archive(input.Write(data, size));
     Document document;
     archive.Load(document, "doc");

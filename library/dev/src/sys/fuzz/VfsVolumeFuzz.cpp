@@ -9,7 +9,7 @@
 #include <log4cxx/logger.h>
 
 #include "library/dev/src/sys/VirtualFileSystem.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void Exercise(SYS::VirtualFileSystem& vfs)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    dir = TST::MakeFuzzScratchDir("vfs-fuzz");
+    dir = SYSTEST::MakeFuzzScratchDir("vfs-fuzz");
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     return 0;
 }

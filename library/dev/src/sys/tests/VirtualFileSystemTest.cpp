@@ -18,7 +18,7 @@
 #include "library/dev/src/sys/MultiFileSystem.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 namespace {
 
@@ -58,9 +58,9 @@ std::string Le32(uint32_t v)
 class VirtualFileSystemTest : public ::testing::Test
 {
 protected:
-    TST::VfsVolumeWriter StandardVolume() const
+    SYSTEST::VfsVolumeWriter StandardVolume() const
     {
-        TST::VfsVolumeWriter writer;
+        SYSTEST::VfsVolumeWriter writer;
         writer.AddFile("Levels/a.wld", "lower-case world");
         writer.AddFile("Levels/A.wld", "UPPER-CASE WORLD!");
         writer.AddDirectory("Levels", 7);
@@ -162,7 +162,7 @@ TEST_F(VirtualFileSystemTest, PathsLongerThan260BytesAreRefused)
 {
     const std::string longest = "Levels/" + std::string(253, 'a');
     ASSERT_EQ(longest.size(), 260u);
-    TST::VfsVolumeWriter writer = StandardVolume();
+    SYSTEST::VfsVolumeWriter writer = StandardVolume();
     writer.AddFile(longest, "260 bytes");
     writer.AddDirectory("Dirs/" + std::string(255, 'd'));
     SYS::VirtualFileSystem vfs;
@@ -263,7 +263,7 @@ TEST_F(VirtualFileSystemTest, ContentIsDescrambledFromTheFirstPositionAskedFor)
     }
 
     // Partial last words: content sizes 1..9 at unaligned offsets.
-    TST::VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     for (int n = 1; n <= 9; ++n)
         writer.AddFile("tail" + std::to_string(n), Pattern(n, n));
     SYS::VirtualFileSystem tails;
@@ -279,7 +279,7 @@ TEST_F(VirtualFileSystemTest, ContentIsDescrambledFromTheFirstPositionAskedFor)
 
     // Descrambling works on private pages: the volume is unchanged.
     EXPECT_EQ(dir.ReadFile("data.vfs"), onDisk);
-    EXPECT_NE(onDisk.find(TST::VfsVolumeWriter::Scramble("Models/big.bin", kBig)), std::string::npos);
+    EXPECT_NE(onDisk.find(SYSTEST::VfsVolumeWriter::Scramble("Models/big.bin", kBig)), std::string::npos);
 }
 
 // Read descrambles while it copies; GetCurrentData in place. Any mix of the
@@ -338,7 +338,7 @@ TEST_F(VirtualFileSystemTest, OpenFilesAreIndependent)
     EXPECT_EQ(ReadWhole(vfs, "Models/big.bin"), kBig);
 
     // A file keeps its view across a new Open, which drops the old volumes.
-    TST::VfsVolumeWriter other;
+    SYSTEST::VfsVolumeWriter other;
     other.AddFile("other.txt", "other");
     ASSERT_TRUE(vfs.Open(other.WriteTo(dir.Join("other.vfs")).c_str(), nullptr));
     EXPECT_FALSE(vfs.Exists("Models/big.bin"));
@@ -458,7 +458,7 @@ TEST_F(VirtualFileSystemTest, EntriesOutsideTheDataAreRefused)
 
     // One file of 4 bytes at offset 1: the data area is 5 bytes. Content that
     // ends exactly there is served; one byte more is refused.
-    TST::VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     writer.AddFile("x", "abcd");
     const std::string good = writer.Build();
     const std::size_t sizeField = 5 + 1028 + 20;
@@ -512,7 +512,7 @@ TEST_F(VirtualFileSystemTest, AVolumeThatShrinksGivesFailedReads)
 TEST_F(VirtualFileSystemTest, LargeReadsGiveTheSameBytesAsSmallOnes)
 {
     const std::string large = Pattern(700 * 1024 + 13, 3);
-    TST::VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     writer.AddFile("odd.txt", "12345");
     writer.AddFile("Models/large.bin", large);
     const std::string path = writer.WriteTo(dir.Join("large.vfs"));
@@ -574,7 +574,7 @@ TEST_F(VirtualFileSystemTest, AFifoIsNoVolume)
 
 TEST_F(VirtualFileSystemTest, EmptyBucketsFindNothing)
 {
-    TST::VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     SYS::VirtualFileSystem vfs;
     ASSERT_TRUE(vfs.Open(writer.WriteTo(dir.Join("none.vfs")).c_str(), nullptr));
     EXPECT_FALSE(vfs.Exists("Levels/a.wld"));
@@ -601,7 +601,7 @@ TEST_F(VirtualFileSystemTest, EmptyBucketsFindNothing)
 
 TEST_F(VirtualFileSystemTest, ManyEntriesAreAllFound)
 {
-    TST::VfsVolumeWriter writer;
+    SYSTEST::VfsVolumeWriter writer;
     for (int i = 0; i < 3000; ++i)
         writer.AddFile("Data/file" + std::to_string(i) + ".txt", std::to_string(i * i));
     SYS::VirtualFileSystem vfs;
@@ -614,23 +614,23 @@ TEST_F(VirtualFileSystemTest, ManyEntriesAreAllFound)
 
 TEST_F(VirtualFileSystemTest, SplitVolumesServeTheirPrefixes)
 {
-    TST::VfsVolumeWriter main = StandardVolume();
+    SYSTEST::VfsVolumeWriter main = StandardVolume();
     main.AddFile("Levels/main-only.wld", "main");
     main.WriteTo(dir.Join("data.vfs"));
 
-    TST::VfsVolumeWriter part1;
+    SYSTEST::VfsVolumeWriter part1;
     part1.AddSplitDescription(1, "Levels/;;Sounds/");
     part1.AddFile("Levels/a.wld", "from part 1");
     part1.AddFile("Sounds/s.ogg", "ogg");
     part1.WriteTo(dir.Join("data.001"));
 
-    TST::VfsVolumeWriter part2;
+    SYSTEST::VfsVolumeWriter part2;
     part2.AddSplitDescription(2, "Models/");
     part2.AddFile("Models/m.mdx", "mdx");
     part2.WriteTo(dir.Join("data.002"));
 
     // A part after a gap is not looked for.
-    TST::VfsVolumeWriter part4;
+    SYSTEST::VfsVolumeWriter part4;
     part4.AddSplitDescription(4, "Levels/");
     part4.WriteTo(dir.Join("data.004"));
 
@@ -654,11 +654,11 @@ TEST_F(VirtualFileSystemTest, SplitVolumesServeTheirPrefixes)
 TEST_F(VirtualFileSystemTest, CommonPartsComeFirst)
 {
     WriteStandard("game.vfs");
-    TST::VfsVolumeWriter common1;
+    SYSTEST::VfsVolumeWriter common1;
     common1.AddSplitDescription(1, "Shared/");
     common1.AddFile("Shared/x.txt", "common");
     common1.WriteTo(dir.Join("common.001"));
-    TST::VfsVolumeWriter game1;
+    SYSTEST::VfsVolumeWriter game1;
     game1.AddSplitDescription(1, "Shared/;Game/");
     game1.AddFile("Shared/x.txt", "game");
     game1.AddFile("Game/y.txt", "y");
@@ -681,13 +681,13 @@ TEST_F(VirtualFileSystemTest, BadSplitPartsFailTheOpen)
         const char* what;
         std::string part;
     };
-    TST::VfsVolumeWriter wrongNumber;
+    SYSTEST::VfsVolumeWriter wrongNumber;
     wrongNumber.AddSplitDescription(2, "Levels/");
-    TST::VfsVolumeWriter noDescription;
+    SYSTEST::VfsVolumeWriter noDescription;
     noDescription.AddFile("Levels/a.wld", "x");
-    TST::VfsVolumeWriter shortDescription;
+    SYSTEST::VfsVolumeWriter shortDescription;
     shortDescription.AddFile(SYS::VirtualFileSystem::kSplitDescriptionName, Le32(1) + Le32(50) + "Levels/");
-    TST::VfsVolumeWriter headerOnly;
+    SYSTEST::VfsVolumeWriter headerOnly;
     headerOnly.AddFile(SYS::VirtualFileSystem::kSplitDescriptionName, Le32(1));
     const Row rows[] = {
         {"another part number", wrongNumber.Build()},

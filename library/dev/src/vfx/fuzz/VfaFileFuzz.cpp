@@ -14,7 +14,7 @@
 #include "library/dev/src/dpy/CountingRenderer.h"
 #include "library/dev/src/sys/MemFile.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/vfx/EffectDefinition.h"
 #include "library/dev/src/vfx/EffectDefinitionHandler.h"
 
@@ -66,7 +66,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Logging off; the written copy goes to a scratch folder on disk.
-    static const TST::FuzzInputFile written("written.vfa");
+    static const SYSTEST::FuzzInputFile written("written.vfa");
     static MemoryVolume* const volume = [] {
         auto* const made = new MemoryVolume;
         made->files["Maps/spark.dds"] = "dds";

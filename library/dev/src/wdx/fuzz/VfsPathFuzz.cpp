@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "library/dev/src/testsupport/FuzzInputFile.h"
+#include "library/dev/src/sys/testing/FuzzInputFile.h"
 #include "library/dev/src/wdx/VfsStream.h"
 
 namespace {
 
 std::string MakeDataDirectory()
 {
-    const std::string directory = TST::MakeFuzzScratchDir("lumen-vfs");
+    const std::string directory = SYSTEST::MakeFuzzScratchDir("lumen-vfs");
     const std::string page = directory + "/index.html";
     FILE* const file = std::fopen(page.c_str(), "wb");
     if (!file)
@@ -31,7 +31,7 @@ std::string MakeDataDirectory()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const TST::FuzzInputFile quiet("unused");
+    static const SYSTEST::FuzzInputFile quiet("unused");
     static const std::string directory = MakeDataDirectory();
     std::u16string path;
     for (std::size_t i = 0; i + 1 < size; i += 2)

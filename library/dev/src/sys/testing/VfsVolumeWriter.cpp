@@ -1,4 +1,4 @@
-#include "library/dev/src/testsupport/VfsVolumeWriter.h"
+#include "library/dev/src/sys/testing/VfsVolumeWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "library/dev/src/sys/Md5.h"
 #include "library/dev/src/sys/VirtualFileSystem.h"
 
-namespace TST {
+namespace SYSTEST {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::string VfsVolumeWriter::WriteTo(const std::string& path) const
     return path;
 }
 
-} // namespace TST
+} // namespace SYSTEST

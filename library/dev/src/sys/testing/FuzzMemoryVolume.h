@@ -1,6 +1,6 @@
 #pragma once
 
-// Header only: fuzz builds have no test-support library.
+// Header only: fuzz builds link no test support.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 #include "library/dev/src/sys/MemFile.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
 
-namespace TST {
+namespace SYSTEST {
 
 // The current fuzz input as the one file of a volume that is not the disk,
 // mounted under "../mem" (mount prefixes are matched only on paths that
@@ -75,4 +75,4 @@ private:
     std::size_t size = 0;
 };
 
-} // namespace TST
+} // namespace SYSTEST

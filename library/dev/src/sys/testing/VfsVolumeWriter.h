@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace TST {
+namespace SYSTEST {
 
 // Builds virtual-file-system volumes for tests: entries keyed by the MD5 of
 // the path as given (callers pass normalised paths), contents scrambled,
@@ -35,4 +35,4 @@ private:
     std::vector<Item> items;
 };
 
-} // namespace TST
+} // namespace SYSTEST

@@ -1,6 +1,6 @@
 #pragma once
 
-// Header only: fuzz builds have no test-support library.
+// Header only: fuzz builds link no test support.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include "library/dev/src/sys/DiskFileSystem.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
 
-namespace TST {
+namespace SYSTEST {
 
 // A private folder under the temporary directory for one fuzz run, removed
 // with what it holds when the run ends (libFuzzer leaves through exit()).
@@ -61,4 +61,4 @@ private:
     std::string path;
 };
 
-} // namespace TST
+} // namespace SYSTEST
