@@ -46,7 +46,7 @@ TIERS = [
     ("platform/",),
     ("library/dev/src/",),
     ("meridel/",),
-    ("arbor/src/client", "arbor/src/corvo", "arbor/src/training", "arbor/src/quillon"),
+    ("arbor/src/client", "arbor/src/replay", "arbor/src/corvo", "arbor/src/training", "arbor/src/quillon"),
     ("zandor/",),
     ("peers", "golara/", "hoopra/", "racqel/", "alpena/", "sledra/", "strida/"),
     ("arbor/src", "lumenfieldpark/", "setup/", "launcher/", "escalon/", "sysprobe/", "runtimeprobe/"),

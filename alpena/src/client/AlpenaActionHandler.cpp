@@ -12,7 +12,7 @@
 #include "alpena/src/common/AlpenaLog.h"
 #include "alpena/src/common/IngameStatus.h"
 #include "alpena/src/common/StartLoad.h"
-#include "library/dev/src/ghostandreplay/client/MotionFault.h"
+#include "arbor/src/replay/MotionFault.h"
 #include "library/dev/src/gaf/GameEngine.h"
 #include "library/dev/src/lsd/LevelEngine.h"
 #include "library/dev/src/lsd/PhysicElement.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
+#include "arbor/src/replay/ReplayableArborClient.h"
+#include "arbor/src/replay/ReplayableTimeTrial.h"
 #include "library/dev/src/sys/Singleton.h"
 
 class SYS_Option;

@@ -18,7 +18,7 @@
 #include "alpena/src/client/SkiBlade.h"
 #include "alpena/src/common/Actions.h"
 #include "alpena/src/common/AlpenaLog.h"
-#include "library/dev/src/ghostandreplay/client/MotionFault.h"
+#include "arbor/src/replay/MotionFault.h"
 #include "library/dev/src/lsd/LevelEngine.h"
 #include "library/dev/src/mdl/AbstractClip.h"
 #include "library/dev/src/mdl/AnimationMixer.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
 #include "library/dev/src/spm/V3d.h"
 
 namespace Alpena {

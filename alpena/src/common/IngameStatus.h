@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "alpena/src/common/AlpenaLog.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "arbor/src/replay/ReplayableResultBase.h"
 #include "library/dev/src/nfw/RaceStatus.h"
 #include "library/dev/src/spm/V3d.h"
 

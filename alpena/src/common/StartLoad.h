@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "arbor/src/replay/ReplayableStartLoadBase.h"
 
 namespace Alpena {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "library/dev/src/ghostandreplay/client/ReplayableActionHandler.h"
+#include "arbor/src/replay/ReplayableActionHandler.h"
 #include "library/dev/src/net/Timer.h"
 
 namespace Sledra {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "library/dev/src/ghostandreplay/client/MotionFault.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "arbor/src/replay/MotionFault.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
 #include "library/dev/src/spm/V3d.h"
 
 namespace Sledra {

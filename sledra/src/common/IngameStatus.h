@@ -4,7 +4,7 @@
 
 #include "sledra/src/common/Actions.h"
 #include "sledra/src/common/SledraLog.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "arbor/src/replay/ReplayableResultBase.h"
 #include "library/dev/src/nfw/RaceStatus.h"
 
 namespace Sledra {

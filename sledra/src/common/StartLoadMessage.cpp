@@ -1,7 +1,7 @@
 #include "sledra/src/common/StartLoadMessage.h"
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
 #include "platform/luaplus/LuaObject.h"
 
 namespace Sledra {

@@ -4,7 +4,7 @@
 #include <list>
 #include <vector>
 
-#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "arbor/src/replay/ReplayableStartLoadBase.h"
 #include "library/dev/src/nfw/MatchRecords.h"
 
 namespace Sledra {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "library/dev/src/ghostandreplay/Ghost.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableActionHandler.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
+#include "arbor/src/replay/ReplayableActionHandler.h"
+#include "arbor/src/replay/ReplayableStartLoadBase.h"
+#include "arbor/src/replay/ReplayableTimeTrial.h"
 #include "library/dev/src/nfw/MatchMessages.h"
-#include "library/dev/src/ghostandreplay/client/tests/support/ReplayFixture.h"
+#include "arbor/src/replay/tests/support/ReplayFixture.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {

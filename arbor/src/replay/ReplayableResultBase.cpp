@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "arbor/src/replay/ReplayableResultBase.h"
 
 namespace GhostAndReplay {
 namespace Client {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
 #include "library/dev/src/nfw/MatchRecords.h"
 
 namespace GhostAndReplay {

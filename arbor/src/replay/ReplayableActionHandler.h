@@ -5,7 +5,7 @@
 
 #include "arbor/src/client/ActionHandler.h"
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
 #include "library/dev/src/net/Serializer.h"
 #include "library/dev/src/sys/Log.h"
 

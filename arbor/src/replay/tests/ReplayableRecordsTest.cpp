@@ -7,8 +7,8 @@
 #include <map>
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableResultBase.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableResultBase.h"
 #include "library/dev/src/net/Serializer.h"
 
 namespace {

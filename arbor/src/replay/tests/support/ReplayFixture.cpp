@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/tests/support/ReplayFixture.h"
+#include "arbor/src/replay/tests/support/ReplayFixture.h"
 
 #include <lua.hpp>
 

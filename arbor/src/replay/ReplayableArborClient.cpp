@@ -1,8 +1,8 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
+#include "arbor/src/replay/ReplayableArborClient.h"
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayLog.h"
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableHandlers.h"
+#include "arbor/src/replay/ReplayableHandlers.h"
 #include "platform/luaplus/LuaObject.h"
 #include "library/dev/src/net/ClientNetworkInterface.h"
 #include "library/dev/src/net/Message.h"

@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/MotionFault.h"
+#include "arbor/src/replay/MotionFault.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableHandlers.h"
+#include "arbor/src/replay/ReplayableHandlers.h"
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
 #include "library/dev/src/net/Message.h"

@@ -13,7 +13,7 @@
 
 #include "library/dev/src/ghostandreplay/Ghost.h"
 #include "library/dev/src/nfw/MatchMessages.h"
-#include "library/dev/src/ghostandreplay/client/tests/support/ReplayFixture.h"
+#include "arbor/src/replay/tests/support/ReplayFixture.h"
 
 namespace {
 

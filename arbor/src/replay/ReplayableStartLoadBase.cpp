@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableStartLoadBase.h"
+#include "arbor/src/replay/ReplayableStartLoadBase.h"
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
 

@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
 

@@ -1,4 +1,4 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableActionHandler.h"
+#include "arbor/src/replay/ReplayableActionHandler.h"
 
 #include <utility>
 

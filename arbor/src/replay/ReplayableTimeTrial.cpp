@@ -1,8 +1,8 @@
-#include "library/dev/src/ghostandreplay/client/ReplayableTimeTrial.h"
+#include "arbor/src/replay/ReplayableTimeTrial.h"
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableActionBase.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableHandlers.h"
+#include "arbor/src/replay/ReplayableActionBase.h"
+#include "arbor/src/replay/ReplayableHandlers.h"
 #include "library/dev/src/net/NetworkInterface.h"
 
 namespace GhostAndReplay {

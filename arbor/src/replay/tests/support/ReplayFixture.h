@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "library/dev/src/ghostandreplay/GhostAndReplayManager.h"
-#include "library/dev/src/ghostandreplay/client/ReplayableArborClient.h"
+#include "arbor/src/replay/ReplayableArborClient.h"
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/net/testing/ManualClockSource.h"
 #include "library/dev/src/net/testing/RecordingClientInterface.h"
