@@ -55,9 +55,9 @@ QuadraticRoots SolveQuadratic(double a, double b, double c)
     if (a == 0.0) {
         if (b == 0.0) {
             if (c == 0.0)
-                roots.values[roots.count++] = 0.0;
+                roots.push_back(0.0);
         } else {
-            roots.values[roots.count++] = -c / b;
+            roots.push_back(-c / b);
         }
         return roots;
     }
@@ -65,9 +65,8 @@ QuadraticRoots SolveQuadratic(double a, double b, double c)
     if (!(d >= 0.0))
         return roots;
     const double s = std::sqrt(d);
-    roots.values[0] = (-s - b) / (2.0 * a);
-    roots.values[1] = (s - b) / (2.0 * a);
-    roots.count = 2;
+    roots.push_back((-s - b) / (2.0 * a));
+    roots.push_back((s - b) / (2.0 * a));
     return roots;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/static_vector.hpp>
+
 #include "library/dev/src/gametools/AbstractCollisionCallback.h"
 #include "library/dev/src/gametools/TrajectoryFunction.h"
 #include "library/dev/src/hsm/EventDef.h"
@@ -42,17 +44,7 @@ const TrajectoryServices& GetTrajectoryServices();
 void SetTrajectoryServices(const TrajectoryServices& services);
 
 // The real roots of a·t² + b·t + c = 0, at most two, without allocating.
-struct QuadraticRoots
-{
-    double values[2] = {0.0, 0.0};
-    std::size_t count = 0;
-
-    const double* begin() const { return values; }
-    const double* end() const { return values + count; }
-    bool empty() const { return count == 0; }
-    std::size_t size() const { return count; }
-    double operator[](std::size_t i) const { return values[i]; }
-};
+using QuadraticRoots = boost::container::static_vector<double, 2>;
 // a = 0: -c/b (or 0 when b = c = 0, none when only b = 0); otherwise
 // (-√d - b)/2a then (√d - b)/2a, twice the same root when d = 0.
 QuadraticRoots SolveQuadratic(double a, double b, double c);
