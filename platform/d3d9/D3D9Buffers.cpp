@@ -313,6 +313,8 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     Sign(uint32_t(baseVertex));
     Sign(startIndex);
     Sign(primitiveCount);
+    if (!digesting)
+        return Result::OK;
     SignBoundTextures();
     const auto* const indices = static_cast<const IndexBuffer*>(records.indices);
     IndexBufferDesc desc;
@@ -326,6 +328,8 @@ int32_t Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
 
 void Device::SignStreams(int64_t firstVertex, uint64_t count)
 {
+    if (!digesting)
+        return;
     for (const auto& entry : records.streams) {
         const auto* const buffer = static_cast<const VertexBuffer*>(entry.second.buffer);
         if (!buffer || firstVertex < 0)

@@ -478,6 +478,7 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
                 ++records.presents;
             drawing = 0;
             texturesSigned = false;
+            digesting = digestWanted;
         }
     } else if (result == Result::OK) {
         const bool repeat = skipRepeatedPresent && RepeatsPresented();
@@ -489,8 +490,10 @@ int32_t Device::Present(const Rect*, const Rect*, void*, const void*)
             ++shownPresents;
         }
         presentedDrawing = drawing;
+        presentedDigested = digesting;
         drawing = 0;
         texturesSigned = false;
+        digesting = digestWanted;
     }
     return result;
 }
@@ -504,7 +507,7 @@ void Device::LendLastFrame()
 Device::FrameSignature Device::GetPresentedFrameSignature() const
 {
     Guard guard(*this);
-    return FrameSignature{records.presents, presentedDrawing, shownPresents};
+    return FrameSignature{records.presents, presentedDrawing, shownPresents, presentedDigested};
 }
 
 void Device::SetSkipRepeatedPresent(bool skip)
@@ -513,11 +516,22 @@ void Device::SetSkipRepeatedPresent(bool skip)
     skipRepeatedPresent = skip;
 }
 
+void Device::SetFrameDigest(bool wanted)
+{
+    Guard guard(*this);
+    digestWanted = wanted;
+}
+
 void Device::BeginProbeFrame()
 {
     Guard guard(*this);
     probing = true;
     probeDiffers = probePresented = probeRepeated = false;
+    // What this frame drew before, undigested, cannot be compared.
+    if (!digesting) {
+        probeDiffers = true;
+        digesting = true;
+    }
 }
 
 bool Device::EndProbeFrame()
@@ -538,7 +552,7 @@ bool Device::EndProbeFrame()
 
 bool Device::RepeatsPresented() const
 {
-    return records.presents > 0 && drawing == presentedDrawing;
+    return records.presents > 0 && digesting && presentedDigested && drawing == presentedDrawing;
 }
 
 void Device::ReadBack(Surface* surface)
@@ -550,11 +564,14 @@ void Device::ReadBack(Surface* surface)
 
 void Device::Sign(uint64_t value)
 {
-    boost::hash_combine(drawing, value);
+    if (digesting)
+        boost::hash_combine(drawing, value);
 }
 
 void Device::SignBytes(const void* bytes, std::size_t size)
 {
+    if (!digesting)
+        return;
     Sign(size);
     if (!bytes)
         return;
@@ -597,6 +614,8 @@ void Device::SignBoundTextures()
 {
     // Several a draw: each frame's digest takes in all of them at its first
     // draw and then what changed, which tells frames apart as well.
+    if (!digesting)
+        return;
     for (uint32_t stage = 0; stage < DeviceRecords::kSamplers; ++stage) {
         const BaseTexture* const texture = records.textures[stage];
         const SignedTexture now{texture ? texture->GetSerial() : 0, texture ? texture->GetVersion() : 0};

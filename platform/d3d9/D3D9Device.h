@@ -619,6 +619,9 @@ public:
         // The presents copied to the window: not the probes nor the
         // repeated pictures left out.
         uint64_t shown = 0;
+        // False when the last presented frame was drawn without its digest
+        // (see SetFrameDigest): its drawing tells nothing.
+        bool digested = true;
         bool operator==(const FrameSignature& other) const
         {
             return presents == other.presents && drawing == other.drawing;
@@ -631,6 +634,12 @@ public:
     // nothing else (an expose, a resize) can have changed what the window
     // shows since.
     void SetSkipRepeatedPresent(bool skip);
+    // Whether the frames after the next present are digested (on at the
+    // start). Only a caller that tells repeated frames apart needs the
+    // digest; without it a draw hashes none of its calls and contents, and
+    // such a frame never counts as a repeat. A probe frame is digested
+    // either way.
+    void SetFrameDigest(bool wanted);
     // A probe frame: from now until its present, the drawing is digested but
     // not drawn. EndProbeFrame, once its drawing is done (before or after its
     // present): true when it repeats the last presented picture, which the
@@ -683,6 +692,11 @@ private:
     uint64_t presentedDrawing = 0;
     uint64_t shownPresents = 0;
     bool skipRepeatedPresent = false;
+    // The frame being drawn is digested; wanted for the frames after the
+    // next present; the last presented frame was.
+    bool digesting = true;
+    bool digestWanted = true;
+    bool presentedDigested = true;
     bool probing = false;
     // The probe differs, or read back pixels it did not draw: its present
     // counts nothing.

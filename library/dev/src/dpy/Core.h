@@ -122,6 +122,9 @@ public:
         // The frames that reached the window (no probe, no repeated picture
         // left out).
         uint64_t shown = 0;
+        // False when the last presented frame was drawn without a digest:
+        // its drawing tells nothing (see SetFrameDigest).
+        bool digested = true;
         bool operator==(const FrameSignature& other) const
         {
             return presents == other.presents && drawing == other.drawing;
@@ -131,6 +134,10 @@ public:
     // For the next present only: a frame that repeats the last presented
     // picture leaves the window alone (see D3D9::Device::SetSkipRepeatedPresent).
     virtual void SetSkipRepeatedPresent(bool) {}
+    // Whether the frames after the next present are digested: only a caller
+    // that tells repeated pictures apart needs it, and it costs every draw
+    // (see D3D9::Device::SetFrameDigest).
+    virtual void SetFrameDigest(bool) {}
     // A probe frame: drawn only as a digest (see D3D9::Device::BeginProbeFrame).
     // False when the renderer cannot probe; then the frame is drawn for real.
     virtual bool BeginProbeFrame() { return false; }

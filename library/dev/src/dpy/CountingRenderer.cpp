@@ -155,7 +155,9 @@ bool CountingRenderer::TryRestoreDevice()
 bool CountingRenderer::BeginProbeFrame()
 {
     probing = true;
-    probePresented = probeRepeated = probeDiffers = false;
+    probePresented = probeRepeated = false;
+    probeDiffers = !digesting;
+    digesting = true;
     ++probeCount;
     return true;
 }
@@ -176,7 +178,8 @@ bool CountingRenderer::EndProbeFrame()
 
 bool CountingRenderer::RepeatsPresented() const
 {
-    return presentCount > 0 && drawingDigest != 0 && drawingDigest == presentedDigest;
+    return presentCount > 0 && digesting && presentedDigested && drawingDigest != 0 &&
+           drawingDigest == presentedDigest;
 }
 
 bool CountingRenderer::PresentImpl()
@@ -188,6 +191,7 @@ bool CountingRenderer::PresentImpl()
         if (probeRepeated)
             ++presentCount;
         skipRepeatedPresent = false;
+        digesting = digestWanted;
         return false;
     }
     const bool repeat = skipRepeatedPresent && RepeatsPresented();
@@ -196,6 +200,8 @@ bool CountingRenderer::PresentImpl()
     if (!repeat)
         ++windowPresentCount;
     presentedDigest = drawingDigest;
+    presentedDigested = digesting;
+    digesting = digestWanted;
     if (presentHook)
         presentHook(presentContext);
     return false;

@@ -240,8 +240,14 @@ public:
     void SetDrawingDigest(uint64_t digest) { drawingDigest = digest; }
     FrameSignature GetPresentedFrameSignature() const override
     {
-        return drawingDigest ? FrameSignature{presentCount, drawingDigest, windowPresentCount} : FrameSignature{};
+        return drawingDigest
+                   ? FrameSignature{presentCount, drawingDigest, windowPresentCount, presentedDigested}
+                   : FrameSignature{};
     }
+    // As a drawing device: the frames after the next present go without
+    // their digest, and count as no repeat.
+    void SetFrameDigest(bool wanted) override { digestWanted = wanted; }
+    bool IsFrameDigestWanted() const { return digestWanted; }
     uint32_t GetRestoreCount() const { return restoreCount; }
     uint32_t GetLastClearColor() const { return lastClearColor; }
     uint32_t GetLastClearMode() const { return lastClearMode; }
@@ -312,6 +318,7 @@ private:
     bool probeDiffers = false;
     uint32_t probeCount = 0;
     uint64_t presentedDigest = 0;
+    bool digestWanted = true, digesting = true, presentedDigested = true;
     uint32_t lendCount = 0;
     uint64_t drawingDigest = 0;
     uint32_t restoreCount = 0;

@@ -279,7 +279,13 @@ AbstractRenderer::FrameSignature D3D9Renderer::GetPresentedFrameSignature() cons
     if (!device)
         return {};
     const D3D9::Device::FrameSignature signature = device->GetPresentedFrameSignature();
-    return FrameSignature{signature.presents, signature.drawing, signature.shown};
+    return FrameSignature{signature.presents, signature.drawing, signature.shown, signature.digested};
+}
+
+void D3D9Renderer::SetFrameDigest(bool wanted)
+{
+    if (D3D9::Device* const device = D3D9DeviceHandler::GetDevice())
+        device->SetFrameDigest(wanted);
 }
 
 void D3D9Renderer::SetSkipRepeatedPresent(bool skip)

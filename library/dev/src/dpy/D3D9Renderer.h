@@ -51,6 +51,7 @@ public:
     void Clear(uint32_t color, uint32_t mode) override;
     FrameSignature GetPresentedFrameSignature() const override;
     void SetSkipRepeatedPresent(bool skip) override;
+    void SetFrameDigest(bool wanted) override;
     bool BeginProbeFrame() override;
     bool EndProbeFrame() override;
     void LendLastFrame() override;

@@ -205,6 +205,10 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
         return false;
     }
     DPY::AbstractRenderer* const renderer = DPY::CurrentRenderer();
+    // Without idle pacing nothing compares the pictures: the frames from the
+    // next present on are drawn without their digest.
+    if (renderer)
+        renderer->SetFrameDigest(idleFrames.GetIdleRedrawPeriod() != 0);
     // A picture that should come out as before (an idle redraw, a confirming
     // frame) is first only digested: drawing it costs the GL back end a whole
     // frame for a window that shows it already. One found changed is drawn by
@@ -229,7 +233,9 @@ bool GameEngine::TimedRenderAt(int64_t now, uint32_t period)
     DPY::AbstractRenderer::FrameSignature signature;
     if (renderer)
         signature = renderer->GetPresentedFrameSignature();
-    idleFrames.Drawn(static_cast<uint64_t>(now), messages, signature.presents, signature.drawing);
+    // An undigested picture counts as unknown: it starts the repeats again.
+    idleFrames.Drawn(static_cast<uint64_t>(now), messages, signature.digested ? signature.presents : 0,
+                     signature.drawing);
     return true;
 }
 

@@ -12,9 +12,11 @@ bool IdleFramePacer::ShouldDraw(uint64_t now, uint64_t messages) const
 void IdleFramePacer::Drawn(uint64_t now, uint64_t messages, uint64_t presents, uint64_t drawing)
 {
     // A frame that presented nothing new, or came after a message, starts
-    // the count again: what the message changes may show a frame later.
+    // the count again: what the message changes may show a frame later. So
+    // does one after a frame the renderer could not tell (presents 0): there
+    // is nothing to compare it with.
     const bool wasIdle = IsIdle();
-    const bool fresh = presents != 0 && presents != lastPresents;
+    const bool fresh = presents != 0 && lastPresents != 0 && presents != lastPresents;
     const bool quiet = messages == lastMessages;
     if (fresh && quiet && drawing == lastDrawing) {
         if (repeats < kRepeatsBeforeIdle)

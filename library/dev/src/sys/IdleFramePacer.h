@@ -26,7 +26,8 @@ public:
     // loop's wakes).
     bool ShouldDraw(uint64_t now, uint64_t messages) const;
     // After a drawn frame: what it presented (presents 0: unknown, so the
-    // next frame is drawn) and the message count given to ShouldDraw.
+    // next frame is drawn and counts no repeat) and the message count given
+    // to ShouldDraw.
     void Drawn(uint64_t now, uint64_t messages, uint64_t presents, uint64_t drawing);
     bool IsIdle() const { return repeats >= kRepeatsBeforeIdle; }
     // Whether the window still shows the last drawn picture unless the next

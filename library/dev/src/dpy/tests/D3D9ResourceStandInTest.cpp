@@ -3,6 +3,7 @@
 // move between targets and system memory.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -262,6 +263,49 @@ TEST_F(D3D9ResourceStandInTest, TheFrameSignatureTellsARepeatedPictureFromAChang
 
     buffer->Release();
     texture->Release();
+}
+
+TEST_F(D3D9ResourceStandInTest, AFrameDrawnWithoutItsDigestIsNeverTakenForARepeat)
+{
+    // The same picture every frame; a repeat, when told, leaves the window.
+    const auto frame = [&](bool probe = false) {
+        if (probe)
+            Device()->BeginProbeFrame();
+        EXPECT_EQ(Device()->BeginScene(), 0);
+        Device()->Clear(0, nullptr, D3D9::Clear::TARGET, 0xFF000000u, 1.0f, 0);
+        const float quad[12] = {2, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+        EXPECT_EQ(Device()->DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, 12), 0);
+        EXPECT_EQ(Device()->EndScene(), 0);
+        const bool repeated = probe && Device()->EndProbeFrame();
+        Device()->SetSkipRepeatedPresent(true);
+        EXPECT_EQ(Device()->Present(nullptr, nullptr, nullptr, nullptr), 0);
+        return std::make_pair(Device()->GetPresentedFrameSignature(), repeated);
+    };
+    frame();
+    D3D9::Device::FrameSignature last = frame().first;
+    EXPECT_TRUE(last.digested);
+    EXPECT_EQ(frame().first.shown, last.shown) << "a digested repeat stays out of the window";
+
+    Device()->SetFrameDigest(false);
+    last = frame().first;
+    EXPECT_TRUE(last.digested) << "the frame under way when the digest was turned off keeps it";
+    for (int i = 0; i < 2; ++i) {
+        const D3D9::Device::FrameSignature now = frame().first;
+        EXPECT_FALSE(now.digested);
+        EXPECT_EQ(now.presents, last.presents + 1);
+        EXPECT_EQ(now.shown, last.shown + 1) << "an undigested frame reaches the window";
+        last = now;
+    }
+    const auto probe = frame(true);
+    EXPECT_FALSE(probe.second) << "a probe cannot match an undigested frame";
+    EXPECT_EQ(probe.first.shown, last.shown);
+
+    Device()->SetFrameDigest(true);
+    frame();
+    last = frame().first;
+    EXPECT_TRUE(last.digested);
+    EXPECT_EQ(frame().first.shown, last.shown) << "with the digest back, a repeat is told again";
+    EXPECT_TRUE(frame(true).second);
 }
 
 } // namespace

@@ -297,6 +297,35 @@ TEST_F(EngineTest, ARepeatedPictureIsDrawnAtTheIdleRateAndAChangedOneAtOnce)
     SYS::LoopHandler::Instance().IdleUntil(0);
 }
 
+// Without idle pacing nothing compares the pictures: the frames go without
+// their digest, and pacing turned on again counts repeats only from the
+// first digested frame on.
+TEST_F(EngineTest, WithoutIdlePacingTheFramesGoUndigested)
+{
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(0);
+    Renderer().SetDrawingDigest(7);
+    engine->SetLastRenderTime(0);
+    int64_t now = 0;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10));
+    EXPECT_FALSE(Renderer().IsFrameDigestWanted());
+    EXPECT_FALSE(Renderer().GetPresentedFrameSignature().digested);
+
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(4);
+    const uint32_t window = Renderer().GetWindowPresentCount();
+    // The frame that turns the digest on is still drawn without it; the
+    // first digested one and its repeats up to idle are drawn and probed,
+    // then drawing waits.
+    for (uint32_t i = 0; i < SYS::IdleFramePacer::kRepeatsBeforeIdle + 2; ++i)
+        EXPECT_TRUE(engine->TimedRenderAt(now += 10, 10)) << i;
+    EXPECT_TRUE(Renderer().IsFrameDigestWanted());
+    EXPECT_TRUE(Renderer().GetPresentedFrameSignature().digested);
+    EXPECT_EQ(Renderer().GetWindowPresentCount(), window + 2) << "the undigested frame and the first digested one";
+    EXPECT_FALSE(engine->TimedRenderAt(now += 10, 10));
+    SYS::LoopHandler::Instance().SetIdleRedrawRate(0);
+    SYS::LoopHandler::Instance().IdleUntil(0);
+}
+
 // A frame expected to repeat the picture is probed first (digested, not
 // drawn); one found changed is drawn by the next frame.
 TEST_F(EngineTest, AnExpectedRepeatIsProbedAndDrawnOnlyWhenItChanged)

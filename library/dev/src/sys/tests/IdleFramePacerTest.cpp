@@ -36,6 +36,23 @@ TEST_F(IdleFramePacerTest, ARepeatedPictureIsDrawnAgainOnlyAtTheIdlePeriod)
     EXPECT_EQ(drawn, 4);
 }
 
+// A frame the renderer could not tell (drawn without its digest) is
+// compared with nothing: the count of repeats starts after it.
+TEST_F(IdleFramePacerTest, AFrameAfterAnUnknownOneCountsNoRepeat)
+{
+    for (int i = 0; i < 10; ++i)
+        Frame(7);
+    ASSERT_TRUE(pacer.IsIdle());
+    now += 250;
+    ASSERT_TRUE(pacer.ShouldDraw(now, 0));
+    pacer.Drawn(now, 0, 0, 7);
+    EXPECT_FALSE(pacer.IsIdle());
+    for (uint32_t i = 0; i <= SYS::IdleFramePacer::kRepeatsBeforeIdle; ++i)
+        EXPECT_TRUE(Frame(7)) << i;
+    EXPECT_TRUE(pacer.IsIdle());
+    EXPECT_FALSE(Frame(7));
+}
+
 TEST_F(IdleFramePacerTest, AChangedPictureOrAMessageDrawsAtOnceAndAtTheFullRateAgain)
 {
     for (int i = 0; i < 10; ++i)
