@@ -57,6 +57,9 @@ TEST_F(D3D9DriverTest, AStateSetTwiceMakesOneCallAndAFailedOneIsTriedAgain)
     const Row rows[] = {
         {"SetRenderState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetRenderState(27, v); },
          "Error while setting render state 27, 3"},
+        // A number past the device's own states is cached as well.
+        {"SetRenderState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetRenderState(300, v); },
+         "Error while setting render state 300, 3"},
         {"SetSamplerState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetSamplerState(2, 5, v); },
          "Error while setting sampler state 2, 5, 3"},
         {"SetTextureStageState", [](DPY::D3D9Driver& d, uint32_t v) { d.SetTextureStageState(7, 4, v); },
@@ -282,6 +285,7 @@ TEST_F(D3D9DriverTest, AfterAResetTheDeviceCarriesEveryCachedStateAndNoTexture)
     DeviceTexture texture;
     driver->SetRenderState(27, 1);
     driver->SetRenderState(7, 0);
+    driver->SetRenderState(300, 5);
     driver->SetSamplerState(1, 6, 2);
     driver->SetTextureStageState(0, 1, 4);
     driver->SetTexture(5, &texture);
@@ -290,6 +294,7 @@ TEST_F(D3D9DriverTest, AfterAResetTheDeviceCarriesEveryCachedStateAndNoTexture)
     const D3D9::DeviceRecords records = Device()->GetRecords();
     EXPECT_EQ(records.renderStates.at(27), 1u);
     EXPECT_EQ(records.renderStates.at(7), 0u);
+    EXPECT_EQ(records.renderStates.at(300), 5u);
     EXPECT_EQ(records.samplerStates[1].at(6), 2u);
     EXPECT_EQ(records.stageStates[0].at(1), 4u);
     for (const D3D9::BaseTexture* bound : records.textures)
