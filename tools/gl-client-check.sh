@@ -2438,7 +2438,9 @@ EOF
     echo "resident size: ${rss10} kB after 10 s, ${rss60} kB after 60 s" >>"$out/readings.txt"
     echo "CPU from 10 s to 60 s: $(((cpu60 - cpu10) * 1000 / (50 * hz))) per mille of a core" >>"$out/readings.txt"
     growth=$((rss60 - rss10))
-    [ "${growth#-}" -le 2048 ] || problem "the resident size grew by $growth kB from 10 s to 60 s"
+    # Only growth is a leak: a machine short of memory takes resident pages
+    # back, and the size then falls.
+    [ "$growth" -le 2048 ] || problem "the resident size grew by $growth kB from 10 s to 60 s"
   else
     # CPU time, not wall time: a loaded machine delays the client's frames
     # but gives them no more work (the loop never runs above its rate). The
