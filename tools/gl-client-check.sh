@@ -63,7 +63,8 @@
 #           zoom buttons stop at 4 and 1; placed at the city's bottom
 #           edge (z -1440), its 10x10 marker is still drawn there; at
 #           the east edge (x -1440) zoomed in to 2 and out to 1, the marker
-#           is at the zoomed map's middle, then back at its own pixel
+#           is at the zoomed map's middle, then back at its own pixel; the
+#           map's dark frame is on its four sides at zoom 1 and at zoom 2
 #   city-stop (xdotool) as ./run.sh starts it, with no real-time timer in
 #           its start script (it logs in and picks the first avatar from the
 #           screens' own hooks and reads the city from the avatar's per-frame
@@ -1322,6 +1323,25 @@ EOF
     capture_until "$shot" "the player's marker on the minimap" is_near "$marker" fixed_point "$mkx" "$mky" || true
     echo "$shot: the avatar at $ax $az, its marker's pixel $mkx,$mky: ($(pixel "$shot" "$mkx" "$mky"))" >>"$out/readings.txt"
   }
+  # check_map_frame SHOT: the minimap's dark frame (Interface/Arbor/CityHud.ui,
+  # the picture's border colour) one pixel in from the middle of each of
+  # the map's four sides, whatever the zoom.
+  check_map_frame() {
+    local shot=$1 mx my mw mh side x y seen
+    read -r mx my mw mh _ <<<"$(read_rect state map)"
+    for side in top bottom left right; do
+      case $side in
+      top) x=$((mx + mw / 2)) y=$((my + 1)) ;;
+      bottom) x=$((mx + mw / 2)) y=$((my + mh - 2)) ;;
+      left) x=$((mx + 1)) y=$((my + mh / 2)) ;;
+      right) x=$((mx + mw - 2)) y=$((my + mh / 2)) ;;
+      esac
+      seen=$(pixel "$shot" "$x" "$y")
+      echo "$shot: the map's frame, $side, at $x,$y: ($seen), zoom $(read_rect state mapzoom)" >>"$out/readings.txt"
+      near "$seen" 40,90,40 8 ||
+        problem "the minimap's $side side at $x,$y shows ($seen) at zoom $(read_rect state mapzoom), not its dark frame (40,90,40)"
+    done
+  }
   if wait_for city; then
     capture_until city-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
     cp "$out/state" "$out/state-before"
@@ -1359,6 +1379,7 @@ EOF
     until [ "$(read_rect state map | cut -d' ' -f3)" = 240 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
     check_marker map-before
     mk0x=$mkx mk0y=$mky
+    check_map_frame map-before
     read -r fmx fmy <<<"$(map_point 0 1000)"
     seen=$(pixel map-before "$fmx" "$fmy")
     echo "map-before fountain at $fmx,$fmy: ($seen)" >>"$out/readings.txt"
@@ -1526,6 +1547,9 @@ EOF
       fixed_point $((zmx + zmw / 2)) $((zmy + zmw / 2)) || true
     seen=$(pixel map-east-zoomed $((zmx + zmw / 2)) $((zmy + zmw / 2)))
     echo "map-east-zoomed: the marker's pixel $((zmx + zmw / 2)),$((zmy + zmw / 2)): ($seen)" >>"$out/readings.txt"
+    # Zoomed in and following the player, the map's own border has
+    # scrolled off three of its sides: the frame is still on all four.
+    check_map_frame map-east-zoomed
     zoom_clicks minimapZoomOut 1 1
     check_marker map-east-back
     read -r _ _ _ _ evisible _ <<<"$(read_rect state marker)"
@@ -1651,7 +1675,7 @@ Check.Run(function(ticks)
   if not (player and cameraman) then return end
   local lines = {}
   for _, name in ipairs({ "hudBag", "BagScreen", "bagItemShirt", "bagItemCap", "slotTorso", "slotHead", "BagPanel",
-                          "hudTalents", "TalentsScreen", "talentSprint", "talentSlot1" }) do
+                          "hudTalents", "TalentsScreen", "talentSprint", "talentSlot1", "talentSlot2" }) do
     local w = GUI.Main:Find(name)
     if not w then return end
     lines[#lines + 1] = name .. " " .. Check.Rect(w) .. " " .. (w:IsCollapsed() and 1 or 0)
@@ -1757,6 +1781,7 @@ EOF
       end=$((SECONDS + capture_limit))
       until [ "$(collapsed TalentsScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
       sleep 0.5
+      capture talents-first
       read -r ix iy iw ih _ <<<"$(read_rect state talentSprint)"
       read -r tx ty tw th _ <<<"$(read_rect state talentSlot1)"
       drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
