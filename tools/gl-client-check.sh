@@ -1675,7 +1675,7 @@ Check.Run(function(ticks)
   if not (player and cameraman) then return end
   local lines = {}
   for _, name in ipairs({ "hudBag", "BagScreen", "bagItemShirt", "bagItemCap", "slotTorso", "slotHead", "BagPanel",
-                          "hudTalents", "TalentsScreen", "talentSprint", "talentSlot1", "talentSlot2" }) do
+                          "hudTalents", "TalentsScreen", "talentSprint", "talentSlot1" }) do
     local w = GUI.Main:Find(name)
     if not w then return end
     lines[#lines + 1] = name .. " " .. Check.Rect(w) .. " " .. (w:IsCollapsed() and 1 or 0)
@@ -1781,7 +1781,6 @@ EOF
       end=$((SECONDS + capture_limit))
       until [ "$(collapsed TalentsScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
       sleep 0.5
-      capture talents-first
       read -r ix iy iw ih _ <<<"$(read_rect state talentSprint)"
       read -r tx ty tw th _ <<<"$(read_rect state talentSlot1)"
       drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))

@@ -3,7 +3,9 @@
 // stand-in's value; "Map" shows the minimap; a chat line typed in one window
 // and sent with "Send" appears, censored, in the other's, and the answer sent
 // there with Return comes back; the bag's item dragged to a slot paints the
-// slot with the item's colour; the talents screen shows; the sports' button
+// slot with the item's colour; the talents screen, asked for over the open
+// bag, takes the bag's place and shows its empty active slots in their grey
+// with their labels; the sports' button
 // shows the sport list, whose "Tennis" shows the stand-in's tennis lobby (its
 // status and its room list on the window). The minimap is read at the pixels
 // of the avatar's place and of the fountain, computed from the engine's
@@ -60,6 +62,7 @@ const Rgb kMoneyText = {0xff, 0xd0, 0x40};
 const Rgb kEmptySlot = {0x50, 0x50, 0x50};
 const Rgb kRedCap = {0xd0, 0x20, 0x20};
 const Rgb kSprintTalent = {0x40, 0x70, 0xe0};
+const Rgb kActiveSlot = {0x40, 0x40, 0x40};
 const Rgb kSportButton = {0x30, 0xb0, 0x40};
 const int kCeilingMs = 200000;
 
@@ -130,6 +133,7 @@ local function Tick()
                (chat and chat:GetText() or ""):gsub("\n", " | ") .. "\n"
   for _, name in ipairs({ "hudMoney", "cityMap", "CityMinimap", "minimapMap", "chatInput", "chatSend", "chatLines", "hudBag",
                           "BagScreen", "bagItemCap", "slotHead", "hudTalents", "TalentsScreen", "talentSprint",
+                          "talentSlot1", "talentSlot2",
                           "hudRoom", "CitySports", "sportTennis", "LobbyScreen", "lobbyStatus",
                           "lobbyRoomsHeader" }) do
     text = text .. "rect " .. Rect(name)
@@ -548,16 +552,40 @@ TEST(GlCityHudRoadTest, MoneyMapChatBagTalentsAndSportLobbyInTwoClientsAgainstTh
     EXPECT_TRUE(bea.WaitFor([](const Reading& r) { return r.input.empty(); }, b))
         << "Bea's chat input still holds \"" << b.input << "\" after Return";
 
-    // The talents: the bag closed, the talents' button shows their screen.
-    ada.Click(a.Of("hudBag").CentreX(), a.Of("hudBag").CentreY());
-    ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.Of("BagScreen").collapsed; }, a))
-        << "timed out waiting for the bag to close\n" << ada.Log();
+    // The talents, asked for with the bag still open: their screen takes
+    // the bag's place and the bag closes, so that the bag's slots (the cap's
+    // red) no longer show below the talents' panel.
     ada.Click(a.Of("hudTalents").CentreX(), a.Of("hudTalents").CentreY());
     ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return !r.Of("TalentsScreen").collapsed; }, a))
         << "timed out waiting for the talents screen\n" << ada.Log();
+    EXPECT_TRUE(a.Of("BagScreen").collapsed) << "the bag stays open under the talents screen";
+    int capPixels = 0;
+    TST::WaitUntil(
+        [&] {
+            gdImagePtr image = ada.Capture();
+            if (!image)
+                return false;
+            capPixels = PixelsIn(image, head, &kRedCap);
+            gdImageDestroy(image);
+            return capPixels < 20;
+        },
+        kCeilingMs);
+    EXPECT_LT(capPixels, 20) << "the bag's head slot at " << head.x << "," << head.y << " still shows the cap's red on "
+                             << capPixels << " pixels with the talents screen shown";
     const Rect sprint = a.Of("talentSprint");
     EXPECT_TRUE(ColourAt(ada, sprint.x + 4, sprint.y + 4, kSprintTalent, seen))
         << "the talents screen's first talent shows " << Describe(seen);
+    // The empty active slots: their own grey over most of their rectangle
+    // and their labels' text, not the pictures of the bag's items.
+    for (const char* name : {"talentSlot1", "talentSlot2"}) {
+        const Rect slot = a.Of(name);
+        const int area = slot.w * slot.h;
+        const int grey = CountIn(ada, slot, &kActiveSlot, area * 3 / 4);
+        EXPECT_GE(grey, area * 3 / 4) << name << " at " << slot.x << "," << slot.y << " " << slot.w << "x" << slot.h
+                                      << " shows its grey on " << grey << " of " << area << " pixels";
+        const int text = CountIn(ada, slot, nullptr, 20);
+        EXPECT_GE(text, 20) << name << "'s label shows " << text << " text pixels";
+    }
     ada.Click(a.Of("hudTalents").CentreX(), a.Of("hudTalents").CentreY());
     ASSERT_TRUE(ada.WaitFor([](const Reading& r) { return r.Of("TalentsScreen").collapsed; }, a))
         << "timed out waiting for the talents screen to close\n" << ada.Log();

@@ -172,18 +172,37 @@ function Hud.ToggleMap()
 end
 
 -- A screen and the panel it stands on ("BagScreen" on "BagPanel").
+local function ShowScreen(screen, name, shown)
+  screen:SetCollapsed(not shown)
+  local panel = Widget((name:gsub("Screen$", "Panel")))
+  if panel then
+    panel:SetCollapsed(not shown)
+  end
+end
+
+-- The bag and the talents stand in one place, left of the avatar: one
+-- shown hides the other, whose taller part (the bag's slots, with the
+-- pictures of the items worn) would stick out below it.
+local kSharedPlace = { BagScreen = true, TalentsScreen = true }
+
 function Hud.ToggleScreen(name)
   local screen = Widget(name)
-  if screen then
-    screen:SetCollapsed(not screen:IsCollapsed())
-    local panel = Widget((name:gsub("Screen$", "Panel")))
-    if panel then
-      panel:SetCollapsed(screen:IsCollapsed())
-    end
-    Log(name .. (screen:IsCollapsed() and " hidden" or " shown"))
-  else
+  if not screen then
     Log(name .. " is not loaded")
+    return
   end
+  local shown = screen:IsCollapsed()
+  if shown and kSharedPlace[name] then
+    for other in pairs(kSharedPlace) do
+      local widget = other ~= name and Widget(other)
+      if widget and not widget:IsCollapsed() then
+        ShowScreen(widget, other, false)
+        Log(other .. " hidden")
+      end
+    end
+  end
+  ShowScreen(screen, name, shown)
+  Log(name .. (shown and " shown" or " hidden"))
 end
 
 -- The native minimap of the level engine: the level's map picture
