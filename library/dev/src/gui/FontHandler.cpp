@@ -41,6 +41,12 @@ void FontHandler::AddFont(const std::string& name, AbstractFont* font)
     Remove(name);
 }
 
+bool FontHandler::Declares(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    return addedFonts.count(name) || !FindFontFile(name).empty();
+}
+
 void FontHandler::RemoveFont(const std::string& name)
 {
     std::lock_guard<std::recursive_mutex> guard(GetLock());

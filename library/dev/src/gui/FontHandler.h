@@ -26,6 +26,9 @@ public:
 
     // Null, with a warning, when the font cannot be made.
     AbstractFont* GetFont(const std::string& name) { return Get(name); }
+    // Whether a font of the name was added or a collection declared its
+    // file: asked by those that wait for a font without a warning a frame.
+    bool Declares(const std::string& name);
     // A font made elsewhere, kept alive by the handler under the name.
     void AddFont(const std::string& name, AbstractFont* font);
     void RemoveFont(const std::string& name);

@@ -67,10 +67,18 @@ std::u16string TextBillboard::ToDisplayText(const std::string& text)
 void TextBillboard::SetFont(const std::string& name)
 {
     GUI::FontHandler* const fonts = GUI::FontHandler::PeekInstance();
-    SetFont(fonts ? fonts->GetFont(name) : nullptr);
+    GUI::AbstractFont* const found = fonts ? fonts->GetFont(name) : nullptr;
+    pendingFont = found ? std::string() : name;
+    UseFont(found);
 }
 
 void TextBillboard::SetFont(GUI::AbstractFont* value)
+{
+    pendingFont.clear();
+    UseFont(value);
+}
+
+void TextBillboard::UseFont(GUI::AbstractFont* value)
 {
     if (font == value)
         return;
@@ -244,6 +252,15 @@ float TextBillboard::MeasureAt(const SPM::CameraNode& camera, float depth, float
 void TextBillboard::Prepare(SPM::CameraNode& camera, float nearDistance, float middleDistance, float farDistance,
                             float referenceFieldOfView)
 {
+    // Made once declared (a font that still cannot be made warns once);
+    // until then asked quietly, since it may never come.
+    if (!pendingFont.empty())
+        if (GUI::FontHandler* const fonts = GUI::FontHandler::PeekInstance())
+            if (fonts->Declares(pendingFont)) {
+                GUI::AbstractFont* const found = fonts->GetFont(pendingFont);
+                pendingFont.clear();
+                UseFont(found);
+            }
     const SPM::V3d worldAnchor = matrix.pos + offset * matrix.GetRotation();
     viewAnchor = worldAnchor * camera.GetViewMatrix();
     viewAnchor.x += screenOffsetX * sizeFactor;

@@ -30,7 +30,11 @@ public:
     TextBillboard(const TextBillboard&) = delete;
     TextBillboard& operator=(const TextBillboard&) = delete;
 
-    // By name from the font handler; null when it has none of that name.
+    // By name from the font handler; null when it has none of that name
+    // yet. A name the handler does not know is taken when it does, at a
+    // later Prepare: the GUI and its fonts are made anew at each change of
+    // game, and the document that registers a font may come after the
+    // billboards that use it.
     void SetFont(const std::string& name);
     void SetFont(GUI::AbstractFont* value);
     // The new line's index; an empty text adds nothing and gives 0.
@@ -90,7 +94,11 @@ private:
     void DrawLines() const;
     void DrawLine(uint32_t index, float penY) const;
 
+    void UseFont(GUI::AbstractFont* value);
+
     GUI::AbstractFont* font = nullptr;
+    // The font asked for by name and not known when asked; empty once taken.
+    std::string pendingFont;
     std::vector<std::u16string> lines;
     std::vector<float> scales;
     std::vector<uint32_t> colors;

@@ -234,6 +234,43 @@ TEST_F(TextBillboardTest, FontsComeFromTheFontHandlerByName)
     GUI::FontHandler::ReleaseInstance();
 }
 
+// The GUI's fonts are made anew at each change of game: a label may be made
+// before the document that declares its font is read.
+TEST_F(TextBillboardTest, AFontNotYetDeclaredIsTakenAtAPrepareOnceItIsWithOneWarning)
+{
+    GUI::FontHandler* const fonts = GUI::FontHandler::GetInstance();
+    Renderer::TextBillboard billboard;
+    billboard.AddLine("abc", 1.0f, 0xFFFFFFFFu);
+    billboard.SetFont("Late");
+    EXPECT_EQ(billboard.GetFont(), nullptr);
+    billboard.Prepare(camera, 500.0f, 1500.0f, 3000.0f, 0.0f);
+    billboard.Prepare(camera, 500.0f, 1500.0f, 3000.0f, 0.0f);
+    EXPECT_EQ(billboard.GetFont(), nullptr);
+    EXPECT_EQ(QuadsDrawnBy(billboard), 0u);
+
+    GUI::FixedMetricFont* const late = new GUI::FixedMetricFont(16.0f, 8.0f, 16.0f, &texture);
+    fonts->AddFont("Late", late);
+    SPM::Mtx4x3 matrix = SPM::Mtx4x3::Identity();
+    matrix.pos = SPM::V3d(0.0f, 0.0f, 1000.0f);
+    billboard.SetMatrix(matrix);
+    billboard.Prepare(camera, 500.0f, 1500.0f, 3000.0f, 0.0f);
+    EXPECT_EQ(billboard.GetFont(), late);
+    EXPECT_FLOAT_EQ(billboard.GetBlockWidth(), 24.0f);
+    EXPECT_GT(QuadsDrawnBy(billboard), 0u);
+    // Asked for once, not at every prepare.
+    EXPECT_EQ(log.Count("Unable to load font \"Late\"", "WARN"), 1);
+
+    // A font given afterwards replaces the one still awaited.
+    Renderer::TextBillboard other;
+    other.AddLine("abc", 1.0f, 0xFFFFFFFFu);
+    other.SetFont("Later");
+    other.SetFont(&font);
+    fonts->AddFont("Later", new GUI::FixedMetricFont(16.0f, 8.0f, 16.0f, &texture));
+    other.Prepare(camera, 500.0f, 1500.0f, 3000.0f, 0.0f);
+    EXPECT_EQ(other.GetFont(), &font);
+    GUI::FontHandler::ReleaseInstance();
+}
+
 TEST_F(TextBillboardTest, CountDownTellsWhetherTimeIsLeft)
 {
     Renderer::TextBillboard billboard;
