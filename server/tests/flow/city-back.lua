@@ -11,8 +11,10 @@
 -- once the shell has looked (SHARED/city.done).
 local Back = {}
 
--- The shirt stands this high above an avatar's feet (Models/Dolls).
+-- The shirt stands this high above an avatar's feet (Models/Dolls), the
+-- name label's text this high (over the head, 190 high, and the label's gap).
 local kShirt = 120
+local kLabel = 235
 
 local function Exists(path)
   local file = io.open(path, "r")
@@ -59,12 +61,14 @@ local function Describe(otherId, otherStill)
   local lines = {
     string.format("self %d %.1f %.1f %.1f", agent and agent:GetAvatarId() or 0, p[1], p[2], p[3]),
     string.format("selfshirt %d %d", SportProject(camera, { p[1], p[2] + kShirt, p[3] }, w, h)),
+    string.format("selflabel %d %d", SportProject(camera, { p[1], p[2] + kLabel, p[3] }, w, h)),
   }
   local other = all["Avatar_" .. tostring(otherId)]
   if other then
     local q = other:GetPos()
     lines[#lines + 1] = string.format("other %d %.1f %.1f %.1f", otherId, q[1], q[2], q[3])
     lines[#lines + 1] = string.format("othershirt %d %d", SportProject(camera, { q[1], q[2] + kShirt, q[3] }, w, h))
+    lines[#lines + 1] = string.format("otherlabel %d %d", SportProject(camera, { q[1], q[2] + kLabel, q[3] }, w, h))
   end
   -- The talents screen's first active slot, and the bag's view of the
   -- shirt: its picture in the torso slot and its equipped mark (shown: 1).

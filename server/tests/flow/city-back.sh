@@ -8,7 +8,8 @@
 # "New mission" notice still read as before the match and Bea's shown; a
 # capture of Ada's window shows her own avatar in the green shirt she wore
 # into the match, Bea's avatar in its shirt at the point projected from the
-# engine's place of it, and text in the money line; Bea walks with Up held
+# engine's place of it, both avatars' name labels in their text colour
+# above their heads, and text in the money line; Bea walks with Up held
 # in her window, and Ada's engine and a new capture show Bea's avatar where
 # she walked to.
 
@@ -91,6 +92,22 @@ shirts_shown_within() {
   echo "$out"
 }
 
+# labels_shown SHOT: Ada's capture SHOT shows the name labels' pale yellow
+# text (Scripts/Levels/City.lua) over her own head and over Bea's, at their
+# points of the city file; prints the pixels, or what is missing (false).
+labels_shown() {
+  local shot=$1 key x y n out=
+  capture_city A "$shot" || { echo "no capture of Ada's window"; return 1; }
+  for key in selflabel otherlabel; do
+    read -r x y <<<"$(city_value A "$key")"
+    inside "$x" "$y" || { echo "the $key point ${x:-?},${y:-?} is off Ada's window"; return 1; }
+    n=$(pixels_like "$run/A/$shot.png" $((x - 36)) $((y - 14)) 72 16 255,252,158)
+    out="$out $key at $x,$y: $n pixels;"
+    [ "$n" -ge 8 ] || { echo "no name label text at the$out"; return 1; }
+  done
+  echo "$out"
+}
+
 # text_pixels ROLE SHOT KEY COLOUR: how many pixels of the rectangle of KEY in
 # ROLE's city file are within 48 a channel of COLOUR in the capture SHOT.
 text_pixels() {
@@ -148,6 +165,18 @@ look_at_city() {
   else
     fail "city: Ada's window does not show both avatars: $shown (see $run/A/city-back.png)"
   fi
+  # Both name labels, made on the way back while the city loads (the
+  # level's loading lets frames run, the zone's avatars among them, before
+  # the HUD's document has declared the labels' font).
+  end=$((SECONDS + 20))
+  until shown=$(labels_shown city-labels); do
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "city: Ada's window shows no name label: $shown (see $run/A/city-labels.png)"
+      break
+    fi
+    sleep 0.2
+  done
+  echo "$flow_name: the name labels back in the city in Ada's window:$shown"
   # The label's text colour (Interface/Arbor/CityHud.ui: ffd040).
   pixels=$(text_pixels A city-back money 255,208,64)
   echo "$flow_name: the money line \"$(city_value A money | cut -d' ' -f5-)\" has $pixels text pixels in Ada's window"
