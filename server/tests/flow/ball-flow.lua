@@ -217,6 +217,10 @@ elseif flow.current == "back" and secondRace then
     lobbyOptions.step, lobbyOptions.gameFile = "match 2", "game2"
     flow:EnterLobby(lobbyOptions)
   end)
+elseif flow.current == "back" and os.getenv("LUMEN_FLOW_CITY") == "1" then
+  -- Back in the city, looked at by the shell (city-back.lua writes what the
+  -- engine holds; the flow ends once the shell has looked).
+  require("city-back").Look(flow, run, shared, otherId)
 elseif flow.current == "back" or flow.current == "back 2" then
   flow:Back()
 end

@@ -20,7 +20,8 @@
 # read at the points each client projects through its camera: the court's
 # floor, the four players in their teams' shirts (blue, red) and the ball;
 # after the first score the score text's pixels change in both; at the end
-# both show the result panel (who won, the final score) with its text.
+# both show the result panel (who won, the final score) with its text;
+# back in the city, Ada's window shows both avatars' name labels.
 # Without a
 # display it skips (77) unless Brisk_REQUIRE_GL=1.
 # With "abort" Bea's client is killed during the match: Ada's shows that
@@ -69,7 +70,7 @@ case "$mode" in
     flow_name=ball-flow-gl
     gl_require xdotool xwd convert md5sum
     flow_env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null
-      LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" LUMEN_FLOW_GL=1)
+      LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" LUMEN_FLOW_GL=1 LUMEN_FLOW_CITY=1)
     client_args=(--render-api d3d9 --window --width 640 --height 480)
     ;;
   *)
@@ -323,6 +324,34 @@ look_at_end() {
 }
 declare -A end_seen
 
+# shellcheck source=city-back.sh
+source "$here/city-back.sh"
+
+# look_at_labels: back in the city, Ada's window shows both avatars' name
+# labels (city-back.sh); the level loads while the zone's avatars arrive,
+# so a label may be made before the HUD's document declares its font.
+look_at_labels() {
+  local end shown
+  until [ "$(step_of "$run/A")" = city ]; do
+    if ! in_time || grep -q -x failed "$run/A/step" 2>/dev/null || ! kill -0 "${client[A]}" 2>/dev/null; then
+      fail "labels: Ada is not back in the city (step \"$(step_of "$run/A")\")"
+      touch "$run/shared/city.done"
+      return
+    fi
+    sleep 0.2
+  done
+  end=$((SECONDS + 30))
+  until shown=$(labels_shown city-labels); do
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "labels: Ada's window back in the city shows no name label: $shown (see $run/A/city-labels.png)"
+      break
+    fi
+    sleep 0.2
+  done
+  echo "$flow_name: $sport: the name labels back in the city in Ada's window:$shown"
+  touch "$run/shared/city.done"
+}
+
 if [ "$mode" = abort ]; then
   # Bea's client killed once both play; Ada's then shows that she left and
   # goes back to the city.
@@ -375,6 +404,7 @@ start_two_clients "$run" ball-flow.lua "" "${flow_env[@]}"
 if [ "$mode" = gl ]; then
   look_at_match
   look_at_end
+  look_at_labels
 fi
 finish_two_clients "$run" 10
 stop_server
