@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test with CTest and, in a clang build of
 # its own beside them, each fuzz target briefly on its seed corpus and every
-# test under the sanitizers. Prints each phase's wall time at the end.
+# test under the sanitizers. Prints each phase's wall and processor time at
+# the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/install-deps.sh"
@@ -23,14 +24,19 @@ trap 'rm -rf "$TMPDIR"' EXIT
 results=$TMPDIR/phases
 mkdir "$results"
 started=$SECONDS
+# A phase's processor time is that of every process it waited for, summed:
+# unlike its wall time, it does not grow with what else runs on the machine.
 phase() {
   local name=$1 start=$SECONDS rc=0
   shift
   local file=$results/${name// /-}
   echo "test.sh: phase \"$name\""
-  PHASE_REPORT=$file.xml "$@" || rc=$?
-  printf '%-16s %5d s  (from %4d s to %4d s)  %s\n' "$name" $((SECONDS - start)) $((start - started)) \
-    $((SECONDS - started)) "$([ $rc = 0 ] && echo passed || echo "FAILED (exit $rc)")" >"$file.row"
+  (set +e; PHASE_REPORT=$file.xml "$@"; rc=$?; times >"$file.times"; exit $rc) || rc=$?
+  local cpu
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; ++i) { split($i, t, "m"); s += t[1] * 60 + t[2] } } END { printf "%d", s }' \
+    "$file.times" 2>/dev/null)
+  printf '%-16s %5d s  (from %4d s to %4d s, %5s s of CPU)  %s\n' "$name" $((SECONDS - start)) $((start - started)) \
+    $((SECONDS - started)) "${cpu:-?}" "$([ $rc = 0 ] && echo passed || echo "FAILED (exit $rc)")" >"$file.row"
   [ $rc = 0 ] || echo "$name" >"$file.red"
   # Only the end of a long log may reach the reader: the failed tests' names
   # and the last lines of each one's output are repeated after the table.
@@ -45,6 +51,13 @@ phase() {
 tests_in() {
   local tree=$1 dir=$2 rc=0
   shift 2
+  # ctest starts the tests it knows to be long first; a cold tree knows none
+  # and would start them in the order they were declared, the longest last.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    grep -v '^#' "$top/tools/test-costs.txt" >"$costs.$BASHPID" && mv "$costs.$BASHPID" "$costs"
+  fi
   (cd "$dir" && ctest --output-on-failure --no-tests=error --output-junit "$PHASE_REPORT" "$@") || rc=$?
   if [ -f "$PHASE_REPORT" ]; then
     "$top/tools/ctest-report.py" skips "$PHASE_REPORT" "$tree" "$top/tools/allowed-skips.txt" || { [ $rc != 0 ] || rc=1; }
