@@ -402,8 +402,13 @@ struct Holdings
         Marked* object;
     };
     static const int kSlots = 256;
+    // On a loaded machine the threads run many more rounds a collection: an
+    // ever longer list grew the heap until its protected pages took more
+    // mappings than the kernel allows, and un-protecting one failed.
+    static const int kListNodes = 2048;
     Marked** table = new Marked*[kSlots];
     Node* list = nullptr;
+    int listNodes = 0;
     std::vector<Marked*, SYS::GcAllocator<Marked*>>* vector = new std::vector<Marked*, SYS::GcAllocator<Marked*>>;
     int dropped = 0;
 };
@@ -442,8 +447,17 @@ int RunIncrementalCollections()
                     h->table[a] = new Marked(a);
                     ++h->dropped;
                 }
-                if (round % 16 == 0)
+                if (round % 16 == 0) {
                     h->list = new Holdings::Node{h->list, new Marked(-1)};
+                    if (++h->listNodes == Holdings::kListNodes) {
+                        h->dropped += h->listNodes;
+                        h->listNodes = 0;
+                        while (Holdings::Node* node = h->list) {
+                            h->list = node->next;
+                            delete node;
+                        }
+                    }
+                }
                 if (round % 8 == 0) {
                     h->vector->push_back(new Marked(-2));
                     if (h->vector->size() > 4000) {
