@@ -130,19 +130,14 @@ clang_lane() {
 }
 lane clang clang_lane
 lane gl phase "OpenGL checks" gl_checks "$top/build"
-# The incremental collector's stress test fails in libgc ("un-mprotect vdb
-# failed", ENOMEM) when the other lanes load the machine: it runs alone at
-# the end.
-alone='^GarbageCollectorTest\.IncrementalCollectionsKeepObjectsLinkedFromNewMemory$'
-phase "gcc tests" tests_in gcc "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$' -E "$alone"
+phase "gcc tests" tests_in gcc "$top/build" -j"$(nproc)" --timeout 300 -LE '^gl$'
 for pid in "${lanes[@]}"; do
   wait "$pid" || true
 done
-phase "alone" tests_in gcc "$top/build" --timeout 300 -R "$alone"
 
 echo "test.sh: phases ($((SECONDS - started)) s in all)"
 red=()
-for name in "gcc build" "gcc tests" "OpenGL checks" "clang build" "fuzz" "sanitized tests" "alone"; do
+for name in "gcc build" "gcc tests" "OpenGL checks" "clang build" "fuzz" "sanitized tests"; do
   file=$results/${name// /-}
   if [ -f "$file.row" ]; then
     echo "  $(cat "$file.row")"
