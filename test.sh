@@ -53,10 +53,10 @@ tests_in() {
   shift 2
   # ctest starts the tests it knows to be long first; a cold tree knows none
   # and would start them in the order they were declared, the longest last.
-  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  local costs=$dir/Testing/Temporary/CTestCostData.txt seed
   if [ ! -f "$costs" ]; then
     mkdir -p "$(dirname "$costs")"
-    grep -v '^#' "$top/tools/test-costs.txt" >"$costs.$BASHPID" && mv "$costs.$BASHPID" "$costs"
+    seed=$(mktemp "$costs.XXXXXX") && grep -v '^#' "$top/tools/test-costs.txt" >"$seed" && mv "$seed" "$costs"
   fi
   (cd "$dir" && ctest --output-on-failure --no-tests=error --output-junit "$PHASE_REPORT" "$@") || rc=$?
   if [ -f "$PHASE_REPORT" ]; then
