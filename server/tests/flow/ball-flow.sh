@@ -331,7 +331,6 @@ source "$here/city-back.sh"
 # labels (city-back.sh); the level loads while the zone's avatars arrive,
 # so a label may be made before the HUD's document declares its font.
 look_at_labels() {
-  local end shown
   until [ "$(step_of "$run/A")" = city ]; do
     if ! in_time || grep -q -x failed "$run/A/step" 2>/dev/null || ! kill -0 "${client[A]}" 2>/dev/null; then
       fail "labels: Ada is not back in the city (step \"$(step_of "$run/A")\")"
@@ -340,15 +339,7 @@ look_at_labels() {
     fi
     sleep 0.2
   done
-  end=$((SECONDS + 30))
-  until shown=$(labels_shown city-labels); do
-    if [ "$SECONDS" -ge "$end" ]; then
-      fail "labels: Ada's window back in the city shows no name label: $shown (see $run/A/city-labels.png)"
-      break
-    fi
-    sleep 0.2
-  done
-  echo "$flow_name: $sport: the name labels back in the city in Ada's window:$shown"
+  await_labels "$sport labels"
   touch "$run/shared/city.done"
 }
 

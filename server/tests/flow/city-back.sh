@@ -108,6 +108,21 @@ labels_shown() {
   echo "$out"
 }
 
+# await_labels WHAT: waits (30 s at most) for both name labels in Ada's
+# window back in the city; a failure is named after WHAT.
+await_labels() {
+  local end shown
+  end=$((SECONDS + 30))
+  until shown=$(labels_shown city-labels); do
+    if [ "$SECONDS" -ge "$end" ]; then
+      fail "$1: Ada's window back in the city shows no name label: $shown (see $run/A/city-labels.png)"
+      break
+    fi
+    sleep 0.2
+  done
+  echo "$flow_name: $1: the name labels back in the city in Ada's window:$shown"
+}
+
 # text_pixels ROLE SHOT KEY COLOUR: how many pixels of the rectangle of KEY in
 # ROLE's city file are within 48 a channel of COLOUR in the capture SHOT.
 text_pixels() {
@@ -168,15 +183,7 @@ look_at_city() {
   # Both name labels, made on the way back while the city loads (the
   # level's loading lets frames run, the zone's avatars among them, before
   # the HUD's document has declared the labels' font).
-  end=$((SECONDS + 20))
-  until shown=$(labels_shown city-labels); do
-    if [ "$SECONDS" -ge "$end" ]; then
-      fail "city: Ada's window shows no name label: $shown (see $run/A/city-labels.png)"
-      break
-    fi
-    sleep 0.2
-  done
-  echo "$flow_name: the name labels back in the city in Ada's window:$shown"
+  await_labels city
   # The label's text colour (Interface/Arbor/CityHud.ui: ffd040).
   pixels=$(text_pixels A city-back money 255,208,64)
   echo "$flow_name: the money line \"$(city_value A money | cut -d' ' -f5-)\" has $pixels text pixels in Ada's window"
