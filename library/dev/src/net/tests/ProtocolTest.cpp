@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "library/dev/src/net/Message.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
@@ -456,6 +457,10 @@ TEST(MessageTest, AReleasedPacketComesBackAsANewOneAndAQueuesWorthOfThemIsKept)
         EXPECT_TRUE(next.GetApplicationLayer().GetMessages().empty());
         next = NET::Message();
 
+        // Counted on the collector's heap, which a tree built without the
+        // collector does not have.
+        if (!SYS::GarbageCollector::IsBuiltIn())
+            return;
         // A frame's queue of a thousand packets: released, their blocks make
         // the next thousand, with nothing more from the collector.
         std::vector<NET::Message> packets(1000);

@@ -518,6 +518,8 @@ TEST_F(DataTest, BodiesMadeAndDroppedOnShortLivedThreadsSurviveCollections)
 
 TEST_F(DataTest, AQueuesWorthOfBodiesComesBackToItsThreadWithinABound)
 {
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "counted on the collector's heap; built without the collector";
     // On a thread of its own, whose cache starts empty; what the collector
     // hands out is counted around the bodies' making only.
     std::thread([] {
