@@ -226,9 +226,9 @@ TEST_F(ImageFilesTest, ColourMappedTgaFilesKeepTheirMapsAlpha)
 // the texture's ERROR names the file.
 TEST_F(ImageFilesTest, LyingAndCutTgaFilesAreRefusedWithTheFilesName)
 {
-    Convert("-size 29x17 plasma:fractal -seed 7 -compress RLE rle.tga");
-    Convert("-size 29x17 plasma:fractal -seed 7 raw.tga");
-    Convert("-size 29x17 plasma:fractal -seed 7 -colors 16 -type Palette mapped.tga");
+    Convert("-seed 7 -size 29x17 plasma:fractal -compress RLE rle.tga");
+    Convert("-seed 7 -size 29x17 plasma:fractal raw.tga");
+    Convert("-seed 7 -size 29x17 plasma:fractal -colors 16 -type Palette mapped.tga");
     const std::vector<uint8_t> rle = Bytes("rle.tga"), raw = Bytes("raw.tga"), mapped = Bytes("mapped.tga");
     D3D9::DecodedImage image;
     for (const auto* whole : {&rle, &raw, &mapped})
@@ -243,8 +243,12 @@ TEST_F(ImageFilesTest, LyingAndCutTgaFilesAreRefusedWithTheFilesName)
     const auto cut = [](const std::vector<uint8_t>& whole, std::size_t size) {
         return std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size));
     };
-    // The header's map holds 16 entries of 3 bytes.
-    ASSERT_EQ(mapped[5] | mapped[6] << 8, 16);
+    // The colour map's size from the header (ImageMagick may keep fewer
+    // colours than asked for): cut one byte short of its end.
+    const std::size_t mapEntries = std::size_t(mapped[5] | mapped[6] << 8);
+    const std::size_t mapEnd = 18 + std::size_t(mapped[0]) + mapEntries * (mapped[7] / 8u);
+    ASSERT_GT(mapEntries, 0u);
+    ASSERT_LT(mapEnd, mapped.size());
     const struct
     {
         const char* name;
@@ -255,7 +259,7 @@ TEST_F(ImageFilesTest, LyingAndCutTgaFilesAreRefusedWithTheFilesName)
         {"cut run-length", cut(rle, rle.size() * 2 / 3)},
         {"run-length cut in its last packet", cut(rle, rle.size() - 1)},
         {"cut raw", cut(raw, raw.size() - 1)},
-        {"cut colour map", cut(mapped, 18 + 16 * 3 - 1)},
+        {"cut colour map", cut(mapped, mapEnd - 1)},
     };
     MakeRenderer();
     for (const auto& row : rows) {
@@ -294,7 +298,7 @@ TEST_F(ImageFilesTest, TwentyFourBitDdsIsRead)
 // IDCT settings).
 TEST_F(ImageFilesTest, CutAndLyingJpegsAreRefusedWithTheFilesName)
 {
-    Convert("-size 256x192 plasma:fractal -seed 7 -quality 85 photo.jpg");
+    Convert("-seed 7 -size 256x192 plasma:fractal -quality 85 photo.jpg");
     const std::vector<uint8_t> whole = Bytes("photo.jpg");
     D3D9::DecodedImage image;
     ASSERT_TRUE(D3D9::DecodeImageFile(whole.data(), whole.size(), 4096, image));
@@ -335,8 +339,8 @@ TEST_F(ImageFilesTest, CutAndLyingJpegsAreRefusedWithTheFilesName)
 // segment, an ancillary chunk) past the size such an image could take.
 TEST_F(ImageFilesTest, HeadersClaimingMoreThanTheDataCanHoldAreRefusedBeforeDecoding)
 {
-    Convert("-size 256x192 plasma:fractal -seed 7 -quality 85 photo.jpg");
-    Convert("-size 64x64 plasma:fractal -seed 7 small.png");
+    Convert("-seed 7 -size 256x192 plasma:fractal -quality 85 photo.jpg");
+    Convert("-seed 7 -size 64x64 plasma:fractal small.png");
     Convert("-size 4096x4096 xc:red flat.png");
     const std::vector<uint8_t> photo = Bytes("photo.jpg");
     const std::vector<uint8_t> small = Bytes("small.png");
