@@ -920,6 +920,18 @@ function M:Score(team, points, how)
   if self.over then
     return
   end
+  -- The scoring flight's date, the same on every client. A goal dated at or
+  -- after the final whistle counts nowhere, whichever of the two a client's
+  -- frame delivers first.
+  local flight = self.flight
+  local date = self:Now()
+  if flight and flight.scoreTime and self.kickDate then
+    date = self.kickDate + flight.scoreTime
+  end
+  if self.startDate and date >= self.startDate + self.timeLimit then
+    Log(string.format("%s for team %d after the final whistle: not counted", how, team))
+    return
+  end
   self.score[team] = self.score[team] + points
   -- The same line on every client: game times differ by a frame.
   Log(string.format("score %d - %d: %s for team %d", self.score[1], self.score[2], how, team))
@@ -932,12 +944,7 @@ function M:Score(team, points, how)
     return
   end
   -- The other team starts again from the centre after a pause, reckoned
-  -- from the scoring flight's kick date: the same date on every client.
-  local flight = self.flight
-  local date = self:Now()
-  if flight and flight.scoreTime and self.kickDate then
-    date = self.kickDate + flight.scoreTime
-  end
+  -- from the scoring flight's date.
   self:RestartAt(date + self.tactics.restartPause, self.players[team == 1 and 3 or 1], self.sport.centre)
 end
 
