@@ -25,15 +25,6 @@ public:
     void SetLength(std::uint32_t value) { length = value; }
 
 private:
-    friend class Message;
-    // As a new layer, without building and assigning one.
-    void Reset()
-    {
-        if (!options.empty())
-            options.clear();
-        length = 0;
-    }
-
     std::map<std::string, std::string> options;
     std::uint32_t length = 0;
 };
@@ -102,9 +93,6 @@ public:
 
 private:
     friend class Brisk_SessionProtocol;
-    friend class Message;
-    // As a new layer, without building and assigning one.
-    void Reset();
 
     char serviceCode[4] = {0, 0, 0, 0};
     std::uint16_t flags = 0;
@@ -167,15 +155,16 @@ public:
 
 private:
     friend class Message;
-    // Empty again; a message vector of at most `keptCapacity` entries keeps
-    // its room for the next packet.
-    void Reset(std::size_t keptCapacity);
+    // Empty again; a small message vector keeps its room for the next packet.
+    void Reset();
     // Packets of a few messages grow without reallocating.
     void MakeRoom()
     {
         if (messages.capacity() == 0)
             messages.reserve(4);
     }
+
+    static const std::size_t kKeptCapacity = 64;
 
     std::uint32_t messageCount = 0;
     // The bytes of the received bodies, which view it.
