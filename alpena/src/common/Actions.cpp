@@ -12,19 +12,15 @@ bool SameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool SameBits(const SPM::V3d& a, const SPM::V3d& b)
-{
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
-}
-
 } // namespace
 
 PhysicAction::~PhysicAction() = default;
 
 bool PhysicAction::SameState(const PhysicAction& other) const
 {
-    return avatarId == other.avatarId && date == other.date && SameBits(position, other.position)
-           && SameBits(velocity, other.velocity) && SameBits(up, other.up) && SameBits(forward, other.forward);
+    return avatarId == other.avatarId && date == other.date && SPM::SameBits(position, other.position)
+           && SPM::SameBits(velocity, other.velocity) && SPM::SameBits(up, other.up)
+           && SPM::SameBits(forward, other.forward);
 }
 
 MoveAction::~MoveAction() = default;

@@ -1,28 +1,17 @@
 #include "library/dev/src/nfw/RaceStatus.h"
 
-#include <cstring>
-
 #include "library/dev/src/lua/ScriptValues.h"
 
 namespace NFW {
 namespace Common {
 
-namespace {
-
-bool SameVector(const SPM::V3d& a, const SPM::V3d& b)
-{
-    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0
-           && std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
-}
-
-} // namespace
-
 RacerStatus::~RacerStatus() = default;
 
 bool RacerStatus::SharedFieldsEqual(const RacerStatus& other) const
 {
-    return isDiscarded == other.isDiscarded && isWithdrawal == other.isWithdrawal && SameVector(pos, other.pos)
-           && SameVector(speed, other.speed) && SameVector(dirUp, other.dirUp) && SameVector(dirAt, other.dirAt)
+    return isDiscarded == other.isDiscarded && isWithdrawal == other.isWithdrawal && SPM::SameBits(pos, other.pos)
+           && SPM::SameBits(speed, other.speed) && SPM::SameBits(dirUp, other.dirUp)
+           && SPM::SameBits(dirAt, other.dirAt)
            && lastPhysicUpdateDate == other.lastPhysicUpdateDate && runStartDate == other.runStartDate
            && isInRun == other.isInRun;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "library/dev/src/spm/MathUtils.h"
@@ -184,6 +185,12 @@ inline V3d operator-(const V3d& a, float s) { return V3d(a.x - s, a.y - s, a.z -
 inline V3d operator*(const V3d& a, float s) { return V3d(a.x * s, a.y * s, a.z * s); }
 inline V3d operator*(float s, const V3d& a) { return V3d(a.x * s, a.y * s, a.z * s); }
 inline V3d operator/(const V3d& a, float s) { return V3d(a.x / s, a.y / s, a.z / s); }
+// Equal to the bit: a NaN read back equals what was sent, and -0 is not 0.
+inline bool SameBits(const V3d& a, const V3d& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0
+           && std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
 inline V3d ComponentProduct(const V3d& a, const V3d& b) { return V3d(a.x * b.x, a.y * b.y, a.z * b.z); }
 inline V3d ComponentQuotient(const V3d& a, const V3d& b) { return V3d(a.x / b.x, a.y / b.y, a.z / b.z); }
 inline bool operator==(const V3d& a, const V3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
