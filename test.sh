@@ -151,6 +151,14 @@ if [ ${#red[@]} -gt 0 ]; then
   for name in "${red[@]}"; do
     cat "$results/${name// /-}.failed" 2>/dev/null || true
   done
+  # A client or test that crashed left its dump under the run folder, which
+  # goes with this script: its first source lines are all a log may keep.
+  find "$TMPDIR" -name 'crash_*.dmp' -newer "$results" 2>/dev/null | sort | head -3 | while read -r dump; do
+    echo "test.sh: crash dump $(basename "$dump"): $(head -1 "$dump"), $(sed -n 2p "$dump")"
+    # Where it stopped, then this tree's frames.
+    sed -n '/^Source lines:/,$p' "$dump" | sed -n '2,$p' | awk -v top="$top/" 'NR == 1 || index($0, top)' |
+      head -12 | cut -c1-160
+  done
   echo "test.sh: FAILED: $(IFS=,; echo "${red[*]}" | sed 's/,/, /g')"
   exit 1
 fi
