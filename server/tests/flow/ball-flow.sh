@@ -536,16 +536,18 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   # The score this script reckons from the ball's positions, the same on
   # both clients' tracks and equal to both final scores.
   for role in A B; do
-    reckoned[$role]=$(awk -v sport="$sport" '
+    reckoned[$role]=$(awk -v sport="$sport" -v limit="$play_ms" '
+      # A soccer goal: past its line (z 700 or -300), between the posts,
+      # under the bar.
+      function goal(x, y, z) { return x > -150 && x < 150 && y < 200 ? (z > 700 ? 1 : z < -300 ? 2 : 0) : 0 }
       {
+        t = $1
         for (i = 2; i + 3 <= NF; i += 4) {
           if ($i == "Ball") { bx = $(i + 1); by = $(i + 2); bz = $(i + 3) }
           if ($i == "Holder") holder = $(i + 1)
         }
         if (sport == "Soccer") {
-          # In a goal: past its line, between the posts, under the bar.
-          where = 0
-          if (bx > -150 && bx < 150 && by < 200 && !holder) { if (bz > 700) where = 1; else if (bz < -300) where = 2 }
+          where = holder ? 0 : goal(bx, by, bz)
           if (where && !inside) { score[where]++; scores = scores " " where }
           inside = where
         } else if (seen) {
@@ -564,9 +566,21 @@ if [ -f "$a" ] && [ -f "$b" ]; then
             }
           }
         }
-        px = bx; py = by; pz = bz; seen = 1
+        qt = pt; qx = px; qy = py; qz = pz
+        pt = t; px = bx; py = by; pz = bz; seen++
       }
-      END { printf "%d %d%s\n", score[1], score[2], scores }' "$run/$role/track" 2>/dev/null)
+      END {
+        # The track ends with the last frame before the whistle: a ball that
+        # crosses a line within the span of one more frame (the match dates a
+        # goal by its crossing) is carried on to the whistle along its last
+        # step.
+        if (sport == "Soccer" && seen > 1 && !inside && !holder && t < limit && limit - t <= 250 && t > qt) {
+          w = (limit - t) / (t - qt)
+          where = goal(bx + w * (bx - qx), by + w * (by - qy), bz + w * (bz - qz))
+          if (where) { score[where]++; scores = scores " " where }
+        }
+        printf "%d %d%s\n", score[1], score[2], scores
+      }' "$run/$role/track" 2>/dev/null)
   done
   for role in A B; do
     final_of=$(sed -n 's/^# final score \([0-9]*\) - \([0-9]*\),.*/\1 \2/p' "$run/$role/step" | tail -n 1)
