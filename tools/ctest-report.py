@@ -7,8 +7,9 @@ ctest-report.py skips <report> <gcc|sanitized> <allow-list>
     tree. A line of the list is "<gcc|sanitized|any> <test name regex>
     <reason>"; the regex must match the whole name.
 ctest-report.py failed <report> <phase>
-    Prints the failed tests of the phase, each with the last 12 lines of its
-    output (at most 20 tests).
+    Prints the failed tests of the phase, each with the first lines above
+    its last 12 that say why (FAIL, gtest's failures), then those 12 lines
+    (at most 20 tests).
 """
 import re
 import sys
@@ -84,7 +85,19 @@ def failed(report, phase):
     for case in broken[:20]:
         print("  " + case.get("name", ""))
         lines = [line for line in (case.findtext("system-out") or "").splitlines() if line.strip("-")]
-        for line in lines[-12:]:
+        tail = lines[-12:]
+        # A check's reasons may stand above what it printed last: its FAIL
+        # lines and gtest's failures (with the two lines that explain each)
+        # come first.
+        reasons = []
+        for i, line in enumerate(lines[:-12]):
+            if "FAIL" in line:
+                reasons.append(line)
+            elif line.endswith(": Failure"):
+                reasons.extend(lines[i:i + 3])
+        for line in reasons[:8]:
+            print("    ! " + line)
+        for line in tail:
             print("    | " + line)
 
 
