@@ -124,6 +124,7 @@ function Soccer.AfterFlightBuilt(trajectory, kind, team, predictOnly)
           trajectory:AddCollisionData(crossed, {event = "OnGoal", parameters = {_team = goal.team}})
           -- The restart is reckoned from it.
           trajectory.scoreTime = crossed
+          trajectory.scoring = {team = goal.team, points = 1, how = "goal"}
           return
         end
       end

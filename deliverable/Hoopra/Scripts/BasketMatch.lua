@@ -99,6 +99,7 @@ function Basket.AddBallCallbacks(trajectory, kind, team, source, dest, origin, s
   if across <= ringRadius - Basket.ballRadius then
     -- The basket's time into the flight: the restart is reckoned from it.
     trajectory.scoreTime = through
+    trajectory.scoring = {team = basket.team, points = 2, how = "basket"}
     trajectory:AddCollisionCallbackByName("BallFunction", "BallEnterRingCollision", {rings = rings,
       eventSource = source, eventDest = dest})
     trajectory:AddCollisionCallbackByName("SmoothFunction", "SmoothEnterBasketCollision", {baskets = {{

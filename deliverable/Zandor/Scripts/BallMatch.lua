@@ -932,6 +932,9 @@ function M:Score(team, points, how)
     Log(string.format("%s for team %d after the final whistle: not counted", how, team))
     return
   end
+  if flight then
+    flight.scored = true
+  end
   self.score[team] = self.score[team] + points
   -- The same line on every client: game times differ by a frame.
   Log(string.format("score %d - %d: %s for team %d", self.score[1], self.score[2], how, team))
@@ -946,6 +949,26 @@ function M:Score(team, points, how)
   -- The other team starts again from the centre after a pause, reckoned
   -- from the scoring flight's date.
   self:RestartAt(date + self.tactics.restartPause, self.players[team == 1 and 3 or 1], self.sport.centre)
+end
+
+-- The flight in the air scores before the final whistle: it counts now, at
+-- the match's end, if its event has not come yet. The whistle's event and
+-- the flight's come in either order within a frame, and the match host's
+-- end (the other client's whistle, its clock a few milliseconds ahead of
+-- this one's) may come before both. Only near the whistle: an end long
+-- before it (a player gone) leaves the flight unscored.
+M.whistleLead = 1000
+
+function M:ScoreTheFlightBeforeTheWhistle()
+  local flight = self.flight
+  local scoring = flight and flight.scoring
+  if self.over or not (scoring and not flight.scored and flight.scoreTime and self.kickDate and self.startDate) then
+    return
+  end
+  local whistle = self.startDate + self.timeLimit
+  if self.kickDate + flight.scoreTime < whistle and whistle - self:Now() <= self.whistleLead then
+    self:Score(scoring.team, scoring.points, scoring.how)
+  end
 end
 
 -- Play stops until `date` (on the game clock, the same on every client);
@@ -1000,6 +1023,7 @@ function M:InitReferee()
       match:Restart(e:GetParameter("_player"), e:GetParameter("_at"))
     end)
     root:EventCallbackRegister("OnTimeUp", function()
+      match:ScoreTheFlightBeforeTheWhistle()
       match:End("time")
     end)
     root:EventCallbackRegister("OnBallOut", function(_, e)
@@ -1619,6 +1643,7 @@ function M:Begin(sport)
   function network:OnMatchEnd()
     Log("the match host ends the match")
     -- Its result may come before this client's own clock ran out.
+    match:ScoreTheFlightBeforeTheWhistle()
     match:End("the match host's end")
     match:Finish()
   end
