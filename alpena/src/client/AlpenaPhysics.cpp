@@ -310,6 +310,7 @@ void Physics::Step()
         pendingContacts = GatherContacts();
     }
     AddCourseEdges(pendingContacts);
+    KeepOnCourse();
     // The body: metres inside the step.
     position = position * 0.01f;
     velocity = velocity * 0.01f;
@@ -521,6 +522,19 @@ void Physics::AddCourseEdges(SkierContacts& contacts) const
         contacts.walls.emplace_back(0.0f, 0.0f, -1.0f);
     if (contacts.walls.size() != before)
         OrderContacts(contacts);
+}
+
+void Physics::KeepOnCourse()
+{
+    // The edge turns back only what moves into it: a skier at rest past it
+    // (a fall against it stops him there) would fall again at every rise.
+    // He stands on the edge instead, and the edge's contact still turns
+    // back what moves on.
+    if (!design || !design->hasCourse)
+        return;
+    const AlpenaLuaAccessor::Course& course = design->course;
+    position.x = std::clamp(position.x, course.minX, course.maxX);
+    position.z = std::clamp(position.z, course.minZ, course.maxZ);
 }
 
 void OrderContacts(SkierContacts& contacts)

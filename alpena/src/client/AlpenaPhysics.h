@@ -182,6 +182,7 @@ private:
     SkierContacts GatherContacts() const;
     void AddContacts(const PHY::Geoms::Geom* geom, bool onRay, SkierContacts& contacts) const;
     void AddCourseEdges(SkierContacts& contacts) const;
+    void KeepOnCourse();
     void WriteBody();
     void EnableBoxes(bool sliding, bool resting, bool fallen);
     void SweepAndEnableBoxes();

@@ -535,6 +535,21 @@ TEST_F(PhysicsElementTest, TheCourseEdgeTurnsTheSkierBackOntoTheSlope)
         log.Clear();
         skier.reset();
     }
+    // Standing still past the edge (where a fall against it left him), the
+    // edge has no speed to turn back: he is put back on the slope and gets
+    // up, instead of falling there again at every rise.
+    ASSERT_EQ(0, lua->DoString("GameDesigners.Course = { MinX = -500, MaxX = 500, MinZ = -300, MaxZ = 300 }"));
+    design.Load(lua);
+    Make(SPM::V3d(), nullptr, "Player");
+    element->GetBody()->SetMatrix(SPM::Mtx4x3(SPM::Mtx3::Identity(), SPM::V3d(0, kSkierRay, 340)));
+    skier->CancelStartingStates();
+    element->SetPhysicSpeed(SPM::V3d());
+    for (int i = 0; i < 600; ++i)
+        CollideAndStep();
+    EXPECT_LE(element->GetPhysicPos().z, 300.0f);
+    EXPECT_FALSE(skier->IsFalling());
+    EXPECT_LE(skier->GetFallCount(), 1);
+    skier.reset();
     // A course that encloses nothing is no course.
     ASSERT_EQ(0, lua->DoString("GameDesigners.Course = { MinX = 5, MaxX = -5, MinZ = -300, MaxZ = 300 }"));
     design.Load(lua);
