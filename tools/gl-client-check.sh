@@ -82,7 +82,8 @@
 #           head from the background to the cap's red; the bag stands on its
 #           panel, left of the avatar; "Sprint" dragged from the talents'
 #           tree to the first active slot fills it, still filled once the
-#           screen is shown again
+#           screen is shown again; the shirt dragged from its slot back onto
+#           the bag's items empties the slot and the shirt is blue again
 #   city-pair (xdotool) two clients as ./run.sh starts them (the second
 #           joins the first one's stand-in), each in a window of the
 #           screen's size: each types its account and password into the
@@ -1795,6 +1796,22 @@ EOF
       echo "talents shown again: slot 1 reads $(read_rect state slot1), holds $(read_rect state active1)" >>"$out/readings.txt"
       [ "$(read_rect state slot1)" = Sprint ] || problem "the first active slot reads \"$(read_rect state slot1)\" once shown again, not Sprint"
       grep -q "Inventory: talent talentSprint in talentSlot1" "$out/client.log" || problem "the drag to the active slot did not reach the talents' callback"
+      # Undressing: the shirt dragged from its slot back onto the bag's items
+      # empties the slot, and the avatar wears its blue shirt again.
+      click_at $((hx + hw / 2)) $((hy + hh / 2))
+      end=$((SECONDS + capture_limit))
+      until [ "$(collapsed BagScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      sleep 0.5
+      read -r tx ty tw th _ <<<"$(read_rect state slotTorso)"
+      read -r ix iy iw ih _ <<<"$(read_rect state bagItemShirt)"
+      drag $((tx + tw / 2)) $((ty + th / 2)) $((ix + iw / 2)) $((iy + ih / 2))
+      wait_state torso 0 || true
+      click_at $((hx + hw / 2)) $((hy + hh / 2))
+      end=$((SECONDS + capture_limit))
+      until [ "$(collapsed BagScreen)" = 1 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      capture_until undress-shirt "the avatar's blue shirt again" leads blue rect_point state shirt 0 0 || true
+      read -r sx sy <<<"$(read_rect state shirt)"
+      echo "undressed: torso $(read_rect state torso), shirt at $sx,$sy: ($(pixel undress-shirt "$sx" "$sy"))" >>"$out/readings.txt"
     else
       problem "a click on the bag's button at $((hx + hw / 2)),$((hy + hh / 2)) did not show the inventory"
     fi

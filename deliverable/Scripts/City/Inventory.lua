@@ -117,6 +117,8 @@ function Inv.Worn() local worn = {} for _, slot in pairs(kSlots) do worn[slot.id
 -- What another player's doll (the player's own, Models/Dolls/CityAvatar.doll)
 -- wears in a part when its item comes off.
 local kUndressed = { Head = "AvatarHead", Torso = "AvatarShirtBlue" }
+-- An empty slot's face (Interface/Arbor/Bag.ui).
+local kEmptySlotColour = "ff505050"
 
 -- Another player put an item on or took it off (the zone's item change):
 -- their doll in this window changes to the same look. Items this sample
@@ -130,6 +132,39 @@ function Inv.DressOther(element, itemId, removed)
   local model = removed and kUndressed[item.slotPart] or item.model
   element:ChangeModel(item.slotPart, model)
   Log("another player " .. (removed and "took off" or "wears") .. " item " .. tostring(itemId))
+end
+
+-- A worn item taken out of its slot (GameEngine.Bag's callback; the slot
+-- has emptied itself): the slot's colour, the bag's mark and the doll's part
+-- as before it was worn, and the zone and the other players hear of it.
+function Inv.Unequip(grabbed)
+  local name, slot = SlotNamed(grabbed and grabbed.slotId)
+  local item = ItemWithId(grabbed and grabbed.id)
+  if not (name and item) then
+    Log("item " .. tostring(grabbed and grabbed.id) .. " taken out of slot " .. tostring(grabbed and grabbed.slotId)
+      .. " ignored")
+    return
+  end
+  Inv.equipped[slot.part] = nil
+  local widget = Widget(name)
+  local face = widget and widget:Find("slotFrame")
+  if face then
+    face:SetEnabledColor(kEmptySlotColour)
+  end
+  local bag = GameEngine and GameEngine.Bag
+  for goodName, bagItem in pairs(kItems) do
+    if bagItem == item and bag then
+      bag:SetBagItem(goodName, true, false, true, bagItem)
+    end
+  end
+  local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
+  if player and player.ChangeModel then
+    player:ChangeModel(slot.part, kUndressed[slot.part])
+  end
+  if player and player.ChangeItem and player.GetAvatarId and player:GetAvatarId() then
+    player:ChangeItem(slot.id, item.id, true)
+  end
+  Log("slot " .. slot.part .. " no longer holds item " .. tostring(item.id))
 end
 
 local function AttachBag()
@@ -148,6 +183,12 @@ local function AttachBag()
     bag:SetBagItem(name, true, false, true, item)
   end
   bag.DropInSlotCallback = Inv.Equip
+  -- A worn item dragged from its slot back onto the bag's items comes off
+  -- (the items alone: the slots are inside the screen too).
+  for name in pairs(kItems) do
+    bag:RegisterUnequipDropZone(Widget(name))
+  end
+  bag.GrabOutEquippedSlotCallback = Inv.Unequip
   Inv.bagAttached = true
 end
 
