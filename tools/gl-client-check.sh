@@ -1725,6 +1725,13 @@ EOF
   }
   # The collapsed flag of a widget of the state.
   collapsed() { read_rect state "$1" | cut -d' ' -f5; }
+  # A click at the middle of a HUD button (X Y W H), then a wait (at most
+  # 60 s) for a screen to read collapsed 0 (shown) or 1.
+  click_until() {
+    click_at $(($1 + $3 / 2)) $(($2 + $4 / 2))
+    local end=$((SECONDS + capture_limit))
+    until [ "$(collapsed "$5")" = "$6" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+  }
   if wait_for city; then
     read -r hx hy hw hh _ <<<"$(read_rect state hudBag)"
     capture_until dress-before "the avatar's blue shirt" leads blue rect_point state shirt 0 0 || true
@@ -1742,9 +1749,7 @@ EOF
     xdotool mousemove --window "$window" $((hx + hw / 2)) $((hy + hh / 2))
     capture_until bag-hover "the hovered bag button" is_near 191,175,151 fixed_point $((hx + 3)) $((hy + 3)) || true
     colour_is bag-hover $((hx + 3)) $((hy + 3)) 191,175,151 "the bag's button under the pointer"
-    click_at $((hx + hw / 2)) $((hy + hh / 2))
-    end=$((SECONDS + capture_limit))
-    until [ "$(collapsed BagScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+    click_until "$hx" "$hy" "$hw" "$hh" BagScreen 0
     if [ "$(collapsed BagScreen)" = 0 ]; then
       # The layout of the shown screen settles over a frame or two.
       sleep 0.5
@@ -1765,9 +1770,7 @@ EOF
       drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
       wait_state head 70021 || true
       # Closed again (it covers the head): the whole avatar shows.
-      click_at $((hx + hw / 2)) $((hy + hh / 2))
-      end=$((SECONDS + capture_limit))
-      until [ "$(collapsed BagScreen)" = 1 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      click_until "$hx" "$hy" "$hw" "$hh" BagScreen 1
       capture_until dress-shirt "the avatar's green shirt" leads green rect_point state shirt 0 0 || true
       capture_until dress-cap "the avatar's red cap" cap_red - rect_point state cap 0 0 || true
       read -r sx sy <<<"$(read_rect state shirt)"
@@ -1778,9 +1781,7 @@ EOF
       # Talents: "Sprint" dragged from the tree to the first active slot
       # fills it, and it still holds it when the screen is shown again.
       read -r gx gy gw gh _ <<<"$(read_rect state hudTalents)"
-      click_at $((gx + gw / 2)) $((gy + gh / 2))
-      end=$((SECONDS + capture_limit))
-      until [ "$(collapsed TalentsScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      click_until "$gx" "$gy" "$gw" "$gh" TalentsScreen 0
       sleep 0.5
       read -r ix iy iw ih _ <<<"$(read_rect state talentSprint)"
       read -r tx ty tw th _ <<<"$(read_rect state talentSlot1)"
@@ -1798,17 +1799,13 @@ EOF
       grep -q "Inventory: talent talentSprint in talentSlot1" "$out/client.log" || problem "the drag to the active slot did not reach the talents' callback"
       # Undressing: the shirt dragged from its slot back onto the bag's items
       # empties the slot, and the avatar wears its blue shirt again.
-      click_at $((hx + hw / 2)) $((hy + hh / 2))
-      end=$((SECONDS + capture_limit))
-      until [ "$(collapsed BagScreen)" = 0 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      click_until "$hx" "$hy" "$hw" "$hh" BagScreen 0
       sleep 0.5
       read -r tx ty tw th _ <<<"$(read_rect state slotTorso)"
       read -r ix iy iw ih _ <<<"$(read_rect state bagItemShirt)"
       drag $((tx + tw / 2)) $((ty + th / 2)) $((ix + iw / 2)) $((iy + ih / 2))
       wait_state torso 0 || true
-      click_at $((hx + hw / 2)) $((hy + hh / 2))
-      end=$((SECONDS + capture_limit))
-      until [ "$(collapsed BagScreen)" = 1 ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+      click_until "$hx" "$hy" "$hw" "$hh" BagScreen 1
       capture_until undress-shirt "the avatar's blue shirt again" leads blue rect_point state shirt 0 0 || true
       read -r sx sy <<<"$(read_rect state shirt)"
       echo "undressed: torso $(read_rect state torso), shirt at $sx,$sy: ($(pixel undress-shirt "$sx" "$sy"))" >>"$out/readings.txt"
