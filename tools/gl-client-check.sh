@@ -1725,6 +1725,15 @@ EOF
   }
   # The collapsed flag of a widget of the state.
   collapsed() { read_rect state "$1" | cut -d' ' -f5; }
+  # Drags the middle of one widget of the state onto another's, then waits
+  # for a key of the state to read a value.
+  drag_onto() {
+    local ax ay aw ah tx ty tw th
+    read -r ax ay aw ah _ <<<"$(read_rect state "$1")"
+    read -r tx ty tw th _ <<<"$(read_rect state "$2")"
+    drag $((ax + aw / 2)) $((ay + ah / 2)) $((tx + tw / 2)) $((ty + th / 2))
+    wait_state "$3" "$4" || true
+  }
   # A click at the middle of a HUD button (X Y W H), then a wait (at most
   # 60 s) for a screen to read collapsed 0 (shown) or 1.
   click_until() {
@@ -1761,14 +1770,8 @@ EOF
         [ $((py + ph)) -ge $((by + bh)) ] || problem "the bag screen ($bx $by $bw $bh) is not on a shown panel ($px $py $pw $ph, collapsed $pc)"
       [ $((px + pw)) -le $((width / 2 - 60)) ] || problem "the bag's panel ($px $py $pw $ph) covers the avatar at the window's middle"
       capture_until bag-panel "the bag's panel" is_near 40,48,64 fixed_point $((px + 2)) $((py + 2)) || true
-      read -r ix iy iw ih _ <<<"$(read_rect state bagItemShirt)"
-      read -r tx ty tw th _ <<<"$(read_rect state slotTorso)"
-      drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
-      wait_state torso 70022 || true
-      read -r ix iy iw ih _ <<<"$(read_rect state bagItemCap)"
-      read -r tx ty tw th _ <<<"$(read_rect state slotHead)"
-      drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
-      wait_state head 70021 || true
+      drag_onto bagItemShirt slotTorso torso 70022
+      drag_onto bagItemCap slotHead head 70021
       # Closed again (it covers the head): the whole avatar shows.
       click_until "$hx" "$hy" "$hw" "$hh" BagScreen 1
       capture_until dress-shirt "the avatar's green shirt" leads green rect_point state shirt 0 0 || true
@@ -1783,10 +1786,7 @@ EOF
       read -r gx gy gw gh _ <<<"$(read_rect state hudTalents)"
       click_until "$gx" "$gy" "$gw" "$gh" TalentsScreen 0
       sleep 0.5
-      read -r ix iy iw ih _ <<<"$(read_rect state talentSprint)"
-      read -r tx ty tw th _ <<<"$(read_rect state talentSlot1)"
-      drag $((ix + iw / 2)) $((iy + ih / 2)) $((tx + tw / 2)) $((ty + th / 2))
-      wait_state active1 talentSprint || true
+      drag_onto talentSprint talentSlot1 active1 talentSprint
       wait_state slot1 Sprint || true
       for i in 1 2; do
         click_at $((gx + gw / 2)) $((gy + gh / 2))
@@ -1801,10 +1801,7 @@ EOF
       # empties the slot, and the avatar wears its blue shirt again.
       click_until "$hx" "$hy" "$hw" "$hh" BagScreen 0
       sleep 0.5
-      read -r tx ty tw th _ <<<"$(read_rect state slotTorso)"
-      read -r ix iy iw ih _ <<<"$(read_rect state bagItemShirt)"
-      drag $((tx + tw / 2)) $((ty + th / 2)) $((ix + iw / 2)) $((iy + ih / 2))
-      wait_state torso 0 || true
+      drag_onto slotTorso bagItemShirt torso 0
       click_until "$hx" "$hy" "$hw" "$hh" BagScreen 1
       capture_until undress-shirt "the avatar's blue shirt again" leads blue rect_point state shirt 0 0 || true
       read -r sx sy <<<"$(read_rect state shirt)"
