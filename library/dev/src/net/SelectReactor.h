@@ -20,7 +20,10 @@ class SelectReactor : public ACE_Select_Reactor
 public:
     // No handler is ever registered for a signal: the handle sets change
     // without signals blocked around each change, two system calls saved
-    // at every registration and every pass.
+    // at every registration and every pass. Above all, a store into the
+    // reactor that the incremental collector's write protection faults on
+    // reaches the collector's handler; with every signal held, the fault
+    // would end the process.
     SelectReactor()
         : ACE_Select_Reactor(nullptr, nullptr, ACE_DISABLE_NOTIFY_PIPE_DEFAULT, nullptr, false)
     {

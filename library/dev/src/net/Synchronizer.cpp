@@ -12,7 +12,6 @@
 #include <sched.h>
 
 #include <ace/Reactor.h>
-#include <ace/Select_Reactor.h>
 #include <boost/chrono/duration.hpp>
 
 #include "library/dev/src/net/CloseOnExec.h"
@@ -22,6 +21,7 @@
 #include "library/dev/src/net/NetLog.h"
 #include "library/dev/src/net/NetworkInterfaceManager.h"
 #include "library/dev/src/net/ProtocolRepository.h"
+#include "library/dev/src/net/SelectReactor.h"
 #include "library/dev/src/net/SelectReactorInThread.h"
 
 namespace NET {
@@ -215,8 +215,13 @@ void SynchronizerEngine::Synchronize()
 
     ACE_Reactor* reactor = nullptr;
     {
+        // Not ACE's own select reactor: it holds every signal while it
+        // writes its handle sets, which live in the collected heap, and a
+        // store there that the incremental collector's protection faults on
+        // then ends the process instead of reaching the collector (the
+        // refused first request's removal did, now and then, at start-up).
         const NewDescriptorsCloseOnExec notificationPipe;
-        reactor = CreateReactor(0, new ACE_Select_Reactor);
+        reactor = CreateReactor(0, new SelectReactor);
     }
     auto* const networkInterface = new ClientNetworkInterface(reactor);
     // Only this thread touches the interface: the main loop must not tick it.

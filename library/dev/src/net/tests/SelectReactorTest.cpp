@@ -7,7 +7,15 @@
 #include <mutex>
 #include <thread>
 
+#include <csignal>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
 #include <ace/Thread.h>
 #include <gtest/gtest.h>
 
@@ -148,6 +156,75 @@ TEST_F(SelectReactorTest, ACancelledTimerDoesNotFire)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(later.fired.load());
     EXPECT_FALSE(timer.fired.load());
+}
+
+// The incremental collector write-protects the pages of the collected heap,
+// where operator new puts a reactor, and un-protects one from its fault
+// handler at the first store. Here the reactor stands in pages of its own,
+// protected by the handler's input, which returns -1: the reactor's removal
+// of the handler then stores into its handle sets, and the fault handler
+// un-protects the pages as the collector's does.
+void* protectedPages = nullptr;
+std::size_t protectedSize = 0;
+
+void UnprotectOnFault(int, siginfo_t*, void*)
+{
+    ::mprotect(protectedPages, protectedSize, PROT_READ | PROT_WRITE);
+}
+
+class ProtectingHandler : public ACE_Event_Handler
+{
+public:
+    explicit ProtectingHandler(ACE_HANDLE handle_) : handle(handle_) {}
+    ACE_HANDLE get_handle() const override { return handle; }
+    int handle_input(ACE_HANDLE) override
+    {
+        ::mprotect(protectedPages, protectedSize, PROT_READ);
+        return -1;
+    }
+    int handle_close(ACE_HANDLE, ACE_Reactor_Mask) override
+    {
+        closed = true;
+        return 0;
+    }
+    ACE_HANDLE handle;
+    bool closed = false;
+};
+
+// Exits 0 once the handler is removed and closed.
+template <class Reactor>
+void RemoveAHandlerFromWriteProtectedPages()
+{
+    protectedSize = (sizeof(Reactor) + 4095) / 4096 * 4096;
+    protectedPages = ::mmap(nullptr, protectedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (protectedPages == MAP_FAILED)
+        std::_Exit(2);
+    auto* const implementation = new (protectedPages) Reactor;
+    ACE_Reactor reactor(implementation, false);
+    int pipe[2];
+    if (::pipe(pipe) != 0 || ::write(pipe[1], "x", 1) != 1)
+        std::_Exit(2);
+    ProtectingHandler handler(pipe[0]);
+    if (reactor.register_handler(&handler, ACE_Event_Handler::READ_MASK) != 0)
+        std::_Exit(2);
+    struct sigaction action = {};
+    action.sa_sigaction = &UnprotectOnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGSEGV, &action, nullptr);
+    ACE_Time_Value wait(10);
+    reactor.handle_events(&wait);
+    std::_Exit(handler.closed ? 0 : 3);
+}
+
+// ACE's own select reactor holds every signal while it stores into its
+// handle sets: the fault cannot reach the handler and ends the process. This
+// layer's holds none (the clock synchroniser's thread used ACE's, and its
+// refused first request's removal ended the client now and then).
+TEST(SelectReactorSignalsTest, AStoreIntoWriteProtectedPagesReachesTheFaultHandler)
+{
+    EXPECT_EXIT(RemoveAHandlerFromWriteProtectedPages<NET::SelectReactor>(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RemoveAHandlerFromWriteProtectedPages<ACE_Select_Reactor>(), testing::KilledBySignal(SIGSEGV), "");
 }
 
 } // namespace
