@@ -35,17 +35,18 @@ void* AllocateOrThrow(std::size_t size)
 // Bodies are built and dropped by the thousand a second, each a block of its
 // own; the collector's allocation and release each take its global lock. The
 // blocks of small bodies, and of the few packets' worth of received bodies,
-// go back to a cache of the releasing thread instead (some 200 KB at most),
-// from which that thread's next bodies come.
+// go back to a cache of the releasing thread instead, from which that
+// thread's next bodies come: up to a full queue's worth of a busy frame (a
+// thousand packets read before the loop handles them), within 256 KB a thread.
 const std::size_t kGranule = 16;
 const std::size_t kSmallClasses = 16; // blocks of 16 to 256 bytes
 // Blocks of 512 to 8192 bytes, a power of two each: the bodies of a packet.
 const std::size_t kLargeClasses = 5;
 const std::size_t kCachedClasses = kSmallClasses + kLargeClasses;
 const std::size_t kLargestCached = std::size_t(512) << (kLargeClasses - 1);
-// Room for the bodies of a few packets coming and going.
-const std::size_t kBlocksPerClass = 64;
-const std::size_t kBlocksPerLargeClass = 4;
+const std::uint32_t kBlocksPerClass = 2048;
+const std::uint32_t kBlocksPerLargeClass = 4;
+const std::size_t kCachedBytes = 256 * 1024;
 
 // Small blocks in granules, less one; then the large classes in turn; the
 // blocks beyond are not cached (their class is kCachedClasses or more).
@@ -82,11 +83,15 @@ static_assert(sizeof(BlockHeader) <= kHeaderSize, "the header fits before the by
 // The cache itself is plain thread storage, reached without the guard a
 // thread_local with a destructor costs every access; the drainer, armed by the
 // first block kept, gives the blocks back when the thread ends. Blocks are
-// kept only while the cache is armed.
+// kept only while the cache is armed. A class's slots are allocated with its
+// first block kept; until then its room is 0.
 struct BodyCache
 {
-    void* blocks[kCachedClasses][kBlocksPerClass];
+    void** blocks[kCachedClasses];
     std::uint32_t counts[kCachedClasses];
+    std::uint32_t rooms[kCachedClasses];
+    // The bytes of the blocks kept, against kCachedBytes.
+    std::size_t bytes;
     bool armed;
     // Set once drained: blocks released later in the thread's exit are freed.
     bool gone;
@@ -106,7 +111,11 @@ struct BodyCacheDrainer
             for (std::size_t i = 0; i < bodyCache.counts[c]; ++i)
                 SYS::GarbageCollector::Free(bodyCache.blocks[c][i]);
             bodyCache.counts[c] = 0;
+            bodyCache.rooms[c] = 0;
+            SYS::GarbageCollector::Free(bodyCache.blocks[c]);
+            bodyCache.blocks[c] = nullptr;
         }
+        bodyCache.bytes = 0;
     }
 };
 
@@ -127,6 +136,7 @@ inline BlockHeader* AllocateBlock(std::size_t size)
     std::uint32_t cached;
     if (blockClass < kCachedClasses && (cached = bodyCache.counts[blockClass]) != 0) {
         bodyCache.counts[blockClass] = cached - 1;
+        bodyCache.bytes -= SizeOfClass(blockClass);
         // A cached block keeps its class in its header.
         header = static_cast<BlockHeader*>(bodyCache.blocks[blockClass][cached - 1]);
     } else {
@@ -136,18 +146,30 @@ inline BlockHeader* AllocateBlock(std::size_t size)
     return header;
 }
 
-// The first block a thread keeps arms its drainer; a full class, or a
-// thread whose cache is gone, frees.
+// The first block a thread keeps arms its drainer, the first of a class
+// gives the class its slots; a full class or cache, or a thread whose cache
+// is gone, frees.
 [[gnu::noinline]] void ReleaseBlockSlowly(BlockHeader* header)
 {
     const std::size_t blockClass = header->blockClass;
-    if (blockClass < kCachedClasses && !bodyCache.gone && bodyCache.counts[blockClass] < LimitOfClass(blockClass)) {
+    if (blockClass < kCachedClasses && !bodyCache.gone && bodyCache.counts[blockClass] < LimitOfClass(blockClass)
+        && bodyCache.bytes + SizeOfClass(blockClass) <= kCachedBytes) {
         if (!bodyCache.armed) {
             bodyCacheDrainer.Arm();
             bodyCache.armed = true;
         }
-        bodyCache.blocks[blockClass][bodyCache.counts[blockClass]++] = header;
-        return;
+        if (bodyCache.rooms[blockClass] == 0) {
+            void* const slots = SYS::GarbageCollector::AllocatePointerFree(LimitOfClass(blockClass) * sizeof(void*));
+            if (slots) {
+                bodyCache.blocks[blockClass] = static_cast<void**>(slots);
+                bodyCache.rooms[blockClass] = LimitOfClass(blockClass);
+            }
+        }
+        if (bodyCache.counts[blockClass] < bodyCache.rooms[blockClass]) {
+            bodyCache.blocks[blockClass][bodyCache.counts[blockClass]++] = header;
+            bodyCache.bytes += SizeOfClass(blockClass);
+            return;
+        }
     }
     SYS::GarbageCollector::Free(header);
 }
@@ -155,10 +177,12 @@ inline BlockHeader* AllocateBlock(std::size_t size)
 inline void ReleaseBlock(BlockHeader* header)
 {
     const std::size_t blockClass = header->blockClass;
-    if (blockClass < kCachedClasses && bodyCache.armed) {
+    if (blockClass < kCachedClasses) {
         std::uint32_t& cached = bodyCache.counts[blockClass];
-        if (cached < LimitOfClass(blockClass)) {
+        const std::size_t blockSize = SizeOfClass(blockClass);
+        if (cached < bodyCache.rooms[blockClass] && bodyCache.bytes + blockSize <= kCachedBytes) {
             bodyCache.blocks[blockClass][cached++] = header;
+            bodyCache.bytes += blockSize;
             return;
         }
     }

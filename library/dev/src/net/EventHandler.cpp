@@ -163,6 +163,7 @@ void EventHandler::ParseInputData(const ACE_INET_Addr& sender)
             ~CutEnd() { cutting = false; }
         } cutEnd{cutting};
         cutting = true;
+        const NetworkInterface::ReadScope readScope;
         while (read < held && !cutStopped) {
             Message message;
             // Each packet within its own 4 + L bytes, its layers ending there.

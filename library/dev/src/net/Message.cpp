@@ -123,6 +123,20 @@ std::vector<std::uint32_t> SessionLayer::GetEntries() const
     return entries;
 }
 
+void SessionLayer::Reset()
+{
+    std::memset(serviceCode, 0, sizeof serviceCode);
+    flags = 0;
+    sequenceNumber = 0;
+    correlator = 0;
+    entryCount = 0;
+    if (!otherEntries.empty())
+        otherEntries.clear();
+    firstEntry = 0;
+    extraWord = 0xFFFFFFFF;
+    countWidth = 1;
+}
+
 bool SessionLayer::operator==(const SessionLayer& other) const
 {
     return std::memcmp(serviceCode, other.serviceCode, sizeof serviceCode) == 0 && flags == other.flags
@@ -133,11 +147,11 @@ bool SessionLayer::operator==(const SessionLayer& other) const
 
 ApplicationLayer::~ApplicationLayer() = default;
 
-void ApplicationLayer::Reset()
+void ApplicationLayer::Reset(std::size_t keptCapacity)
 {
     // A packet of many messages gives its room back rather than keep it
     // cached; a full packet of small bodies keeps it (2 KB a cached packet).
-    if (messages.capacity() > kKeptCapacity)
+    if (messages.capacity() > keptCapacity)
         std::vector<Entry>().swap(messages);
     else
         messages.clear();
@@ -193,13 +207,20 @@ bool ApplicationLayer::operator==(const ApplicationLayer& other) const
 
 // Packets are made and dropped by the thousand a second; the collector's
 // allocation and release each take its global lock. Released blocks, their
-// layers emptied, wait here for the releasing thread's next packets. The
+// layers emptied, wait here for the releasing thread's next packets: room for
+// a full queue's worth of a busy frame (a thousand packets read before the
+// loop handles them), the blocks past the first few keeping no more than a
+// small message list (some 450 KB a thread at most). The
 // cache is plain thread storage, reached without the guard a thread_local
 // with a destructor costs every access; the drainer, armed by the first block
 // kept, deletes the blocks when the thread ends.
 struct Message::BlockCache
 {
-    static const std::size_t kBlocks = 64;
+    static const std::size_t kBlocks = 1024;
+    // The first blocks kept may keep the message list of a full packet.
+    static const std::size_t kRoomyBlocks = 64;
+    static const std::size_t kRoomyCapacity = 64;
+    static const std::size_t kSmallCapacity = 4;
 
     Shared* Take() { return count ? blocks[--count] : nullptr; }
     bool Keep(Shared* block);
@@ -305,9 +326,10 @@ void Message::Release() noexcept
         if (blockCache.gone) {
             delete block;
         } else {
-            block->transport = TransportLayer();
-            block->session = SessionLayer();
-            block->application.Reset();
+            block->transport.Reset();
+            block->session.Reset();
+            block->application.Reset(blockCache.count < BlockCache::kRoomyBlocks ? BlockCache::kRoomyCapacity
+                                                                                  : BlockCache::kSmallCapacity);
             if (!blockCache.Keep(block))
                 delete block;
         }

@@ -25,6 +25,15 @@ public:
     void SetLength(std::uint32_t value) { length = value; }
 
 private:
+    friend class Message;
+    // As a new layer, without building and assigning one.
+    void Reset()
+    {
+        if (!options.empty())
+            options.clear();
+        length = 0;
+    }
+
     std::map<std::string, std::string> options;
     std::uint32_t length = 0;
 };
@@ -93,6 +102,9 @@ public:
 
 private:
     friend class Brisk_SessionProtocol;
+    friend class Message;
+    // As a new layer, without building and assigning one.
+    void Reset();
 
     char serviceCode[4] = {0, 0, 0, 0};
     std::uint16_t flags = 0;
@@ -155,16 +167,15 @@ public:
 
 private:
     friend class Message;
-    // Empty again; a small message vector keeps its room for the next packet.
-    void Reset();
+    // Empty again; a message vector of at most `keptCapacity` entries keeps
+    // its room for the next packet.
+    void Reset(std::size_t keptCapacity);
     // Packets of a few messages grow without reallocating.
     void MakeRoom()
     {
         if (messages.capacity() == 0)
             messages.reserve(4);
     }
-
-    static const std::size_t kKeptCapacity = 64;
 
     std::uint32_t messageCount = 0;
     // The bytes of the received bodies, which view it.

@@ -39,7 +39,8 @@ using FloodGuard = ACE_Guard<ACE_Thread_Mutex>;
 // when "Quarrow.NET" takes INFO.
 #define NET_MESSAGE_LOG(...)                                                                              \
     do {                                                                                                  \
-        if (GetLogger()->isInfoEnabled() && GetMessageLogger()->isEnabledFor(messageLevel))               \
+        if (::log4cxx::Logger::isInfoEnabledFor(GetLogger())                                              \
+            && GetMessageLogger()->isEnabledFor(messageLevel))                                            \
             ::SYS::Log::LogFormatted(messageLevel,                                                        \
                                      ::log4cxx::spi::LocationInfo("NetworkInterface", "NetworkInterface", \
                                                                   __PRETTY_FUNCTION__, __LINE__),         \
@@ -447,6 +448,7 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
     {
         FloodGuard floodGuard(floodMutex);
         floodedStreams.erase(streamId);
+        floodedCount.store(floodedStreams.size(), std::memory_order_release);
     }
     receivedSequenceNumbers.erase(streamId);
     reliableStreams.erase(streamId);
@@ -467,6 +469,43 @@ void NetworkInterface::ForgetStreamNoLock(std::uint32_t streamId)
             break;
         }
     streams.erase(found);
+}
+
+namespace {
+
+// The read being cut on this thread: its receive date, 0 until a packet asks
+// for it, and whether it queued messages for the loop; depth 0 outside any read.
+struct ReadState
+{
+    int depth;
+    bool queued;
+    std::uint64_t date;
+};
+thread_local ReadState readState;
+
+} // namespace
+
+NetworkInterface::ReadScope::ReadScope()
+{
+    if (readState.depth++ == 0) {
+        readState.date = 0;
+        readState.queued = false;
+    }
+}
+
+NetworkInterface::ReadScope::~ReadScope()
+{
+    if (--readState.depth == 0 && readState.queued)
+        SYS::LoopHandler::Instance().Wake();
+}
+
+std::uint64_t NetworkInterface::DateOfRead()
+{
+    if (readState.depth == 0)
+        return GetTime();
+    if (readState.date == 0)
+        readState.date = GetTime();
+    return readState.date;
 }
 
 bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
@@ -507,9 +546,32 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
     } release{usesScratch};
     scratchInUse = true;
     const auto& messages = packet.GetApplicationLayer().GetMessages();
-    for (std::uint32_t i = 0; i < messages.size(); ++i) {
+    // The handlers of every message, the stream's receive date and the
+    // request's acknowledgement under one hold of the lock, not one a message.
+    const std::size_t count = messages.size();
+    MessageHandler* inPlace[256];
+    std::vector<MessageHandler*> larger;
+    if (count > 256)
+        larger.resize(count);
+    MessageHandler** const found = count > 256 ? larger.data() : inPlace;
+    {
+        Guard guard(lock);
+        bool handled = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            found[i] = handlers[messages[i].first];
+            handled = handled || found[i];
+        }
+        if (handled) {
+            const auto stream = streams.find(streamId);
+            if (stream != streams.end())
+                stream->second.receiveDate = DateOfRead();
+            if (request)
+                retransmitter->AcknowledgeMsgReception(streamId, session.GetCorrelator());
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t type = messages[i].first;
-        MessageHandler* const handler = GetMessageHandler(type);
+        MessageHandler* const handler = found[i];
         if (!handler) {
             SYS_LOG_INFO(GetLogger(), "NetworkInterface",
                          "[ReadMessage]: Unknown command (%s) from streamId %u, discarding data",
@@ -520,14 +582,6 @@ bool NetworkInterface::ReadPacket(std::uint32_t streamId, Message& packet)
         NET_MESSAGE_LOG("[ReadMessage]: Read a command: %s ( %s ) from streamId %u(%s)",
                         DescribeMessageType(type).c_str(), handler->GetDescription().c_str(), streamId,
                         HandlerHostPort(streamId).c_str());
-        {
-            Guard guard(lock);
-            const auto found = streams.find(streamId);
-            if (found != streams.end())
-                found->second.receiveDate = GetTime();
-            if (request)
-                retransmitter->AcknowledgeMsgReception(streamId, session.GetCorrelator());
-        }
         collected.emplace_back(handler, RefCountedMessage(packet, i));
     }
     // What was collected is handled even when another type had no handler.
@@ -548,20 +602,25 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
     bool flooded = false;
     {
         Guard guard(queueMutex);
+        // Only this function, under the queue's mutex, marks a stream
+        // flooded: it is looked up again only after a handler ran.
+        bool wasFlooded = IsFlooded(streamId);
         for (auto& entry : collected) {
             if (entry.first->GetHandleAtOnce()) {
                 HandleGuarded(entry.first, streamId, entry.second);
+                wasFlooded = IsFlooded(streamId);
                 continue;
             }
-            if (IsFlooded(streamId) || incoming->Push(streamId, entry.second, entry.first->GetQueueFlag()))
+            if (wasFlooded || incoming->Push(streamId, entry.second, entry.first->GetQueueFlag()))
                 continue;
             // Dropped as a whole, once: what it queued is still handled, the
             // rest of what it sends is not read.
             {
                 FloodGuard floodGuard(floodMutex);
                 floodedStreams.insert(streamId);
+                floodedCount.store(floodedStreams.size(), std::memory_order_release);
             }
-            flooded = true;
+            flooded = wasFlooded = true;
             SYS_LOG_WARN(GetLogger(), "NetworkInterface",
                          "[ReadMessage]: streamId %u holds %d queued messages (%llu bytes), over the limits of %u "
                          "messages and %llu bytes: the stream is dropped",
@@ -569,12 +628,17 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
                          static_cast<unsigned long long>(incoming->CountBytes(streamId)), incoming->GetStreamLimit(),
                          static_cast<unsigned long long>(incoming->GetStreamByteLimit()));
         }
-        if (!flooded && IsFlooded(streamId))
+        if (!flooded && wasFlooded)
             return false;
     }
-    // A loop idling on a menu handles what came in now, not at its next redraw.
-    if (!collected.empty())
-        SYS::LoopHandler::Instance().Wake();
+    // A loop idling on a menu handles what came in now, not at its next
+    // redraw: woken once the read's packets are all in.
+    if (!collected.empty()) {
+        if (readState.depth != 0)
+            readState.queued = true;
+        else
+            SYS::LoopHandler::Instance().Wake();
+    }
     if (flooded)
         ScheduleStreamDrop(streamId, closeHandler);
     return !flooded;
@@ -582,6 +646,9 @@ bool NetworkInterface::DispatchReadMessages(std::uint32_t streamId,
 
 bool NetworkInterface::IsFlooded(std::uint32_t streamId) const
 {
+    // No stream flooded, the common case: no lock to take.
+    if (floodedCount.load(std::memory_order_acquire) == 0)
+        return false;
     FloodGuard guard(floodMutex);
     return floodedStreams.count(streamId) != 0;
 }
@@ -686,7 +753,15 @@ void NetworkInterface::ReportHandlerFailure(std::uint32_t streamId, const RefCou
 bool NetworkInterface::DispatchQueuedMessage(std::uint32_t streamId, RefCountedMessage& message)
 {
     const ApplicationLayer::Entry* const entry = message.GetEntry();
-    MessageHandler* const handler = entry ? GetMessageHandler(entry->first) : nullptr;
+    if (!entry)
+        return false;
+    MessageHandler* handler;
+    {
+        // The table changes only under this mutex too, which the dispatch of
+        // the queue holds already: no hold of the interface lock a message.
+        Guard guard(tableMutex);
+        handler = handlers[entry->first];
+    }
     if (!handler)
         return false;
     handler->HandleMessage(streamId, message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -303,6 +304,21 @@ public:
     // A received packet for the stream; false leaves the packets after it
     // in the handler's buffer.
     virtual bool ReadPacket(std::uint32_t streamId, Message& message);
+    // Held by a socket handler while it cuts the input of one read into
+    // packets: they all arrived at once, so the receive date they give their
+    // stream is read from the clock once, for the first, and the loop is
+    // woken once, as the outermost scope ends, when they queued messages.
+    class ReadScope
+    {
+    public:
+        ReadScope();
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+    };
+    // The receive date of the read in progress on this thread; the clock's
+    // time outside any.
+    static std::uint64_t DateOfRead();
     virtual void NumberOutgoingPacket(EventHandler* handler, std::uint32_t streamId, Message& message);
     virtual void MarkReliableIfNeeded(std::uint32_t streamId, Message& message);
     virtual void ApplyPreSendHook(std::uint32_t streamId, Message& message);
@@ -386,6 +402,8 @@ private:
     // is taken last, with nothing else taken under it.
     mutable ACE_Thread_Mutex floodMutex;
     std::set<std::uint32_t> floodedStreams;
+    // Its size, read without the mutex.
+    std::atomic<std::size_t> floodedCount{0};
     ACE_Thread_Mutex failureMutex;
     std::uint64_t failureWindowStart = 0;
     std::uint32_t failureLines = 0;

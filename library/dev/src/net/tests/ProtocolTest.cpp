@@ -3,11 +3,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include "library/dev/src/net/Message.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
@@ -419,6 +422,58 @@ TEST(MessageTest, HandlesShareTheLayersThatTheLastReleaseDeletes)
     const NET::RefCountedMessage copied = handle;
     EXPECT_EQ(copied.GetIndex(), 4u);
     EXPECT_EQ(original.GetRefCount(), 3);
+}
+
+TEST(MessageTest, AReleasedPacketComesBackAsANewOneAndAQueuesWorthOfThemIsKept)
+{
+    // On a thread of its own, whose cache starts empty.
+    std::thread([] {
+        const NET::TransportLayer freshTransport;
+        const NET::SessionLayer freshSession;
+        const void* used = nullptr;
+        {
+            NET::Message packet;
+            packet.GetTransportLayer().GetOptions()["Host"] = "example";
+            packet.GetTransportLayer().SetLength(40);
+            NET::SessionLayer& session = packet.GetSessionLayer();
+            session.SetServiceCode("MSd");
+            session.SetSequenceNumber(9);
+            session.SetCorrelator(7);
+            session.SetExtraWord(5);
+            for (std::uint32_t entry = 1; entry <= 300; ++entry)
+                session.AddEntry(entry);
+            session.SetFlag(NET::SessionLayer::kReliableFlag, true);
+            packet.GetApplicationLayer().AddMessage(65, NET::Data(3, "abc"));
+            used = &packet.GetSessionLayer();
+        }
+        NET::Message next;
+        ASSERT_EQ(&next.GetSessionLayer(), used) << "the block is the released one";
+        EXPECT_TRUE(next.GetTransportLayer().GetOptions().empty());
+        EXPECT_EQ(next.GetTransportLayer().GetLength(), freshTransport.GetLength());
+        EXPECT_TRUE(next.GetSessionLayer() == freshSession);
+        EXPECT_EQ(next.GetSessionLayer().GetCountWidth(), 1);
+        EXPECT_TRUE(next.GetSessionLayer().GetEntries().empty());
+        EXPECT_EQ(next.GetApplicationLayer().GetMessageCount(), 0u);
+        EXPECT_TRUE(next.GetApplicationLayer().GetMessages().empty());
+        next = NET::Message();
+
+        // Counted on the collector's heap, which a tree built without the
+        // collector does not have.
+        if (!SYS::GarbageCollector::IsBuiltIn())
+            return;
+        // A frame's queue of a thousand packets: released, their blocks make
+        // the next thousand, with nothing more from the collector.
+        std::vector<NET::Message> packets(1000);
+        const auto allocatedMaking = [&packets] {
+            const std::size_t before = GC_get_total_bytes();
+            for (NET::Message& packet : packets)
+                packet.Create();
+            return GC_get_total_bytes() - before;
+        };
+        EXPECT_GE(allocatedMaking(), 999 * sizeof(NET::SessionLayer));
+        packets.assign(packets.size(), NET::Message());
+        EXPECT_LT(allocatedMaking(), 10 * sizeof(NET::SessionLayer));
+    }).join();
 }
 
 TEST(MessageTest, ClonesCopyTheLayersAndShareBodiesUnlessAskedNotTo)

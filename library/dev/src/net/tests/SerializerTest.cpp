@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include "library/dev/src/net/tests/support/WorkedBody.h"
@@ -513,4 +514,33 @@ TEST_F(DataTest, BodiesMadeAndDroppedOnShortLivedThreadsSurviveCollections)
                       std::string(7 * (t + 3), char('a' + t)));
     }
     EXPECT_EQ(Data::CountLiveBuffers(), before);
+}
+
+TEST_F(DataTest, AQueuesWorthOfBodiesComesBackToItsThreadWithinABound)
+{
+    if (!SYS::GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "counted on the collector's heap; built without the collector";
+    // On a thread of its own, whose cache starts empty; what the collector
+    // hands out is counted around the bodies' making only.
+    std::thread([] {
+        std::vector<Data> bodies;
+        bodies.reserve(8000);
+        const auto allocatedMaking = [&bodies](std::size_t count, unsigned int size) {
+            bodies.clear();
+            const std::size_t before = GC_get_total_bytes();
+            for (std::size_t i = 0; i < count; ++i)
+                bodies.push_back(Data::Allocate(size));
+            return GC_get_total_bytes() - before;
+        };
+        // Blocks of a 16-byte header and the body, in steps of 16 bytes.
+        const std::size_t block = 64 + 16;
+        EXPECT_GE(allocatedMaking(1000, 64), 1000 * block);
+        // A frame's queue of a thousand packets: released, its blocks make the next thousand.
+        EXPECT_LT(allocatedMaking(1000, 64), 10 * block);
+        // A flood's worth is not all kept: the thread holds at most 256 KB.
+        const std::size_t larger = 208 + 16;
+        allocatedMaking(8000, 208);
+        EXPECT_GE(allocatedMaking(8000, 208), 8000 * larger - 256 * 1024);
+        bodies.clear();
+    }).join();
 }

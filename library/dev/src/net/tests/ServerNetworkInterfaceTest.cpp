@@ -27,6 +27,7 @@
 #include "library/dev/src/net/Protocol.h"
 #include "library/dev/src/net/ProtocolRepository.h"
 #include "library/dev/src/net/testing/ManualClockSource.h"
+#include "library/dev/src/sys/LoopHandler.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
@@ -430,6 +431,78 @@ TEST_F(ServerInactivityTest, SilentStreamsAreProbedThenClosedAndChecksAreAQuarte
     EXPECT_EQ(std::count(last.begin(), last.end(), "close " + std::to_string(group)), 0);
     EXPECT_TRUE(server.IsKnownStream(relayed));
     EXPECT_TRUE(server.IsKnownStream(group));
+}
+
+// A clock that moves on a millisecond at every reading, and counts them.
+class TickingClock : public NET::ClockSource
+{
+public:
+    explicit TickingClock(std::uint64_t start)
+        : now(start)
+        , previous(&NET::GetClockSource())
+    {
+        NET::SetClockSource(*this);
+        now = start;
+        reads = 0;
+    }
+    ~TickingClock() override { NET::SetClockSource(*previous); }
+    std::uint64_t GetTime() override
+    {
+        ++reads;
+        return ++now;
+    }
+    std::string GetName() const override { return "Ticking"; }
+    void ContinueFrom(std::uint64_t time) override
+    {
+        if (now < time)
+            now = time;
+    }
+
+    std::uint64_t now;
+    int reads = 0;
+
+private:
+    NET::ClockSource* previous;
+};
+
+TEST_F(ServerInactivityTest, TheReceiveDateAndTheLoopsWakeComeOnceARead)
+{
+    const std::uint32_t stream = Stream(0, 1001, 3000);
+    std::vector<std::string> bodies;
+    server.AddMessageHandler(new BodyRecorder(&server, bodies));
+    NET::Protocol& protocol = *NET::ProtocolRepository::GetInstance()->GetDefaultProtocol();
+    const auto read = [&](int packets) {
+        for (int i = 0; i < packets; ++i) {
+            const NET::Message message = OneMessage(0x41, std::to_string(i));
+            std::string bytes(protocol.GetPacketSize(message), '\0');
+            ASSERT_TRUE(protocol.WritePacket(message, &bytes[0], static_cast<unsigned int>(bytes.size())));
+            ASSERT_TRUE(handler->AppendInput(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        }
+        handler->ParseInputData(ACE_INET_Addr(1001, "127.0.0.1"));
+    };
+    SYS::LoopHandler& loop = SYS::LoopHandler::Instance();
+    const bool wasUnlimited = loop.IsUnlimited();
+    loop.SetUnlimited(true);
+    loop.Step();
+    const std::uint64_t wakesBefore = loop.GetFrameWakeCount();
+    {
+        TickingClock ticking(start + 100);
+        read(10);
+        // The ten packets arrived together: one reading of the clock dates them.
+        EXPECT_EQ(ticking.reads, 1);
+        EXPECT_EQ(server.GetReceiveDateOfLastPacket(stream), start + 101);
+        read(1);
+        EXPECT_EQ(server.GetReceiveDateOfLastPacket(stream), start + 102) << "the next read has a date of its own";
+    }
+    loop.Step();
+    const std::uint64_t woken = loop.GetFrameWakeCount() - wakesBefore;
+    loop.SetUnlimited(wasUnlimited);
+    // Each read woke the loop, once for all its packets (another thread of
+    // the program may wake it too, hence no exact count).
+    EXPECT_GE(woken, 2u);
+    EXPECT_LT(woken, 11u);
+    server.HandleQueuedMessages();
+    EXPECT_EQ(bodies.size(), 11u);
 }
 
 TEST_F(ServerInactivityTest, AnInactivityResponseOnlyRefreshesTheReceiveDate)
