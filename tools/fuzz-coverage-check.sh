@@ -58,6 +58,14 @@ again=$(coverage "$scratch/filler") || exit 1
 floor=$filler
 [ "$again" -ge "$filler" ] && filler=$again || floor=$again
 seeded=$(coverage "$scratch/seeds") || exit 1
+# A short reading of the seeds gets a second run too (on a busy machine a
+# harness of the network layer was seen two edges short of its usual), and
+# the more of the two is theirs: a harness that reads only the lengths
+# falls short both times.
+if [ "$seeded" -lt "$floor" ]; then
+    more=$(coverage "$scratch/seeds") || exit 1
+    [ "$more" -le "$seeded" ] || seeded=$more
+fi
 echo "coverage: filler of the seeds' lengths $floor to $filler, seed corpus $seeded"
 # A target whose coverage cannot be told from filler's is named, with why,
 # beside this script.
