@@ -124,7 +124,7 @@ D3D9Driver::D3D9Driver(AbstractRenderer& renderer)
 D3D9Driver::~D3D9Driver()
 {
     resetHandler.reset();
-    otherRenderStates.clear();
+    renderStates.clear();
     // The frame buffer's targets were made for this driver.
     delete GetFrameBufferColourTarget();
     delete GetFrameBufferDepthTarget();
@@ -141,26 +141,8 @@ bool D3D9Driver::ApplyRenderState(uint32_t state, uint32_t value)
                       static_cast<int>(value));
         return false;
     }
-    CacheRenderState(state, value);
+    renderStates[state] = value;
     return true;
-}
-
-const uint32_t* D3D9Driver::CachedRenderState(uint32_t state) const
-{
-    if (state < kFlatRenderStates)
-        return flatRenderStateKnown[state] ? &flatRenderStates[state] : nullptr;
-    const auto found = otherRenderStates.find(state);
-    return found != otherRenderStates.end() ? &found->second : nullptr;
-}
-
-void D3D9Driver::CacheRenderState(uint32_t state, uint32_t value)
-{
-    if (state < kFlatRenderStates) {
-        flatRenderStates[state] = value;
-        flatRenderStateKnown[state] = true;
-    } else {
-        otherRenderStates[state] = value;
-    }
 }
 
 bool D3D9Driver::ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value)
@@ -196,16 +178,17 @@ bool D3D9Driver::ApplyTextureStageState(uint32_t stage, uint32_t type, uint32_t 
 
 void D3D9Driver::SetRenderState(uint32_t state, uint32_t value)
 {
-    const uint32_t* const cached = CachedRenderState(state);
-    if (cached && *cached == value)
+    const auto found = renderStates.find(state);
+    if (found != renderStates.end() && found->second == value)
         return;
     ApplyRenderState(state, value);
 }
 
 uint32_t D3D9Driver::GetRenderState(uint32_t state)
 {
-    if (const uint32_t* const cached = CachedRenderState(state))
-        return *cached;
+    const auto found = renderStates.find(state);
+    if (found != renderStates.end())
+        return found->second;
     uint32_t value = 0;
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->GetRenderState(state, &value) : NoDevice();
@@ -213,7 +196,7 @@ uint32_t D3D9Driver::GetRenderState(uint32_t state)
         DPY_DisplayErrorMsg(result);
         return 0;
     }
-    CacheRenderState(state, value);
+    renderStates[state] = value;
     return value;
 }
 
@@ -525,14 +508,9 @@ void D3D9Driver::SetColorVertexEnabled(bool enable)
 void D3D9Driver::ReapplyStates()
 {
     UnbindAllTextures();
-    // In the order of their numbers, as set before. A copy: applying writes
-    // the cache again.
-    const std::bitset<kFlatRenderStates> known = flatRenderStateKnown;
-    for (uint32_t state = 0; state < kFlatRenderStates; ++state)
-        if (known[state])
-            ApplyRenderState(state, flatRenderStates[state]);
-    const std::map<uint32_t, uint32_t> others = otherRenderStates;
-    for (const auto& entry : others)
+    // A copy: applying writes the cache again.
+    const std::map<uint32_t, uint32_t> states = renderStates;
+    for (const auto& entry : states)
         ApplyRenderState(entry.first, entry.second);
     for (uint32_t stage = 0; stage < kCachedStages; ++stage) {
         currentTextures[stage] = nullptr;

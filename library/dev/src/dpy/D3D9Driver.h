@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -78,18 +77,9 @@ private:
     bool ApplyTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
     void BindTexture(uint32_t stage, void* deviceTexture, AbstractTexture* texture, const char* failure);
 
-    // The cached value of a render state, null when not known.
-    const uint32_t* CachedRenderState(uint32_t state) const;
-    void CacheRenderState(uint32_t state, uint32_t value);
-
     uint32_t samplerStates[kCachedStages][kSamplerTypes];
     uint32_t stageStates[kCachedStages][kStageTypes];
-    // Render states are read and set several times a draw: the device's
-    // numbers (all below kFlatRenderStates) in a table, any other in the map.
-    static constexpr uint32_t kFlatRenderStates = 256;
-    uint32_t flatRenderStates[kFlatRenderStates] = {};
-    std::bitset<kFlatRenderStates> flatRenderStateKnown;
-    std::map<uint32_t, uint32_t> otherRenderStates;
+    std::map<uint32_t, uint32_t> renderStates;
     AbstractTexture* currentTextures[kCachedStages] = {};
     std::unique_ptr<DeviceResetHandler<D3D9Driver>> resetHandler;
 };
