@@ -54,6 +54,19 @@ local function SlotNamed(slotId)
   end
 end
 
+local function PlayerAgent()
+  return universe and universe.Level and universe.Level.All and universe.Level.All.Player
+end
+
+-- A slot's face in a colour: the worn item's, or the empty slot's.
+local function PaintSlot(slotName, colour)
+  local widget = Widget(slotName)
+  local face = widget and widget:Find("slotFrame")
+  if face then
+    face:SetEnabledColor(colour)
+  end
+end
+
 local function ItemWithId(itemId)
   for _, item in pairs(kItems) do
     if item.id == itemId then
@@ -71,12 +84,8 @@ function Inv.Equip(drop)
     return
   end
   Inv.equipped[slot.part] = item.id
-  local widget = Widget(name)
-  local face = widget and widget:Find("slotFrame")
-  if face then
-    face:SetEnabledColor(item.colour)
-  end
-  local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
+  PaintSlot(name, item.colour)
+  local player = PlayerAgent()
   if player and player.ChangeModel then
     player:ChangeModel(slot.part, item.model)
   end
@@ -146,18 +155,14 @@ function Inv.Unequip(grabbed)
     return
   end
   Inv.equipped[slot.part] = nil
-  local widget = Widget(name)
-  local face = widget and widget:Find("slotFrame")
-  if face then
-    face:SetEnabledColor(kEmptySlotColour)
-  end
+  PaintSlot(name, kEmptySlotColour)
   local bag = GameEngine and GameEngine.Bag
   for goodName, bagItem in pairs(kItems) do
     if bagItem == item and bag then
       bag:SetBagItem(goodName, true, false, true, bagItem)
     end
   end
-  local player = universe and universe.Level and universe.Level.All and universe.Level.All.Player
+  local player = PlayerAgent()
   if player and player.ChangeModel then
     player:ChangeModel(slot.part, kUndressed[slot.part])
   end

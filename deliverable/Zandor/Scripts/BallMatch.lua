@@ -916,18 +916,23 @@ function M:ShowScore()
   self:ShowText(string.format("%s %d - %d %s", self.names[1], self.score[1], self.score[2], self.names[2]))
 end
 
+-- The date the flight in the air scores at (its crossing, the same on every
+-- client), or nil when it scores nothing.
+function M:FlightScoreDate()
+  local flight = self.flight
+  if flight and flight.scoreTime and self.kickDate then
+    return self.kickDate + flight.scoreTime
+  end
+end
+
 function M:Score(team, points, how)
   if self.over then
     return
   end
-  -- The scoring flight's date, the same on every client. A goal dated at or
-  -- after the final whistle counts nowhere, whichever of the two a client's
-  -- frame delivers first.
+  -- A goal dated at or after the final whistle counts nowhere, whichever of
+  -- the two a client's frame delivers first.
   local flight = self.flight
-  local date = self:Now()
-  if flight and flight.scoreTime and self.kickDate then
-    date = self.kickDate + flight.scoreTime
-  end
+  local date = self:FlightScoreDate() or self:Now()
   if self.startDate and date >= self.startDate + self.timeLimit then
     Log(string.format("%s for team %d after the final whistle: not counted", how, team))
     return
@@ -962,11 +967,12 @@ M.whistleLead = 1000
 function M:ScoreTheFlightBeforeTheWhistle()
   local flight = self.flight
   local scoring = flight and flight.scoring
-  if self.over or not (scoring and not flight.scored and flight.scoreTime and self.kickDate and self.startDate) then
+  local date = self:FlightScoreDate()
+  if self.over or not (scoring and date and not flight.scored and self.startDate) then
     return
   end
   local whistle = self.startDate + self.timeLimit
-  if self.kickDate + flight.scoreTime < whistle and whistle - self:Now() <= self.whistleLead then
+  if date < whistle and whistle - self:Now() <= self.whistleLead then
     self:Score(scoring.team, scoring.points, scoring.how)
   end
 end
