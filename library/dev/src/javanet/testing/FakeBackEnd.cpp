@@ -1,5 +1,6 @@
 #include "library/dev/src/javanet/testing/FakeBackEnd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <istream>
@@ -220,6 +221,14 @@ std::vector<BackEndRequest> FakeBackEnd::GetRequests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return std::vector<BackEndRequest>(requests.begin(), requests.end());
+}
+
+std::vector<BackEndRequest> FakeBackEnd::GetRequestsInSentOrder() const
+{
+    std::vector<BackEndRequest> sorted = GetRequests();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const BackEndRequest& a, const BackEndRequest& b) { return a.correlator < b.correlator; });
+    return sorted;
 }
 
 std::size_t FakeBackEnd::CountRequests() const

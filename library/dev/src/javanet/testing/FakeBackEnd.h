@@ -93,7 +93,11 @@ public:
     using Responder = std::function<BackEndAnswer(const BackEndRequest&)>;
     void SetResponder(Responder responder);
 
+    // In arrival order: the client spreads requests over several streams,
+    // so two sent back to back may arrive either way round.
     std::vector<BackEndRequest> GetRequests() const;
+    // By correlator, the order one client sent them in (a resend beside its first).
+    std::vector<BackEndRequest> GetRequestsInSentOrder() const;
     std::size_t CountRequests() const;
     // True when that many requests arrived within the time.
     bool WaitForRequests(std::size_t count, unsigned int timeoutMs) const;

@@ -101,7 +101,7 @@ TEST_F(AvatarBackEndClientsTest, PositionsTravelAsZoneIds)
     EXPECT_NE(Run("Client.AvatarJavaNet:SetAvatarPosition(9, 1, 2, 3, 4, 5, 'x', 'y')"), "");
     ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 2u; }));
     PumpUntil([] { return false; }, 100);
-    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequests();
+    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequestsInSentOrder();
     ASSERT_EQ(requests.size(), 2u);
     std::vector<JavaNET::AvatarService::AvatarPosition> sent(2);
     for (std::size_t i = 0; i < 2; ++i) {

@@ -344,7 +344,7 @@ TEST_F(InventoryBackEndTest, BagsIdsAndUnknownBags)
     EXPECT_NE(Run("Client.Inventory:EquipItemOnSlotById(1, '2', 3)").find("bad argument"), std::string::npos);
     ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 2u; }));
     PumpUntil([] { return false; }, 100);
-    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequests();
+    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequestsInSentOrder();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].command, 21);
     std::int64_t item = 0;

@@ -139,7 +139,7 @@ TEST_F(ServiceClientTest, DebitSendsOnlyOneMoney)
     for (const Row& row : rows)
         EXPECT_EQ(Run(std::string("c = Client.Money:DebitAvatarMoney(") + row.arguments + ")"), "") << row.arguments;
     ASSERT_TRUE(PumpUntil([&] { return backEnd.CountRequests() == 4u; }));
-    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequests();
+    const std::vector<JavaNET::Testing::BackEndRequest> requests = backEnd.GetRequestsInSentOrder();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].serviceCode, "MNY");
         EXPECT_EQ(requests[i].command, 3);
