@@ -195,47 +195,65 @@ shows() {
   done
 }
 
-# race_capture ROLE: one capture of the client's window while it races, read
-# at the points of the state's last frames (frame_shown of flow-common.sh,
-# the names and colours of race_names ROLE, the remote racer moved from
-# ${start[ROLE]}); what frame_shown printed in $found. The capture stays in
-# $run/ROLE/race.xwd.
-declare -A start
-race_capture() {
-  local role=$1 box
-  found=
-  racing "$role" && on_top "$role" && xwd -silent -id "$window" -out "$run/$role/race.xwd" 2>/dev/null ||
+# race_take ROLE N: one capture of the client's window while it races, kept
+# as $run/ROLE/race-N.xwd with the state after it (race-N.seen): its last
+# frames include the one it shows. Only taken here: reading a capture costs
+# far more than taking it, and a loaded machine would spend the whole race
+# reading the first few.
+race_take() {
+  local role=$1 n=$2
+  racing "$role" && on_top "$role" && xwd -silent -id "$window" -out "$run/$role/race-$n.xwd" 2>/dev/null ||
     return 1
-  # The state after the capture: its last frames include the one it shows.
-  cp "$run/$role/state" "$run/$role/state.seen"
-  box=$(frame_box "$run/$role/state.seen")
+  cp "$run/$role/state" "$run/$role/race-$n.seen"
+}
+
+# race_read ROLE N: capture N read at the points of its state's last frames
+# (frame_shown of flow-common.sh, the names and colours of race_names ROLE,
+# the remote racer moved from ${start[ROLE]}); what frame_shown printed in
+# $found.
+declare -A start
+race_read() {
+  local role=$1 n=$2 box
+  found=
+  box=$(frame_box "$run/$role/race-$n.seen")
   [ -n "$box" ] &&
-    convert "xwd:$run/$role/race.xwd" -crop "$box" -depth 8 txt:- >"$run/$role/race.txt" 2>/dev/null || return 1
+    convert "xwd:$run/$role/race-$n.xwd" -crop "$box" -depth 8 txt:- >"$run/$role/race.txt" 2>/dev/null || return 1
   race_names "$role"
   start_x=${start[$role]}
   # Each racer has his own colour: only the circles about their points must
   # not meet.
   min_apart=14
-  found=$(frame_shown "$run/$role/state.seen" "$run/$role/race.txt" "${box#*+}")
+  found=$(frame_shown "$run/$role/race-$n.seen" "$run/$role/race.txt" "${box#*+}")
 }
 
 race_over() { grep -q -e '^state Result' -e '^state Shown' "$run/$1/state" 2>/dev/null; }
 
-# While both race: captures of both windows, each read until two of them
-# show the track and both racers at their projected points, the remote racer
-# 10 units or more further between the first and the second.
+# While both race, captures of both windows, taken until the race is over;
+# then read in turn until two of each show the track and both racers at
+# their projected points, the remote racer 10 units or more further between
+# the first and the second.
 races_shown() {
-  local role step tx ty ox oy rx ry remote_x remote_seen end=$((SECONDS + 120))
-  local -A shots=() last_x=() why=()
+  local role step tx ty ox oy rx ry remote_x remote_seen end=$((SECONDS + 120)) n
+  local -A taken=() shots=() last_x=() why=()
   for role in A B; do
     until_seen "$role" "the race" racing "$role" || return
     race_names "$role"
     start[$role]=$(sed -n "s/^competitor $remote [-0-9]* [-0-9]* \([-0-9.]*\) .*/\1/p" "$run/$role/state" | head -n 1)
   done
-  while :; do
+  # At most 40 a window: a race that never ends costs bounded disk.
+  while { ! race_over A || ! race_over B; } && [ "$SECONDS" -lt "$end" ] && in_time; do
     for role in A B; do
-      [ "${shots[$role]:-0}" -ge 2 ] && continue
-      race_capture "$role" || continue
+      [ "${taken[$role]:-0}" -ge 40 ] && continue
+      race_take "$role" $((${taken[$role]:-0} + 1)) && taken[$role]=$((${taken[$role]:-0} + 1))
+    done
+    [ "${taken[A]:-0}" -ge 40 ] && [ "${taken[B]:-0}" -ge 40 ] && break
+    # Spread over the race, so that the remote racer moves between them.
+    sleep 0.2
+  done
+  for role in A B; do
+    for ((n = 1; n <= ${taken[$role]:-0}; n++)); do
+      [ "${shots[$role]:-0}" -ge 2 ] && break
+      race_read "$role" "$n" || continue
       case "$found" in
         shown*)
           read -r _ step tx ty ox oy rx ry remote_x remote_seen <<<"$found"
@@ -244,22 +262,18 @@ races_shown() {
           fi
           shots[$role]=$((${shots[$role]:-0} + 1))
           last_x[$role]=$remote_x
-          convert "xwd:$run/$role/race.xwd" "$run/$role/race-${shots[$role]}.png" 2>/dev/null
-          echo "$flow_name: $sport: client $role's capture ${shots[$role]}: as at step $step, the track at $tx,$ty, its racer $own at $ox,$oy, the remote racer $remote at $rx,$ry (${remote_seen//_/ }), at x $remote_x"
+          convert "xwd:$run/$role/race-$n.xwd" "$run/$role/race-shown-${shots[$role]}.png" 2>/dev/null
+          echo "$flow_name: $sport: client $role's capture ${shots[$role]} (number $n of the ${taken[$role]} taken): as at step $step, the track at $tx,$ty, its racer $own at $ox,$oy, the remote racer $remote at $rx,$ry (${remote_seen//_/ }), at x $remote_x"
           ;;
         *) [ -n "$found" ] && why[$role]=$found ;;
       esac
     done
-    [ "${shots[A]:-0}" -ge 2 ] && [ "${shots[B]:-0}" -ge 2 ] && break
-    for role in A B; do
-      if [ "${shots[$role]:-0}" -lt 2 ] && { race_over "$role" || [ "$SECONDS" -ge "$end" ] || ! in_time; }; then
-        fail "race: ${shots[$role]:-no} capture(s) of client $role's window while it raced showed the track and both racers at their projected points, the remote one moving:${why[$role]:- no frame with both racers in the window, the remote one moved} (see $run/$role/race.xwd, $run/$role/state.seen)"
-        return 1
-      fi
-    done
-    sleep 0.05
+    if [ "${shots[$role]:-0}" -lt 2 ]; then
+      fail "race: ${shots[$role]:-none} of the ${taken[$role]:-0} capture(s) of client $role's window while it raced showed the track and both racers at their projected points, the remote one moving:${why[$role]:- no frame with both racers in the window, the remote one moved} (see $run/$role/race-*.xwd, $run/$role/race-*.seen)"
+      return 1
+    fi
   done
-  rm -f "$run/A/race.xwd" "$run/B/race.xwd" "$run/A/race.txt" "$run/B/race.txt"
+  rm -f "$run"/[AB]/race-*.xwd "$run"/[AB]/race-*.seen "$run/A/race.txt" "$run/B/race.txt"
 }
 
 # ranking_pixels ROLE NAME: the pixels of the result's text (the panel's
