@@ -158,7 +158,12 @@ elseif flow.current == "match" then
   -- game clock, in "track" ("CLOCK NAME X Y Z ... Holder N S1 S2"; who holds
   -- the ball and the score only say which frames a comparison passes over).
   -- The match's own span, and bounded: a stuck match cannot fill the disk.
+  -- Between two frames far apart (a loaded machine), the ball's places
+  -- every 10 ms of the gap on the flight the engine moves it along, in
+  -- "flight" ("CLOCK Flight X Y Z"): a goal whose whole stay in the net fell
+  -- between two frames is still seen.
   local trackFile = io.open(run .. "/track", "w")
+  local flightFile = io.open(run .. "/flight", "w")
   local lastClock, trackLines, kMostTrackLines = nil, 0, 40000
   local trackProblem
   local function TrackFrame()
@@ -166,6 +171,25 @@ elseif flow.current == "match" then
     if trackFile and m and m.startDate and m.ball and not m.finished and trackLines < kMostTrackLines then
       local clock = TimeModifier:GetEndLoopDateGraphic() - m.startDate
       if clock ~= lastClock and clock >= 0 and clock <= (m.timeLimit or 0) then
+        -- Only a flight the ball stands on now: its places are the ball's.
+        local flight = not m.holder and m.flight or nil
+        if flight then
+          local f, b = flight:GetPosInTime(0), m.ball:GetPos()
+          if (f[1] - b[1]) ^ 2 + (f[2] - b[2]) ^ 2 + (f[3] - b[3]) ^ 2 > 1 then
+            flight = nil
+          end
+        end
+        -- From the last frame, or from the flight's start when it began
+        -- since (the ball was elsewhere before).
+        local since = flight and math.max(lastClock or clock, clock - flight:GetCurrentTime())
+        if flightFile and flight and clock - since > 25 then
+          for date = since + 10, clock - 5, 10 do
+            local p = flight:GetPosInTime(date - clock)
+            flightFile:write(string.format("%.1f Flight %.2f %.2f %.2f\n", date, p[1], p[2], p[3]))
+            trackLines = trackLines + 1
+          end
+          flightFile:flush()
+        end
         lastClock = clock
         local line, holder = {string.format("%.1f", clock)}, 0
         local function Add(name, element)

@@ -10,7 +10,8 @@
 # same game dates (each client's track, the places of its engine's elements
 # that the flow's script read), both final scores equal the one this script
 # reckons from the ball's own positions (a goal: the ball in a goal; a
-# basket: the ball down through a ring), the whole period of play was played
+# basket: the ball down through a ring; between two frames far apart, the
+# places of the flight the ball stood on at both), the whole period of play was played
 # (the stand-in took the result no sooner, both engines moved the elements
 # through it), and the stand-in served the room and relayed both clients'
 # Actions.
@@ -543,7 +544,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
       {
         t = $1
         for (i = 2; i + 3 <= NF; i += 4) {
-          if ($i == "Ball") { bx = $(i + 1); by = $(i + 2); bz = $(i + 3) }
+          if ($i == "Ball" || $i == "Flight") { bx = $(i + 1); by = $(i + 2); bz = $(i + 3) }
           if ($i == "Holder") holder = $(i + 1)
         }
         if (sport == "Soccer") {
@@ -580,7 +581,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
           if (where) { score[where]++; scores = scores " " where }
         }
         printf "%d %d%s\n", score[1], score[2], scores
-      }' "$run/$role/track" 2>/dev/null)
+      }' <(sort -s -n -k1,1 "$run/$role/track" "$run/$role/flight" 2>/dev/null) 2>/dev/null)
   done
   for role in A B; do
     final_of=$(sed -n 's/^# final score \([0-9]*\) - \([0-9]*\),.*/\1 \2/p' "$run/$role/step" | tail -n 1)
