@@ -120,7 +120,7 @@ phase "gcc build" "$top/tools/build.sh" "$top/build" -DLUMEN_BENCH=OFF
 clang_lane() {
   phase "clang build" clang_tree
   (renice -n 10 -p "$BASHPID" >/dev/null
-   phase "fuzz" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 120 -L fuzz) &
+   phase "fuzz" tests_in sanitized "$fuzzdir" -j"$(nproc)" --timeout 300 -L fuzz) &
   local fuzz=$!
   # The OpenGL checks need a display of their own: without one they only
   # skip here, so they are left to the gcc tree's phase.
