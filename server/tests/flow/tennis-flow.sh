@@ -71,6 +71,7 @@ fi
 start_two_clients "$run" tennis-flow.lua "waiting room" "${flow_env[@]+"${flow_env[@]}"}"
 if [ "$mode" = gl ]; then
   place_window
+  start_result_watch
   look_at_match
   keys_move
   look_at_result

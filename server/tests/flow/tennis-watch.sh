@@ -353,13 +353,13 @@ abort_match() {
 # pixels on it, the same text pixels in both windows (the same winner and
 # games).
 result_colour=28,44,100
-# result_pixels ROLE: "LIKE TEXT SUM" of the panel's place in ROLE's capture
-# RUN/ROLE/result.png.
+# result_pixels ROLE [IMAGE]: "LIKE TEXT SUM" of the panel's place in ROLE's
+# capture IMAGE (RUN/ROLE/result.png).
 result_pixels() {
-  local x y w h
+  local x y w h image=${2:-$run/$1/result.png}
   read -r x y w h <<<"$(sed -n 's/^rect //p' "$run/$1/state.result" 2>/dev/null)"
   [ -n "${h:-}" ] || return 1
-  convert "$run/$1/result.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -v want="$result_colour" '
+  convert "$image" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -v want="$result_colour" '
     BEGIN { split(want, c, ",") }
     /^#/ { next }
     {
@@ -369,11 +369,40 @@ result_pixels() {
       n += like; t += p[1] >= 150 && p[2] >= 150 && p[3] >= 150
     }
     END { printf "%d %d\n", n, t }'
-  convert "$run/$1/result.png" -crop "${w}x$h+$x+$y" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+  convert "$image" -crop "${w}x$h+$x+$y" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+# watch_result: from the moment each client says where its result's panel
+# is, captures of its window every 0.25 s, 24 looks a window, in
+# RUN/ROLE/result-N.xwd. The panel shows 4 s before the city: a check still
+# busy with the match when it ends (a loaded machine) reads the panel from
+# these afterwards. Started in the background before the match is looked at.
+watch_result() {
+  local role n end=$((SECONDS + 600))
+  local -A looks=()
+  while [ "$SECONDS" -lt "$end" ]; do
+    for role in A B; do
+      n=${looks[$role]:-0}
+      [ "$n" -lt 24 ] && [ -s "$run/$role/state.result" ] || continue
+      # Found by the match's look after this watch began: this shell's copy
+      # has none yet.
+      [ -n "${window[$role]:-}" ] ||
+        window[$role]=$(xdotool search --onlyvisible --pid "${client[$role]}" 2>/dev/null | head -n 1)
+      n=$((n + 1))
+      looks[$role]=$n
+      xwd -silent -id "${window[$role]}" -out "$run/$role/result-$n.xwd" 2>/dev/null
+    done
+    [ "${looks[A]:-0}" -ge 24 ] && [ "${looks[B]:-0}" -ge 24 ] && return 0
+    sleep 0.25
+  done
+}
+start_result_watch() {
+  watch_result &
+  result_watcher=$!
+  pids+=("$result_watcher")
 }
 look_at_result() {
-  local role end=$((SECONDS + 60)) area like text sum why told w h
-  local -A sums=()
+  local role end=$((SECONDS + 60)) area like text sum why= w h n
+  local -A sums=() shown=() told=() passed=()
   until [ -s "$run/A/state.result" ] && [ -s "$run/B/state.result" ]; do
     if [ "$SECONDS" -ge "$end" ]; then
       fail "result: the clients showed no result's panel (see $run/A/client.log, $run/B/client.log)"
@@ -381,33 +410,37 @@ look_at_result() {
     fi
     sleep 0.1
   done
-  while :; do
-    why= told=
-    for role in A B; do
-      xwd -silent -id "${window[$role]}" -out "$run/$role/result.xwd" 2>/dev/null &&
-        convert "xwd:$run/$role/result.xwd" "$run/$role/result.png" 2>/dev/null
-      rm -f "$run/$role/result.xwd"
-      read -r _ _ w h <<<"$(sed -n 's/^rect //p' "$run/$role/state.result")"
-      area=$((w * h))
-      { read -r like text; read -r sum; } < <(result_pixels "$role")
-      sums[$role]=$sum
+  wait "$result_watcher" 2>/dev/null
+  for role in A B; do
+    read -r _ _ w h <<<"$(sed -n 's/^rect //p' "$run/$role/state.result")"
+    area=$((w * h))
+    # Up to three looks that show the panel, each by its pixels: one drawn
+    # while it came may differ from the panel's last.
+    for ((n = 1; n <= 24 && ${passed[$role]:-0} < 3; n++)); do
+      [ -s "$run/$role/result-$n.xwd" ] || continue
+      { read -r like text; read -r sum; } < <(result_pixels "$role" "xwd:$run/$role/result-$n.xwd")
       if [ "$((${like:-0} * 2))" -lt "$area" ] || [ "${text:-0}" -lt 100 ]; then
-        why="$why client $role's panel shows ${like:-no} of $area pixels ($result_colour), ${text:-no} of text;"
-      else
-        told="$told$flow_name: client $role's result at $(sed -n 's/^rect //p' "$run/$role/state.result"): $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/$role/state.result")\""$'\n'
+        shown[$role]="${like:-no} of $area pixels ($result_colour), ${text:-no} of text"
+        convert "xwd:$run/$role/result-$n.xwd" "$run/$role/result.png" 2>/dev/null
+        continue
       fi
+      passed[$role]=$((${passed[$role]:-0} + 1))
+      sums[$role]="${sums[$role]:-} $sum"
+      [ -n "${told[$role]:-}" ] || {
+        told[$role]="$flow_name: client $role's result at $(sed -n 's/^rect //p' "$run/$role/state.result"): $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/$role/state.result")\" (look $n of 24)"
+        convert "xwd:$run/$role/result-$n.xwd" "$run/$role/result.png" 2>/dev/null
+      }
     done
-    [ -z "$why" ] && [ "${sums[A]}" != "${sums[B]}" ] && why=" the two panels' pixels differ;"
-    if [ -z "$why" ]; then
-      printf '%s' "$told"
-      return 0
-    fi
-    if [ "$SECONDS" -ge "$end" ]; then
-      fail "result:$why (see $run/A/result.png, $run/B/result.png)"
-      return
-    fi
-    sleep 0.2
+    [ -n "${sums[$role]:-}" ] || why="$why client $role's panel shows ${shown[$role]:-nothing} in the last of its 24 looks;"
   done
+  rm -f "$run"/[AB]/result-*.xwd
+  if [ -z "$why" ]; then
+    for sum in ${sums[A]}; do
+      case " ${sums[B]} " in *" $sum "*) echo "${told[A]}"; echo "${told[B]}"; return 0 ;; esac
+    done
+    why=" the two panels' pixels differ in every look;"
+  fi
+  fail "result:$why (see $run/A/result.png, $run/B/result.png)"
 }
 
 # look_at_abort: Ada's window shows that Bea left on the result's panel
