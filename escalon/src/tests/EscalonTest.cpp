@@ -128,13 +128,21 @@ TEST_F(EscalonTest, ServesCommandsWhileItsCommandRuns)
 {
     const std::string done = root.Join("done");
     const std::string waiter = Script("waiter", "while [ ! -e '" + done + "' ]; do sleep 0.02; done");
+    // Every program this test runs is written before the first instance
+    // starts: a fork on its thread while a file is still open for writing
+    // here makes that file's exec fail ("Text file busy").
+    const std::string work = root.MakeDir("work dir");
+    Script("work dir/exit7", "pwd > where; exit 7");
+    const std::string game = root.Join("game/LumenfieldPark");
+    std::filesystem::create_directories(root.Join("game"));
+    std::filesystem::copy_file(LUMEN_FAKE_GAME_PATH, game);
+    const std::string marker = root.Join("second-ran");
+    const std::string second = Script("second", "touch '" + marker + "'");
     int exitCode = -100;
     std::thread first([&] { exitCode = Escalon::Main("\"" + waiter + "\""); });
     ASSERT_TRUE(TST::WaitUntil([&] { return Logged("Execute (open)"); }));
     ASSERT_TRUE(TST::WaitUntil([] { return std::filesystem::exists(WND::GetCommandSocketPath(Escalon::kServiceName)); }));
 
-    const std::string work = root.MakeDir("work dir");
-    Script("work dir/exit7", "pwd > where; exit 7");
     EXPECT_EQ(0x8007, Send("UserExecWait /HIDE /DIR \"" + work + "\" ./exit7"));
     EXPECT_EQ(work + "\n", root.ReadFile("work dir/where"));
     EXPECT_TRUE(Logged("/HIDE"));
@@ -147,9 +155,6 @@ TEST_F(EscalonTest, ServesCommandsWhileItsCommandRuns)
     EXPECT_TRUE(Logged("is longer than 4095: not run"));
 
     // The elevated launcher's start of the game.
-    const std::string game = root.Join("game/LumenfieldPark");
-    std::filesystem::create_directories(root.Join("game"));
-    std::filesystem::copy_file(LUMEN_FAKE_GAME_PATH, game);
     EXPECT_EQ(0x8000, Send("UserExec \"" + game + "\" --overridecfg=\"" + root.Join("launcher.cfg") +
                            "\" --passphrase=\"open sesame\""));
     ASSERT_TRUE(TST::WaitUntil([&] { return std::filesystem::exists(game + ".started"); }));
@@ -160,8 +165,7 @@ TEST_F(EscalonTest, ServesCommandsWhileItsCommandRuns)
     EXPECT_EQ(std::string::npos, AllLines().find("open sesame"));
 
     // A second instance runs its command but serves nothing.
-    const std::string marker = root.Join("second-ran");
-    EXPECT_EQ(0, Escalon::Main("\"" + Script("second", "touch '" + marker + "'") + "\""));
+    EXPECT_EQ(0, Escalon::Main("\"" + second + "\""));
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_TRUE(Logged("serves none"));
     EXPECT_EQ(0x8007, Send("UserExecWait \"" + root.Join("work dir/exit7") + "\""));
