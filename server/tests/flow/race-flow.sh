@@ -327,7 +327,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
       grep -q "race: ${racer[$role]} missed gate 2: +" "$run/$role/client.log" ||
         fail "penalty: client $role's skier did not miss the second gate"
       grep -q "race: ${racer[$role]} raced [0-9.]* s (step [0-9]*) and has 1.000 s of penalties" "$run/$role/client.log" ||
-        fail "penalty: client $role's time holds no penalty for the missed gate"
+        fail "penalty: client $role's time holds no penalty for the missed gate (its race: $(grep -o -e "race: ${racer[$role]} missed gate [0-9]*" -e "race: ${racer[$role]} raced .*" -e "Skier fell" -e "Reached distance difference limit ! [0-9.]*" "$run/$role/client.log" | sed 's/^race: //' | tr '\n' ';'))"
     done
   fi
   # The same result on both sides, in the order of the times.

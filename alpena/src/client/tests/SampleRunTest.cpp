@@ -79,7 +79,11 @@ TEST(AlpenaSampleRunTest, ThreeRacesOfOneSessionWithTheSameInputsGiveTheSameTime
     EXPECT_EQ(TST::SampleTimeOut(run), "");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> finishes = LinesOf(run.output, "race: Skier finished in ");
-    ASSERT_EQ(finishes.size(), 3u) << run.output;
+    // The race lines first: a report may keep only the start of the message.
+    std::string races;
+    for (const std::string& line : LinesOf(run.output, "race: "))
+        races += line + "\n";
+    ASSERT_EQ(finishes.size(), 3u) << races << "\n" << run.output;
     EXPECT_EQ(finishes[0], "race: Skier finished in 3.433 s (step 206)");
     for (const char* race : {"race 1 of 3: ", "race 2 of 3: ", "race 3 of 3: "})
         EXPECT_NE(run.output.find(std::string("race: ") + race + "206 steps, 3.433 s, hash 5bcd69fd"),
