@@ -401,7 +401,7 @@ start_result_watch() {
   pids+=("$result_watcher")
 }
 look_at_result() {
-  local role end=$((SECONDS + 60)) area like text sum why= w h n
+  local role end=$((SECONDS + 60)) area like text sum why= w h n last
   local -A sums=() shown=() told=() passed=()
   until [ -s "$run/A/state.result" ] && [ -s "$run/B/state.result" ]; do
     if [ "$SECONDS" -ge "$end" ]; then
@@ -414,6 +414,7 @@ look_at_result() {
   for role in A B; do
     read -r _ _ w h <<<"$(sed -n 's/^rect //p' "$run/$role/state.result")"
     area=$((w * h))
+    last=
     # Up to three looks that show the panel, each by its pixels: one drawn
     # while it came may differ from the panel's last.
     for ((n = 1; n <= 24 && ${passed[$role]:-0} < 3; n++)); do
@@ -421,7 +422,7 @@ look_at_result() {
       { read -r like text; read -r sum; } < <(result_pixels "$role" "xwd:$run/$role/result-$n.xwd")
       if [ "$((${like:-0} * 2))" -lt "$area" ] || [ "${text:-0}" -lt 100 ]; then
         shown[$role]="${like:-no} of $area pixels ($result_colour), ${text:-no} of text"
-        convert "xwd:$run/$role/result-$n.xwd" "$run/$role/result.png" 2>/dev/null
+        last=$n
         continue
       fi
       passed[$role]=$((${passed[$role]:-0} + 1))
@@ -431,7 +432,10 @@ look_at_result() {
         convert "xwd:$run/$role/result-$n.xwd" "$run/$role/result.png" 2>/dev/null
       }
     done
-    [ -n "${sums[$role]:-}" ] || why="$why client $role's panel shows ${shown[$role]:-nothing} in the last of its 24 looks;"
+    if [ -z "${sums[$role]:-}" ]; then
+      why="$why client $role's panel shows ${shown[$role]:-nothing} in the last of its 24 looks;"
+      [ -n "$last" ] && convert "xwd:$run/$role/result-$last.xwd" "$run/$role/result.png" 2>/dev/null
+    fi
   done
   rm -f "$run"/[AB]/result-*.xwd
   if [ -z "$why" ]; then
