@@ -166,8 +166,20 @@ elseif flow.current == "match" then
   local flightFile = io.open(run .. "/flight", "w")
   local lastClock, trackLines, kMostTrackLines = nil, 0, 40000
   local trackProblem
+  -- The game date of the first frame seen after play ended, in "over": the
+  -- track stops at the frame before it, which on a loaded machine can lie
+  -- well before the period's end.
+  local overWritten
   local function TrackFrame()
     local m = BallMatch
+    if m and m.startDate and m.over and not overWritten then
+      overWritten = true
+      local overFile = io.open(run .. "/over", "w")
+      if overFile then
+        overFile:write(string.format("%.1f\n", TimeModifier:GetEndLoopDateGraphic() - m.startDate))
+        overFile:close()
+      end
+    end
     if trackFile and m and m.startDate and m.ball and not m.finished and trackLines < kMostTrackLines then
       local clock = TimeModifier:GetEndLoopDateGraphic() - m.startDate
       if clock ~= lastClock and clock >= 0 and clock <= (m.timeLimit or 0) then

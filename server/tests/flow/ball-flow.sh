@@ -437,15 +437,22 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   # The whole match was played: the stand-in took its result no sooner than
   # the period it gave in the start-load record after the start (its own
   # clock; the clients' follow it within a few ms), and each client's
-  # engine moved the elements through it (the track's last game date).
+  # engine moved the elements through it: its play ended no sooner (the
+  # first frame it saw the end at, "over"; the match host's end may come a
+  # few ms before its own clock's), and its track goes on to the frame
+  # before that one (under load, a frame may last longer than any before
+  # it: the last gap is allowed the longest of the track's, or 250 ms).
   after_start=$(sed -n -E "s/.*match 1 result from avatar $master: end reason 1, .* ([0-9]+) ms after the start.*/\1/p" "$s" | head -n 1)
   echo "$flow_name: $sport: the stand-in took the result ${after_start:-never}${after_start:+ ms} after the start (a period of $play_ms ms)"
   [ -n "$after_start" ] && [ "$after_start" -ge $((play_ms - 100)) ] ||
     fail "result: the stand-in took the result ${after_start:-never}${after_start:+ ms} after the start, within the period of $play_ms ms"
   for role in A B; do
     tracked=$(tail -n 1 "$run/$role/track" 2>/dev/null | cut -d' ' -f1)
-    awk -v t="${tracked:-0}" -v p="$play_ms" 'BEGIN { exit !(t >= p - 100) }' ||
-      fail "play: client $role's engine moved the match's elements up to ${tracked:-no} ms of its $play_ms ms (see $run/$role/track)"
+    longest=$(awk 'NR > 1 && $1 - last > most { most = $1 - last } { last = $1 } END { print most + 0 }' "$run/$role/track" 2>/dev/null)
+    over=$(head -n 1 "$run/$role/over" 2>/dev/null)
+    awk -v t="${tracked:-0}" -v o="${over:-0}" -v g="${longest:-0}" -v p="$play_ms" \
+      'BEGIN { exit !(o >= p - 100 && o - t <= (g > 250 ? g : 250)) }' ||
+      fail "play: client $role's engine moved the match's elements up to ${tracked:-no} ms and ended its play at ${over:-no} ms, of its $play_ms ms (longest frame gap ${longest:-unknown} ms; see $run/$role/track)"
   done
   expect result "$s" "match 1 ended"
   # Actions went both ways through the relay.
