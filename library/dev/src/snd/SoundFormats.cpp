@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <locale>
 #include <system_error>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "library/dev/src/snd/AbstractSound.h"
 #include "library/dev/src/snd/DecodedSounds.h"
@@ -245,9 +248,7 @@ int Mp3Decoder::DecodeChunk(const unsigned char* input, std::size_t bytes, SYS::
         return -1;
     const std::size_t used = samples.size();
     samples.resize(used + static_cast<std::size_t>(produced));
-    int16_t* const pcm = samples.data() + used;
-    for (int i = 0; i < produced; ++i)
-        pcm[i] = Mp3SampleToPcm(output[i]);
+    Mp3SamplesToPcm(output.data(), static_cast<std::size_t>(produced), samples.data() + used);
     return consumed;
 }
 
@@ -268,10 +269,32 @@ int Mp3Decoder::DecodeNextChunk(const unsigned char* input, std::size_t bytes, c
         return 0;
     if (status != 0)
         return -1;
-    int16_t* const pcm = reinterpret_cast<int16_t*>(destination);
-    for (int i = 0; i < produced; ++i)
-        pcm[i] = Mp3SampleToPcm(output[i]);
+    Mp3SamplesToPcm(output.data(), static_cast<std::size_t>(produced), reinterpret_cast<int16_t*>(destination));
     return produced * 2;
+}
+
+void Mp3SamplesToPcm(const float* samples, std::size_t count, int16_t* pcm)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const auto four = [&](const float* at) {
+        __m128 v = _mm_mul_ps(_mm_loadu_ps(at), scale);
+        v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+        v = _mm_min_ps(_mm_max_ps(v, low), high);
+        // Half away from zero, then truncated as the single form does.
+        v = _mm_add_ps(v, _mm_or_ps(half, _mm_and_ps(v, sign)));
+        return _mm_cvttps_epi32(v);
+    };
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), _mm_packs_epi32(four(samples + i), four(samples + i + 4)));
+#endif
+    for (; i < count; ++i)
+        pcm[i] = Mp3SampleToPcm(samples[i]);
 }
 
 bool BoundWavImage(const char* data, std::size_t size, SYS::ByteBuffer& image)

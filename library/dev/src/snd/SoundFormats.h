@@ -90,15 +90,20 @@ Mp3Audio FindMp3Audio(const unsigned char* data, std::size_t size);
 // True when the file ends with an ID3v1 tag, read into tag.
 bool ReadID3v1(const unsigned char* data, std::size_t size, ID3Tag& tag);
 
-// Float sample to signed 16 bits, rounded half away from zero; inline for
-// the decoding loops.
+// Float sample to signed 16 bits, rounded half away from zero, clamped; a
+// NaN gives silence.
 inline int16_t Mp3SampleToPcm(float sample)
 {
     float v = sample * 32768.0f;
+    if (v != v)
+        return 0;
     v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
     // The conversion truncates toward zero.
     return static_cast<int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
 }
+// The decoder's whole output converted as Mp3SampleToPcm does, eight samples
+// a step: one at a time the conversion took a fifth of the decoding's time.
+void Mp3SamplesToPcm(const float* samples, std::size_t count, int16_t* pcm);
 
 // One decoder over the audio of one MP3 file.
 class Mp3Decoder

@@ -1,7 +1,10 @@
 // The format handlers and their run-time loaded decoders, and the container
 // parsing shared by the decoded and streamed sounds.
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,10 +158,32 @@ TEST(Mp3AudioTest, SamplesRoundHalfAwayFromZero)
         float in;
         int16_t out;
     } rows[] = {{1.0f, 32767}, {-1.0f, -32768}, {0.00002f, 1}, {-0.00002f, -1}, {0.0f, 0},
-                {2.0f, 32767},  {-3.0f, -32768}, {0.5f, 16384},   {-0.5f, -16384}};
+                {2.0f, 32767},  {-3.0f, -32768}, {0.5f, 16384},   {-0.5f, -16384},
+                {1.5f / 32768, 2}, {-1.5f / 32768, -2}, {std::numeric_limits<float>::infinity(), 32767},
+                {-std::numeric_limits<float>::infinity(), -32768}, {std::nanf(""), 0}};
+    std::vector<float> in;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);
         EXPECT_EQ(SND::Mp3SampleToPcm(row.in), row.out);
+        in.push_back(row.in);
+    }
+    // The whole-buffer form gives the same, at every place of its steps and
+    // in the tail after them.
+    uint32_t noise = 12345;
+    while (in.size() < 1000) {
+        noise = noise * 1664525u + 1013904223u;
+        in.push_back(float(int32_t(noise)) / 2147483648.0f * 1.2f);
+        // Halves, where rounding ways differ.
+        in.push_back(float(int32_t(noise >> 16) - 32768) / 32768.0f + 0.5f / 32768.0f);
+    }
+    for (std::size_t start : {0u, 1u, 3u, 7u}) {
+        for (std::size_t count : {0u, 5u, 8u, 13u, 993u}) {
+            std::vector<int16_t> out(count + 1, 77);
+            SND::Mp3SamplesToPcm(in.data() + start, count, out.data());
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(out[i], SND::Mp3SampleToPcm(in[start + i])) << "sample " << start + i << " = " << in[start + i];
+            EXPECT_EQ(out[count], 77) << "written past " << count;
+        }
     }
 }
 
