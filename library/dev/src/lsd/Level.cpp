@@ -16,6 +16,9 @@ namespace LSD {
 
 namespace {
 
+// How many elements ahead a frame loop fetches the next ones.
+const std::size_t kAhead = 8;
+
 // Unlinks the first entry naming the element.
 template <class Kind>
 bool UnlinkFirst(std::vector<Kind*>& list, const Element* element)
@@ -117,8 +120,12 @@ void Level::Compute()
         component->Compute();
     for (Agent* agent : agents)
         agent->Compute();
-    for (Object* object : objects)
-        object->Compute();
+    // Elements lie apart in memory: the next ones are fetched while one computes.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i + kAhead < objects.size())
+            __builtin_prefetch(objects[i + kAhead]);
+        objects[i]->Compute();
+    }
 }
 
 bool Level::RemoveElement(Element* element)

@@ -146,6 +146,26 @@ public:
 
     // Rendering and bounds
     void Render();
+    // A frame's loop over thousands of models waits on memory for each: it
+    // asks for a model's own lines a few models ahead (PrefetchOwn), then,
+    // once they are near, for the world volume and material they point to
+    // (PrefetchReferenced).
+    void PrefetchOwn() const
+    {
+        __builtin_prefetch(&name);
+        __builtin_prefetch(&root);
+        __builtin_prefetch(reinterpret_cast<const char*>(&root) + 64);
+        __builtin_prefetch(&body);
+        __builtin_prefetch(&shading);
+    }
+    void PrefetchReferenced() const
+    {
+        if (worldVolume)
+            __builtin_prefetch(worldVolume);
+        const auto& materials = shading.GetMaterials();
+        if (!materials.empty())
+            __builtin_prefetch(&*materials.begin());
+    }
     CLN::Volume_ABC* UpdateWorldBoundingVolume();
     // The next update recomputes the world volume.
     void SetVolumeDirty() { volumeDirty = true; }

@@ -150,7 +150,10 @@ void RenderEngine::VisitElements(WLD::ElementList& elements)
 {
     const bool shadowsOn = IsShadowEngineEnabled() && GetCurrentEnvironment().IsShadowEnabled();
     visited = &elements;
-    for (WLD::AbstractTreeElement* const element : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        WLD::AbstractTreeElement* const element = elements[i];
+        if (i + 8 < elements.size())
+            __builtin_prefetch(elements[i + 8]);
         element->AddToOwnRenderLayer();
         if (shadowsOn)
             GetShadowCandidates().push_back(element);
@@ -195,7 +198,12 @@ void RenderEngine::RenderEffect(VFX::EffectElt& effect)
 
 void RenderEngine::DrawList(const RenderList& list)
 {
-    for (const RenderEntry& entry : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const RenderEntry& entry = list[i];
+        if (i + 8 < list.size())
+            list[i + 8].model->PrefetchOwn();
+        if (i + 4 < list.size())
+            list[i + 4].model->PrefetchReferenced();
         DPY::Helper::ConstColorStackChange colour(entry.color);
         RenderModel(*entry.model);
     }

@@ -116,9 +116,15 @@ void RenderLists::SortByModelNameNearFirst(RenderList& list, const SPM::V3d& eye
     // Instances of one model stay side by side; among them the nearest come
     // first, so that the depth test rejects what they hide before it is shaded.
     keyedByName.clear();
-    for (const RenderEntry& entry : list)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const RenderEntry& entry = list[i];
+        if (i + 8 < list.size())
+            list[i + 8].model->PrefetchOwn();
+        if (i + 4 < list.size())
+            list[i + 4].model->PrefetchReferenced();
         keyedByName.push_back(
             {entry.model->GetName().GetIndex(), BackToFrontKey(eye, ModelCenter(*entry.model)), entry});
+    }
     std::sort(keyedByName.begin(), keyedByName.end(), [](const NameKeyed& a, const NameKeyed& b) {
         return a.name != b.name ? a.name > b.name : a.distance < b.distance;
     });
