@@ -523,6 +523,21 @@ if [ -f "$a" ] && [ -f "$b" ]; then
         if (name == "Holder" || (name in jumped) || !((j, name) in x) || !((j + 1, name) in x)) continue
         jx = x[j + 1, name] - x[j, name]; jy = y[j + 1, name] - y[j, name]; jz = z[j + 1, name] - z[j, name]
         if (jx * jx + jy * jy + jz * jz > (30 + 1.5 * (t[j + 1] - t[j])) ^ 2) continue
+        # The ball turned about the two frames of client B (a rebound off the
+        # ring, the board or the floor): the straight line between them cuts
+        # the corner by up to half the way the ball flew, so the date is
+        # passed over. A flight bends by a few degrees a frame; a rebound
+        # turns it by more than 25.
+        if (name == "Ball" && j > 1 && j + 2 <= n && ((j - 1, name) in x) && ((j + 2, name) in x)) {
+          ux = x[j, name] - x[j - 1, name]; uy = y[j, name] - y[j - 1, name]; uz = z[j, name] - z[j - 1, name]
+          vx = x[j + 2, name] - x[j + 1, name]; vy = y[j + 2, name] - y[j + 1, name]; vz = z[j + 2, name] - z[j + 1, name]
+          uu = ux * ux + uy * uy + uz * uz; vv = vx * vx + vy * vy + vz * vz
+          du = t[j] - t[j - 1]; dv = t[j + 2] - t[j + 1]
+          if (du > 0 && dv > 0 && uu > (0.1 * du) ^ 2 && vv > (0.1 * dv) ^ 2 && ux * vx + uy * vy + uz * vz < 0.9 * sqrt(uu * vv)) {
+            bounced++
+            continue
+          }
+        }
         dx = x[j, name] + w * jx - $(i + 1); dy = y[j, name] + w * jy - $(i + 2); dz = z[j, name] + w * jz - $(i + 3)
         d = sqrt(dx * dx + dy * dy + dz * dz)
         kind = name == "Ball" ? "ball" : "players"
@@ -532,12 +547,12 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     }
     END {
       for (kind in count)
-        printf "%s %d %.2f %.2f %d %d %s\n", kind, count[kind], sum[kind] / count[kind], worst[kind], over[kind] + 0, changed + 0, when[kind]
+        printf "%s %d %.2f %.2f %d %d %d %s\n", kind, count[kind], sum[kind] / count[kind], worst[kind], over[kind] + 0, changed + 0, kind == "ball" ? bounced + 0 : 0, when[kind]
     }' "$run/B/track" "$run/A/track" 2>/dev/null)
   [ -n "$agreement" ] || fail "positions: no game date both clients' tracks share (see $run/A/track, $run/B/track)"
-  while read -r kind samples mean worst over changed when; do
+  while read -r kind samples mean worst over changed bounced when; do
     [ -n "$kind" ] || continue
-    echo "$flow_name: $sport: positions of the $kind on both clients in $samples samples (an element at a game date; $changed dates passed over at a change of hands or score): mean $mean cm apart, at most $worst cm (at $when), $over beyond the tolerance of $([ "$kind" = ball ] && echo "$ball_tolerance" || echo "$player_tolerance") cm"
+    echo "$flow_name: $sport: positions of the $kind on both clients in $samples samples (an element at a game date; $changed dates passed over at a change of hands or score$([ "$kind" = ball ] && echo ", $bounced at a rebound")): mean $mean cm apart, at most $worst cm (at $when), $over beyond the tolerance of $([ "$kind" = ball ] && echo "$ball_tolerance" || echo "$player_tolerance") cm"
     [ "$over" = 0 ] || fail "positions: the clients' $kind stood apart by more than the tolerance at $over game dates, at most $worst cm (at $when)"
   done <<<"$agreement"
 
