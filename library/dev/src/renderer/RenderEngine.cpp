@@ -200,10 +200,7 @@ void RenderEngine::DrawList(const RenderList& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const RenderEntry& entry = list[i];
-        if (i + 8 < list.size())
-            list[i + 8].model->PrefetchOwn();
-        if (i + 4 < list.size())
-            list[i + 4].model->PrefetchReferenced();
+        PrefetchAhead(list, i);
         DPY::Helper::ConstColorStackChange colour(entry.color);
         RenderModel(*entry.model);
     }

@@ -24,6 +24,14 @@ SPM::V3d ModelCenter(MDL::Model& model)
 
 } // namespace
 
+void PrefetchAhead(const RenderList& list, std::size_t at)
+{
+    if (at + 8 < list.size())
+        list[at + 8].model->PrefetchOwn();
+    if (at + 4 < list.size())
+        list[at + 4].model->PrefetchReferenced();
+}
+
 int64_t BackToFrontKey(const SPM::V3d& eye, const SPM::V3d& center)
 {
     const double dx = double(center.x) - double(eye.x);
@@ -118,10 +126,7 @@ void RenderLists::SortByModelNameNearFirst(RenderList& list, const SPM::V3d& eye
     keyedByName.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const RenderEntry& entry = list[i];
-        if (i + 8 < list.size())
-            list[i + 8].model->PrefetchOwn();
-        if (i + 4 < list.size())
-            list[i + 4].model->PrefetchReferenced();
+        PrefetchAhead(list, i);
         keyedByName.push_back(
             {entry.model->GetName().GetIndex(), BackToFrontKey(eye, ModelCenter(*entry.model)), entry});
     }

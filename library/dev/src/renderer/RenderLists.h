@@ -33,6 +33,10 @@ struct SkyEntry
 
 using RenderList = std::vector<RenderEntry>;
 
+// Called at each entry of a loop over the list: asks for the models a few
+// entries ahead (MDL::Model::PrefetchOwn, PrefetchReferenced).
+void PrefetchAhead(const RenderList& list, std::size_t at);
+
 // Back-to-front key: the squared distance rounded to a 64-bit integer,
 // saturated so that far-off or broken positions never overflow.
 int64_t BackToFrontKey(const SPM::V3d& eye, const SPM::V3d& center);
