@@ -137,10 +137,11 @@ look_at_race() {
 # while he races (moved 20 units or more from where he stood, his finish
 # step not reached) he is at another place in each frame than in the one
 # before, also once the client's own racer has finished. Prints
-# "moving FRAMES AFTER STILL [FIRST]": the frames judged, those after the own
-# finish that showed him moving, those that showed him standing (a racer
-# whose moves stopped coming, as under a heavy load, stops after a while)
-# and the first of these.
+# "moving FRAMES AFTER STILL OPEN [FIRST]": the frames judged, those after
+# the own finish that showed him moving, those that showed him standing (a
+# racer whose moves stopped coming, as under a heavy load, stops after a
+# while), the frames judged after the own finish (none when the two crossed
+# the line within a frame or two of each other) and the first standing one.
 remote_motion() {
   race_names "$1"
   local other=B
@@ -169,10 +170,12 @@ remote_motion() {
         if (remoteEnd != "" && step[f] >= remoteEnd) continue
         d = x[f - 1] - start; if (d < 20 && d > -20) continue
         judged++
+        late = ownEnd != "" && step[f] > ownEnd
+        if (late) open++
         if (x[f] == x[f - 1]) { still++; if (!first) first = "step " step[f] ": x " x[f] }
-        else if (ownEnd != "" && step[f] > ownEnd) after++
+        else if (late) after++
       }
-      printf "moving %d %d %d %s\n", judged, after, still, first
+      printf "moving %d %d %d %d %s\n", judged, after, still, open, first
     }' "$run/$1/state" 2>/dev/null
 }
 
@@ -389,25 +392,34 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   done
   [ "$waited" = 1 ] || fail "finished: no client's labels were seen with its racer through and the other racing"
   # Each client showed the other racer moving from frame to frame, not only
-  # at his moves, and the one whose own racer finished first saw him go on.
+  # at his moves, and the one whose own racer finished first saw him go on
+  # (when a frame of his came between the two finishes: on a loaded machine
+  # one client's steps fall behind the shared clock that times the race, and
+  # the two can cross within a frame of each other).
   went_on=0
+  open_after=0
   for role in A B; do
     race_names "$role"
     motion=$(remote_motion "$role")
     echo "race-flow: $sport: client $role, the remote racer $remote in its last frames: ${motion:-no states}"
     case "$motion" in
       "moving "*)
-        read -r _ judged after still first <<<"$motion"
+        read -r _ judged after still open first <<<"$motion"
         [ "$judged" -ge 2 ] || fail "remote: client $role's last frames do not show $remote racing (see $run/$role/state)"
         # Shown only at his moves he would stand in most frames.
         [ $((still * 10)) -le "$judged" ] ||
           fail "remote: client $role showed $remote standing in $still of $judged frames, first at $first (see $run/$role/state)"
         [ "$after" -ge 1 ] && went_on=1
+        open_after=$((open_after + open))
         ;;
       *) fail "remote: client $role wrote no race states (see $run/$role/state)" ;;
     esac
   done
-  [ "$went_on" = 1 ] || fail "remote: no client showed the other racer moving on after its own racer finished"
+  if [ "$open_after" = 0 ]; then
+    echo "race-flow: $sport: the racers crossed the line too close together for a frame between their finishes"
+  else
+    [ "$went_on" = 1 ] || fail "remote: no client showed the other racer moving on after its own racer finished"
+  fi
   # The course view follows Ada's runner: in her last frames (to her finish
   # and past it) he stands clear of the window's edges.
   if [ "$gl" = gl ] && [ "$sport" = Athletics ]; then
