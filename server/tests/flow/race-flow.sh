@@ -390,7 +390,6 @@ if [ -f "$a" ] && [ -f "$b" ]; then
         fail "finished: client $role's labels show $time s, not its racer's finish (see $run/$role/$file)"
     done
   done
-  [ "$waited" = 1 ] || fail "finished: no client's labels were seen with its racer through and the other racing"
   # Each client showed the other racer moving from frame to frame, not only
   # at his moves, and the one whose own racer finished first saw him go on
   # (when a frame of his came between the two finishes: on a loaded machine
@@ -415,10 +414,12 @@ if [ -f "$a" ] && [ -f "$b" ]; then
       *) fail "remote: client $role wrote no race states (see $run/$role/state)" ;;
     esac
   done
+  # Nor could a label say one was through while the other raced.
   if [ "$open_after" = 0 ]; then
     echo "race-flow: $sport: the racers crossed the line too close together for a frame between their finishes"
   else
     [ "$went_on" = 1 ] || fail "remote: no client showed the other racer moving on after its own racer finished"
+    [ "$waited" = 1 ] || fail "finished: no client's labels were seen with its racer through and the other racing"
   fi
   # The course view follows Ada's runner: in her last frames (to her finish
   # and past it) he stands clear of the window's edges.
