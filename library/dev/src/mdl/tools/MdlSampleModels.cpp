@@ -70,18 +70,29 @@ void AddFace(std::vector<Vertex>& vertices, const SPM::V3d& middle, const Face& 
     }
 }
 
-// A box of half sizes h about the centre, faces outward.
-void AddBox(std::vector<Vertex>& vertices, const SPM::V3d& centre, const SPM::V3d& h, uint32_t colour)
+// A box of half sizes h about the centre along the right-handed unit axes
+// ax, ay, az (h.x along ax...), faces outward.
+void AddBox(std::vector<Vertex>& vertices, const SPM::V3d& centre, const SPM::V3d& h, const SPM::V3d& ax,
+            const SPM::V3d& ay, const SPM::V3d& az, uint32_t colour)
 {
+    // 0 - v, not -v: no negative zeros, so that the world-aligned boxes'
+    // bytes stay as they were.
+    const SPM::V3d none(0, 0, 0);
     const struct
     {
         SPM::V3d normal, up;
         float across, high, depth;
-    } faces[6] = {{{0, 0, -1}, {0, 1, 0}, h.x, h.y, h.z}, {{0, 0, 1}, {0, 1, 0}, h.x, h.y, h.z},
-                  {{-1, 0, 0}, {0, 1, 0}, h.z, h.y, h.x}, {{1, 0, 0}, {0, 1, 0}, h.z, h.y, h.x},
-                  {{0, 1, 0}, {0, 0, 1}, h.x, h.z, h.y}, {{0, -1, 0}, {0, 0, 1}, h.x, h.z, h.y}};
+    } faces[6] = {{none - az, ay, h.x, h.y, h.z}, {az, ay, h.x, h.y, h.z},
+                  {none - ax, ay, h.z, h.y, h.x}, {ax, ay, h.z, h.y, h.x},
+                  {ay, az, h.x, h.z, h.y},        {none - ay, az, h.x, h.z, h.y}};
     for (const auto& face : faces)
         AddFace(vertices, centre + face.normal * face.depth, Face{face.normal, face.up}, face.across, face.high, colour);
+}
+
+// A box of half sizes h about the centre, along the world's axes.
+void AddBox(std::vector<Vertex>& vertices, const SPM::V3d& centre, const SPM::V3d& h, uint32_t colour)
+{
+    AddBox(vertices, centre, h, SPM::V3d(1, 0, 0), SPM::V3d(0, 1, 0), SPM::V3d(0, 0, 1), colour);
 }
 
 // A sphere of the radius about the centre, of 8 bands and 12 sectors.
@@ -111,17 +122,21 @@ void AddRing(std::vector<Vertex>& vertices, const SPM::V3d& centre, float radius
              bool flat, uint32_t colour)
 {
     const float step = 2.0f * 3.14159265f / float(pieces);
+    // Each piece lies along the circle's tangent at its middle; its centre
+    // line reaches the next piece's (the circumscribed polygon's corner), and
+    // half the thickness more closes the corner's outer notch.
     const float half = radius * std::tan(step / 2.0f) + thickness / 2.0f;
     for (int i = 0; i < pieces; ++i) {
         const float a = step * float(i), c = std::cos(a), s = std::sin(a);
-        const SPM::V3d at = flat ? SPM::V3d(c * radius, 0, s * radius) : SPM::V3d(c * radius, s * radius, 0);
-        // Each piece lies along the axis nearer its tangent: enough for a thin ring.
-        const bool alongX = std::fabs(s) > std::fabs(c);
-        const SPM::V3d h = flat ? (alongX ? SPM::V3d(half, thickness / 2, thickness / 2)
-                                          : SPM::V3d(thickness / 2, thickness / 2, half))
-                                : (alongX ? SPM::V3d(half, thickness / 2, thickness / 2)
-                                          : SPM::V3d(thickness / 2, half, thickness / 2));
-        AddBox(vertices, centre + at, h, colour);
+        if (flat) {
+            const SPM::V3d out(c, 0, s), along(-s, 0, c);
+            AddBox(vertices, centre + out * radius, SPM::V3d(thickness / 2, thickness / 2, half), out,
+                   SPM::V3d(0, 1, 0), along, colour);
+        } else {
+            const SPM::V3d out(c, s, 0), along(-s, c, 0);
+            AddBox(vertices, centre + out * radius, SPM::V3d(thickness / 2, half, thickness / 2), out, along,
+                   SPM::V3d(0, 0, 1), colour);
+        }
     }
 }
 
