@@ -9,7 +9,8 @@
 #           and its log holds no ERROR line, nor a missing loading-screen hook
 #   escape  (xdotool) --nomenu, in the game: Escape opens the exit question,
 #           Escape again takes it back (the question leaves the menus), Escape
-#           opens it again and Return (on "Leave") ends the program with 0
+#           opens it again, a click on "Stay" takes it back, Escape opens it
+#           once more and Return (on "Leave" again) ends the program with 0
 #   city    (xdotool) started from the city: the city's start script saves
 #           the session as the city does before a sport, then switches to
 #           SPORT; there Escape and Return go back to the city, which knows
@@ -154,11 +155,29 @@ local function Up()
   local states, current = GameEngine.States, GameEngine:GetCurrentState()
   return current == states.Game or ((city or "$check" == "city") and current == states.Menu)
 end
+-- Where "Stay" is in the window, once in each opening of the question,
+-- when two looks in a row found it at the same place (laid out).
+local seen, said = nil, false
+local function WatchQuestion()
+  local open = Menus and Menus.IsMenuOpened and Menus:IsMenuOpened("ConfirmExit") or false
+  local stay = open and GUI and GUI.ConfirmExit and GUI.ConfirmExit:Find("exitStay")
+  local at = stay and string.format("%d %d", stay:GlobalPositionX() + math.floor(stay:GetWidth() / 2),
+                                    stay:GlobalPositionY() + math.floor(stay:GetHeight() / 2))
+  if not at then
+    said = false
+  elseif at == seen and not said then
+    print("check: stay at " .. at)
+    said = true
+  end
+  seen = at
+  GameEngine.RealTime:AddLuaCallback(WatchQuestion, 50)
+end
 local function Tick()
   if not Up() then
     GameEngine.RealTime:AddLuaCallback(Tick, 100)
   elseif not city then
     print("check: playing")
+    WatchQuestion()
   elseif GameEngine:IsBackFromSport() then
     print("check: back in the city")
     StartGame("Exit")
@@ -203,10 +222,29 @@ if [ "$check" = escape ]; then
   press_until Escape "exit: stayed"
   grep -qF 'Popping "ConfirmExit" from root stack' "$log" || fail "the question stayed in the menus"
   press_until Escape "exit: asked" 2
+  # "Stay" clicked: the question shown again gives "Leave" the keyboard
+  # again, not the button clicked last.
+  # The place said in this opening, after its "asked".
+  stay_place() {
+    awk '/exit: asked/ { n++ } n >= 2 && /check: stay at/ { sub(/.*check: stay at /, ""); print; exit }' "$log"
+  }
+  for ((i = 0; i < 2000 && $(stay_place | wc -l) == 0; ++i)); do sleep 0.1; done
+  read -r stay_x stay_y < <(stay_place)
+  [ -n "${stay_y:-}" ] || fail "the check's script did not say where \"Stay\" is"
+  window=$(xdotool search --name "^$window_title" | head -1)
+  for ((try = 0; try < 20 && $(count "exit: stayed") < 2; ++try)); do
+    xdotool mousemove --window "$window" "$stay_x" "$stay_y" mousedown 1
+    sleep 0.2
+    xdotool mouseup 1
+    for ((i = 0; i < 30 && $(count "exit: stayed") < 2; ++i)); do sleep 0.1; done
+  done
+  [ "$(count "exit: stayed")" -ge 2 ] || fail "a click on \"Stay\" at $stay_x,$stay_y did not take the question back"
+  xdotool mousemove --window "$window" 5 5
+  press_until Escape "exit: asked" 3
   press_until Return "exit: leaving the program"
   wait_end 60
   [ "$status" = 0 ] || fail "exit status $status after Return on \"Leave\""
-  echo "$name: ok, Escape asks, Escape stays, Escape and Return end the program with 0"
+  echo "$name: ok, Escape asks, Escape stays, a click stays, Escape and Return end the program with 0"
 else
   start_run env -u Brisk_START_GAME LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" \
     ./run.sh "${window_options[@]}"

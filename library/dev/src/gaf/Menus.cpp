@@ -140,24 +140,29 @@ void Menus::DeleteMenu(const std::string& name)
     delete root;
 }
 
-void Menus::ShowDialog(GUI::Root& root, bool show)
+bool Menus::ShowDialog(GUI::Root& root, bool show)
 {
     GUI::Dialog* const dialog = dynamic_cast<GUI::Dialog*>(&root);
     GUI::Widget* const widget = dialog ? dialog->GetMainWidget() : nullptr;
     if (!widget)
-        return;
+        return false;
     if (widget->IsVisible() == show) {
         widget->Call("visibility_changed()");
-        return;
+        return false;
     }
     widget->SetVisibility(show);
     widget->SetCollapsed(!show);
+    return true;
 }
 
 void Menus::PushRoot(GUI::Root& root)
 {
     Roots().Push(&root);
-    ShowDialog(root, true);
+    // A dialog hidden when it was pushed again gave no focus then (a hidden
+    // widget takes none): the widget clicked last kept it, and Return
+    // answered with it instead of the first one.
+    if (ShowDialog(root, true))
+        root.FocusFirst();
 }
 
 void Menus::PopTop(bool hide)

@@ -67,8 +67,9 @@ public:
     const std::deque<std::string>& GetMenuStack() const { return menuStack; }
 
     // Shows or hides a menu dialog's main widget, marking both flags as set
-    // by code so that a reset of the widget keeps them.
-    static void ShowDialog(GUI::Root& root, bool show);
+    // by code so that a reset of the widget keeps them; true when it was
+    // shown or hidden by this call.
+    static bool ShowDialog(GUI::Root& root, bool show);
 
 private:
     GUI::RootHandler& Roots() const;

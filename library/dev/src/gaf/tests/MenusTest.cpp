@@ -23,6 +23,12 @@ const char* const kMenusFile = R"(<?xml version="1.0"?>
  <widget class="QDialog" name="A"/>
  <widget class="QDialog" name="B"/>
  <widget class="QDialog" name="Options"/>
+ <widget class="QDialog" name="Ask">
+  <layout class="QVBoxLayout" name="askColumn">
+   <item><widget class="QPushButton" name="askLeave"><property name="text"><string>Leave</string></property></widget></item>
+   <item><widget class="QPushButton" name="askStay"><property name="text"><string>Stay</string></property></widget></item>
+  </layout>
+ </widget>
 </ui>
 )";
 
@@ -161,6 +167,25 @@ TEST_F(MenusTest, ShowingAndHidingMarkTheMainWidget)
     EXPECT_TRUE(menus->PushMenu("Options"));
     EXPECT_TRUE(widget.IsVisible());
     EXPECT_FALSE(widget.IsCollapsed());
+}
+
+// A question asked again focuses its first button, whichever one answered
+// it last (a click focuses the button it presses).
+TEST_F(MenusTest, AMenuPushedAgainFocusesItsFirstWidget)
+{
+    GUI::Dialog& ask = Create("Ask");
+    GUI::Widget* const leave = ask.GetMainWidget()->Find("askLeave");
+    GUI::Widget* const stay = ask.GetMainWidget()->Find("askStay");
+    ASSERT_TRUE(leave && stay);
+    ASSERT_TRUE(menus->PushMenu("Ask"));
+    EXPECT_EQ(ask.GetFocused(), leave);
+    ask.SetFocusIfInRoot(stay);
+    ASSERT_EQ(ask.GetFocused(), stay);
+    menus->PopMenu();
+    ASSERT_TRUE(menus->PushMenu("Ask"));
+    EXPECT_EQ(ask.GetFocused(), leave);
+    EXPECT_TRUE(leave->IsFocused());
+    EXPECT_FALSE(stay->IsFocused());
 }
 
 TEST_F(MenusTest, StackOperationsFromLua)
