@@ -93,17 +93,21 @@ shirts_shown_within() {
 }
 
 # labels_shown SHOT: Ada's capture SHOT shows the name labels' pale yellow
-# text (Scripts/Levels/City.lua) over her own head and over Bea's, at their
-# points of the city file; prints the pixels, or what is missing (false).
+# text (Scripts/Levels/City.lua) with its dark outline over her own head and
+# over Bea's, at their points of the city file; prints the pixels, or what is
+# missing (false).
 labels_shown() {
-  local shot=$1 key x y n out=
+  local shot=$1 key x y n dark out=
   capture_city A "$shot" || { echo "no capture of Ada's window"; return 1; }
   for key in selflabel otherlabel; do
     read -r x y <<<"$(city_value A "$key")"
     inside "$x" "$y" || { echo "the $key point ${x:-?},${y:-?} is off Ada's window"; return 1; }
     n=$(pixels_like "$run/A/$shot.png" $((x - 36)) $((y - 14)) 72 16 255,252,158)
-    out="$out $key at $x,$y: $n pixels;"
+    # The city's label font is outlined in black, to read over any ground.
+    dark=$(pixels_like "$run/A/$shot.png" $((x - 36)) $((y - 14)) 72 16 0,0,0)
+    out="$out $key at $x,$y: $n pixels, $dark of its outline;"
     [ "$n" -ge 8 ] || { echo "no name label text at the$out"; return 1; }
+    [ "$dark" -ge 8 ] || { echo "a name label without its dark outline at the$out"; return 1; }
   done
   echo "$out"
 }

@@ -33,10 +33,14 @@ std::string FontAttribute(const XML::Element& element, const char* name)
     return value;
 }
 
+// "true" or "false"; any other value is said and read as false.
 bool FontFlag(const XML::Element& element, const char* name)
 {
     bool value = false;
-    element.GetAttribute(name, value);
+    std::string text;
+    if (element.GetAttribute(name, text) && !element.GetAttribute(name, value))
+        SYS_LOG_WARN(logger, "AbstractFont", "Font attribute %s=\"%s\" is neither true nor false: read as false", name,
+                     text.c_str());
     return value;
 }
 

@@ -158,6 +158,8 @@ TEST_F(FontEntriesTest, OutlineEntriesRegisterTheirSizeColourAndStyle)
                                  "interpreted as target",
                                  "WARN"))
         << capture.Dump();
+    EXPECT_TRUE(capture.Contains("Font attribute bold=\"yes\" is neither true nor false: read as false", "WARN"))
+        << capture.Dump();
 }
 
 } // namespace
