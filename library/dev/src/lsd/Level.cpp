@@ -9,15 +9,13 @@
 #include "library/dev/src/lsd/GameCommandCustomization.h"
 #include "library/dev/src/lsd/LoaderInformationInterface.h"
 #include "library/dev/src/lsd/PhysicElement.h"
+#include "library/dev/src/renderer/RenderLists.h"
 #include "library/dev/src/sys/DiskFileSystem.h"
 #include "library/dev/src/sys/Time.h"
 
 namespace LSD {
 
 namespace {
-
-// How many elements ahead a frame loop fetches the next ones.
-const std::size_t kAhead = 8;
 
 // Unlinks the first entry naming the element.
 template <class Kind>
@@ -122,8 +120,7 @@ void Level::Compute()
         agent->Compute();
     // Elements lie apart in memory: the next ones are fetched while one computes.
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (i + kAhead < objects.size())
-            __builtin_prefetch(objects[i + kAhead]);
+        Renderer::PrefetchAhead(objects, i);
         objects[i]->Compute();
     }
 }

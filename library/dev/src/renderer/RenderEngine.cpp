@@ -152,8 +152,7 @@ void RenderEngine::VisitElements(WLD::ElementList& elements)
     visited = &elements;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         WLD::AbstractTreeElement* const element = elements[i];
-        if (i + 8 < elements.size())
-            __builtin_prefetch(elements[i + 8]);
+        PrefetchAhead(elements, i);
         element->AddToOwnRenderLayer();
         if (shadowsOn)
             GetShadowCandidates().push_back(element);

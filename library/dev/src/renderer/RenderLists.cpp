@@ -26,10 +26,10 @@ SPM::V3d ModelCenter(MDL::Model& model)
 
 void PrefetchAhead(const RenderList& list, std::size_t at)
 {
-    if (at + 8 < list.size())
-        list[at + 8].model->PrefetchOwn();
-    if (at + 4 < list.size())
-        list[at + 4].model->PrefetchReferenced();
+    if (at + kPrefetchDistance < list.size())
+        list[at + kPrefetchDistance].model->PrefetchOwn();
+    if (at + kPrefetchDistance / 2 < list.size())
+        list[at + kPrefetchDistance / 2].model->PrefetchReferenced();
 }
 
 int64_t BackToFrontKey(const SPM::V3d& eye, const SPM::V3d& center)

@@ -33,8 +33,21 @@ struct SkyEntry
 
 using RenderList = std::vector<RenderEntry>;
 
+// How many entries ahead a frame's loop over elements or models asks for the
+// next ones: those objects lie apart in the collected heap.
+constexpr std::size_t kPrefetchDistance = 8;
+
+// Called at each entry of a loop over a list of objects: asks for the one
+// kPrefetchDistance entries ahead.
+template <class Pointee>
+void PrefetchAhead(const std::vector<Pointee*>& list, std::size_t at)
+{
+    if (at + kPrefetchDistance < list.size())
+        __builtin_prefetch(list[at + kPrefetchDistance]);
+}
+
 // Called at each entry of a loop over the list: asks for the models a few
-// entries ahead (MDL::Model::PrefetchOwn, PrefetchReferenced).
+// entries ahead (MDL::Model::PrefetchOwn, then PrefetchReferenced nearer).
 void PrefetchAhead(const RenderList& list, std::size_t at);
 
 // Back-to-front key: the squared distance rounded to a 64-bit integer,
