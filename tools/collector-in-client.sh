@@ -35,29 +35,22 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 client="$build/bin/LumenfieldPark"
 [ -x "$client" ] || { echo "$0: no client at $client" >&2; exit 1; }
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${COLLECTOR_IN_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "$0: no DISPLAY and no xvfb-run" >&2; exit 1; }
-  exec env COLLECTOR_IN_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' "$0" "$@"
-fi
+# shellcheck source=collector-common.sh
+source "$top/tools/collector-common.sh"
+collector_in_xvfb "$@"
 
 out="$build/Testing/collector-in-client-$level${COLLECTOR_TAG:+-$COLLECTOR_TAG}"
 rm -rf "$out"
 mkdir -p "$out/home" "$out/runtime"
 chmod 700 "$out/runtime"
 pid=
-spinners=()
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  for spinner in "${spinners[@]+"${spinners[@]}"}"; do kill "$spinner" 2>/dev/null || true; done
+  stop_spinners
 }
 trap cleanup EXIT
 busy=${COLLECTOR_BUSY:-0}
-if [ "$busy" = 1 ]; then
-  for ((core = 0; core < $(nproc); ++core)); do
-    bash -c 'while :; do :; done' &
-    spinners+=($!)
-  done
-fi
+start_spinners
 
 cat >"$out/start.lua" <<EOF
 local dir = "$out"

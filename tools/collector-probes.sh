@@ -29,10 +29,9 @@ command -v perf >/dev/null || { echo "$0: no perf" >&2; exit 1; }
 tracefs=/sys/kernel/tracing
 [ -w "$tracefs/uprobe_events" ] || { echo "$0: $tracefs/uprobe_events is not writable (root and tracefs needed)" >&2; exit 1; }
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${COLLECTOR_IN_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "$0: no DISPLAY and no xvfb-run" >&2; exit 1; }
-  exec env COLLECTOR_IN_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' "$0" "$@"
-fi
+# shellcheck source=collector-common.sh
+source "$top/tools/collector-common.sh"
+collector_in_xvfb "$@"
 
 # A probe is set at a file offset: the symbol's address less its loadable
 # segment's address, plus the segment's offset in the file.
@@ -61,10 +60,9 @@ mkdir -p "$out/home" "$out/runtime"
 chmod 700 "$out/runtime"
 group=lumen$$
 pid=
-spinners=()
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  for spinner in "${spinners[@]+"${spinners[@]}"}"; do kill "$spinner" 2>/dev/null || true; done
+  stop_spinners
   for probe in step stepret fullret; do echo "-:$group/$probe" >>"$tracefs/uprobe_events" 2>/dev/null || true; done
 }
 trap cleanup EXIT
@@ -73,12 +71,7 @@ trap cleanup EXIT
   echo "r:$group/stepret $client:$step"
   echo "r:$group/fullret $client:$full"
 } >>"$tracefs/uprobe_events"
-if [ "${COLLECTOR_BUSY:-0}" = 1 ]; then
-  for ((core = 0; core < $(nproc); ++core)); do
-    bash -c 'while :; do :; done' &
-    spinners+=($!)
-  done
-fi
+start_spinners
 
 (cd "$top/deliverable" &&
   exec env HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
