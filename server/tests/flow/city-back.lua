@@ -5,7 +5,8 @@
 -- what the engine holds: the player agent's avatar id and place, the other
 -- player's element ("Avatar_<id>") and its place, the window points of both
 -- shirts through the current camera, and the HUD's money and quest lines
--- (rectangle and text), and the bag's view of the shirt worn (its torso
+-- (rectangle and text), the HUD's buttons and panels over the level
+-- (rectangles), and the bag's view of the shirt worn (its torso
 -- slot's picture and the item's equipped mark, and where the picture
 -- stands once SHARED/showbag asked for the bag). The flow ends ("done")
 -- once the shell has looked (SHARED/city.done).
@@ -95,6 +96,15 @@ local function Describe(otherId, otherStill)
   -- "tennis"): a player in a sport must not stand in the city.
   if otherStill then
     lines[#lines + 1] = "otherwhileplaying " .. tostring(otherStill)
+  end
+  -- The HUD's buttons and panels drawn over the level: a name label behind
+  -- one cannot be seen.
+  for _, name in ipairs({ "hudNotice", "hudBag", "hudRoom", "hudTalents", "chatBack", "minimapMap" }) do
+    local widget = Widget(name)
+    if widget and not widget:IsCollapsed() and widget:GetWidth() > 0 then
+      lines[#lines + 1] = string.format("cover %s %d %d %d %d", name, widget:GlobalPositionX(),
+        widget:GlobalPositionY(), widget:GetWidth(), widget:GetHeight())
+    end
   end
   for key, name in pairs({ money = "hudMoney", quest = "hudQuest" }) do
     local label = Widget(name)

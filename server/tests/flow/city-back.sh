@@ -97,11 +97,18 @@ shirts_shown_within() {
 # over Bea's, at their points of the city file; prints the pixels, or what is
 # missing (false).
 labels_shown() {
-  local shot=$1 key x y n dark out=
+  local shot=$1 key x y n dark out= behind
   capture_city A "$shot" || { echo "no capture of Ada's window"; return 1; }
   for key in selflabel otherlabel; do
     read -r x y <<<"$(city_value A "$key")"
     inside "$x" "$y" || { echo "the $key point ${x:-?},${y:-?} is off Ada's window"; return 1; }
+    # Bea stands where the zone put her: her label may be behind a HUD
+    # button, where no player sees it either.
+    behind=$(awk -v x="$x" -v y="$y" '$1 == "cover" && x + 36 > $3 && x - 36 < $3 + $5 && y + 2 > $4 && y - 14 < $4 + $6 { print $2; exit }' "$run/A/city")
+    if [ "$key" = otherlabel ] && [ -n "$behind" ]; then
+      out="$out $key at $x,$y behind the HUD's $behind, not judged;"
+      continue
+    fi
     n=$(pixels_like "$run/A/$shot.png" $((x - 36)) $((y - 14)) 72 16 255,252,158)
     # The city's label font is outlined in black, to read over any ground.
     dark=$(pixels_like "$run/A/$shot.png" $((x - 36)) $((y - 14)) 72 16 0,0,0)
