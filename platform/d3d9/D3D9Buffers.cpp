@@ -107,6 +107,8 @@ int32_t BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_
         return Result::INVALIDCALL;
     *data = bytes.Data() + offset;
     lastLockFlags = flags;
+    lockOffset = offset;
+    lockSize = size;
     locked = true;
     return Result::OK;
 }
@@ -116,8 +118,20 @@ int32_t BufferStorage::Unlock()
     if (!locked)
         return Result::INVALIDCALL;
     locked = false;
+    std::lock_guard<std::mutex> guard(writtenMutex);
+    written = WrittenRange{version.load() + 1, lockOffset, lockSize};
     ++version;
     return Result::OK;
+}
+
+bool BufferStorage::GetWrittenRange(uint32_t made, uint32_t& offset, uint32_t& size) const
+{
+    std::lock_guard<std::mutex> guard(writtenMutex);
+    if (written.version != made || version.load() != made)
+        return false;
+    offset = written.offset;
+    size = written.size;
+    return true;
 }
 
 uint64_t BufferStorage::HashRange(uint64_t offset, uint64_t size) const

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/d3d9/D3D9Textures.h"
@@ -56,6 +57,9 @@ public:
     uint64_t GetSerial() const { return serial; }
     // Counts the unlocks: a back end's copy older than this is fed again.
     uint32_t GetVersion() const { return version.load(); }
+    // The bytes the lock that made version `made` handed out, while that is
+    // the newest version: a copy one version behind needs only them.
+    bool GetWrittenRange(uint32_t made, uint32_t& offset, uint32_t& size) const;
     // A digest of the bytes [offset, offset + size) (clipped to the buffer),
     // kept for the version it was read at.
     uint64_t HashRange(uint64_t offset, uint64_t size) const;
@@ -68,7 +72,18 @@ private:
         uint64_t size = 0;
         uint64_t value = 0;
     };
+    struct WrittenRange
+    {
+        uint32_t version = UINT32_MAX;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
     mutable HashedRange hashed;
+    // Read by a back end on the drawing thread.
+    mutable std::mutex writtenMutex;
+    WrittenRange written;
+    uint32_t lockOffset = 0;
+    uint32_t lockSize = 0;
     uint32_t length;
     PixelBlock bytes;
     uint64_t serial;
@@ -93,6 +108,7 @@ public:
     uint64_t GetSerial() const { return storage.GetSerial(); }
     uint32_t GetVersion() const { return storage.GetVersion(); }
     uint64_t HashRange(uint64_t offset, uint64_t size) const { return storage.HashRange(offset, size); }
+    const BufferStorage& GetStorage() const { return storage; }
 
 private:
     uint32_t usage;
@@ -114,6 +130,7 @@ public:
     uint64_t GetSerial() const { return storage.GetSerial(); }
     uint32_t GetVersion() const { return storage.GetVersion(); }
     uint64_t HashRange(uint64_t offset, uint64_t size) const { return storage.HashRange(offset, size); }
+    const BufferStorage& GetStorage() const { return storage; }
 
 private:
     uint32_t usage;

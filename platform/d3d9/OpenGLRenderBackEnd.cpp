@@ -60,6 +60,7 @@ struct GlEntryPoints
     PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
 };
 
 template <typename T>
@@ -92,7 +93,8 @@ bool LoadEntryPoints(GlEntryPoints& gl)
 bool LoadBufferEntryPoints(GlEntryPoints& gl)
 {
     return LoadEntry(gl.GenBuffers, "glGenBuffers") && LoadEntry(gl.DeleteBuffers, "glDeleteBuffers") &&
-           LoadEntry(gl.BindBuffer, "glBindBuffer") && LoadEntry(gl.BufferData, "glBufferData");
+           LoadEntry(gl.BindBuffer, "glBindBuffer") && LoadEntry(gl.BufferData, "glBufferData") &&
+           LoadEntry(gl.BufferSubData, "glBufferSubData");
 }
 
 bool IsFloatFormat(uint32_t format)
@@ -540,13 +542,11 @@ public:
     void DropDeletedCopies();
     // The buffer object holding the bytes, bound to `target`; 0 without
     // buffer objects.
-    GLuint BufferFor(GLenum target, uint64_t serial, uint32_t version, const uint8_t* bytes, uint32_t length,
-                     bool dynamic);
+    GLuint BufferFor(GLenum target, const BufferStorage& storage, bool dynamic);
     void UploadVolume(VolumeTexture& volume, uint32_t format);
     GLuint StreamObject(const VertexBuffer& buffer)
     {
-        return BufferFor(GL_ARRAY_BUFFER, buffer.GetSerial(), buffer.GetVersion(), buffer.Data(), buffer.GetLength(),
-                         (buffer.GetUsage() & Usage::DYNAMIC) != 0);
+        return BufferFor(GL_ARRAY_BUFFER, buffer.GetStorage(), (buffer.GetUsage() & Usage::DYNAMIC) != 0);
     }
     bool BindTarget(uint32_t& width, uint32_t& height);
     bool EnsureFrame(uint32_t width, uint32_t height);
@@ -900,17 +900,27 @@ void OpenGLRenderBackEnd::Impl::DropDeletedCopies()
         Forget();
 }
 
-GLuint OpenGLRenderBackEnd::Impl::BufferFor(GLenum target, uint64_t serial, uint32_t version, const uint8_t* bytes,
-                                            uint32_t length, bool dynamic)
+GLuint OpenGLRenderBackEnd::Impl::BufferFor(GLenum target, const BufferStorage& storage, bool dynamic)
 {
+    const uint8_t* const bytes = storage.Data();
+    const uint32_t length = storage.GetLength();
     if (!bufferObjects || !bytes || length == 0)
         return 0;
-    BufferCopy& copy = buffers[serial];
+    BufferCopy& copy = buffers[storage.GetSerial()];
     if (!copy.name)
         gl.GenBuffers(1, &copy.name);
     BindBuffer(target, copy.name);
+    const uint32_t version = storage.GetVersion();
     if (copy.version != version) {
-        gl.BufferData(target, GLsizeiptr(length), bytes, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        // A copy one lock behind takes only the bytes that lock handed out:
+        // the interface's quads fill a few of a large buffer's bytes a flush.
+        uint32_t offset = 0, size = 0;
+        if (copy.version != ~0u && copy.version + 1 == version && storage.GetWrittenRange(version, offset, size)) {
+            if (size != 0)
+                gl.BufferSubData(target, GLintptr(offset), GLsizeiptr(size), bytes + offset);
+        } else {
+            gl.BufferData(target, GLsizeiptr(length), bytes, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        }
         copy.version = version;
     }
     return copy.name;
@@ -2179,8 +2189,7 @@ void OpenGLRenderBackEnd::DrawIndexedPrimitive(DeviceRecords& records, uint32_t 
     IndexBufferDesc desc;
     indexBuffer->GetDesc(&desc);
     const GLuint indexObject =
-        impl->BufferFor(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetSerial(), indexBuffer->GetVersion(),
-                        indexBuffer->Data(), indexBuffer->GetLength(), (indexBuffer->GetUsage() & Usage::DYNAMIC) != 0);
+        impl->BufferFor(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetStorage(), (indexBuffer->GetUsage() & Usage::DYNAMIC) != 0);
     impl->Draw(records, type, count, elements, streams, strides, indexBuffer->Data(), desc.Format == Format::INDEX32,
                startIndex, objects, offsets, indexObject);
 }

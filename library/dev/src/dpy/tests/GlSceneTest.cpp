@@ -1015,6 +1015,77 @@ TEST_F(GlSceneTest, BuffersAreFedFromMemoryAtEachUnlock)
     EXPECT_TRUE(Near(At(pixels, 30, 30), 0xFF00FF00u));
 }
 
+// A dynamic buffer locked in parts, as the interface's quads are: a copy
+// one lock behind takes only the part that lock wrote, and keeps the rest;
+// two locks between draws feed the whole buffer again.
+TEST_F(GlSceneTest, ADynamicBufferWrittenInPartsDrawsEachPartAsLastWritten)
+{
+    D3D9::VertexBuffer* vertices = nullptr;
+    D3D9::IndexBuffer* indices = nullptr;
+    const auto write = [&](uint32_t quad, uint32_t flags, uint32_t colour) {
+        const float left = 9.5f + 50.0f * float(quad);
+        const ScreenVertex corners[4] = {{left, 9.5f, 0.5f, 1, colour},
+                                         {left + 40.0f, 9.5f, 0.5f, 1, colour},
+                                         {left, 49.5f, 0.5f, 1, colour},
+                                         {left + 40.0f, 49.5f, 0.5f, 1, colour}};
+        void* data = nullptr;
+        ASSERT_FALSE(D3D9::Failed(vertices->Lock(quad * sizeof corners, sizeof corners, &data, flags)));
+        std::memcpy(data, corners, sizeof corners);
+        vertices->Unlock();
+    };
+    const auto draw = [&](D3D9::Device& device) {
+        device.SetFVF(kScreenFvf);
+        device.SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+        device.SetIndices(indices);
+        for (int32_t quad = 0; quad < 3; ++quad)
+            device.DrawIndexedPrimitive(4, 4 * quad, 0, 4, 0, 2);
+        device.SetStreamSource(0, nullptr, 0, 0);
+        device.SetIndices(nullptr);
+    };
+    const auto colours = [&](const std::vector<uint32_t>& pixels) {
+        return std::vector<uint32_t>{At(pixels, 30, 30), At(pixels, 80, 30), At(pixels, 130, 30)};
+    };
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, black = 0xFF000000u;
+    auto pixels = Frame(black, [&](D3D9::Device& device) {
+        ASSERT_FALSE(D3D9::Failed(device.CreateVertexBuffer(3 * 4 * sizeof(ScreenVertex),
+                                                            D3D9::Usage::DYNAMIC | D3D9::Usage::WRITEONLY, kScreenFvf,
+                                                            D3D9::Pool::DEFAULT, &vertices, nullptr)));
+        indices = QuadIndices(device);
+        ASSERT_NE(indices, nullptr);
+        write(0, D3D9::Lock::DISCARD, red);
+        write(1, D3D9::Lock::NOOVERWRITE, red);
+        write(2, D3D9::Lock::NOOVERWRITE, red);
+        draw(device);
+    });
+    const std::vector<std::vector<uint32_t>> wanted = {
+        {red, red, red}, {red, green, red}, {blue, green, green}, {red, blue, green}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(colours(pixels)[i], wanted[0][i])) << "the first fill, quad " << i;
+    pixels = Frame(black, [&](D3D9::Device& device) {
+        write(1, D3D9::Lock::NOOVERWRITE, green);
+        draw(device);
+    });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(colours(pixels)[i], wanted[1][i])) << "one lock, quad " << i;
+    pixels = Frame(black, [&](D3D9::Device& device) {
+        write(0, D3D9::Lock::NOOVERWRITE, blue);
+        draw(device);
+        write(2, D3D9::Lock::NOOVERWRITE, green);
+        draw(device);
+    });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(colours(pixels)[i], wanted[2][i])) << "a lock between draws, quad " << i;
+    pixels = Frame(black, [&](D3D9::Device& device) {
+        write(1, D3D9::Lock::NOOVERWRITE, blue);
+        write(0, D3D9::Lock::NOOVERWRITE, red);
+        draw(device);
+        vertices->Release();
+        indices->Release();
+    });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(colours(pixels)[i], wanted[3][i])) << "two locks before a draw, quad " << i;
+}
+
 // A 1 x 1 x 2 volume sampled in each of its slices, and float textures
 // read as Direct3D reads them (missing channels 1).
 TEST_F(GlSceneTest, VolumeAndFloatTexturesDrawTheirTexels)
