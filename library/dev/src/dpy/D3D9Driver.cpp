@@ -124,7 +124,6 @@ D3D9Driver::D3D9Driver(AbstractRenderer& renderer)
 D3D9Driver::~D3D9Driver()
 {
     resetHandler.reset();
-    renderStates.clear();
     // The frame buffer's targets were made for this driver.
     delete GetFrameBufferColourTarget();
     delete GetFrameBufferDepthTarget();
@@ -141,8 +140,26 @@ bool D3D9Driver::ApplyRenderState(uint32_t state, uint32_t value)
                       static_cast<int>(value));
         return false;
     }
-    renderStates[state] = value;
+    CacheRenderState(state, value);
     return true;
+}
+
+const uint32_t* D3D9Driver::CachedRenderState(uint32_t state) const
+{
+    if (state < kIndexedRenderStates)
+        return renderStatesKnown.test(state) ? &renderStates[state] : nullptr;
+    const auto found = otherRenderStates.find(state);
+    return found != otherRenderStates.end() ? &found->second : nullptr;
+}
+
+void D3D9Driver::CacheRenderState(uint32_t state, uint32_t value)
+{
+    if (state < kIndexedRenderStates) {
+        renderStates[state] = value;
+        renderStatesKnown.set(state);
+    } else {
+        otherRenderStates[state] = value;
+    }
 }
 
 bool D3D9Driver::ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value)
@@ -178,17 +195,16 @@ bool D3D9Driver::ApplyTextureStageState(uint32_t stage, uint32_t type, uint32_t 
 
 void D3D9Driver::SetRenderState(uint32_t state, uint32_t value)
 {
-    const auto found = renderStates.find(state);
-    if (found != renderStates.end() && found->second == value)
+    const uint32_t* const cached = CachedRenderState(state);
+    if (cached && *cached == value)
         return;
     ApplyRenderState(state, value);
 }
 
 uint32_t D3D9Driver::GetRenderState(uint32_t state)
 {
-    const auto found = renderStates.find(state);
-    if (found != renderStates.end())
-        return found->second;
+    if (const uint32_t* const cached = CachedRenderState(state))
+        return *cached;
     uint32_t value = 0;
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->GetRenderState(state, &value) : NoDevice();
@@ -196,7 +212,7 @@ uint32_t D3D9Driver::GetRenderState(uint32_t state)
         DPY_DisplayErrorMsg(result);
         return 0;
     }
-    renderStates[state] = value;
+    CacheRenderState(state, value);
     return value;
 }
 
@@ -508,9 +524,12 @@ void D3D9Driver::SetColorVertexEnabled(bool enable)
 void D3D9Driver::ReapplyStates()
 {
     UnbindAllTextures();
+    for (uint32_t state = 0; state < kIndexedRenderStates; ++state)
+        if (renderStatesKnown.test(state))
+            ApplyRenderState(state, renderStates[state]);
     // A copy: applying writes the cache again.
-    const std::map<uint32_t, uint32_t> states = renderStates;
-    for (const auto& entry : states)
+    const std::map<uint32_t, uint32_t> others = otherRenderStates;
+    for (const auto& entry : others)
         ApplyRenderState(entry.first, entry.second);
     for (uint32_t stage = 0; stage < kCachedStages; ++stage) {
         currentTextures[stage] = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,10 +77,17 @@ private:
     bool ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value);
     bool ApplyTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
     void BindTexture(uint32_t stage, void* deviceTexture, AbstractTexture* texture, const char* failure);
+    const uint32_t* CachedRenderState(uint32_t state) const;
+    void CacheRenderState(uint32_t state, uint32_t value);
 
+    // Every Direct3D 9 render state has a number below this: an array looked
+    // at on each of the hundreds of sets a frame, the rare others in a map.
+    static constexpr uint32_t kIndexedRenderStates = 256;
     uint32_t samplerStates[kCachedStages][kSamplerTypes];
     uint32_t stageStates[kCachedStages][kStageTypes];
-    std::map<uint32_t, uint32_t> renderStates;
+    uint32_t renderStates[kIndexedRenderStates] = {};
+    std::bitset<kIndexedRenderStates> renderStatesKnown;
+    std::map<uint32_t, uint32_t> otherRenderStates;
     AbstractTexture* currentTextures[kCachedStages] = {};
     std::unique_ptr<DeviceResetHandler<D3D9Driver>> resetHandler;
 };
