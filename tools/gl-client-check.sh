@@ -29,7 +29,8 @@
 #           the normal state's); the sample account typed, a quick click
 #           (no delay) focusing the password field, its password typed (the
 #           password shown masked) and "Log in" pressed bring the avatar
-#           selection, a click on the first avatar the city (the log's line
+#           selection, Return on its first avatar (which has the keyboard
+#           once the selection shows) the city (the log's line
 #           and a capture without the menu), whose chat input shows the
 #           letters typed into it, whose quest reads its reward in words and
 #           whose bag shows the cap's picture
@@ -937,7 +938,8 @@ EOF
       capture_until avatars "the first avatar's button" is_near 48,128,208 rect_point avatars first 3 3 || true
       read -r fx fy fw fh <<<"$(read_rect avatars first)"
       echo "avatar selection: first avatar \"$(read_rect avatars name)\" at $fx $fy $fw $fh" >>"$out/readings.txt"
-      click_at $((fx + fw / 2)) $((fy + fh / 2))
+      # By the keyboard, as a player may: the other checks click it.
+      press_key Return
       if wait_for city 90; then
         grep -q "LoginScreen: in the city as" "$out/client.log" || problem "the log does not say the city was entered"
         # The menus are gone: the button's place shows the city.
@@ -994,7 +996,7 @@ EOF
           problem "the city shows no chat input"
         fi
       else
-        problem "choosing the first avatar did not reach the city (see $out/client.log)"
+        problem "Return on the first avatar did not reach the city (see $out/client.log)"
       fi
     else
       problem "the login did not bring the avatar selection (see $out/client.log)"

@@ -718,9 +718,11 @@ function L.Describe()
   return table.concat(lines, "\n") .. "\n"
 end
 
+-- A click, or Return while the widget has the keyboard.
 local function Connect(widget, f)
   if widget then
     widget:ConnectMouseButton("clicked()", function() f() end)
+    widget:Connect("return_pressed()", function() f() end)
   end
 end
 
@@ -779,6 +781,10 @@ function L.Attach(levelName)
     L.ShowRooms()
   end)
   Connect(Widget("lobbyJoinConfirm"), L.ConfirmJoin)
+  -- Return in a password or name field does what the button beside it does.
+  Connect(w.joinPassword, L.ConfirmJoin)
+  Connect(w.roomName, L.Create)
+  Connect(w.roomPassword, L.Create)
   Connect(Widget("lobbyJoinCancel"), L.CancelJoin)
   Connect(w.ready, L.ToggleReady)
   Connect(Widget("roomLeave"), L.LeaveRoom)

@@ -54,6 +54,7 @@ function Widget:SetName(n)
 end
 function Widget:GetName() return self.name end
 function Widget:ConnectMouseButton(_, f) self.clicked = f end
+function Widget:Connect(signal, f) self.signals = self.signals or {} self.signals[signal] = f end
 function Widget:SetPosition(x, y) self.x, self.y = x, y end
 function Widget:GetWidth() return 0 end
 function Widget:GetHeight() return 0 end
@@ -69,6 +70,8 @@ function GUI:LoadUI(file)
   return { LoadWidgetInRoot = function(_, name) return named[name] end }
 end
 function Click(name) named[name].clicked() end
+-- Return while the widget has the keyboard.
+function Press(name) named[name].signals["return_pressed()"]() end
 function Find(name) return named[name] end
 
 StartGame = function(module) Record("StartGame", module) end
@@ -182,6 +185,12 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     Run("lobby.gameJoined(66, {}, {})");
     EXPECT_EQ(Text("Lobby.status"), "The room could not be joined: Wrong password");
     EXPECT_EQ(Text("Lobby.phase"), "lobby");
+    // The same by the keyboard: Return on the row, then in the password field.
+    Run("Press('lobbyRoom2')");
+    EXPECT_TRUE(Holds("not Find('lobbyJoinRow').collapsed"));
+    Run("Find('lobbyJoinPassword'):SetEditText('again') Press('lobbyJoinPassword')");
+    EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 again') and Find('lobbyJoinRow').collapsed"));
+    Run("lobby.gameJoined(66, {}, {})");
     // A room without one is joined at once; a code no table names is said as a number.
     Run("Click('lobbyRoom1')");
     EXPECT_TRUE(Holds("HasCall('JoinGame 2 false')"));
@@ -193,6 +202,9 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     EXPECT_TRUE(Holds("HasCall(\"CreateGame Ada's room pw\")"));
     Run("lobby.gameCreated(35, 0, 0, 0, {})");
     EXPECT_EQ(Text("Lobby.status"), "The room was not created: Already in waiting room");
+    Run("Find('lobbyRoomPassword'):SetEditText('pw2') Press('lobbyRoomPassword')");
+    EXPECT_TRUE(Holds("HasCall(\"CreateGame Ada's room pw2\")")) << "Return in the password field creates";
+    Run("lobby.gameCreated(35, 0, 0, 0, {})");
     // Back to the city: the lobby left, the city's overlay back.
     Run("Click('lobbyBackToCity')");
     EXPECT_TRUE(Holds("HasCall('Leave') and HasCall('SetCityHUD') and Find('LobbyScreen').collapsed"));
