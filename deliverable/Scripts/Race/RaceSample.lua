@@ -210,7 +210,14 @@ local function ShowResult(race)
   local order = Results(race)
   Log(R.sport.name .. " " .. race.mode .. ": result")
   local lines = {}
-  for rank, c in ipairs(order) do
+  local rank
+  for place, c in ipairs(order) do
+    -- Racers who finish at the same step share their place.
+    local before = order[place - 1]
+    if not (before and c.finishStep ~= math.huge and before.finishStep == c.finishStep and not c.left and
+            not before.left) then
+      rank = place
+    end
     local time = FormatTime(c.finishStep)
     local line = string.format("%d. %s %s", rank, c.label,
                                c.left and "left the race" or c.finishStep == math.huge and time or time .. " s")

@@ -147,21 +147,25 @@ TEST(AlpenaSampleRunTest, AGhostIsTimedByItsMovesNotByItsHeader)
         const char* name;
         std::function<SPM::V3d(int)> position;
         const char* ghostLine;
-        const char* ranking;
+        std::vector<const char*> ranking;
     };
     // 13 units a step from the start line at -950: past the finish (900) at step 143.
     const auto straight = [](int k) { return SPM::V3d(-950.0f + 13.0f * k, 237.5f - 3.25f * k, 0.0f); };
+    // 8.62 a step: past it at step 215, the sample skier's own finish.
+    const auto alongside = [](int k) { return SPM::V3d(-950.0f + 8.62f * k, 237.5f - 2.155f * k, 0.0f); };
     const Row rows[] = {
-        {"a lying header", straight, "race: Ghost finished in 2.383 s (step 143)", "race: 1. Ghost 2.383 s"},
+        {"a lying header", straight, "race: Ghost finished in 2.383 s (step 143)", {"race: 1. Ghost 2.383 s"}},
         {"NaN and 3e38 positions",
          [nan](int k) { return k % 2 ? SPM::V3d(nan, nan, nan) : SPM::V3d(3e38f, 3e38f, 3e38f); },
-         "race: Ghost did not finish", "race: 2. Ghost DNF"},
+         "race: Ghost did not finish", {"race: 2. Ghost DNF"}},
+        {"a tie shares the place", alongside, "race: Ghost finished in 3.583 s (step 215)",
+         {"race: 1. Ghost 3.583 s", "race: 1. Skier 3.583 s"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TST::TempDir home;
         const std::string file = home.Path() + "/forged.replay";
-        ForgeGhost(file, 160, row.position);
+        ForgeGhost(file, 240, row.position);
         ::setenv("Brisk_SAMPLE_AUTORACE", "1", 1);
         ::setenv("Brisk_SAMPLE_TIMETRIAL", "1", 1);
         ::setenv("Brisk_SAMPLE_GHOST", file.c_str(), 1);
@@ -173,7 +177,9 @@ TEST(AlpenaSampleRunTest, AGhostIsTimedByItsMovesNotByItsHeader)
         EXPECT_NE(run.output.find("race: ghost loaded from " + file + ": Ski, Slope, 17 ms, \"steps 1 finish 001"),
                   std::string::npos)
             << run.output;
-        for (const char* line : {row.ghostLine, row.ranking, "race: done"})
+        std::vector<const char*> lines = row.ranking;
+        lines.insert(lines.end(), {row.ghostLine, "race: done"});
+        for (const char* line : lines)
             EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
         EXPECT_EQ(run.output.find("race: Ghost finished in 0.017 s"), std::string::npos) << run.output;
     }
