@@ -450,7 +450,7 @@ look_at_result() {
 # look_at_abort: Ada's window shows that Bea left on the result's panel
 # (its colour over half its place, light text pixels), before the city.
 look_at_abort() {
-  local end=$((SECONDS + 10)) like text area w h
+  local end=$((SECONDS + 10)) like text area x y w h px py ox oy judged judged_own left own seen_left= seen_without_own=
   until grep -q -F "has left" "$run/A/state.result" 2>/dev/null; do
     if [ "$SECONDS" -ge "$end" ]; then
       fail "abort: client A showed no panel saying the other left (see $run/A/client.log)"
@@ -458,19 +458,44 @@ look_at_abort() {
     fi
     sleep 0.1
   done
+  # Where both players stood as drawn at the abort: Bea's (player2) must
+  # be gone from Ada's court, Ada's own still on it.
+  read -r px py _ <<<"$(sed -n 's/^player2 //p' "$run/A/state.abort" 2>/dev/null)"
+  read -r ox oy _ <<<"$(sed -n 's/^player1 //p' "$run/A/state.abort" 2>/dev/null)"
+  [ -n "${py:-}" ] && [ -n "${oy:-}" ] || { fail "abort: client A wrote no players' places at the abort"; return; }
+  read -r x y w h <<<"$(sed -n 's/^rect //p' "$run/A/state.result")"
+  # A point under the panel (or at its edge) shows the panel.
+  clear_of_panel() { [ "$1" -lt $((x - 6)) ] || [ "$1" -gt $((x + w + 6)) ] || [ "$2" -lt $((y - 6)) ] || [ "$2" -gt $((y + h + 6)); }
+  judged=
+  clear_of_panel "$px" "$py" && judged=1
+  judged_own=
+  clear_of_panel "$ox" "$oy" && judged_own=1
   while :; do
     xwd -silent -id "${window[A]}" -out "$run/A/result.xwd" 2>/dev/null &&
       convert "xwd:$run/A/result.xwd" "$run/A/result.png" 2>/dev/null
     rm -f "$run/A/result.xwd"
-    read -r _ _ w h <<<"$(sed -n 's/^rect //p' "$run/A/state.result")"
     area=$((w * h))
     { read -r like text; read -r _; } < <(result_pixels A)
+    left=$([ -n "$judged" ] && colour_near "$run/A/result.png" "$px" "$py" 4 b)
+    own=$([ -n "$judged_own" ] && colour_near "$run/A/result.png" "$ox" "$oy" 4 r || echo under_the_panel)
+    # What the panel's captures showed, for the failure's words.
     if [ "$((${like:-0} * 2))" -ge "$area" ] && [ "${text:-0}" -ge 100 ]; then
-      echo "$flow_name: client A's window at $(sed -n 's/^rect //p' "$run/A/state.result"): $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/A/state.result")\""
+      [ -n "$left" ] && seen_left=$left
+      [ -z "$own" ] && seen_without_own=1
+    fi
+    if [ "$((${like:-0} * 2))" -ge "$area" ] && [ "${text:-0}" -ge 100 ] && [ -z "$left" ] && [ -n "$own" ]; then
+      echo "$flow_name: client A's window at $x,$y ${w}x$h: $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/A/state.result")\""
+      echo "$flow_name: client A's own player at $ox,$oy ${own//_/ }; $([ -n "$judged" ] && echo "no blue where Bea's stood at $px,$py" || echo "Bea's place $px,$py is under the panel, not judged")"
       return
     fi
     if [ "$SECONDS" -ge "$end" ]; then
-      fail "abort: client A's panel shows ${like:-no} of $area pixels ($result_colour), ${text:-no} of text (see $run/A/result.png)"
+      if [ -n "$seen_left" ]; then
+        fail "abort: Bea's player still stands on Ada's court after she left, at $px,$py: ${seen_left//_/ } (see $run/A/result.png)"
+      elif [ -n "$seen_without_own" ]; then
+        fail "abort: Ada's own player is not seen at $ox,$oy after Bea left (see $run/A/result.png)"
+      else
+        fail "abort: client A's panel shows ${like:-no} of $area pixels ($result_colour), ${text:-no} of text (see $run/A/result.png)"
+      fi
       return
     fi
     sleep 0.2

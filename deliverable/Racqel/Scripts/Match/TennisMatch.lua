@@ -1092,7 +1092,8 @@ function TennisMatch:ShowResult(text)
   end
 end
 
--- The other player left: the match stops where it is, the ball gone.
+-- The other player left: the match stops where it is, the ball and the
+-- leaver's player gone from the court.
 function TennisMatch:Abort()
   self.over = true
   self.aborted = true
@@ -1101,7 +1102,12 @@ function TennisMatch:Abort()
   if self.ball then
     self.ball:Hide()
   end
+  local leaver = self.players and self.players[self.otherTeam]
+  if leaver and leaver.element then
+    leaver.element:SetAttributesTable({IsInvisible = 1})
+  end
   Log("match aborted at " .. self:ScoreText())
+  self:WriteAbortState()
 end
 
 -- The other master's event, relayed by the match host, for its ghost here.
@@ -1249,40 +1255,54 @@ function TennisMatch:WriteState()
   local hold = Exists(path .. ".hold")
   if hold and not self.held then
     self.held = true
-    local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
-    local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
-    local main = GUI and GUI.Main
-    if main and main.GetWidth and main:GetWidth() > 0 and main:GetHeight() > 0 then
-      w, h = main:GetWidth(), main:GetHeight()
-    end
-    local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
-    local lines = {string.format("window %d %d", w, h), string.format("date %d", now), "points " .. self.points,
-      "score " .. self:ScoreText()}
-    local function Point(name, p)
-      local x, y = -1, -1
-      if camera then
-        x, y = SportProject(camera, p, w, h)
-      end
-      lines[#lines + 1] = string.format("%s %d %d %.1f %.1f %.1f", name, x, y, p[1], p[2], p[3])
-    end
-    for team = 1, 2 do
-      local element = self.players[team].element
-      Point("player" .. team, element and element:GetPos() or {0, 0, 0})
-    end
-    Point("ball", self.ball and self.ball:GetPos() or {0, 0, 0})
-    local shadow = self.ball and self.ball:GetShadow()
-    Point("shadow", shadow and shadow:GetPos() or {0, 0, 0})
-    Point("floor", {150, 0, -220})
-    local label = self:Widget("scoreLabel")
-    if label then
-      lines[#lines + 1] = string.format("label %d %d %d %d", label:GlobalPositionX(), label:GlobalPositionY(),
-        label:GetWidth(), label:GetHeight())
-    end
-    WriteFile(path .. ".held", table.concat(lines, "\n") .. "\n")
+    WriteFile(path .. ".held", self:FrameLines(now))
   elseif not hold and self.held then
     self.held = false
     os.remove(path .. ".held")
   end
+end
+
+-- At an abort: where the players stood as drawn then (RUN/ROLE/state.abort,
+-- lines as the held frame's).
+function TennisMatch:WriteAbortState()
+  if Racqel.statePath and not self.practice then
+    WriteFile(Racqel.statePath .. ".abort", self:FrameLines(Now()))
+  end
+end
+
+-- The held frame's lines: the window, the date, the score and the players',
+-- ball's, shadow's and floor's points through the court's camera.
+function TennisMatch:FrameLines(now)
+  local w = tonumber(os.getenv("Brisk_SAMPLE_WIDTH") or "") or 640
+  local h = tonumber(os.getenv("Brisk_SAMPLE_HEIGHT") or "") or 480
+  local main = GUI and GUI.Main
+  if main and main.GetWidth and main:GetWidth() > 0 and main:GetHeight() > 0 then
+    w, h = main:GetWidth(), main:GetHeight()
+  end
+  local camera = CameraDirector and CameraDirector:GetCurrentCameraman()
+  local lines = {string.format("window %d %d", w, h), string.format("date %d", now), "points " .. self.points,
+    "score " .. self:ScoreText()}
+  local function Point(name, p)
+    local x, y = -1, -1
+    if camera then
+      x, y = SportProject(camera, p, w, h)
+    end
+    lines[#lines + 1] = string.format("%s %d %d %.1f %.1f %.1f", name, x, y, p[1], p[2], p[3])
+  end
+  for team = 1, 2 do
+    local element = self.players[team].element
+    Point("player" .. team, element and element:GetPos() or {0, 0, 0})
+  end
+  Point("ball", self.ball and self.ball:GetPos() or {0, 0, 0})
+  local shadow = self.ball and self.ball:GetShadow()
+  Point("shadow", shadow and shadow:GetPos() or {0, 0, 0})
+  Point("floor", {150, 0, -220})
+  local label = self:Widget("scoreLabel")
+  if label then
+    lines[#lines + 1] = string.format("label %d %d %d %d", label:GlobalPositionX(), label:GlobalPositionY(),
+      label:GetWidth(), label:GetHeight())
+  end
+  return table.concat(lines, "\n") .. "\n"
 end
 
 -- Where the players and the ball stand, one "name x y z" line each (world
