@@ -781,10 +781,13 @@ function L.Attach(levelName)
     L.ShowRooms()
   end)
   Connect(Widget("lobbyJoinConfirm"), L.ConfirmJoin)
-  -- Return in a password or name field does what the button beside it does.
-  Connect(w.joinPassword, L.ConfirmJoin)
-  Connect(w.roomName, L.Create)
-  Connect(w.roomPassword, L.Create)
+  -- Return in a password or name field does what the button beside it does
+  -- (a click there only puts the caret in it).
+  for _, field in ipairs({ { w.joinPassword, L.ConfirmJoin }, { w.roomName, L.Create }, { w.roomPassword, L.Create } }) do
+    if field[1] then
+      field[1]:Connect("return_pressed()", function() field[2]() end)
+    end
+  end
   Connect(Widget("lobbyJoinCancel"), L.CancelJoin)
   Connect(w.ready, L.ToggleReady)
   Connect(Widget("roomLeave"), L.LeaveRoom)

@@ -185,6 +185,9 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     Run("lobby.gameJoined(66, {}, {})");
     EXPECT_EQ(Text("Lobby.status"), "The room could not be joined: Wrong password");
     EXPECT_EQ(Text("Lobby.phase"), "lobby");
+    // A click in a field only puts the caret there: it submits nothing.
+    EXPECT_TRUE(Holds("not Find('lobbyJoinPassword').clicked and not Find('lobbyRoomName').clicked and"
+                      " not Find('lobbyRoomPassword').clicked"));
     // The same by the keyboard: Return on the row, then in the password field.
     Run("Press('lobbyRoom2')");
     EXPECT_TRUE(Holds("not Find('lobbyJoinRow').collapsed"));
