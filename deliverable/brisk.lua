@@ -3,6 +3,11 @@ print("brisk.lua loaded")
 
 dofile("Scripts/LoadingScreenHooks.lua")
 
+-- Escape in the city asks whether to leave the park; there "Leave" ends
+-- the program (the sports' own question, Scripts/SportExit.lua).
+SportExit = { scripts = "Scripts/", quits = true }
+dofile("Scripts/SportExit.lua")
+
 -- The city's HUD scripts.
 local hudLoaded, hudError = pcall(require, "City.CityHud")
 if not hudLoaded then

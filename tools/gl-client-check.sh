@@ -33,7 +33,8 @@
 #           once the selection shows) the city (the log's line
 #           and a capture without the menu), whose chat input shows the
 #           letters typed into it, whose quest reads its reward in words and
-#           whose bag shows the cap's picture
+#           whose bag shows the cap's picture, and where Escape asks "Leave
+#           the park?" and Return on its "Leave" ends the client with 0
 #   level   --nomenu --firstlevel=Sample: the level runs with its floor and
 #           its element, the level's own camera is the current one, and a
 #           capture shows the element's colour at its origin projected
@@ -819,6 +820,12 @@ Check.Run(function(ticks)
       Check.Write("avatars", "first " .. Check.Rect(first) .. "\\nname " .. tostring(first:GetText()) .. "\\n")
     end
   end
+  -- Escape's question in the city: where its "Leave" stands.
+  local question = Menus:IsMenuOpened("ConfirmExit") and GUI.ConfirmExit
+  local leave = question and question:Find("exitLeave")
+  if leave and leave:GetWidth() > 0 then
+    Check.Write("exit", "leave " .. Check.Rect(leave) .. "\\n")
+  end
   if universe and GameEngine:GetCurrentState() == GameEngine.States.Game
      and universe:GetLevelName() == "City" and not Check.Has("city") then
     Check.Write("city", "level " .. universe:GetLevelName() .. "\\n")
@@ -991,6 +998,21 @@ EOF
             [ "$drawn" -ge 40 ] || problem "the bag shows no picture for the cap at $px,$py ($drawn white pixels)"
           else
             problem "the script did not show the bag"
+          fi
+          # Escape in the city asks whether to leave the park; Return on its
+          # "Leave", which has the keyboard, ends the client with 0. The
+          # first Escape may only take the keyboard from the chat's field.
+          press_key Escape
+          wait_for exit 5 || press_key Escape
+          if wait_for exit 30; then
+            read -r qx qy qw qh <<<"$(read_rect exit leave)"
+            capture_until exit-question "the question's \"Leave\"" is_near 224,128,32 rect_point exit leave 3 3 || true
+            echo "the city's exit question: \"Leave\" at $qx $qy $qw $qh ($(pixel exit-question $((qx + 3)) $((qy + 3))))" >>"$out/readings.txt"
+            press_key Return
+            expect_exit "Return on the city's exit question"
+            grep -q "exit: leaving the program" "$out/client.log" || problem "the log does not say the program was left"
+          else
+            problem "Escape in the city asked nothing (see $out/client.log)"
           fi
         else
           problem "the city shows no chat input"

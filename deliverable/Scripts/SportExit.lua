@@ -6,14 +6,18 @@
 -- Leaving goes back to the city when the city started the sport (it saved
 -- the session, with the level to come back to, before the switch); a sport
 -- started on its own (Brisk_START_GAME=... --nomenu) ends the program with 0.
--- Each step logs a line beginning "exit: ".
-dofile("../Scripts/SportStates.lua")
-
+-- The city loads it too (brisk.lua), with E.quits set: there "Leave" ends the
+-- program. Each step logs a line beginning "exit: ".
 SportExit = SportExit or {}
 local E = SportExit
 
+-- The shared scripts' folder: a sport runs in its own folder beside it, the
+-- city in the data folder above it (and says so first).
+E.scripts = E.scripts or "../Scripts/"
+dofile(E.scripts .. "SportStates.lua")
+
 -- Every sport loads this file: its loading screens' hooks come with it.
-dofile("../Scripts/LoadingScreenHooks.lua")
+dofile(E.scripts .. "LoadingScreenHooks.lua")
 
 local kMenu = "ConfirmExit"
 
@@ -105,7 +109,7 @@ function E.Leave()
   end
   E.left = true
   SendAbort()
-  if E.ToCity() then
+  if not E.quits and E.ToCity() then
     Log("back to the city")
     GameEngine:SetMustExitToCity()
   else

@@ -494,6 +494,14 @@ function Hud.Detach()
   end
 end
 
+-- True while a city level plays with its HUD shown (Escape then asks
+-- whether to leave the park).
+function Hud.Shown()
+  local panel = Widget("CityHudPanel")
+  local states = GameEngine and GameEngine.States
+  return panel ~= nil and not panel:IsCollapsed() and states ~= nil and GameEngine:GetCurrentState() == states.Game
+end
+
 function Hud.Attach(levelName)
   if levelName == kStartLevel then
     Hud.Detach()
