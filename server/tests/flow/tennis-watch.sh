@@ -7,7 +7,7 @@
 
 # colour_near PNG X Y RADIUS KIND: the first pixel of colour KIND within
 # RADIUS pixels of X,Y in PNG, as "(R,G,B)_at_X,Y"; nothing when none is.
-# KIND: r red, b blue (the far player's, deeper than the sky's), u a shaded
+# KIND: r red, b blue (team 1's player, deeper than the sky's), u a shaded
 # blue (the city avatars' shirt), y yellow, g green, w white, s sky (light
 # blue), k dark (a shadow). A shaded blue is not the sky's (red up to 90).
 colour_near() {
@@ -125,8 +125,8 @@ shows() {
     case $name in
       shadow) kind=k radius=2 ;;
       floor) kind=g radius=2 ;;
-      player1) kind=r radius=4 ;;
-      player2) kind=b radius=4 ;;
+      player1) kind=b radius=4 ;;
+      player2) kind=r radius=4 ;;
       ball) kind=y radius=3 ;;
     esac
     p=$(held_value "$role" "$name")
@@ -476,8 +476,8 @@ look_at_abort() {
     rm -f "$run/A/result.xwd"
     area=$((w * h))
     { read -r like text; read -r _; } < <(result_pixels A)
-    left=$([ -n "$judged" ] && colour_near "$run/A/result.png" "$px" "$py" 4 b)
-    own=$([ -n "$judged_own" ] && colour_near "$run/A/result.png" "$ox" "$oy" 4 r || echo under_the_panel)
+    left=$([ -n "$judged" ] && colour_near "$run/A/result.png" "$px" "$py" 4 r)
+    own=$([ -n "$judged_own" ] && colour_near "$run/A/result.png" "$ox" "$oy" 4 b || echo under_the_panel)
     # What the panel's captures showed, for the failure's words.
     if [ "$((${like:-0} * 2))" -ge "$area" ] && [ "${text:-0}" -ge 100 ]; then
       [ -n "$left" ] && seen_left=$left
@@ -485,7 +485,7 @@ look_at_abort() {
     fi
     if [ "$((${like:-0} * 2))" -ge "$area" ] && [ "${text:-0}" -ge 100 ] && [ -z "$left" ] && [ -n "$own" ]; then
       echo "$flow_name: client A's window at $x,$y ${w}x$h: $like of $area pixels ($result_colour), $text of text: \"$(sed -n 's/^text //p' "$run/A/state.result")\""
-      echo "$flow_name: client A's own player at $ox,$oy ${own//_/ }; $([ -n "$judged" ] && echo "no blue where Bea's stood at $px,$py" || echo "Bea's place $px,$py is under the panel, not judged")"
+      echo "$flow_name: client A's own player at $ox,$oy ${own//_/ }; $([ -n "$judged" ] && echo "no red where Bea's stood at $px,$py" || echo "Bea's place $px,$py is under the panel, not judged")"
       return
     fi
     if [ "$SECONDS" -ge "$end" ]; then
@@ -536,7 +536,7 @@ keys_move() {
   local x0 y0 x1 y1 wx0 wx1 before after
   hold_and_capture || { fail "keys: client B did not hold its court"; return; }
   read -r x0 y0 wx0 _ <<<"$(held_value B player2)"
-  before=$(colour_near "$run/B/shot.png" "$x0" "$y0" 4 b)
+  before=$(colour_near "$run/B/shot.png" "$x0" "$y0" 4 r)
   cp "$run/B/shot.png" "$run/B/keys-before.png"
   xdotool keydown Left
   sleep 0.8
@@ -544,7 +544,7 @@ keys_move() {
   sleep 0.2
   hold_and_capture || { fail "keys: client B did not hold its court"; return; }
   read -r x1 y1 wx1 _ <<<"$(held_value B player2)"
-  after=$(colour_near "$run/B/shot.png" "$x1" "$y1" 4 b)
+  after=$(colour_near "$run/B/shot.png" "$x1" "$y1" 4 r)
   cp "$run/B/shot.png" "$run/B/keys-after.png"
   if [ -z "$before" ] || [ -z "$after" ] || [ "$((x0 - x1))" -lt 20 ]; then
     fail "keys: Left in client B's window: its player from $x0,$y0 (${before:-not its colour there}) to $x1,$y1 (${after:-not its colour there}), not 20 pixels or more to the left (see $run/B/keys-before.png, $run/B/keys-after.png)"

@@ -230,10 +230,10 @@ TEST_F(GlTennisCourtTest, ARallyShowsThePlayersTheBallAndTheScore)
 
     const std::string png = dir + "/rally.png";
     TST::Rgb one, two, shown, floor;
-    // The players: the near team's red, the far team's blue; the ball:
-    // yellow; the court: green.
-    const auto player = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
-    const auto blue = [](const TST::Rgb& c) { return c.b >= 180 && c.b >= c.r + 80 && c.b >= c.g + 80; };
+    // The players: the near team's (team 1) blue, the far team's red, as
+    // the lobby shows the teams; the ball: yellow; the court: green.
+    const auto player = [](const TST::Rgb& c) { return c.b >= 180 && c.b >= c.r + 80 && c.b >= c.g + 80; };
+    const auto red = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
     const auto yellow = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b + 60 <= c.g; };
     const auto green = [](const TST::Rgb& c) { return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48; };
     const auto seen = [&] {
@@ -241,7 +241,7 @@ TEST_F(GlTennisCourtTest, ARallyShowsThePlayersTheBallAndTheScore)
         two = TST::PixelAt(png, at2.x, at2.y);
         shown = TST::PixelAt(png, atBall.x, atBall.y);
         floor = TST::PixelAt(png, atFloor.x, atFloor.y);
-        return player(one) && blue(two) && yellow(shown) && green(floor);
+        return player(one) && red(two) && yellow(shown) && green(floor);
     };
     EXPECT_TRUE(TST::WaitForCapture(id, png, seen))
         << "near player at " << at1.x << "," << at1.y << " " << Describe(one) << ", far player at " << at2.x << ","
@@ -387,7 +387,7 @@ TEST_F(GlTennisCourtTest, TheKeysRunTheNearPlayerAndStrikeTheBall)
                                TST::kHeldSampleCeilingSeconds * 1000))
         << "timed out waiting for the near player's serve\n" << TST::ReadWholeFile(log);
     ASSERT_TRUE(TST::FileExists(dir + "/serving")) << TST::ReadWholeFile(log);
-    const auto player = [](const TST::Rgb& c) { return c.r >= 180 && c.r >= c.g + 80 && c.r >= c.b + 80; };
+    const auto player = [](const TST::Rgb& c) { return c.b >= 180 && c.b >= c.r + 80 && c.b >= c.g + 80; };
     const auto yellow = [](const TST::Rgb& c) { return c.r >= 180 && c.g >= 180 && c.b + 60 <= c.g; };
     const auto green = [](const TST::Rgb& c) { return c.g >= 64 && c.g >= c.r + 48 && c.g >= c.b + 48; };
 
