@@ -1042,10 +1042,13 @@ TEST_F(GlSceneTest, ADynamicBufferWrittenInPartsDrawsEachPartAsLastWritten)
         device.SetStreamSource(0, nullptr, 0, 0);
         device.SetIndices(nullptr);
     };
-    const auto colours = [&](const std::vector<uint32_t>& pixels) {
-        return std::vector<uint32_t>{At(pixels, 30, 30), At(pixels, 80, 30), At(pixels, 130, 30)};
-    };
     const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, black = 0xFF000000u;
+    // The three quads' middles against the colours wanted there.
+    const auto expectQuads = [&](const std::vector<uint32_t>& pixels, const std::vector<uint32_t>& wanted,
+                                 const char* what) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Near(At(pixels, 30 + 50 * i, 30), wanted[std::size_t(i)])) << what << ", quad " << i;
+    };
     auto pixels = Frame(black, [&](D3D9::Device& device) {
         ASSERT_FALSE(D3D9::Failed(device.CreateVertexBuffer(3 * 4 * sizeof(ScreenVertex),
                                                             D3D9::Usage::DYNAMIC | D3D9::Usage::WRITEONLY, kScreenFvf,
@@ -1057,24 +1060,19 @@ TEST_F(GlSceneTest, ADynamicBufferWrittenInPartsDrawsEachPartAsLastWritten)
         write(2, D3D9::Lock::NOOVERWRITE, red);
         draw(device);
     });
-    const std::vector<std::vector<uint32_t>> wanted = {
-        {red, red, red}, {red, green, red}, {blue, green, green}, {red, blue, green}};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Near(colours(pixels)[i], wanted[0][i])) << "the first fill, quad " << i;
+    expectQuads(pixels, {red, red, red}, "the first fill");
     pixels = Frame(black, [&](D3D9::Device& device) {
         write(1, D3D9::Lock::NOOVERWRITE, green);
         draw(device);
     });
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Near(colours(pixels)[i], wanted[1][i])) << "one lock, quad " << i;
+    expectQuads(pixels, {red, green, red}, "one lock");
     pixels = Frame(black, [&](D3D9::Device& device) {
         write(0, D3D9::Lock::NOOVERWRITE, blue);
         draw(device);
         write(2, D3D9::Lock::NOOVERWRITE, green);
         draw(device);
     });
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Near(colours(pixels)[i], wanted[2][i])) << "a lock between draws, quad " << i;
+    expectQuads(pixels, {blue, green, green}, "a lock between draws");
     pixels = Frame(black, [&](D3D9::Device& device) {
         write(1, D3D9::Lock::NOOVERWRITE, blue);
         write(0, D3D9::Lock::NOOVERWRITE, red);
@@ -1082,8 +1080,7 @@ TEST_F(GlSceneTest, ADynamicBufferWrittenInPartsDrawsEachPartAsLastWritten)
         vertices->Release();
         indices->Release();
     });
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Near(colours(pixels)[i], wanted[3][i])) << "two locks before a draw, quad " << i;
+    expectQuads(pixels, {red, blue, green}, "two locks before a draw");
 }
 
 // A 1 x 1 x 2 volume sampled in each of its slices, and float textures
