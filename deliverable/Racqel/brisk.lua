@@ -126,14 +126,25 @@ function Online.Hook()
       Online.names[id] = name
     end
   end)
+  -- The other player left: who he was, and the winner once the host said.
+  local function LeftText(match)
+    local other = match.names[match.otherTeam] or "The other player"
+    local team = Online.winningTeam
+    local winner = team and (match.names[team] or ("Team " .. team))
+    return other .. " has left the match\n" .. (winner and (winner .. " wins\n") or "") .. "Back to the city"
+  end
   Chain(network, "OnMatchResult", function(result)
     Online.resultAt = Online.resultAt or Now()
     local match = Racqel.match
     local team = type(result) == "table" and result.winningTeamId
     print("tennis: result: team " .. tostring(team) .. " wins")
-    -- The host's word is the result shown, the local referee's end or not.
-    if match and (team == 1 or team == 2) and not match.aborted then
-      Say(match:ResultText(team))
+    if team == 1 or team == 2 then
+      Online.winningTeam = team
+    end
+    -- The host's word is the result shown, the local referee's end or not;
+    -- after a leave it names the winner under the leave.
+    if match and (team == 1 or team == 2) then
+      Say(match.aborted and LeftText(match) or match:ResultText(team))
     end
   end)
   Chain(network, "OnRankAndLearnUpdated", function()
@@ -146,12 +157,11 @@ function Online.Hook()
       return
     end
     Online.abortAt = Now()
-    local other = match.names[match.otherTeam] or "The other player"
     print(string.format("tennis: abort: avatar %s left the match", tostring(id)))
     if not match.over then
       match:Abort()
     end
-    Say(other .. " has left the match\nBack to the city")
+    Say(LeftText(match))
   end)
 end
 

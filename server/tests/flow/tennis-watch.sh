@@ -331,6 +331,8 @@ abort_match() {
   done
   expect abort "$run/A/client.log" "tennis: abort: avatar 1003 left the match"
   expect abort "$run/A/client.log" "tennis: shown: Bea Strand has left the match"
+  # The host's forfeit names the one who stayed.
+  expect abort "$run/A/client.log" "tennis: shown: Bea Strand has left the match - Ada Quill wins - Back to the city"
   expect abort "$run/A/client.log" "tennis: back to the city"
   if [ -z "$back" ]; then
     fail "abort: client A was not back in the city within 15 s of client B's end"
