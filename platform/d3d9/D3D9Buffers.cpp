@@ -119,7 +119,8 @@ int32_t BufferStorage::Unlock()
         return Result::INVALIDCALL;
     locked = false;
     std::lock_guard<std::mutex> guard(writtenMutex);
-    written = WrittenRange{version.load() + 1, lockOffset, lockSize};
+    writtenOffset = lockOffset;
+    writtenSize = lockSize;
     ++version;
     return Result::OK;
 }
@@ -127,10 +128,11 @@ int32_t BufferStorage::Unlock()
 bool BufferStorage::GetWrittenRange(uint32_t made, uint32_t& offset, uint32_t& size) const
 {
     std::lock_guard<std::mutex> guard(writtenMutex);
-    if (written.version != made || version.load() != made)
+    // Version 0 was made by no lock.
+    if (made == 0 || version.load() != made)
         return false;
-    offset = written.offset;
-    size = written.size;
+    offset = writtenOffset;
+    size = writtenSize;
     return true;
 }
 

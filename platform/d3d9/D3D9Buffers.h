@@ -72,16 +72,12 @@ private:
         uint64_t size = 0;
         uint64_t value = 0;
     };
-    struct WrittenRange
-    {
-        uint32_t version = UINT32_MAX;
-        uint32_t offset = 0;
-        uint32_t size = 0;
-    };
     mutable HashedRange hashed;
-    // Read by a back end on the drawing thread.
+    // The range of the lock that made the current version, set with the
+    // version and read by a back end on the drawing thread.
     mutable std::mutex writtenMutex;
-    WrittenRange written;
+    uint32_t writtenOffset = 0;
+    uint32_t writtenSize = 0;
     uint32_t lockOffset = 0;
     uint32_t lockSize = 0;
     uint32_t length;
