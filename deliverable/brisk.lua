@@ -1,10 +1,9 @@
 -- Run once the script layer is up, before the game engine starts.
 print("brisk.lua loaded")
 
-dofile("Scripts/LoadingScreenHooks.lua")
-
 -- Escape in the city asks whether to leave the park; there "Leave" ends
--- the program (the sports' own question, Scripts/SportExit.lua).
+-- the program (the sports' own question, Scripts/SportExit.lua, which loads
+-- the loading screens' hooks too).
 SportExit = { scripts = "Scripts/", quits = true }
 dofile("Scripts/SportExit.lua")
 
