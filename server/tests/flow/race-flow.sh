@@ -152,7 +152,14 @@ remote_motion() {
     grep -o "race: ${racer[$1]} raced [0-9.]* s (step [0-9]*) and has" "$run/$1/client.log" 2>/dev/null |
       tail -n 1 | sed -E 's/.*\(step ([0-9]+)\).*/\1/'
   }
-  awk -v own="$own" -v remote="$remote" -v ownCrossed="$(crossed_at "$1")" -v crossed="$(crossed_at "$other")" '
+  # A bobsleigh's remote sled that crossed the line on this screen stops
+  # there and waits for his last move (a stalled client's moves come late,
+  # and this screen's physics may take it there first): standing past the
+  # line (x 900) is not judged.
+  local line=""
+  [ "$module" = Sledra ] && line=900
+  awk -v own="$own" -v remote="$remote" -v ownCrossed="$(crossed_at "$1")" -v crossed="$(crossed_at "$other")" \
+    -v line="$line" '
     $1 == "competitor" && $2 == own && $(NF - 1) == "finished" { ownEnd = $NF }
     $1 == "competitor" && $2 == remote { if ($(NF - 1) == "finished") remoteEnd = $NF }
     END {
@@ -169,6 +176,7 @@ remote_motion() {
         if (step[f] == step[f - 1] || !(f in x) || !((f - 1) in x)) continue
         if (remoteEnd != "" && step[f] >= remoteEnd) continue
         d = x[f - 1] - start; if (d < 20 && d > -20) continue
+        if (line != "" && x[f - 1] >= line + 0) continue
         judged++
         late = ownEnd != "" && step[f] > ownEnd
         if (late) open++
