@@ -2,6 +2,7 @@
 #include "library/dev/src/dpy/D3D9Driver.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/dev/src/dpy/AbstractTexture.h"
 #include "library/dev/src/dpy/Core.h"
@@ -236,8 +237,7 @@ void D3D9Driver::UnbindAllTextures()
     D3D9::Device* const device = Device();
     for (uint32_t stage = 0; stage < kCachedStages; ++stage) {
         currentTextures[stage] = nullptr;
-        if (device)
-            device->SetTexture(stage, nullptr);
+        unbound.set(stage, device && !D3D9::Failed(device->SetTexture(stage, nullptr)));
     }
 }
 
@@ -246,6 +246,8 @@ void D3D9Driver::BindTexture(uint32_t stage, void* deviceTexture, AbstractTextur
     D3D9::Device* const device = Device();
     const int32_t result =
         device ? device->SetTexture(stage, static_cast<D3D9::BaseTexture*>(deviceTexture)) : NoDevice();
+    if (stage < kCachedStages)
+        unbound.set(stage, !D3D9::Failed(result) && !deviceTexture);
     if (D3D9::Failed(result)) {
         DPY_DisplayErrorMsg(result);
         SYS_LOG_ERROR(logger, "D3D9Driver", failure, static_cast<int>(stage));
@@ -264,11 +266,21 @@ void D3D9Driver::SetTexture(uint32_t stage, AbstractTexture* texture)
         BindTexture(stage, texture->GetDeviceTexture(), texture, "Error while setting texture on stage %d");
         return;
     }
-    if (D3D9::Device* const device = Device())
-        device->SetTexture(stage, nullptr);
-    if (stage < kCachedStages) {
+    UnbindTexture(stage);
+    if (stage < kCachedStages)
         SetTextureStageState(stage, D3D9::TextureStage::COLOROP, D3D9::TextureOp::DISABLE);
+}
+
+void D3D9Driver::UnbindTexture(uint32_t stage)
+{
+    const bool cached = stage < kCachedStages;
+    if (cached && unbound.test(stage))
+        return;
+    D3D9::Device* const device = Device();
+    const bool done = device && !D3D9::Failed(device->SetTexture(stage, nullptr));
+    if (cached) {
         currentTextures[stage] = nullptr;
+        unbound.set(stage, done);
     }
 }
 
@@ -413,12 +425,21 @@ void D3D9Driver::SetWorldTransform(const SPM::Mtx4x3& world)
 
 void D3D9Driver::SetWorldTransform(uint32_t transform, const SPM::Mtx4x3& matrix)
 {
+    const uint32_t textureStage = transform - D3D9::Transform::TEXTURE0;
+    const bool textureTransform = transform >= D3D9::Transform::TEXTURE0 && textureStage < kCachedStages;
+    if (textureTransform && textureTransformsKnown.test(textureStage)
+        && std::memcmp(&textureTransforms[textureStage], &matrix, sizeof matrix) == 0)
+        return;
     const SPM::Mtx4x4 world = Complete(matrix);
     const D3D9::Matrix deviceWorld = ToDeviceMatrix(world);
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->SetTransform(transform, &deviceWorld) : NoDevice();
     if (D3D9::Failed(result))
         DPY_DisplayErrorMsg(result);
+    if (textureTransform) {
+        textureTransforms[textureStage] = matrix;
+        textureTransformsKnown.set(textureStage, !D3D9::Failed(result));
+    }
     if (!HasValidScreen() || transform < D3D9::Transform::WORLD ||
         transform >= D3D9::Transform::WORLD + Storage::kPaletteEntries)
         return;
@@ -523,6 +544,8 @@ void D3D9Driver::SetColorVertexEnabled(bool enable)
 
 void D3D9Driver::ReapplyStates()
 {
+    // A reset leaves the device's transforms at their defaults.
+    textureTransformsKnown.reset();
     UnbindAllTextures();
     for (uint32_t state = 0; state < kIndexedRenderStates; ++state)
         if (renderStatesKnown.test(state))

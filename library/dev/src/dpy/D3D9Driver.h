@@ -34,6 +34,7 @@ public:
     uint32_t GetRenderState(uint32_t state) override;
     void UnbindAllTextures() override;
     void SetTexture(uint32_t stage, AbstractTexture* texture) override;
+    void UnbindTexture(uint32_t stage) override;
     void SetTextureFromRenderTarget(uint32_t stage, AbstractRenderTarget* target) override;
     void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
@@ -89,6 +90,13 @@ private:
     std::bitset<kIndexedRenderStates> renderStatesKnown;
     std::map<uint32_t, uint32_t> otherRenderStates;
     AbstractTexture* currentTextures[kCachedStages] = {};
+    // Stages the device is known to have no texture on: each untextured
+    // body's effect unbinds stage 0 again.
+    std::bitset<kCachedStages> unbound;
+    // The texture-coordinate transforms (TEXTURE0 on), which each fixed
+    // effect's Begin sets, nearly always to the matrix already there.
+    SPM::Mtx4x3 textureTransforms[kCachedStages];
+    std::bitset<kCachedStages> textureTransformsKnown;
     std::unique_ptr<DeviceResetHandler<D3D9Driver>> resetHandler;
 };
 

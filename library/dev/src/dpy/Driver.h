@@ -33,6 +33,9 @@ public:
     virtual uint32_t GetRenderState(uint32_t state) = 0;
     virtual void UnbindAllTextures() {}
     virtual void SetTexture(uint32_t stage, AbstractTexture* texture) = 0;
+    // No texture on the stage, its operations left as they are: for a caller
+    // that sets them next (SetTexture(stage, nullptr) also disables it).
+    virtual void UnbindTexture(uint32_t stage) { SetTexture(stage, nullptr); }
     virtual void SetTextureFromRenderTarget(uint32_t stage, AbstractRenderTarget* target) = 0;
     virtual void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
     virtual void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) = 0;

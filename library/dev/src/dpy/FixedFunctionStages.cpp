@@ -24,7 +24,12 @@ void SetOperation(AbstractDriver& driver, uint32_t stage, uint32_t operation, ui
 void ApplyTextured(AbstractDriver& driver, AbstractTexture* texture, uint32_t colour)
 {
     using namespace D3D9;
-    driver.SetTexture(0, texture);
+    // Without a texture the stage is set up all the same: unbound only, not
+    // disabled and enabled again for each body.
+    if (texture)
+        driver.SetTexture(0, texture);
+    else
+        driver.UnbindTexture(0);
     SetOperation(driver, 0, TextureOp::MODULATE, TextureArg::TEXTURE, TextureArg::DIFFUSE);
     driver.SetTextureStageState(0, TextureStage::TEXCOORDINDEX, 0);
     driver.SetTextureStageState(0, TextureStage::TEXTURETRANSFORMFLAGS, TextureTransform::COUNT2);

@@ -141,6 +141,65 @@ TEST_F(D3D9DriverTest, TexturesAreBoundOnceAndNoTextureDisablesTheStage)
     EXPECT_EQ(D3D9::CountCalls("SetTexture"), 1);
 }
 
+TEST_F(D3D9DriverTest, AnUnboundStageIsUnboundOnceAndKeepsItsOperations)
+{
+    driver->SetTextureStageState(0, D3D9::TextureStage::COLOROP, D3D9::TextureOp::MODULATE);
+    D3D9::ClearCallLog();
+    driver->UnbindTexture(0);
+    driver->UnbindTexture(0);
+    EXPECT_EQ(D3D9::CountCalls("SetTexture"), 1);
+    EXPECT_EQ(D3D9::CountCalls("SetTextureStageState"), 0);
+    EXPECT_EQ(Device()->GetRecords().textures[0], nullptr);
+    EXPECT_EQ(Device()->GetRecords().stageStates[0].at(D3D9::TextureStage::COLOROP), D3D9::TextureOp::MODULATE);
+
+    // Anything bound since, or a failed unbind, makes the next one reach the device.
+    DeviceTexture texture;
+    struct Row
+    {
+        const char* what;
+        bool bind;
+        bool fail;
+    };
+    for (const Row& row : {Row{"after a texture", true, false}, Row{"after a failed unbind", false, true}}) {
+        SCOPED_TRACE(row.what);
+        if (row.bind)
+            driver->SetTexture(0, &texture);
+        if (row.fail) {
+            driver->SetTexture(0, &texture);
+            D3D9::FailCall("SetTexture", D3D9::Result::INVALIDCALL);
+            driver->UnbindTexture(0);
+        }
+        D3D9::ClearCallLog();
+        driver->UnbindTexture(0);
+        EXPECT_EQ(D3D9::CountCalls("SetTexture"), 1);
+        EXPECT_EQ(Device()->GetRecords().textures[0], nullptr);
+    }
+    // SetTexture with no texture still disables the stage.
+    driver->SetTexture(0, nullptr);
+    EXPECT_EQ(Device()->GetRecords().stageStates[0].at(D3D9::TextureStage::COLOROP), D3D9::TextureOp::DISABLE);
+}
+
+TEST_F(D3D9DriverTest, ATextureTransformSetAgainIsNotSentUntilItChangesOrTheDeviceResets)
+{
+    SPM::Mtx4x3 repeat = SPM::Mtx4x3::Identity();
+    repeat.right = SPM::V3d(2.0f, 0.0f, 0.0f);
+    driver->SetWorldTransform(D3D9::Transform::TEXTURE0, repeat);
+    driver->SetWorldTransform(D3D9::Transform::TEXTURE0, repeat);
+    EXPECT_EQ(D3D9::CountCalls("SetTransform"), 1);
+    driver->SetWorldTransform(D3D9::Transform::TEXTURE0, SPM::Mtx4x3::Identity());
+    EXPECT_EQ(D3D9::CountCalls("SetTransform"), 2);
+    EXPECT_EQ(Device()->GetRecords().transforms[D3D9::Transform::TEXTURE0].m[0][0], 1.0f);
+    // World matrices are sent each time: the palette follows them.
+    driver->SetWorldTransform(D3D9::Transform::WORLD, repeat);
+    driver->SetWorldTransform(D3D9::Transform::WORLD, repeat);
+    EXPECT_EQ(D3D9::CountCalls("SetTransform"), 4);
+
+    renderer->GetDeviceHandler().ResetDevice();
+    D3D9::ClearCallLog();
+    driver->SetWorldTransform(D3D9::Transform::TEXTURE0, SPM::Mtx4x3::Identity());
+    EXPECT_EQ(D3D9::CountCalls("SetTransform"), 1);
+}
+
 TEST_F(D3D9DriverTest, WorldMatricesFeedThePaletteAndOnlyWorldZeroTheWorldConstants)
 {
     using Storage = DPY::DPY_ShaderGlobalConstantStorage;

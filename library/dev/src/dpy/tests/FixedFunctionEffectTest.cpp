@@ -107,6 +107,24 @@ TEST_F(FixedFunctionEffectTest, RepeatAndOffsetMakeTheTextureTransform)
     effect.End();
 }
 
+TEST_F(FixedFunctionEffectTest, ASecondBodyOfTheSameEffectSendsNoTextureStageOrTransformAgain)
+{
+    using namespace D3D9;
+    DPY::D3D9ShadingEffectFixed effect;
+    effect.SetPreset(DPY::AbstractShadingEffect::ePreset_TexGouraud);
+    ASSERT_TRUE(effect.Begin(0));
+    effect.End();
+    ClearCallLog();
+    ASSERT_TRUE(effect.Begin(0));
+    EXPECT_EQ(CountCalls("SetTexture"), 0);
+    EXPECT_EQ(CountCalls("SetTextureStageState"), 0);
+    EXPECT_EQ(CountCalls("SetTransform"), 0);
+    // Untextured, the stage still modulates (as the first Begin left it).
+    EXPECT_EQ(Stage(0, TextureStage::COLOROP), TextureOp::MODULATE);
+    EXPECT_EQ(Device()->GetRecords().textures[0], nullptr);
+    effect.End();
+}
+
 TEST_F(FixedFunctionEffectTest, PresetsSetTheirStagesAndLighting)
 {
     DPY::NullTexture texture("diffuse");
