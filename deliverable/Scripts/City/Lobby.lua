@@ -58,6 +58,17 @@ local function Show(widget, shown)
   end
 end
 
+-- The password row keeps its place under the rooms, shown or not: collapsed,
+-- its showing moved the rows above it, and a second click on a room missed.
+local function ShowJoinRow(shown)
+  local row = L.widgets and L.widgets.joinRow
+  if row and shown then
+    row:Show()
+  elseif row then
+    row:Hide()
+  end
+end
+
 -- "AlreadyInWaitingRoom" reads "Already in waiting room".
 function L.Words(name)
   local words = tostring(name):gsub("(%l)(%u)", "%1 %2"):gsub("(%u)(%u%l)", "%1 %2")
@@ -289,7 +300,7 @@ local function ShowPart(part)
   Show(w.roomsPart, part == "rooms")
   Show(w.roomPart, part == "room")
   if part ~= "rooms" then
-    Show(w.joinRow, false)
+    ShowJoinRow(false)
   end
 end
 
@@ -605,7 +616,7 @@ function L.Pick(row)
   if room.passwordRequired then
     L.asking = room
     SetText(L.widgets.joinLabel, "Password of " .. tostring(room.name))
-    Show(L.widgets.joinRow, true)
+    ShowJoinRow(true)
     L.Say("This room asks for a password")
     return
   end
@@ -615,7 +626,7 @@ end
 function L.ConfirmJoin()
   local room = L.asking
   L.asking = nil
-  Show(L.widgets.joinRow, false)
+  ShowJoinRow(false)
   if room and L.phase == "lobby" then
     local edit = L.widgets.joinPassword
     local password = edit and edit:GetEditText() or ""
@@ -628,7 +639,7 @@ end
 
 function L.CancelJoin()
   L.asking = nil
-  Show(L.widgets.joinRow, false)
+  ShowJoinRow(false)
 end
 
 function L.ToggleReady()
@@ -686,7 +697,7 @@ function L.Describe()
   local function Rect(key, widget)
     if widget then
       lines[#lines + 1] = string.format("rect %s %d %d %d %d %d", key, widget:GlobalPositionX(),
-        widget:GlobalPositionY(), widget:GetWidth(), widget:GetHeight(), widget:IsCollapsed() and 1 or 0)
+        widget:GlobalPositionY(), widget:GetWidth(), widget:GetHeight(), (widget:IsCollapsed() or not widget:IsVisible()) and 1 or 0)
     end
   end
   for _, name in ipairs({ "hudRoom", "CitySports", "LobbyScreen", "lobbyStatus", "lobbyCreate", "lobbyRefresh", "roomReady",
@@ -822,7 +833,7 @@ function L.Attach(levelName)
       w.slots[team][s]:SetName("OneShapeWidget")
     end
   end
-  Show(w.joinRow, false)
+  ShowJoinRow(false)
   Log("attached")
 end
 

@@ -75,6 +75,13 @@ if LoginScreen then
         end
       end
     end
+    -- The lobby's password fields too.
+    for _, name in ipairs({ "lobbyRoomPassword", "lobbyJoinPassword" }) do
+      local edit = GUI and GUI.Main and GUI.Main:Find(name)
+      if edit and edit.GetEditText then
+        shown = shown .. string.format("typed %s %d\n", name, #edit:GetEditText())
+      end
+    end
     return shown .. (Lobby and Lobby.Describe and Lobby.Describe() or "")
   end)
 else

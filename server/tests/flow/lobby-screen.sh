@@ -7,7 +7,9 @@
 # clicks "Log in" and the first avatar, then, in the city: A opens the
 # sport list, picks the sport and creates a room; B picks the same sport and
 # sees A's room in the list (a capture of B's window shows the room's row in
-# its colour with its text); B joins, both players' pictures show in their
+# its colour with its text); B joins (in tennis the room has a password: the
+# row asking for it shows without moving the rooms, and B types it and presses
+# Return), both players' pictures show in their
 # teams' panels, B's picture dragged to A's full team is refused; both press
 # Ready and A's client starts the game. Both load the sport's module and its
 # level. In a race both race, the two racers learnt from the room (the
@@ -373,7 +375,7 @@ type_into() {
     done
     echo "$flow_name: $sport: client $role's $key holds $(screen_of "$role" | sed -n "s/^typed $key //p") of ${#text} typed characters; typed again"
   done
-  fail "login: client $role's $key never held the ${#text} typed characters"
+  fail "typing: client $role's $key never held the ${#text} typed characters"
   return 1
 }
 # login ROLE: the account and the password typed into the login screen, "Log
@@ -421,6 +423,12 @@ steps() {
   # A: the sport list, the sport, a room.
   click A hudRoom && until_seen A "the sport list" shown A "sport$sport" || return
   click A "sport$sport" && until_seen A "the lobby" phase_is A lobby || return
+  # The tennis room asks for a password.
+  local room_password=
+  [ "$sport" = Tennis ] && room_password="net cord"
+  if [ -n "$room_password" ]; then
+    type_into A lobbyRoomPassword "$room_password" || return
+  fi
   click A lobbyCreate && until_seen A "the room created" phase_is A room || return
   until_seen A "the creator's status alone in its room" status_seen_alone || return
   game=$(room_id A)
@@ -430,8 +438,27 @@ steps() {
   click B "sport$sport" && until_seen B "the lobby" phase_is B lobby || return
   until_seen B "A's room $game in the list" listed || return
   shows B rooms lobbyRoom1 "$row_colour" 20 || return
-  # B joins: each client shows both players in their teams' panels.
-  click B lobbyRoom1 && until_seen B "the room joined" phase_is B room || return
+  # B joins: each client shows both players in their teams' panels. A room
+  # with a password asks for it first, in a row under the rooms that shows
+  # without moving them (a second click on the room still lands on it); B
+  # types it and presses Return.
+  if [ -n "$room_password" ]; then
+    local before after
+    before=$(rect_of B lobbyRoom1)
+    click B lobbyRoom1 && until_seen B "the password row" shown B lobbyJoinPassword || return
+    after=$(rect_of B lobbyRoom1)
+    echo "$flow_name: $sport: client B's first room at $before, with the password row shown at $after"
+    if [ "$before" != "$after" ]; then
+      fail "join: client B's first room moved from $before to $after when the password row showed"
+      return 1
+    fi
+    shows B rooms lobbyRoom1 "$row_colour" 20 || return
+    type_into B lobbyJoinPassword "$room_password" || return
+    xdotool key Return
+    until_seen B "the room joined by its password" phase_is B room || return
+  else
+    click B lobbyRoom1 && until_seen B "the room joined" phase_is B room || return
+  fi
   until_seen B "both players in the room" players_in_room B 2 || return
   until_seen A "both players in the room" players_in_room A 2 || return
   shows A room player1001 "$team1_colour" 10 || return

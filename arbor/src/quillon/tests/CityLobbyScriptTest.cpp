@@ -47,6 +47,9 @@ function Widget:SetEditText(t) self.edit = t end
 function Widget:SetCollapsed(c) self.collapsed = c end
 function Widget:SetEnabled(e) self.enabled = e end
 function Widget:IsCollapsed() return self.collapsed end
+function Widget:Show() self.hidden = false end
+function Widget:Hide() self.hidden = true end
+function Widget:IsVisible() return not self.hidden end
 function Widget:SetName(n)
   if named[self.name] == self then named[self.name] = nil end
   self.name = n
@@ -73,6 +76,10 @@ function Click(name) named[name].clicked() end
 -- Return while the widget has the keyboard.
 function Press(name) named[name].signals["return_pressed()"]() end
 function Find(name) return named[name] end
+-- The password row shown, or hidden in its place (never collapsed: the rows
+-- above it would move).
+function JoinRowShown() local row = named.lobbyJoinRow return not row.hidden and not row.collapsed end
+function JoinRowKept() local row = named.lobbyJoinRow return row.hidden and not row.collapsed end
 
 StartGame = function(module) Record("StartGame", module) end
 local attributes = {}
@@ -177,9 +184,9 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
 
     // The password room asks first; its join carries what was typed.
     Run("Click('lobbyRoom2')");
-    EXPECT_TRUE(Holds("CountCalls('JoinGame') == 0 and not Find('lobbyJoinRow').collapsed"));
+    EXPECT_TRUE(Holds("CountCalls('JoinGame') == 0 and JoinRowShown()"));
     Run("Find('lobbyJoinPassword'):SetEditText('s3cret') Click('lobbyJoinConfirm')");
-    EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 s3cret') and Find('lobbyJoinRow').collapsed"));
+    EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 s3cret') and JoinRowKept()"));
     EXPECT_EQ(Text("Find('lobbyJoinPassword'):GetEditText()"), "") << "the typed password stays in the edit";
     // Refused: the code in words, back to the list.
     Run("lobby.gameJoined(66, {}, {})");
@@ -190,9 +197,9 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
                       " not Find('lobbyRoomPassword').clicked"));
     // The same by the keyboard: Return on the row, then in the password field.
     Run("Press('lobbyRoom2')");
-    EXPECT_TRUE(Holds("not Find('lobbyJoinRow').collapsed"));
+    EXPECT_TRUE(Holds("JoinRowShown()"));
     Run("Find('lobbyJoinPassword'):SetEditText('again') Press('lobbyJoinPassword')");
-    EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 again') and Find('lobbyJoinRow').collapsed"));
+    EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 again') and JoinRowKept()"));
     Run("lobby.gameJoined(66, {}, {})");
     // A room without one is joined at once; a code no table names is said as a number.
     Run("Click('lobbyRoom1')");
