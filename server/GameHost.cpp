@@ -895,15 +895,20 @@ Replies GameHost::EndRaceIfAllFinished(Room& room)
     }
     if (order.empty())
         return {};
-    // Equal times rank the lower avatar id first, as the clients rank them.
+    // Equal times share their place, as the clients show them; the lower
+    // avatar id is listed first.
     std::sort(order.begin(), order.end(), [](const Player* a, const Player* b) {
         if (a->raceSeconds != b->raceSeconds)
             return a->raceSeconds < b->raceSeconds;
         return a->info.id < b->info.id;
     });
-    for (std::size_t i = 0; i < order.size(); ++i)
-        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u rank %zu: avatar %u in %.6f s", room.id, i + 1,
+    std::size_t rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || order[i]->raceSeconds != order[i - 1]->raceSeconds)
+            rank = i + 1;
+        SYS_LOG_INFO(GetLogger(), "GameHost", "match %u rank %zu: avatar %u in %.6f s", room.id, rank,
                      order[i]->info.id, order[i]->raceSeconds);
+    }
     return EndMatch(room, NET::Data());
 }
 

@@ -254,7 +254,7 @@ SledRace.online = {
           physics:SetInterpolationEnabled(false)
           physics:Stop()
           c.stopped, c.arrived = true, true
-          print(string.format("race: %s's last move: his sled placed there", c.label))
+          print(string.format("race: %s's last move: the sled placed there", c.label))
           -- Shown at once, also when this race has no step left.
           GameEngine.RealTime:AddLuaCallback(function() StopFinished(race.competitors) end, 0)
         end

@@ -760,8 +760,8 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
     EXPECT_FALSE(HasLineStarting(log, "match " + std::to_string(room) + " rank 2:", "INFO"));
     EXPECT_EQ(host->RoomOf(kAda), 0u);
 
-    // A tie ranks the lower avatar id first, as both clients do, whoever
-    // made the room and whoever finished first.
+    // A tie shares the place, as both clients show it, the lower avatar id
+    // listed first, whoever made the room and whoever finished first.
     ++room;
     StartedAtStartDate("SSl", "MSl", room, kBea);
     clock.Advance(9500);
@@ -771,7 +771,8 @@ TEST_F(RaceHostTest, ARaceEndsOnceEveryRacerHasFinished)
     Route(kAda, 21, "MSl", body);
     EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1001 in 9.500000 s", "INFO"))
         << log.Dump();
-    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 2: avatar 1003 in 9.500000 s", "INFO"));
+    EXPECT_TRUE(log.Contains("match " + std::to_string(room) + " rank 1: avatar 1003 in 9.500000 s", "INFO"));
+    EXPECT_FALSE(HasLineStarting(log, "match " + std::to_string(room) + " rank 2:", "INFO"));
 }
 
 // A claimed time is held against the time its result took to come after the

@@ -445,7 +445,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   # its last move, which puts it where its own client stopped it (the
   # network thread's lines may come between the two).
   [ "$module" = Sledra ] && for role in A B; do
-    teleports=$(awk '/race: .*.s last move: his sled placed there/ { placed = 1; next }
+    teleports=$(awk '/race: .*.s last move: the sled placed there/ { placed = 1; next }
       /Teleport!/ { if (placed) placed = 0; else n++ } END { print n + 0 }' "$run/$role/client.log")
     [ "$teleports" = 0 ] || fail "remote: client $role teleported the other sled $teleports times"
   done
