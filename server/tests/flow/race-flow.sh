@@ -281,7 +281,10 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     expect "back in the city" "$log" "We are back from a sport, going to screen 0"
   done
   expect_each result "$s" "match 1 result from avatar 1001: finish in " "match 1 result from avatar 1003: finish in "
-  expect result "$s" "match 1 rank 2: avatar "
+  # Both racers ranked (equal times share the place).
+  for id in 1001 1003; do
+    grep -a -q "match 1 rank [12]: avatar $id in " "$s" || fail "result: server.log ranks no avatar $id in match 1"
+  done
   expect result "$s" "match 1 ended"
   # Moves went both ways through the relay.
   check_relay "$s"
