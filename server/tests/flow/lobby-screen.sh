@@ -18,7 +18,7 @@
 # projects from the engine's element positions (race_frame_shown of
 # flow-common.sh), each racer in his own colour on both screens, the remote
 # one moved between the two captures; at the end the ranking's place on both
-# screens shows the same text pixels (and in the bobsleigh, both clients
+# screens shows the same text pixels, on the dark ground of its panel (and in the bobsleigh, both clients
 # show each sled at the same place past the line, at the points a capture
 # of each window shows it).
 #   lobby-screen.sh SOURCE_DIR BUILD_DIR Tennis|Basket|Ski|Bobsleigh|Athletics|Soccer
@@ -293,6 +293,19 @@ ranking_pixels() {
     }'
 }
 
+# result_ground ROLE NAME: "DARK ALL", the pixels of the result's place
+# (its "raceTime" widget) in the capture NAME that are the dark ground of its
+# panel, and all of them: the result must read over a light sky.
+result_ground() {
+  local x y w h c
+  read -r x y w h c <<<"$(rect_of "$1" raceTime)"
+  [ -n "${h:-}" ] || return 1
+  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk '
+    /^#/ { next }
+    { v = $2; gsub(/[()]/, "", v); split(v, p, ","); n++; if (p[1] < 110 && p[2] < 120 && p[3] < 140) d++ }
+    END { printf "%d %d\n", d, n }'
+}
+
 # Once both show the result: both windows' result places show the same
 # text pixels (the same ranking with the same times), tried again while a
 # time the host judged may still come.
@@ -309,6 +322,15 @@ same_ranking() {
     b=$(ranking_pixels B result)
     if [ -n "$a" ] && [ "$a" = "$b" ] && [ "$(printf '%s\n' "$a" | wc -l)" -ge 40 ]; then
       echo "$flow_name: $sport: both windows show the same ranking: $(printf '%s\n' "$a" | wc -l) text pixels alike at client A's raceTime $(rect_of A raceTime | cut -d' ' -f1-4) and client B's $(rect_of B raceTime | cut -d' ' -f1-4)"
+      for role in A B; do
+        local dark all
+        read -r dark all <<<"$(result_ground "$role" result)"
+        echo "$flow_name: $sport: client $role's result on its panel: ${dark:-0} of ${all:-0} pixels of its ground"
+        if [ "${all:-0}" -eq 0 ] || [ $((${dark:-0} * 10)) -lt $((all * 8)) ]; then
+          fail "ranking: client $role's result does not stand on its dark panel (${dark:-0} of ${all:-0} pixels; see $run/$role/result.png)"
+          return 1
+        fi
+      done
       return 0
     fi
     if [ "$SECONDS" -ge "$end" ] || ! in_time; then
