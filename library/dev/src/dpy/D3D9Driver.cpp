@@ -133,6 +133,7 @@ D3D9Driver::~D3D9Driver()
 
 bool D3D9Driver::ApplyRenderState(uint32_t state, uint32_t value)
 {
+    ++stateChanges;
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->SetRenderState(state, value) : NoDevice();
     if (D3D9::Failed(result)) {
@@ -165,6 +166,7 @@ void D3D9Driver::CacheRenderState(uint32_t state, uint32_t value)
 
 bool D3D9Driver::ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value)
 {
+    ++stateChanges;
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->SetSamplerState(sampler, type, value) : NoDevice();
     if (D3D9::Failed(result)) {
@@ -181,6 +183,7 @@ bool D3D9Driver::ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t val
 
 bool D3D9Driver::ApplyTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
 {
+    ++stateChanges;
     D3D9::Device* const device = Device();
     const int32_t result = device ? device->SetTextureStageState(stage, type, value) : NoDevice();
     if (D3D9::Failed(result)) {
@@ -234,6 +237,7 @@ void D3D9Driver::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t va
 
 void D3D9Driver::UnbindAllTextures()
 {
+    ++stateChanges;
     D3D9::Device* const device = Device();
     for (uint32_t stage = 0; stage < kCachedStages; ++stage) {
         currentTextures[stage] = nullptr;
@@ -243,6 +247,7 @@ void D3D9Driver::UnbindAllTextures()
 
 void D3D9Driver::BindTexture(uint32_t stage, void* deviceTexture, AbstractTexture* texture, const char* failure)
 {
+    ++stateChanges;
     D3D9::Device* const device = Device();
     const int32_t result =
         device ? device->SetTexture(stage, static_cast<D3D9::BaseTexture*>(deviceTexture)) : NoDevice();
@@ -276,6 +281,7 @@ void D3D9Driver::UnbindTexture(uint32_t stage)
     const bool cached = stage < kCachedStages;
     if (cached && unbound.test(stage))
         return;
+    ++stateChanges;
     D3D9::Device* const device = Device();
     const bool done = device && !D3D9::Failed(device->SetTexture(stage, nullptr));
     if (cached) {
@@ -292,6 +298,7 @@ void D3D9Driver::SetTextureFromRenderTarget(uint32_t stage, AbstractRenderTarget
 
 void D3D9Driver::ResetShaders()
 {
+    ++stateChanges;
     if (D3D9::Device* const device = Device()) {
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
@@ -430,6 +437,8 @@ void D3D9Driver::SetWorldTransform(uint32_t transform, const SPM::Mtx4x3& matrix
     if (textureTransform && textureTransformsKnown.test(textureStage)
         && std::memcmp(&textureTransforms[textureStage], &matrix, sizeof matrix) == 0)
         return;
+    if (textureTransform)
+        ++stateChanges;
     const SPM::Mtx4x4 world = Complete(matrix);
     const D3D9::Matrix deviceWorld = ToDeviceMatrix(world);
     D3D9::Device* const device = Device();

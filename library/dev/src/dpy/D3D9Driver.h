@@ -39,6 +39,7 @@ public:
     void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
     void ResetShaders() override;
+    uint64_t GetStateChanges() const override { return stateChanges; }
     void SetDepthStencilSurface(AbstractRenderTarget* target) override;
     void SetRenderTarget(uint32_t index, AbstractRenderTarget* target) override;
     void SetViewport(const SPM::Rectangle<int, int>& rectangle) override;
@@ -97,6 +98,7 @@ private:
     // effect's Begin sets, nearly always to the matrix already there.
     SPM::Mtx4x3 textureTransforms[kCachedStages];
     std::bitset<kCachedStages> textureTransformsKnown;
+    uint64_t stateChanges = 1;
     std::unique_ptr<DeviceResetHandler<D3D9Driver>> resetHandler;
 };
 

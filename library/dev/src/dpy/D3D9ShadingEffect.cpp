@@ -157,24 +157,49 @@ uint32_t D3D9ShadingEffectFixed::GetConstColor()
            | PackChannel(colour[2]);
 }
 
+bool D3D9ShadingEffectFixed::Inputs::operator==(const Inputs& other) const
+{
+    return constants == other.constants && version == other.version && colour == other.colour
+           && vertexFormat == other.vertexFormat && preset == other.preset && lastFrame == other.lastFrame;
+}
+
 bool D3D9ShadingEffectFixed::Begin(uint32_t)
 {
     AbstractDriver* const driver = EffectDriver();
     if (!driver)
         return false;
     using namespace D3D9;
-    driver->ResetShaders();
     const uint32_t colour = GetConstColor();
     const ShaderConstants* const constants = GetCurrentConstants();
+    Inputs inputs;
+    inputs.constants = constants;
+    inputs.version = constants ? constants->GetVersion() : 0;
+    inputs.colour = colour;
+    inputs.vertexFormat = driver->GetCurrentVertexFormat();
+    inputs.preset = GetPreset();
+    inputs.lastFrame = GetPreset() == ePreset_BackBufferAsTexture ? driver->GetLastFrameTexture() : nullptr;
+    const uint64_t changes = driver->GetStateChanges();
+    // Not for blended formats: their processing switch goes to the device
+    // uncounted.
+    if (changes != 0 && changes == untouchedSince && inputs == lastInputs
+        && D3D9ShadingEffectProgrammable::GetBlendMatrixCount(inputs.vertexFormat) == 0) {
+        BindHandlerStageTextures();
+        return true;
+    }
+    untouchedSince = 0;
+    lastInputs = inputs;
+    driver->ResetShaders();
     AbstractTexture* texture = nullptr;
     if (constants && !constants->GetSamplers().empty())
         texture = constants->GetSamplers().front().second;
 
     SPM::Mtx4x3 transform = SPM::Mtx4x3::Identity();
     if (constants) {
-        const DPY_ShaderConstantDictionary& dictionary = *DPY_ShaderConstantDictionary::UseInstance();
-        const uint32_t offsetId = static_cast<uint32_t>(dictionary.GetId("vTextureOffset"));
-        const uint32_t repeatId = static_cast<uint32_t>(dictionary.GetId("vRepeatUV"));
+        // The dictionary's names never change.
+        static const uint32_t offsetId =
+            static_cast<uint32_t>(DPY_ShaderConstantDictionary::UseInstance()->GetId("vTextureOffset"));
+        static const uint32_t repeatId =
+            static_cast<uint32_t>(DPY_ShaderConstantDictionary::UseInstance()->GetId("vRepeatUV"));
         if (const ShaderValue* const offset = constants->GetConstant(offsetId))
             transform.at = SPM::V3d((*offset)[0], (*offset)[1], 0.0f);
         if (const ShaderValue* const repeat = constants->GetConstant(repeatId)) {
@@ -225,6 +250,7 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
     BindHandlerStageTextures();
     savedFog = driver->GetRenderState(RenderState::FOGENABLE) != 0;
     driver->SetRenderState(RenderState::FOGENABLE, 0);
+    changesAfterBegin = driver->GetStateChanges();
     return true;
 }
 
@@ -238,6 +264,8 @@ void D3D9ShadingEffectFixed::End()
     driver->SetRenderState(D3D9::RenderState::INDEXEDVERTEXBLENDENABLE, 0);
     driver->SetRenderState(D3D9::RenderState::VERTEXBLEND, 0);
     driver->SetRenderState(D3D9::RenderState::FOGENABLE, savedFog ? 1 : 0);
+    const uint64_t changes = driver->GetStateChanges();
+    untouchedSince = changes == changesAfterBegin ? changes : 0;
 }
 
 namespace FixedFunctionLighting {

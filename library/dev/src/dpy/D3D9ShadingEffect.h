@@ -56,8 +56,27 @@ public:
     static uint32_t GetConstColor();
 
 private:
+    // What a Begin sets the states from.
+    struct Inputs
+    {
+        const ShaderConstants* constants = nullptr;
+        uint64_t version = 0;
+        uint32_t colour = 0;
+        uint32_t vertexFormat = 0;
+        uint32_t preset = 0;
+        AbstractTexture* lastFrame = nullptr;
+        bool operator==(const Inputs& other) const;
+    };
+
     mutable NullShader placeholder;
     bool savedFog = false;
+    // The body after another of this effect with the same inputs finds the
+    // states as the last Begin set them while the driver sent no state since
+    // (counted once that Begin had run; kept after an End that sent none):
+    // its Begin then sets only the handler's textures.
+    Inputs lastInputs;
+    uint64_t changesAfterBegin = 0;
+    uint64_t untouchedSince = 0;
 };
 
 // The small lighting set-ups beside the fixed-function effect.

@@ -40,6 +40,9 @@ public:
     virtual void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
     virtual void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) = 0;
     virtual void ResetShaders() = 0;
+    // How many times a state was sent to the device through this driver: two
+    // equal readings mean no state changed between them. 0: not counted.
+    virtual uint64_t GetStateChanges() const { return 0; }
     virtual void SetDepthStencilSurface(AbstractRenderTarget* target) = 0;
     virtual void SetRenderTarget(uint32_t index, AbstractRenderTarget* target) = 0;
     virtual void SetViewport(const SPM::Rectangle<int, int>& rectangle) = 0;

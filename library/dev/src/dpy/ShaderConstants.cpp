@@ -1,6 +1,7 @@
 #include "library/dev/src/dpy/ShaderConstants.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "library/dev/src/dpy/AbstractTexture.h"
 #include "library/dev/src/dpy/Core.h"
@@ -55,9 +56,22 @@ auto FindEntry(std::vector<Entry>& entries, uint32_t key)
 
 } // namespace
 
+ShaderConstants::ShaderConstants()
+{
+    Changed();
+}
+
 ShaderConstants::ShaderConstants(const ShaderConstants& other) : GraphicallyChangeable()
 {
+    Changed();
     CopyFrom(other);
+}
+
+void ShaderConstants::Changed()
+{
+    // Sets are made and changed on the loading thread too.
+    static std::atomic<uint64_t> last{0};
+    version = last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ShaderConstants::~ShaderConstants()
@@ -87,6 +101,7 @@ void ShaderConstants::CopyFrom(const ShaderConstants& other)
         if (entry.second)
             entry.second->RegisterUser(*this);
     copyConstants = other.copyConstants;
+    Changed();
 }
 
 void ShaderConstants::Clear()
@@ -98,6 +113,7 @@ void ShaderConstants::Clear()
 void ShaderConstants::ClearConstants()
 {
     constants.clear();
+    Changed();
 }
 
 void ShaderConstants::ClearSamplers()
@@ -106,6 +122,7 @@ void ShaderConstants::ClearSamplers()
     old.swap(samplers);
     for (const auto& entry : old)
         Forget(entry.second);
+    Changed();
 }
 
 void ShaderConstants::SetConstant(uint32_t id, const ShaderValue& value)
@@ -115,6 +132,7 @@ void ShaderConstants::SetConstant(uint32_t id, const ShaderValue& value)
         found->second = value;
     else
         constants.insert(found, {id, value});
+    Changed();
 }
 
 const ShaderValue* ShaderConstants::GetConstant(uint32_t id) const
@@ -152,6 +170,7 @@ void ShaderConstants::SetSampler(uint32_t index, AbstractTexture* texture)
     Forget(previous);
     if (texture)
         texture->RegisterUser(*this);
+    Changed();
     NotifyChange();
 }
 

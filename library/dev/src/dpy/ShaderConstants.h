@@ -25,7 +25,7 @@ class ShaderConstants : public GraphicallyChangeable
 public:
     static constexpr uint32_t kMaxSampler = 16;
 
-    ShaderConstants() = default;
+    ShaderConstants();
     ShaderConstants(const ShaderConstants& other);
     ~ShaderConstants() override;
     ShaderConstants& operator=(const ShaderConstants&) = delete;
@@ -53,12 +53,18 @@ public:
     bool IsCopyingConstants() const { return copyConstants; }
     void SetCopyingConstants(bool value) { copyConstants = value; }
 
+    // Changes with each change of the values. No two sets ever share one, so
+    // a set made where a deleted one lay does not pass for it.
+    uint64_t GetVersion() const { return version; }
+
 private:
     void Forget(AbstractTexture* texture);
+    void Changed();
 
     std::vector<std::pair<uint32_t, ShaderValue>> constants;
     std::vector<std::pair<uint32_t, AbstractTexture*>> samplers;
     bool copyConstants = false;
+    uint64_t version = 0;
 };
 
 // Shader constant names to identifiers: the 23 global constants 0..22, then

@@ -3,6 +3,7 @@
 #include "library/dev/src/dpy/D3D9ShadingEffect.h"
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,67 @@ TEST_F(FixedFunctionEffectTest, ASecondBodyOfTheSameEffectSendsNoTextureStageOrT
     // Untextured, the stage still modulates (as the first Begin left it).
     EXPECT_EQ(Stage(0, TextureStage::COLOROP), TextureOp::MODULATE);
     EXPECT_EQ(Device()->GetRecords().textures[0], nullptr);
+    effect.End();
+}
+
+// A Begin that finds its states as its last one set them sets nothing (no
+// shader reset either); a change of what it sets them from, or any state sent
+// since, makes it set them again.
+TEST_F(FixedFunctionEffectTest, ABodyAfterAnotherWithTheSameInputsSetsNothingUntilSomethingChanged)
+{
+    using namespace D3D9;
+    DPY::D3D9ShadingEffectFixed effect;
+    effect.SetPreset(DPY::AbstractShadingEffect::ePreset_TexGouraud);
+    DPY::ShaderConstants constants;
+    constants.SetConstant(Id("vRepeatUV"), {2.0f, 3.0f, 0.0f, 0.0f});
+    effect.SetCurrentConstants(&constants);
+    const auto drawOne = [&](const char* what, bool wholeBegin) {
+        SCOPED_TRACE(what);
+        ClearCallLog();
+        ASSERT_TRUE(effect.Begin(0));
+        EXPECT_EQ(CountCalls("SetVertexShader"), wholeBegin ? 1 : 0);
+        effect.End();
+    };
+    drawOne("the first body", true);
+    // Its End sent the blending states, never set before.
+    drawOne("the second body", true);
+    drawOne("the same again", false);
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"a constant of the set changed", [&] { constants.SetConstant(Id("vRepeatUV"), {4.0f, 3.0f, 0.0f, 0.0f}); },
+         [&] { EXPECT_EQ(Device()->GetRecords().transforms[Transform::TEXTURE0].m[0][0], 4.0f); }},
+        {"another constant colour", [&] { SetConstColor(1.0f, 0.0f, 0.0f, 1.0f); },
+         [&] { EXPECT_EQ(State(RenderState::TEXTUREFACTOR), 0xFFFF0000u); }},
+        {"a state sent between", [&] { driver->SetRenderState(RenderState::LIGHTING, 0); },
+         [&] { EXPECT_EQ(State(RenderState::LIGHTING), 1u); }},
+        {"another preset", [&] { effect.SetPreset(DPY::AbstractShadingEffect::ePreset_ConstColor); },
+         [&] { EXPECT_EQ(Stage(0, TextureStage::COLORARG1), TextureArg::TFACTOR); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.change();
+        ClearCallLog();
+        ASSERT_TRUE(effect.Begin(0));
+        EXPECT_EQ(CountCalls("SetVertexShader"), 1);
+        row.check();
+        effect.End();
+        drawOne("the same again", false);
+        ASSERT_TRUE(effect.Begin(0));
+        row.check();
+        effect.End();
+    }
+    // Fog restored by End: the next Begin turns it off again.
+    driver->SetRenderState(RenderState::FOGENABLE, 1);
+    drawOne("with fog", true);
+    EXPECT_EQ(State(RenderState::FOGENABLE), 1u);
+    ASSERT_TRUE(effect.Begin(0));
+    EXPECT_EQ(State(RenderState::FOGENABLE), 0u);
     effect.End();
 }
 
