@@ -58,15 +58,19 @@ local function Show(widget, shown)
   end
 end
 
--- The password row keeps its place under the rooms, shown or not: collapsed,
--- its showing moved the rows above it, and a second click on a room missed.
-local function ShowJoinRow(shown)
-  local row = L.widgets and L.widgets.joinRow
-  if row and shown then
-    row:Show()
-  elseif row then
-    row:Hide()
+-- Shown or hidden in its place: the room rows and the password row, whose
+-- collapsing moved what lies below or above them, so that a click aimed at
+-- a room or at "Create" missed it once a room came or the row showed.
+local function ShowInPlace(widget, shown)
+  if widget and shown then
+    widget:Show()
+  elseif widget then
+    widget:Hide()
   end
+end
+
+local function ShowJoinRow(shown)
+  ShowInPlace(L.widgets and L.widgets.joinRow, shown)
 end
 
 -- "AlreadyInWaitingRoom" reads "Already in waiting room".
@@ -125,7 +129,7 @@ function L.ShowRooms()
       if room then
         row:SetText(L.RoomText(room))
       end
-      Show(row, room ~= nil)
+      ShowInPlace(row, room ~= nil)
     end
   end
   SetText(w.roomsHeader, #L.rooms == 0 and "No room yet: create one" or
@@ -617,6 +621,11 @@ function L.Pick(row)
     L.asking = room
     SetText(L.widgets.joinLabel, "Password of " .. tostring(room.name))
     ShowJoinRow(true)
+    -- Typing goes to the password at once.
+    local root = GUI and GUI.Main
+    if root and root.UpdateFocus and L.widgets.joinPassword then
+      root:UpdateFocus(L.widgets.joinPassword)
+    end
     L.Say("This room asks for a password")
     return
   end
@@ -640,6 +649,7 @@ end
 function L.CancelJoin()
   L.asking = nil
   ShowJoinRow(false)
+  L.Say("In the " .. L.Label(L.sport) .. " lobby")
 end
 
 function L.ToggleReady()

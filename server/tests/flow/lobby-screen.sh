@@ -462,8 +462,8 @@ steps() {
   shows B rooms lobbyRoom1 "$row_colour" 20 || return
   # B joins: each client shows both players in their teams' panels. A room
   # with a password asks for it first, in a row under the rooms that shows
-  # without moving them (a second click on the room still lands on it); B
-  # types it and presses Return.
+  # without moving them (a second click on the room still lands on it) and
+  # takes the keyboard; B types it and presses Return.
   if [ -n "$room_password" ]; then
     local before after
     before=$(rect_of B lobbyRoom1)
@@ -475,7 +475,11 @@ steps() {
       return 1
     fi
     shows B rooms lobbyRoom1 "$row_colour" 20 || return
-    type_into B lobbyJoinPassword "$room_password" || return
+    # Typed with no click first: the field took the keyboard when it showed.
+    away B
+    xdotool type --delay 90 -- "$room_password"
+    until_seen B "the password typed into the row that took the keyboard" typed B lobbyJoinPassword "${#room_password}" ||
+      return
     xdotool key Return
     until_seen B "the room joined by its password" phase_is B room || return
   else

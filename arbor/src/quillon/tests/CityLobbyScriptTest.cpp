@@ -67,7 +67,7 @@ for name in screen:gmatch('<widget class="[^"]*" name="([^"]*)"') do
   named[name] = setmetatable({ name = name, collapsed = false }, Widget)
 end
 GUI = { Main = { Find = function(_, name) return named[name] end, GetWidth = function() return 640 end,
-                 GetHeight = function() return 480 end } }
+                 GetHeight = function() return 480 end, UpdateFocus = function(_, w) focused = w.name end } }
 function GUI:LoadUI(file)
   Record("LoadUI", file)
   return { LoadWidgetInRoot = function(_, name) return named[name] end }
@@ -179,12 +179,20 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
         " {id = 2, name = '', numberOfPlayers = 1, maxPlayers = 4, owner = {id = 1004, name = 'Cy'}, state = 'WaitingRoom'}})");
     EXPECT_EQ(Text("Find('lobbyRoom1').text"), "Room 2 - 1/4 players, 3 free - Cy");
     EXPECT_EQ(Text("Find('lobbyRoom2').text"), "Locked - 1/2 players, 1 free - Bea - password");
-    EXPECT_TRUE(Holds("Find('lobbyRoom3').collapsed and not Find('lobbyRoom2').collapsed"));
+    // A row without a room is hidden in its place: what lies below stays put.
+    EXPECT_TRUE(Holds("Find('lobbyRoom3').hidden and not Find('lobbyRoom3').collapsed and"
+                      " not Find('lobbyRoom2').hidden"));
     EXPECT_EQ(Text("Find('lobbyRoomsHeader').text"), "Rooms (2)");
 
-    // The password room asks first; its join carries what was typed.
+    // The password room asks first, its field taking the keyboard; Cancel
+    // goes back to the list as it was.
     Run("Click('lobbyRoom2')");
-    EXPECT_TRUE(Holds("CountCalls('JoinGame') == 0 and JoinRowShown()"));
+    EXPECT_TRUE(Holds("CountCalls('JoinGame') == 0 and JoinRowShown() and focused == 'lobbyJoinPassword'"));
+    Run("Click('lobbyJoinCancel')");
+    EXPECT_TRUE(Holds("JoinRowKept() and CountCalls('JoinGame') == 0"));
+    EXPECT_EQ(Text("Lobby.status"), "In the Ski lobby");
+    // Its join carries what was typed.
+    Run("Click('lobbyRoom2')");
     Run("Find('lobbyJoinPassword'):SetEditText('s3cret') Click('lobbyJoinConfirm')");
     EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 s3cret') and JoinRowKept()"));
     EXPECT_EQ(Text("Find('lobbyJoinPassword'):GetEditText()"), "") << "the typed password stays in the edit";
