@@ -39,6 +39,18 @@ local function Rects(root, names)
   return #lines > 0 and table.concat(lines, "\n") .. "\n" or ""
 end
 
+-- How much each field holds, the typing checked (the lengths only).
+local function Typed(root, names)
+  local lines = ""
+  for _, name in ipairs(names) do
+    local edit = root and root.Find and root:Find(name)
+    if edit and edit.GetEditText then
+      lines = lines .. string.format("typed %s %d\n", name, #edit:GetEditText())
+    end
+  end
+  return lines
+end
+
 -- Every 100 ms: the step and what DESCRIBE() says of the screens.
 local function Report(describe)
   local function Tick()
@@ -67,21 +79,10 @@ if LoginScreen then
     if flow.current == "login" then
       shown = Rects(GUI and GUI.MainMenu, { "loginAccount", "loginPassword", "loginButton" }) ..
               Rects(GUI and GUI.AvatarSelection, { "avatarButton1" })
-      -- How much each field holds, the typing checked (the lengths only).
-      for _, name in ipairs({ "loginAccount", "loginPassword" }) do
-        local edit = GUI and GUI.MainMenu and GUI.MainMenu:Find(name)
-        if edit and edit.GetEditText then
-          shown = shown .. string.format("typed %s %d\n", name, #edit:GetEditText())
-        end
-      end
+      shown = shown .. Typed(GUI and GUI.MainMenu, { "loginAccount", "loginPassword" })
     end
     -- The lobby's password fields too.
-    for _, name in ipairs({ "lobbyRoomPassword", "lobbyJoinPassword" }) do
-      local edit = GUI and GUI.Main and GUI.Main:Find(name)
-      if edit and edit.GetEditText then
-        shown = shown .. string.format("typed %s %d\n", name, #edit:GetEditText())
-      end
-    end
+    shown = shown .. Typed(GUI and GUI.Main, { "lobbyRoomPassword", "lobbyJoinPassword" })
     return shown .. (Lobby and Lobby.Describe and Lobby.Describe() or "")
   end)
 else

@@ -278,14 +278,19 @@ races_shown() {
   rm -f "$run"/[AB]/race-*.xwd "$run"/[AB]/race-*.seen "$run/A/race.txt" "$run/B/race.txt"
 }
 
-# ranking_pixels ROLE NAME: the pixels of the result's text (the panel's
-# text colour) in the client's capture NAME, at the place of its "raceTime"
-# widget, one "X,Y" a line.
-ranking_pixels() {
+# result_place ROLE NAME: the pixels of the result's place (the client's
+# "raceTime" widget) in its capture NAME, as ImageMagick's text lists them.
+result_place() {
   local x y w h c
   read -r x y w h c <<<"$(rect_of "$1" raceTime)"
   [ -n "${h:-}" ] || return 1
-  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk '
+  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null
+}
+
+# ranking_pixels ROLE NAME: the pixels of the result's text (the panel's
+# text colour) in the client's capture NAME, one "X,Y" a line.
+ranking_pixels() {
+  result_place "$1" "$2" | awk '
     /^#/ { next }
     {
       split($1, xy, /[,:]/); v = $2; gsub(/[()]/, "", v); split(v, p, ",")
@@ -293,14 +298,11 @@ ranking_pixels() {
     }'
 }
 
-# result_ground ROLE NAME: "DARK ALL", the pixels of the result's place
-# (its "raceTime" widget) in the capture NAME that are the dark ground of its
-# panel, and all of them: the result must read over a light sky.
+# result_ground ROLE NAME: "DARK ALL", the pixels of the result's place in
+# the capture NAME that are the dark ground of its panel, and all of them:
+# the result must read over a light sky.
 result_ground() {
-  local x y w h c
-  read -r x y w h c <<<"$(rect_of "$1" raceTime)"
-  [ -n "${h:-}" ] || return 1
-  convert "$run/$1/$2.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk '
+  result_place "$1" "$2" | awk '
     /^#/ { next }
     { v = $2; gsub(/[()]/, "", v); split(v, p, ","); n++; if (p[1] < 110 && p[2] < 120 && p[3] < 140) d++ }
     END { printf "%d %d\n", d, n }'
