@@ -435,7 +435,13 @@ function callbacks.gameJoined(result, game)
     return
   end
   if result ~= 0 then
-    BackToRooms("The room could not be joined: " .. L.ResultText("joinResult", result))
+    local text = L.ResultText("joinResult", result)
+    BackToRooms("The room could not be joined: " .. text)
+    -- A refused password is asked again at once.
+    local room = L.joining
+    if room and room.passwordRequired and text:lower():find("password", 1, true) then
+      L.AskPassword(room)
+    end
     return
   end
   game = type(game) == "table" and game or {}
@@ -592,6 +598,17 @@ function L.Create()
   L.Say("Creating " .. name)
 end
 
+-- The password row for the room, its field taking the keyboard.
+function L.AskPassword(room)
+  L.asking = room
+  SetText(L.widgets.joinLabel, "Password of " .. tostring(room.name))
+  ShowJoinRow(true)
+  local root = GUI and GUI.Main
+  if root and root.UpdateFocus and L.widgets.joinPassword then
+    root:UpdateFocus(L.widgets.joinPassword)
+  end
+end
+
 local function Join(room, password)
   local client = Client()
   L.phase = "joining"
@@ -618,17 +635,13 @@ function L.Pick(row)
     return
   end
   if room.passwordRequired then
-    L.asking = room
-    SetText(L.widgets.joinLabel, "Password of " .. tostring(room.name))
-    ShowJoinRow(true)
-    -- Typing goes to the password at once.
-    local root = GUI and GUI.Main
-    if root and root.UpdateFocus and L.widgets.joinPassword then
-      root:UpdateFocus(L.widgets.joinPassword)
-    end
+    L.AskPassword(room)
     L.Say("This room asks for a password")
     return
   end
+  -- Another room's password is no longer asked for.
+  L.asking = nil
+  ShowJoinRow(false)
   Join(room)
 end
 

@@ -345,6 +345,14 @@ same_ranking() {
 
 # status_of ROLE: the lobby's status line as the client reports it.
 status_of() { screen_of "$1" | sed -n 's/^status //p' | head -n 1; }
+# refused_and_asked ROLE: a join refused, the password row shown again and
+# emptied.
+refused_and_asked() {
+  case "$(status_of "$1")" in
+    "The room could not be joined: "*) shown "$1" lobbyJoinPassword && typed "$1" lobbyJoinPassword 0 ;;
+    *) return 1 ;;
+  esac
+}
 # rect_sum ROLE NAME KEY: a checksum of the widget's pixels in the capture.
 rect_sum() {
   local x y w h c
@@ -465,7 +473,8 @@ steps() {
   # B joins: each client shows both players in their teams' panels. A room
   # with a password asks for it first, in a row under the rooms that shows
   # without moving them (a second click on the room still lands on it) and
-  # takes the keyboard; B types it and presses Return.
+  # takes the keyboard; B types a wrong one, which is refused and asked for
+  # again, then the right one, and presses Return.
   if [ -n "$room_password" ]; then
     local before after
     before=$(rect_of B lobbyRoom1)
@@ -478,7 +487,13 @@ steps() {
     fi
     shows B rooms lobbyRoom1 "$row_colour" 20 || return
     # Typed with no click first: the field took the keyboard when it showed.
+    # A wrong one first: refused, and the row asks again, the keyboard in it.
     away B
+    xdotool type --delay 90 -- "wrong"
+    until_seen B "the wrong password typed into the row that took the keyboard" typed B lobbyJoinPassword 5 || return
+    xdotool key Return
+    until_seen B "the wrong password refused and asked again" refused_and_asked B || return
+    echo "$flow_name: $sport: client B's wrong password: \"$(status_of B)\", the row shown again"
     xdotool type --delay 90 -- "$room_password"
     until_seen B "the password typed into the row that took the keyboard" typed B lobbyJoinPassword "${#room_password}" ||
       return

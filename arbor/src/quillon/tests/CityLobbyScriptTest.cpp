@@ -196,10 +196,11 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     Run("Find('lobbyJoinPassword'):SetEditText('s3cret') Click('lobbyJoinConfirm')");
     EXPECT_TRUE(Holds("HasCall('JoinGameWithPassword 4 s3cret') and JoinRowKept()"));
     EXPECT_EQ(Text("Find('lobbyJoinPassword'):GetEditText()"), "") << "the typed password stays in the edit";
-    // Refused: the code in words, back to the list.
-    Run("lobby.gameJoined(66, {}, {})");
+    // Refused: the code in words, back to the list, the password asked again.
+    Run("focused = nil lobby.gameJoined(66, {}, {})");
     EXPECT_EQ(Text("Lobby.status"), "The room could not be joined: Wrong password");
     EXPECT_EQ(Text("Lobby.phase"), "lobby");
+    EXPECT_TRUE(Holds("JoinRowShown() and focused == 'lobbyJoinPassword' and Lobby.asking.id == 4"));
     // A click in a field only puts the caret there: it submits nothing.
     EXPECT_TRUE(Holds("not Find('lobbyJoinPassword').clicked and not Find('lobbyRoomName').clicked and"
                       " not Find('lobbyRoomPassword').clicked"));
@@ -214,6 +215,7 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     EXPECT_TRUE(Holds("HasCall('JoinGame 2 false')"));
     Run("lobby.gameJoined(250, {}, {})");
     EXPECT_EQ(Text("Lobby.status"), "The room could not be joined: Error 250");
+    EXPECT_TRUE(Holds("JoinRowKept()")) << "a room without a password asks for none";
 
     // Created with the password typed; a refusal in words.
     Run("Find('lobbyRoomPassword'):SetEditText('pw') Click('lobbyCreate')");
