@@ -55,11 +55,17 @@ TIERS = [
 ALLOWED = re.compile(r"^\s*[-*]\s*`([^`]+)`\s*(?:->|→)\s*`([^`]+)`\s*:?\s*(.*)$")
 
 
+def is_build_tree(root, rel, d):
+    # The build trees in the checkout: "build*" at the top, or any folder
+    # CMake configured (its generated headers are not the project's).
+    return (rel == "." and d.startswith("build")) or os.path.exists(os.path.join(root, d, "CMakeCache.txt"))
+
+
 def walk(top, with_tests, everything=False):
     files, modules = [], set()
     for root, dirs, names in os.walk(top):
         rel = os.path.relpath(root, top)
-        dirs[:] = [d for d in dirs if not (rel == "." and d.startswith("build")) and d not in {".git", "deliverable"}
+        dirs[:] = [d for d in dirs if not is_build_tree(root, rel, d) and d not in {".git", "deliverable"}
                    and (everything or (d not in SKIP and (with_tests or d not in TEST_DIRS)))]
         if "CMakeLists.txt" in names:
             with open(os.path.join(root, "CMakeLists.txt"), errors="replace") as f:
@@ -124,7 +130,7 @@ def allowed_arrows(top, readmes):
 def walk_readmes(top):
     for root, dirs, names in os.walk(top):
         rel = os.path.relpath(root, top)
-        dirs[:] = [d for d in dirs if not (rel == "." and d.startswith("build")) and d not in {".git", "deliverable"}]
+        dirs[:] = [d for d in dirs if not is_build_tree(root, rel, d) and d not in {".git", "deliverable"}]
         if "README.md" in names:
             yield os.path.normpath(os.path.join(rel, "README.md"))
 
