@@ -19,10 +19,11 @@ namespace GAF {
 namespace {
 
 // Boost reads a directive's numbers (argument, width, precision) into an int
-// without a bound: a configuration file's longer number is refused first.
+// without a bound: a configuration file's longer number is refused first,
+// behind any of the flags boost knows ("=" and "_" among them).
 void RefuseOversizedDirectiveNumbers(const std::string& text)
 {
-    const std::string directiveChars = "0123456789-+ #'.$*|";
+    const std::string directiveChars = "0123456789-+ #'.$*|=_";
     for (std::string::size_type i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
         std::string::size_type digits = 0;
         for (std::string::size_type j = i + 1; j < text.size() && directiveChars.find(text[j]) != std::string::npos;

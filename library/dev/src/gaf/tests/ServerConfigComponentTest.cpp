@@ -89,15 +89,20 @@ TEST_F(ServerConfigTest, InvalidFormatIsLoggedAndLeavesTheValueEmpty)
 
 TEST_F(ServerConfigTest, FormatNumberTooLargeForAnIntIsLoggedAndLeavesTheValueEmpty)
 {
-    TST::LogCapture capture;
-    const GAF::ServerConfigComponent& config =
-        Read("[Server]\nDomain=example.test\nBaseUrlFormat=\"http://services.%2222222222222222%/app\"\n");
-    EXPECT_EQ(config.GetBaseUrl(), "");
-    EXPECT_EQ(capture.Count("Exception trying to format http://services.%2222222222222222%/app with domain "
-                            "example.test: format directive number too large",
-                            "ERROR"),
-              1)
-        << capture.Dump();
+    // Behind any of the directive's flags too (boost's "=" centres, "_" pads inside).
+    for (const char* format : {"http://services.%2222222222222222%/app", "http://services.%==2222222222222222%/app",
+                               "http://services.%_-2222222222222222s/app"}) {
+        SCOPED_TRACE(format);
+        TST::LogCapture capture;
+        const GAF::ServerConfigComponent& config =
+            Read(std::string("[Server]\nDomain=example.test\nBaseUrlFormat=\"") + format + "\"\n");
+        EXPECT_EQ(config.GetBaseUrl(), "");
+        EXPECT_EQ(capture.Count(std::string("Exception trying to format ") + format +
+                                    " with domain example.test: format directive number too large",
+                                "ERROR"),
+                  1)
+            << capture.Dump();
+    }
 }
 
 TEST_F(ServerConfigTest, DynamicDownloadEnablesTheEventsAddress)
