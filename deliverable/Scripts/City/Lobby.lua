@@ -719,8 +719,9 @@ function L.Describe()
   lines[#lines + 1] = "under " .. tostring(under and under.GetName and under:GetName() or "")
   local function Rect(key, widget)
     if widget then
+      local hidden = widget:IsCollapsed() or not widget:IsVisible()
       lines[#lines + 1] = string.format("rect %s %d %d %d %d %d", key, widget:GlobalPositionX(),
-        widget:GlobalPositionY(), widget:GetWidth(), widget:GetHeight(), (widget:IsCollapsed() or not widget:IsVisible()) and 1 or 0)
+        widget:GlobalPositionY(), widget:GetWidth(), widget:GetHeight(), hidden and 1 or 0)
     end
   end
   for _, name in ipairs({ "hudRoom", "CitySports", "LobbyScreen", "lobbyStatus", "lobbyCreate", "lobbyRefresh", "roomReady",

@@ -437,8 +437,6 @@ void D3D9Driver::SetWorldTransform(uint32_t transform, const SPM::Mtx4x3& matrix
     if (textureTransform && textureTransformsKnown.test(textureStage)
         && std::memcmp(&textureTransforms[textureStage], &matrix, sizeof matrix) == 0)
         return;
-    if (textureTransform)
-        ++stateChanges;
     const SPM::Mtx4x4 world = Complete(matrix);
     const D3D9::Matrix deviceWorld = ToDeviceMatrix(world);
     D3D9::Device* const device = Device();
@@ -446,6 +444,7 @@ void D3D9Driver::SetWorldTransform(uint32_t transform, const SPM::Mtx4x3& matrix
     if (D3D9::Failed(result))
         DPY_DisplayErrorMsg(result);
     if (textureTransform) {
+        ++stateChanges;
         textureTransforms[textureStage] = matrix;
         textureTransformsKnown.set(textureStage, !D3D9::Failed(result));
     }

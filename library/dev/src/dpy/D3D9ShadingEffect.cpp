@@ -178,11 +178,11 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
     inputs.vertexFormat = driver->GetCurrentVertexFormat();
     inputs.preset = GetPreset();
     inputs.lastFrame = GetPreset() == ePreset_BackBufferAsTexture ? driver->GetLastFrameTexture() : nullptr;
+    const uint32_t matrices = D3D9ShadingEffectProgrammable::GetBlendMatrixCount(inputs.vertexFormat);
     const uint64_t changes = driver->GetStateChanges();
     // Not for blended formats: their processing switch goes to the device
     // uncounted.
-    if (changes != 0 && changes == untouchedSince && inputs == lastInputs
-        && D3D9ShadingEffectProgrammable::GetBlendMatrixCount(inputs.vertexFormat) == 0) {
+    if (changes != 0 && changes == untouchedSince && inputs == lastInputs && matrices == 0) {
         BindHandlerStageTextures();
         return true;
     }
@@ -231,7 +231,7 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
         break;
     default:
         if (GetPreset() == ePreset_BackBufferAsTexture)
-            texture = driver->GetLastFrameTexture();
+            texture = inputs.lastFrame;
         if (texture)
             FixedFunctionStages::ApplyTextured(*driver, texture, colour);
         else
@@ -240,7 +240,6 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
         break;
     }
 
-    const uint32_t matrices = D3D9ShadingEffectProgrammable::GetBlendMatrixCount(driver->GetCurrentVertexFormat());
     if (matrices != 0 && VertexBlendFor(matrices) != D3D9::VertexBlend::DISABLE) {
         if (UsesSoftwareVertexProcessingSwitch())
             SetSoftwareVertexProcessing(true);

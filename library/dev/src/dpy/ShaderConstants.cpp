@@ -63,7 +63,6 @@ ShaderConstants::ShaderConstants()
 
 ShaderConstants::ShaderConstants(const ShaderConstants& other) : GraphicallyChangeable()
 {
-    Changed();
     CopyFrom(other);
 }
 
