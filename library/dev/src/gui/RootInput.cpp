@@ -398,7 +398,9 @@ void Root::SetFocus(Widget* widget)
     if (widget && widget->CanBeFocused()) {
         Widget* const previous = focused;
         focused = widget;
-        if (previous)
+        // Hidden and shown since the last update, the widget is still ours
+        // but has let go of the keyboard.
+        if (previous && previous != widget)
             Widget::MoveFocus(widget, previous);
         else
             widget->SetFocused(true);

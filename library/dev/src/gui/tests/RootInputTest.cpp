@@ -585,6 +585,32 @@ TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
     delete edit;
 }
 
+// A field hidden and shown again before the next update (a refused answer
+// that asks again at once) is still the root's focus: focusing it again
+// must give it the keyboard back, not find it focused already.
+TEST_F(RootInputTest, AFieldHiddenAndShownBeforeTheNextUpdateTakesTheKeyboardWhenFocusedAgain)
+{
+    GUI::LineEdit* const edit = new GUI::LineEdit;
+    edit->SetMinimumSize(100, 20);
+    root->GetContent().Insert(edit);
+    root->SetFocus(edit);
+    Step();
+    ASSERT_EQ(gui->GetTextInputTarget(), edit);
+    edit->SetVisible(false);
+    EXPECT_FALSE(edit->IsFocused());
+    edit->SetVisible(true);
+    root->SetFocusIfInRoot(edit);
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_EQ(root->GetFocused(), edit);
+    Step();
+    EXPECT_EQ(gui->GetTextInputTarget(), edit);
+    EXPECT_TRUE(input.Keyboard().Type('o'));
+    Step();
+    EXPECT_EQ(edit->GetEditText(), "o");
+    root->GetContent().Remove(edit);
+    delete edit;
+}
+
 } // namespace
 
 namespace {
