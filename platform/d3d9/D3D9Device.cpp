@@ -1072,8 +1072,15 @@ int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
         return result;
     if (!matrix)
         return Result::INVALIDCALL;
-    const bool changes = Changes(records.transforms, transform, *matrix, Matrix::Identity());
-    records.transforms[transform] = *matrix;
+    // One lookup: a body's world matrix comes once a draw.
+    const auto found = records.transforms.lower_bound(transform);
+    const bool held = found != records.transforms.end() && found->first == transform;
+    static const Matrix identity = Matrix::Identity();
+    const bool changes = Differ(held ? &found->second : &identity, matrix, sizeof *matrix);
+    if (held)
+        found->second = *matrix;
+    else
+        records.transforms.emplace_hint(found, transform, *matrix);
     if (!changes)
         return Result::OK;
     if (transform != Transform::WORLD)

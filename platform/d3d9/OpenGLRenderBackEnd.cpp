@@ -374,7 +374,6 @@ public:
     enum MemoSlot : uint32_t
     {
         kProjectionMemo,
-        kModelViewMemo,
         kLightingMemo,
         kMaterialMemo,
         kFogMemo,
@@ -389,6 +388,16 @@ public:
     Memo memos[kMemoSlots];
     // The words a section is about to send, compared with its memo.
     std::vector<uint32_t> words;
+    // What GL's model-view holds: the two matrices its product came from, or
+    // the identity of screen coordinates. Compared matrix to matrix, as a
+    // draw of a moving body changes it every time.
+    struct ModelView
+    {
+        bool known = false;
+        bool screen = false;
+        Matrix view, world;
+    };
+    ModelView modelView;
     // What GL holds of the capabilities and of the raster states, call by
     // call: a value is sent only when it differs from the one GL has. All
     // unknown after Forget.
@@ -682,6 +691,7 @@ void OpenGLRenderBackEnd::Impl::Forget()
 {
     for (Memo& memo : memos)
         memo.known = false;
+    modelView.known = false;
     for (int& cap : caps)
         cap = -1;
     for (GlValue& value : shadow)
@@ -1630,23 +1640,26 @@ void OpenGLRenderBackEnd::Impl::TakeSnapshot(const DeviceRecords& records, bool 
 
 void OpenGLRenderBackEnd::Impl::ApplyModelView(const DeviceRecords& records)
 {
-    const auto find = [&](uint32_t which) {
+    static const Matrix identity = Matrix::Identity();
+    const auto find = [&](uint32_t which) -> const Matrix& {
         const auto found = records.transforms.find(which);
-        return found == records.transforms.end() ? Matrix::Identity() : found->second;
+        return found == records.transforms.end() ? identity : found->second;
     };
-    const Matrix view = find(Transform::VIEW);
-    const Matrix world = find(Transform::WORLD);
-    words.assign({0u});
-    PushWords(words, &view, sizeof(Matrix));
-    PushWords(words, &world, sizeof(Matrix));
-    if (Changed(kModelViewMemo)) {
-        // One load a draw: the product costs less here than GL's own
-        // multiply and the analysis of a second matrix.
-        Matrix modelView;
-        D3DXMatrixMultiply(&modelView, &world, &view);
-        NoteCall("glLoadMatrixf");
-        glLoadMatrixf(&modelView.m[0][0]);
-    }
+    const Matrix& view = find(Transform::VIEW);
+    const Matrix& world = find(Transform::WORLD);
+    if (modelView.known && !modelView.screen && std::memcmp(&modelView.world, &world, sizeof(Matrix)) == 0 &&
+        std::memcmp(&modelView.view, &view, sizeof(Matrix)) == 0)
+        return;
+    // One load a draw: the product costs less here than GL's own multiply
+    // and the analysis of a second matrix.
+    Matrix product;
+    D3DXMatrixMultiply(&product, &world, &view);
+    NoteCall("glLoadMatrixf");
+    glLoadMatrixf(&product.m[0][0]);
+    modelView.known = true;
+    modelView.screen = false;
+    modelView.view = view;
+    modelView.world = world;
 }
 
 void OpenGLRenderBackEnd::Impl::ApplyStates(DeviceRecords& records, bool pretransformed, bool colourMaterial,
@@ -1793,9 +1806,10 @@ void OpenGLRenderBackEnd::Impl::ApplyScreenTransforms(uint32_t width, uint32_t h
         }
         glMatrixMode(GL_MODELVIEW);
     }
-    words.assign({1u});
-    if (Changed(kModelViewMemo))
+    if (!modelView.known || !modelView.screen) {
         glLoadIdentity();
+        modelView.known = modelView.screen = true;
+    }
     SetCap(GL_LIGHTING, false);
     SetCap(GL_FOG, false);
 }
