@@ -113,6 +113,16 @@ protected:
         input.Hold(key, false);
         Step();
     }
+    // A line edit in the root, focused and taking the text input.
+    GUI::LineEdit* AddFocusedLineEdit()
+    {
+        GUI::LineEdit* const edit = new GUI::LineEdit;
+        edit->SetMinimumSize(100, 20);
+        root->GetContent().Insert(edit);
+        root->SetFocus(edit);
+        Step();
+        return edit;
+    }
     bool Journaled(const std::string& entry) const
     {
         return std::find(journal.begin(), journal.end(), entry) != journal.end();
@@ -566,11 +576,7 @@ TEST_F(RootInputTest, PushingFocusesTheFirstTabEntryAndCoversTheOldFocus)
 
 TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
 {
-    GUI::LineEdit* const edit = new GUI::LineEdit;
-    edit->SetMinimumSize(100, 20);
-    root->GetContent().Insert(edit);
-    root->SetFocus(edit);
-    Step();
+    GUI::LineEdit* const edit = AddFocusedLineEdit();
     EXPECT_EQ(gui->GetTextInputTarget(), edit);
     EXPECT_TRUE(input.Keyboard().Type('o'));
     EXPECT_TRUE(input.Keyboard().Type('k'));
@@ -590,11 +596,7 @@ TEST_F(RootInputTest, LineEditsTypeWhileFocusedAndStopWhenRemoved)
 // must give it the keyboard back, not find it focused already.
 TEST_F(RootInputTest, AFieldHiddenAndShownBeforeTheNextUpdateTakesTheKeyboardWhenFocusedAgain)
 {
-    GUI::LineEdit* const edit = new GUI::LineEdit;
-    edit->SetMinimumSize(100, 20);
-    root->GetContent().Insert(edit);
-    root->SetFocus(edit);
-    Step();
+    GUI::LineEdit* const edit = AddFocusedLineEdit();
     ASSERT_EQ(gui->GetTextInputTarget(), edit);
     edit->SetVisible(false);
     EXPECT_FALSE(edit->IsFocused());
