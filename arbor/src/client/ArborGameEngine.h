@@ -68,6 +68,9 @@ private:
     Initializer& clientInitializer;
     std::shared_ptr<NET::Synchronizer> synchronizer;
     std::uint32_t lastFrameStep = 0;
+    // A game-time step this far beyond the local frame's is a jump of the
+    // clock, not a frame.
+    static constexpr std::uint64_t kClockJump = 1000;
     Bag bag;
     SlotEquipmentView shopView;
     SlotEquipmentView auctionsView;

@@ -113,8 +113,13 @@ void ArborGameEngine<Base>::AdvanceTime()
     const std::uint64_t now = GetTimeInMs();
     // A clock that stalls or steps back still moves the game on.
     const std::uint64_t step = now > this->currentTime ? now - this->currentTime : 1;
-    lastFrameStep = static_cast<std::uint32_t>(step);
     this->currentTime += step;
+    // The game time follows the server's clock, but a jump onto it (the
+    // first frame after the clock is synchronised, the local clock's time
+    // against the server's uptime) is no frame: what reads the frame's step
+    // (a sport's physics, the GUI, the elements) gets the local frame's.
+    const std::uint32_t local = Base::GetDeltaTime();
+    lastFrameStep = step > std::uint64_t(local) + kClockJump ? local : static_cast<std::uint32_t>(step);
 }
 
 template <class Base>
