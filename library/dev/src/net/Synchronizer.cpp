@@ -441,9 +441,16 @@ Synchronizer::~Synchronizer()
         return;
     engine->RequestStop();
     // A wait for events and the pause between two series check the request.
-    if (!engine->IsCurrentThread() && !engine->WaitForEnd(kStopWaitMs))
+    if (engine->IsCurrentThread())
+        return;
+    if (!engine->WaitForEnd(kStopWaitMs)) {
         SYS_LOG_WARN(GetSyncLogger(), "Synchronizer", "The clock synchronisation did not stop within %u ms",
                      static_cast<unsigned>(kStopWaitMs));
+        return;
+    }
+    // Its work is over; the thread's last steps are joined, so that the
+    // engine, let go here, is never destroyed under a thread still running.
+    engine->Join();
 }
 
 void Synchronizer::Initialize(const std::string& hostName, unsigned short port)

@@ -1,5 +1,6 @@
 // Clock synchronisation: samples, the delta computation, the corrected time
 // and a whole synchronisation against a loopback clock server.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "library/dev/src/net/ProtocolRepository.h"
 #include "library/dev/src/net/Synchronizer.h"
 #include "library/dev/src/net/testing/LoopbackClockServer.h"
+#include "library/dev/src/sys/Thread.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/WaitUntil.h"
 
@@ -312,6 +314,10 @@ TEST_F(SynchronizerTest, SynchronizesWithALoopbackClockServer)
     EXPECT_TRUE(engine->IsStopRequested());
     EXPECT_TRUE(engine->HasThreadEnded());
     EXPECT_FALSE(log.Contains("The clock synchronisation did not stop within 3000 ms")) << log.Dump();
+    // Joined, not only done with its work: an engine let go right after is
+    // never destroyed under its running thread.
+    const std::vector<std::string> running = SYS::Thread::GetRunningThreadNames();
+    EXPECT_EQ(std::count(running.begin(), running.end(), "Clock sync"), 0);
 }
 
 // Nothing listens on the port: the refused requests end the attempt at
