@@ -242,6 +242,14 @@ local function AttachTalents()
     ShowActiveSlot(talents, name)
   end
   talents.DropInActiveSlotCallBack = function(slotName, talentId)
+    -- A talent is active in one slot: placed in another, it moves there
+    -- (a swap's second call then gives the first slot the other talent).
+    for other, active in pairs(Inv.activeTalents) do
+      if other ~= slotName and active == talentId then
+        Inv.activeTalents[other] = nil
+        ShowActiveSlot(talents, other)
+      end
+    end
     Inv.activeTalents[slotName] = talentId
     ShowActiveSlot(talents, slotName)
     Log("talent " .. tostring(talentId) .. " in " .. tostring(slotName))

@@ -220,6 +220,13 @@ TEST_F(CityReturnScriptTest, TheInventoryShowsTheDressAgainInTheBagAndKeepsTheAc
     Run("talents.DropInActiveSlotCallBack('talentSlot1', 'talentSprint')");
     EXPECT_EQ(Text("Inventory.ActiveTalentsText()"), "talentSlot1:talentSprint");
     EXPECT_EQ(Text("Shown('talentSlot1')"), "Sprint");
+    // Placed in another slot, from the tree or from its own, it moves there.
+    Run("talents.DropInActiveSlotCallBack('talentSlot2', 'talentSprint')");
+    EXPECT_EQ(Text("Inventory.ActiveTalentsText()"), "talentSlot2:talentSprint");
+    EXPECT_EQ(Text("Shown('talentSlot1') .. '|' .. Shown('talentSlot2')"), "Active 1|Sprint");
+    Run("talents.DropInActiveSlotCallBack('talentSlot1', 'talentSprint')");
+    EXPECT_EQ(Text("Inventory.ActiveTalentsText()"), "talentSlot1:talentSprint");
+    EXPECT_EQ(Text("Shown('talentSlot1') .. '|' .. Shown('talentSlot2')"), "Sprint|Active 2");
     Run("Inventory.activeTalents = {} Inventory.SetActiveTalentsText('talentSlot9:talentSprint,talentSlot2:nothing') "
         "Inventory.SetActiveTalentsText('talentSlot1:talentSprint')");
     EXPECT_EQ(Text("Inventory.ActiveTalentsText()"), "talentSlot1:talentSprint");
