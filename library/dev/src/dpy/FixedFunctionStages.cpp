@@ -45,6 +45,10 @@ void ApplyUntextured(AbstractDriver& driver)
 {
     using namespace D3D9;
     SetOperation(driver, 0, TextureOp::SELECTARG1, TextureArg::DIFFUSE, TextureArg::DIFFUSE);
+    // The chain ends here: a texture factor an earlier draw left in stage 1
+    // would tint or thin this one.
+    driver.SetTextureStageState(1, TextureStage::COLOROP, TextureOp::DISABLE);
+    driver.SetTextureStageState(1, TextureStage::ALPHAOP, TextureOp::DISABLE);
 }
 
 } // namespace FixedFunctionStages

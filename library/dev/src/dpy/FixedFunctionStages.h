@@ -13,7 +13,7 @@ namespace FixedFunctionStages {
 // Stage 0 modulates texture and vertex colour, stage 1 the texture factor
 // (the colour) and the result; stage 2 ends the chain.
 void ApplyTextured(AbstractDriver& driver, AbstractTexture* texture, uint32_t colour);
-// Colour and alpha straight from the vertex colour.
+// Colour and alpha straight from the vertex colour; the later stages off.
 void ApplyUntextured(AbstractDriver& driver);
 } // namespace FixedFunctionStages
 

@@ -870,6 +870,24 @@ TEST_F(GlSceneTest, QuadDepthAndBlendingFollowTheStateChanges)
     EXPECT_TRUE(Near(half & 0x00FFFFFFu, 0x00808080u)) << Hex(half);
 }
 
+// An untextured quad takes colour and alpha from its vertices alone: a
+// texture factor a tinted draw left behind (a see-through body's) does not
+// thin a panel drawn after it.
+TEST_F(GlSceneTest, AnUntexturedQuadAfterATintedDrawKeepsItsOwnAlpha)
+{
+    const auto pixels = DisplayFrame(0xFF000000u, [](DPY::AbstractDriver& driver) {
+        DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
+        DPY::FixedFunctionStages::ApplyTextured(driver, nullptr, 0x80FFFFFFu);
+        DPY::Immediate2dQuad panel;
+        panel.SetPosition(0, 0, 50, 50);
+        panel.SetColour(0xFFFF0000u);
+        panel.Render();
+        Flush2dQuads();
+    });
+    const uint32_t drawn = At(pixels, 20, 20);
+    EXPECT_TRUE(Near(drawn, 0xFFFF0000u)) << Hex(drawn);
+}
+
 TEST_F(GlSceneTest, ALitCubeShowsItsFrontFaceInTheLightsColourAndCullsTheOthers)
 {
     SPM::CameraNode camera;
