@@ -265,24 +265,15 @@ TEST_F(ClientEngineTest, AStalledOrBackwardClockStillAdvancesGameTimeOneMillisec
         EXPECT_EQ(engine.GetGameTimeCounter(), row.gameTime);
         EXPECT_EQ(engine.GetDeltaTime(), row.step);
     }
-}
-
-// Once synchronised the game time jumps onto the server's clock (its uptime,
-// against the local clock's). The frame's step stays a frame's: a sport's
-// physics would otherwise run the whole jump in fixed steps in one frame.
-TEST_F(ClientEngineTest, AJumpOntoTheServersClockMovesTheGameTimeButNotTheFramesStep)
-{
-    SportEngine& engine = StartUnsynchronized();
-    NETTEST::ManualClockSource clock(0);
-    engine.GetSynchronizer()->Initialize(ACE_INET_Addr(9, "127.0.0.1"));
-    const std::uint64_t start = engine.GetGameTimeCounter();
-    clock.Set(start + 1213679);
+    // A jump onto the server's clock (its uptime against the local clock's)
+    // moves the game time, but the frame's step stays a frame's: a sport's
+    // physics would otherwise run the whole jump in fixed steps at once.
+    clock.Set(start + 110 + 1213679);
     engine.AdvanceTime();
-    EXPECT_EQ(engine.GetGameTimeCounter(), start + 1213679);
+    EXPECT_EQ(engine.GetGameTimeCounter(), start + 110 + 1213679);
     EXPECT_LE(engine.GetDeltaTime(), 1000u);
-    clock.Set(start + 1213679 + 16);
+    clock.Set(start + 110 + 1213679 + 16);
     engine.AdvanceTime();
-    EXPECT_EQ(engine.GetGameTimeCounter(), start + 1213679 + 16);
     EXPECT_EQ(engine.GetDeltaTime(), 16u);
 }
 

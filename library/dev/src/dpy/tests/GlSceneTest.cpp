@@ -858,34 +858,27 @@ TEST_F(GlSceneTest, QuadDepthAndBlendingFollowTheStateChanges)
     EXPECT_TRUE(Near(At(DisplayFrame(0xFF000000u, overlapping(true)), 30, 30), 0xFF00FF00u));
     EXPECT_TRUE(Near(At(DisplayFrame(0xFF000000u, overlapping(false)), 30, 30), 0xFF0000FFu));
 
-    const auto blend = DisplayFrame(0xFF000000u, [](DPY::AbstractDriver&) {
-        DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
-        DPY::Immediate2dQuad veil;
-        veil.SetPosition(0, 0, 50, 50);
-        veil.SetColour(0x80FFFFFFu);
-        veil.Render();
-        Flush2dQuads();
-    });
-    const uint32_t half = At(blend, 20, 20);
+    // A quad blended over black, after a draw tinted by a texture factor or not.
+    const auto blended = [&](uint32_t colour, uint32_t tintBefore) {
+        return At(DisplayFrame(0xFF000000u, [&](DPY::AbstractDriver& driver) {
+                      DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA,
+                                                                DPY::Blend::BLEND_INV_SRC_ALPHA);
+                      if (tintBefore)
+                          DPY::FixedFunctionStages::ApplyTextured(driver, nullptr, tintBefore);
+                      DPY::Immediate2dQuad quad;
+                      quad.SetPosition(0, 0, 50, 50);
+                      quad.SetColour(colour);
+                      quad.Render();
+                      Flush2dQuads();
+                  }),
+                  20, 20);
+    };
+    const uint32_t half = blended(0x80FFFFFFu, 0);
     EXPECT_TRUE(Near(half & 0x00FFFFFFu, 0x00808080u)) << Hex(half);
-}
-
-// An untextured quad takes colour and alpha from its vertices alone: a
-// texture factor a tinted draw left behind (a see-through body's) does not
-// thin a panel drawn after it.
-TEST_F(GlSceneTest, AnUntexturedQuadAfterATintedDrawKeepsItsOwnAlpha)
-{
-    const auto pixels = DisplayFrame(0xFF000000u, [](DPY::AbstractDriver& driver) {
-        DPY::Helper::BlendingStackChange blending(DPY::Blend::BLEND_SRC_ALPHA, DPY::Blend::BLEND_INV_SRC_ALPHA);
-        DPY::FixedFunctionStages::ApplyTextured(driver, nullptr, 0x80FFFFFFu);
-        DPY::Immediate2dQuad panel;
-        panel.SetPosition(0, 0, 50, 50);
-        panel.SetColour(0xFFFF0000u);
-        panel.Render();
-        Flush2dQuads();
-    });
-    const uint32_t drawn = At(pixels, 20, 20);
-    EXPECT_TRUE(Near(drawn, 0xFFFF0000u)) << Hex(drawn);
+    // An untextured quad takes colour and alpha from its vertices alone: the
+    // factor a see-through body left behind does not thin a panel after it.
+    const uint32_t opaque = blended(0xFFFF0000u, 0x80FFFFFFu);
+    EXPECT_TRUE(Near(opaque, 0xFFFF0000u)) << Hex(opaque);
 }
 
 TEST_F(GlSceneTest, ALitCubeShowsItsFrontFaceInTheLightsColourAndCullsTheOthers)
