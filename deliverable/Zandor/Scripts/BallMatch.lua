@@ -133,7 +133,8 @@ function M:Configure()
   -- Wall-clock seconds the result (or an opponent's exit) stays on screen
   -- before the match goes back to the city; nil: it stays (the samples).
   self.backAfter = given.backAfter
-  if self.backAfter == nil and self.online then self.backAfter = 4 end
+  -- Long enough to read the result (counted in whole seconds: 5 to 6 s).
+  if self.backAfter == nil and self.online then self.backAfter = 6 end
 end
 
 -- Events ----------------------------------------------------------------
@@ -1112,9 +1113,11 @@ function M:Abort(avatarId)
   self.aborted = true
   self.over = true
   Log(string.format("the other player (avatar %s) left the match", tostring(avatarId)))
-  local who = self.teamIds and (self.teamIds[1] == avatarId and self.names[1] or
-    self.teamIds[2] == avatarId and self.names[2]) or "Your opponent"
-  self:ShowPanel(who .. " left the match\nBack to the city")
+  local left = self.teamIds and (self.teamIds[1] == avatarId and 1 or self.teamIds[2] == avatarId and 2)
+  local who = left and self.names[left] or "Your opponent"
+  -- The one who stays wins by the exit, as the match host counts it.
+  local stays = left and self.names[3 - left]
+  self:ShowPanel(who .. " left the match\n" .. (stays and (stays .. " wins\n") or "") .. "Back to the city")
   self:Finish()
 end
 

@@ -26,7 +26,7 @@
 # Without a
 # display it skips (77) unless Brisk_REQUIRE_GL=1.
 # With "abort" Bea's client is killed during the match: Ada's shows that
-# Bea left and is back in the city within 10 s.
+# Bea left and is back in the city within 12 s.
 # Exit status 0 when every check holds; the run folder of a failed run is
 # kept and named. The match's events (passes, shots, scores) are printed.
 set -u
@@ -376,10 +376,10 @@ if [ "$mode" = abort ]; then
   a="$run/A/client.log"
   expect abort "$a" "match: kick-off"
   expect abort "$a" "match: the other player (avatar 1003) left the match"
-  expect abort "$a" "match: shown: Bea Strand left the match / Back to the city"
+  expect abort "$a" "match: shown: Bea Strand left the match / Ada Quill wins / Back to the city"
   expect abort "$a" "match: back to the city"
   expect abort "$a" "We are back from a sport, going to screen 0"
-  [ "$back" -le 10 ] || fail "abort: client A was not back in the city within 10 s of client B's end"
+  [ "$back" -le 12 ] || fail "abort: client A was not back in the city within 12 s of client B's end"
   echo "$flow_name: $sport: client B killed during the match; client A back in the city ${back} s later"
   quit_client "client A" "${client[A]}" "$run/A" 10
   stop_server

@@ -95,4 +95,25 @@ TEST_F(BallMatchScriptTest, AFlightScoringBeforeTheWhistleCountsAtTheEndWhicheve
               "1");
 }
 
+// The other player left: the one who stays is told he wins, as the match
+// host counts the exit; an id of neither team names no winner.
+TEST_F(BallMatchScriptTest, AnOpponentsExitNamesTheOneWhoStaysAsTheWinner)
+{
+    const struct
+    {
+        const char* what;
+        const char* leaver;
+        const char* shown;
+    } cases[] = {
+        {"team 2's player left", "1003", "B left the match\nA wins\nBack to the city"},
+        {"team 1's player left", "1001", "A left the match\nB wins\nBack to the city"},
+        {"an id of neither team", "1009", "Your opponent left the match\nBack to the city"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(std::string("local m = Match(0, 0) m.teamIds = {1001, 1003} m:Abort(") + c.leaver +
+                       ") return m.panelText"),
+                  c.shown)
+            << c.what;
+}
+
 } // namespace
