@@ -179,12 +179,15 @@ void ClearCallLog()
     CallLog().clear();
 }
 
-Matrix Matrix::Identity()
+const Matrix& Matrix::Identity()
 {
-    Matrix m;
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
+    static const Matrix identity = [] {
+        Matrix m;
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1.0f;
+        return m;
+    }();
+    return identity;
 }
 
 uint32_t Unknown::Release()
@@ -1075,8 +1078,7 @@ int32_t Device::SetTransform(uint32_t transform, const Matrix* matrix)
     // One lookup: a body's world matrix comes once a draw.
     const auto found = records.transforms.lower_bound(transform);
     const bool held = found != records.transforms.end() && found->first == transform;
-    static const Matrix identity = Matrix::Identity();
-    const bool changes = Differ(held ? &found->second : &identity, matrix, sizeof *matrix);
+    const bool changes = Differ(held ? &found->second : &Matrix::Identity(), matrix, sizeof *matrix);
     if (held)
         found->second = *matrix;
     else

@@ -164,7 +164,7 @@ struct Rect
 struct Matrix
 {
     float m[4][4] = {};
-    static Matrix Identity();
+    static const Matrix& Identity();
 };
 
 struct Vector3

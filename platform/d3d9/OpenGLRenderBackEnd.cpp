@@ -1640,10 +1640,9 @@ void OpenGLRenderBackEnd::Impl::TakeSnapshot(const DeviceRecords& records, bool 
 
 void OpenGLRenderBackEnd::Impl::ApplyModelView(const DeviceRecords& records)
 {
-    static const Matrix identity = Matrix::Identity();
     const auto find = [&](uint32_t which) -> const Matrix& {
         const auto found = records.transforms.find(which);
-        return found == records.transforms.end() ? identity : found->second;
+        return found == records.transforms.end() ? Matrix::Identity() : found->second;
     };
     const Matrix& view = find(Transform::VIEW);
     const Matrix& world = find(Transform::WORLD);
