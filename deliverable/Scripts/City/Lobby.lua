@@ -80,10 +80,15 @@ function L.Words(name)
 end
 
 -- A result code of one of the lobby's code tables, in words.
-function L.ResultText(tableName, code)
+-- The name the client's result table gives a code, or nil.
+function L.ResultName(tableName, code)
   local client = Client()
   local names = client and client[tableName]
-  local name = type(names) == "table" and names[code]
+  return type(names) == "table" and names[code] or nil
+end
+
+function L.ResultText(tableName, code)
+  local name = L.ResultName(tableName, code)
   if name then
     return L.Words(name)
   end
@@ -435,11 +440,11 @@ function callbacks.gameJoined(result, game)
     return
   end
   if result ~= 0 then
-    local text = L.ResultText("joinResult", result)
-    BackToRooms("The room could not be joined: " .. text)
+    BackToRooms("The room could not be joined: " .. L.ResultText("joinResult", result))
     -- A refused password is asked again at once.
     local room = L.joining
-    if room and room.passwordRequired and text:lower():find("password", 1, true) then
+    local refusal = L.ResultName("joinResult", result)
+    if room and room.passwordRequired and (refusal == "InvalidPassword" or refusal == "PasswordRequired") then
       L.AskPassword(room)
     end
     return

@@ -96,7 +96,7 @@ GameEngine = {
   SetCityHUD = function() Record("SetCityHUD") end,
   Network = { Arenex = {
     creationResult = { [0] = "CreationOK", [35] = "AlreadyInWaitingRoom" },
-    joinResult = { [0] = "JoinOK", [66] = "WrongPassword" },
+    joinResult = { [0] = "SuccessfulJoin", [66] = "InvalidPassword" },
     startFailedResult = { [98] = "NotEnoughPlayerReady" },
     kickReason = { [1] = "KickedByRoomMaster" },
     Enter = function(_, sport) Record("Enter", sport) return 7 end,
@@ -198,7 +198,7 @@ TEST_F(CityLobbyScriptTest, TheRowsSayOwnerPlayersAndFreePlacesAndAPasswordIsAsk
     EXPECT_EQ(Text("Find('lobbyJoinPassword'):GetEditText()"), "") << "the typed password stays in the edit";
     // Refused: the code in words, back to the list, the password asked again.
     Run("focused = nil lobby.gameJoined(66, {}, {})");
-    EXPECT_EQ(Text("Lobby.status"), "The room could not be joined: Wrong password");
+    EXPECT_EQ(Text("Lobby.status"), "The room could not be joined: Invalid password");
     EXPECT_EQ(Text("Lobby.phase"), "lobby");
     EXPECT_TRUE(Holds("JoinRowShown() and focused == 'lobbyJoinPassword' and Lobby.asking.id == 4"));
     // A click in a field only puts the caret there: it submits nothing.
