@@ -12,12 +12,12 @@
 # wrong one is refused and asked for again, the right one joins by Return);
 # both players' pictures show in their teams' panels, B's picture dragged to
 # A's full team is refused; both press Ready and A's client starts the game.
-# Both load the sport's module and its level. In a race both race, the two racers learnt from the room (the
-# session the city saved): two captures of each window while they race show
-# the track, the client's racer and the other's at the points the race
-# projects from the engine's element positions (race_frame_shown of
-# flow-common.sh), each racer in his own colour on both screens, the remote
-# one moved between the two captures; at the end the ranking's place on both
+# Both load the sport's module and its level. In a race both race, the two
+# racers learnt from the room (the session the city saved): two captures of
+# each window while they race show the track, the client's racer and the
+# other's at the points the race projects from the engine's element
+# positions (race_frame_shown of flow-common.sh), each racer in his own
+# colour on both screens, the remote one moved between the two captures; at the end the ranking's place on both
 # screens shows the same text pixels, on the dark ground of its panel (and in
 # the bobsleigh, both clients show each sled at the same place past the line,
 # at the points a capture of each window shows it).
