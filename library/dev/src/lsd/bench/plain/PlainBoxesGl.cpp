@@ -7,7 +7,7 @@
 // test and back faces culled, into a 1280 x 720 window with no swap wait.
 // Over them the city's interface, as the client draws it on these levels:
 // eleven blended 2D draws from one dynamic buffer, text from a 2048 x 2048
-// font texture and untextured panels in turn (see Hud below).
+// font texture and untextured panels in turn (kHud below).
 // Prints the figures as the client's frame times do: "frames N mean M cpu-mean C".
 #include <GL/gl.h>
 #include <GL/glext.h>
