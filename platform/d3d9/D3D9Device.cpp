@@ -224,6 +224,10 @@ std::vector<uint64_t>& DeletedSerials()
     return serials;
 }
 
+// Whether the list holds any: a back end looks at each draw, and the list is
+// nearly always empty.
+std::atomic<bool> deletedSerialsPending{false};
+
 std::atomic<uint64_t> nextResourceSerial{1};
 
 } // namespace
@@ -237,15 +241,21 @@ void NoteDeletedSerial(uint64_t serial)
 {
     std::lock_guard<std::mutex> guard(DeletedSerialsLock());
     // Only a back end that made copies drains the list; keep it bounded otherwise.
-    if (DeletedSerials().size() < 65536)
+    if (DeletedSerials().size() < 65536) {
         DeletedSerials().push_back(serial);
+        deletedSerialsPending.store(true, std::memory_order_release);
+    }
 }
 
 std::vector<uint64_t> TakeDeletedSerials()
 {
-    std::lock_guard<std::mutex> guard(DeletedSerialsLock());
     std::vector<uint64_t> taken;
+    // One noted after this look is taken at the next.
+    if (!deletedSerialsPending.load(std::memory_order_acquire))
+        return taken;
+    std::lock_guard<std::mutex> guard(DeletedSerialsLock());
     taken.swap(DeletedSerials());
+    deletedSerialsPending.store(false, std::memory_order_relaxed);
     return taken;
 }
 

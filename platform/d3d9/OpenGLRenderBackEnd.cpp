@@ -365,6 +365,10 @@ public:
         uint32_t version = ~0u;
     };
     std::map<uint64_t, BufferCopy> buffers;
+    // The copy the last look found: a model's instances are drawn one after
+    // the other. Dropped with its copy.
+    uint64_t lastBufferSerial = 0;
+    BufferCopy* lastBuffer = nullptr;
 
     // What GL was last told, so that a draw sends only what changed: each
     // state call costs the driver a revalidation at the next draw. Forget
@@ -901,6 +905,8 @@ void OpenGLRenderBackEnd::Impl::DropDeletedCopies()
         if (buffer != buffers.end()) {
             if (bufferObjects)
                 gl.DeleteBuffers(1, &buffer->second.name);
+            if (buffer->first == lastBufferSerial)
+                lastBuffer = nullptr;
             buffers.erase(buffer);
             dropped = true;
         }
@@ -916,7 +922,12 @@ GLuint OpenGLRenderBackEnd::Impl::BufferFor(GLenum target, const BufferStorage& 
     const uint32_t length = storage.GetLength();
     if (!bufferObjects || !bytes || length == 0)
         return 0;
-    BufferCopy& copy = buffers[storage.GetSerial()];
+    const uint64_t serial = storage.GetSerial();
+    if (!lastBuffer || serial != lastBufferSerial) {
+        lastBuffer = &buffers[serial];
+        lastBufferSerial = serial;
+    }
+    BufferCopy& copy = *lastBuffer;
     if (!copy.name)
         gl.GenBuffers(1, &copy.name);
     BindBuffer(target, copy.name);
@@ -1615,14 +1626,19 @@ bool OpenGLRenderBackEnd::Impl::SameAsApplied(const DeviceRecords& records, bool
 void OpenGLRenderBackEnd::Impl::TakeSnapshot(const DeviceRecords& records, bool whole)
 {
     if (whole) {
-        for (uint32_t state = 0; state < 256; ++state)
-            applied.renderStates[state] = Held(records.renderStates, state);
-        for (uint32_t unit = 0; unit < DeviceRecords::kSamplers; ++unit)
-            for (uint32_t type = 0; type < kSnapshotTypes; ++type) {
-                applied.samplerStates[unit][type] = Held(records.samplerStates[unit], type);
-                if (unit < DeviceRecords::kStages)
-                    applied.stageStates[unit][type] = Held(records.stageStates[unit], type);
-            }
+        // A state the device does not hold reads 0: walking what it holds
+        // costs a few entries, where a lookup of every number cost a thousand.
+        const auto copy = [](const std::map<uint32_t, uint32_t>& states, uint64_t* into, uint32_t size) {
+            std::fill(into, into + size, 0);
+            for (auto it = states.begin(); it != states.end() && it->first < size; ++it)
+                into[it->first] = uint64_t(1) << 32 | it->second;
+        };
+        copy(records.renderStates, applied.renderStates, 256);
+        for (uint32_t unit = 0; unit < DeviceRecords::kSamplers; ++unit) {
+            copy(records.samplerStates[unit], applied.samplerStates[unit], kSnapshotTypes);
+            if (unit < DeviceRecords::kStages)
+                copy(records.stageStates[unit], applied.stageStates[unit], kSnapshotTypes);
+        }
     } else {
         for (uint32_t i = 0; i < records.changeCount; ++i) {
             uint64_t now = 0;
