@@ -6,6 +6,7 @@
 
 #include "library/dev/src/dpy/Core.h"
 #include "library/dev/src/dpy/D3D9CleanableResource.h"
+#include "library/dev/src/dpy/D3D9VertexBuffer.h"
 #include "library/dev/src/dpy/HardwareCapabilities.h"
 #include "library/dev/src/dpy/Screen.h"
 #include "library/dev/src/dpy/TextureLoadingMutex.h"
@@ -92,6 +93,7 @@ D3D9DeviceHandler::~D3D9DeviceHandler()
     if (device)
         device->Release();
     device = nullptr;
+    D3D9BoundStreams::Forget();
     if (direct3d)
         direct3d->Release();
     direct3d = nullptr;
@@ -353,11 +355,13 @@ void D3D9DeviceHandler::CreateDevice(void* focus, const Screen& screen)
         if (device)
             device->Release();
         device = nullptr;
+        D3D9BoundStreams::Forget();
         direct3d->Release();
         direct3d = nullptr;
         return;
     }
     device = created;
+    D3D9BoundStreams::Forget();
     if (gdiCompatible && !presentParameters.Windowed)
         device->SetDialogBoxMode(true);
     capabilities.SetTextureMemoryAtStart(GetAvailableTextureMemory());
@@ -396,6 +400,8 @@ bool D3D9DeviceHandler::ResetDevice()
     // No texture is made while the device's objects are rebuilt.
     TextureLoadingLock textureLock;
     FireUnderMutex(lostSignal);
+    // A reset leaves the device without streams or declaration.
+    D3D9BoundStreams::Forget();
     if (device) {
         int32_t result = device->Reset(presentParameters);
         if (D3D9::Failed(result)) {

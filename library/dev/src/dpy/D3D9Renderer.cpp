@@ -165,14 +165,15 @@ bool D3D9Renderer::CheckDevice()
     if (!device)
         return false;
     const int32_t result = device->TestCooperativeLevel();
-    if (result == D3D9::Result::DEVICELOST || result == D3D9::Result::DEVICENOTRESET || deviceHandler.IsDeviceLost()) {
-        deviceHandler.SetDeviceLost(true);
-        // Inside a frame the loop thread holds the texture-loading mutex that
-        // a reset on the window thread waits for: only record the loss, the
-        // reset runs from TryRestoreDevice or Present.
-        if (IsFrameEnded())
-            deviceHandler.CheckCooperativeLevel();
-    }
+    const bool lost = result == D3D9::Result::DEVICELOST || result == D3D9::Result::DEVICENOTRESET;
+    if (!lost && !deviceHandler.IsDeviceLost())
+        return true;
+    deviceHandler.SetDeviceLost(true);
+    // Inside a frame the loop thread holds the texture-loading mutex that
+    // a reset on the window thread waits for: only record the loss, the
+    // reset runs from TryRestoreDevice or Present.
+    if (IsFrameEnded())
+        deviceHandler.CheckCooperativeLevel();
     return D3D9DeviceHandler::GetDevice() != nullptr && !deviceHandler.IsDeviceLost();
 }
 
@@ -248,6 +249,7 @@ void D3D9Renderer::RenderScreenAlignedQuad(float marginX, float marginY)
     };
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
     device->SetFVF(kQuadFvf);
+    D3D9BoundStreams::ForgetDeclaration();
     PrepareScreenAlignedQuad();
     const int32_t result = device->DrawPrimitiveUP(D3D9::Primitive::TRIANGLESTRIP, 2, quad, sizeof(ScreenQuadVertex));
     if (D3D9::Failed(result)) {

@@ -1,5 +1,6 @@
 #include "library/dev/src/dpy/D3D9VertexBuffer.h"
 
+#include <atomic>
 #include <vector>
 
 #include "library/dev/src/dpy/Core.h"
@@ -21,7 +22,64 @@ void ReportBufferFailure(int32_t result, const char* message)
     SYS_LOG_ERROR(logger, "D3D9VertexBuffer", "%s", message);
 }
 
+struct BoundStream
+{
+    const D3D9::VertexBuffer* buffer = nullptr;
+    uint64_t serial = 0;
+    uint32_t stride = 0;
+    bool known = false;
+};
+
+// Set and read on the drawing thread; forgotten by a reset, which runs while
+// that thread waits.
+BoundStream boundStreams[D3D9BoundStreams::kStreams];
+uint64_t boundDeclaration = 0;
+
+uint64_t SerialOf(const D3D9::VertexBuffer* buffer)
+{
+    return buffer ? buffer->GetSerial() : 0;
+}
+
+// Handlers make their declarations on the loading thread too.
+std::atomic<uint64_t> lastDeclarationSerial{0};
+
 } // namespace
+
+bool D3D9BoundStreams::Holds(StreamIndex stream, const D3D9::VertexBuffer* buffer, uint32_t stride)
+{
+    if (stream >= kStreams)
+        return false;
+    const BoundStream& bound = boundStreams[stream];
+    return bound.known && bound.buffer == buffer && bound.stride == stride && bound.serial == SerialOf(buffer);
+}
+
+void D3D9BoundStreams::Record(StreamIndex stream, const D3D9::VertexBuffer* buffer, uint32_t stride, bool applied)
+{
+    if (stream < kStreams)
+        boundStreams[stream] = BoundStream{buffer, SerialOf(buffer), stride, applied};
+}
+
+bool D3D9BoundStreams::HoldsDeclaration(uint64_t serial)
+{
+    return serial != 0 && boundDeclaration == serial;
+}
+
+void D3D9BoundStreams::RecordDeclaration(uint64_t serial, bool applied)
+{
+    boundDeclaration = applied ? serial : 0;
+}
+
+void D3D9BoundStreams::ForgetDeclaration()
+{
+    boundDeclaration = 0;
+}
+
+void D3D9BoundStreams::Forget()
+{
+    for (BoundStream& bound : boundStreams)
+        bound = BoundStream();
+    boundDeclaration = 0;
+}
 
 D3D9VertexBuffer::D3D9VertexBuffer() : resource(new D3D9VertexBufferResource) {}
 
@@ -78,8 +136,12 @@ void D3D9VertexBuffer::Unlock()
 void D3D9VertexBuffer::SetStreamSource(StreamIndex stream)
 {
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
-    const int32_t result = device ? device->SetStreamSource(stream, resource->Get(), 0, GetStride())
-                                  : D3D9::Result::INVALIDCALL;
+    D3D9::VertexBuffer* const buffer = resource->Get();
+    if (device && D3D9BoundStreams::Holds(stream, buffer, GetStride()))
+        return;
+    const int32_t result =
+        device ? device->SetStreamSource(stream, buffer, 0, GetStride()) : D3D9::Result::INVALIDCALL;
+    D3D9BoundStreams::Record(stream, buffer, GetStride(), !D3D9::Failed(result));
     if (D3D9::Failed(result))
         ReportBufferFailure(result, "SetStreamSource Failed");
 }
@@ -217,6 +279,7 @@ void D3D9StreamSourceHandler::UpdateStreamDeclaration()
     if (declaration)
         declaration->Release();
     declaration = nullptr;
+    declarationSerial = ++lastDeclarationSerial;
     if (tooLong || !device)
         return;
     const int32_t result = device->CreateVertexDeclaration(elements.data(), &declaration);
@@ -229,9 +292,12 @@ void D3D9StreamSourceHandler::UpdateStreamDeclaration()
 void D3D9StreamSourceHandler::ApplyStreamDeclaration() const
 {
     D3D9::Device* const device = D3D9DeviceHandler::GetDevice();
-    const int32_t result = device ? device->SetVertexDeclaration(declaration) : D3D9::Result::INVALIDCALL;
-    if (D3D9::Failed(result))
-        ReportBufferFailure(result, "SetVertexDeclaration Failed");
+    if (!device || !D3D9BoundStreams::HoldsDeclaration(declarationSerial)) {
+        const int32_t result = device ? device->SetVertexDeclaration(declaration) : D3D9::Result::INVALIDCALL;
+        D3D9BoundStreams::RecordDeclaration(declarationSerial, !D3D9::Failed(result));
+        if (D3D9::Failed(result))
+            ReportBufferFailure(result, "SetVertexDeclaration Failed");
+    }
     if (AbstractRenderer* const renderer = CurrentRenderer())
         if (AbstractDriver* const driver = renderer->GetDriver())
             driver->SetCurrentVertexFormat(combinedFormat);

@@ -68,7 +68,30 @@ public:
 
 private:
     D3D9::VertexDeclaration* declaration = nullptr;
+    // New with each declaration made: one made where a released one lay is
+    // not taken for it.
+    uint64_t declarationSerial = 0;
     uint32_t combinedFormat = 0;
+};
+
+// The stream sources and vertex declaration the classes above last gave the
+// device, so that a draw repeating them (the next body of the same model)
+// makes no device call. Buffers and declarations are known by serial as well
+// as address. Forgotten when the device is made, reset or released, and the
+// declaration when the device is given a vertex format instead.
+class D3D9BoundStreams
+{
+public:
+    static constexpr StreamIndex kStreams = 16;
+
+    // Whether the device holds the buffer at the stride on the stream.
+    static bool Holds(StreamIndex stream, const D3D9::VertexBuffer* buffer, uint32_t stride);
+    // After a set: unknown when it failed.
+    static void Record(StreamIndex stream, const D3D9::VertexBuffer* buffer, uint32_t stride, bool applied);
+    static bool HoldsDeclaration(uint64_t serial);
+    static void RecordDeclaration(uint64_t serial, bool applied);
+    static void ForgetDeclaration();
+    static void Forget();
 };
 
 } // namespace DPY

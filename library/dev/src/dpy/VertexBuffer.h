@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+
+#include <boost/container/flat_map.hpp>
 
 namespace DPY {
 
@@ -122,7 +123,8 @@ private:
 class AbstractStreamSourceHandler
 {
 public:
-    using Streams = std::map<StreamIndex, AbstractVertexBuffer*>;
+    // At most three, walked on every draw: kept in one array.
+    using Streams = boost::container::flat_map<StreamIndex, AbstractVertexBuffer*>;
 
     AbstractStreamSourceHandler() = default;
     virtual ~AbstractStreamSourceHandler() = default;

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "library/dev/src/dpy/Driver.h"
+#include "library/dev/src/dpy/Mesh.h"
 #include "library/dev/src/dpy/tests/support/D3D9Fixture.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
@@ -222,6 +226,118 @@ TEST_F(D3D9BufferTest, AFailedDeclarationIsLoggedAndLeftMissing)
     EXPECT_EQ(handler.GetDeclaration(), nullptr);
     EXPECT_GE(log.Count("CreateVertexDeclaration Failed", "ERROR"), 1);
     EXPECT_EQ(handler.GetCombinedVertexFormat(), kPositionUv);
+}
+
+// Bodies of one model drawn one after another: the second finds the device
+// holding its streams and declaration already.
+class D3D9RepeatedStreamsTest : public D3D9BufferTest
+{
+protected:
+    void SetUp() override
+    {
+        D3D9BufferTest::SetUp();
+        for (std::unique_ptr<DPY::Mesh>* mesh : {&box, &crate}) {
+            *mesh = std::make_unique<DPY::Mesh>();
+            ASSERT_TRUE((*mesh)->Construct(DPY::PrimitiveType::eTriangleStrip, 4, 0, kPositionUv));
+        }
+        ASSERT_TRUE(colours.Construct(4, D3D9::Fvf::DIFFUSE, 0));
+        ASSERT_TRUE(renderer->BeginRender());
+    }
+    void TearDown() override
+    {
+        if (renderer->IsSceneOpen())
+            renderer->EndRender();
+        box.reset();
+        crate.reset();
+        D3D9BufferTest::TearDown();
+    }
+    // The stream sources and declarations the draw sent.
+    static std::pair<int, int> Draw(DPY::Mesh& mesh, DPY::AbstractVertexBuffer* vertexColours = nullptr)
+    {
+        D3D9::ClearCallLog();
+        DPY::Mesh::Render(mesh, nullptr, nullptr, 2, 0, 0, vertexColours);
+        return {D3D9::CountCalls("SetStreamSource"), D3D9::CountCalls("SetVertexDeclaration")};
+    }
+    void ExpectBound(const DPY::Mesh& mesh) const
+    {
+        const D3D9::DeviceRecords records = Device()->GetRecords();
+        ASSERT_EQ(records.streams.count(0), 1u);
+        EXPECT_EQ(records.streams.at(0).buffer,
+                  static_cast<const DPY::D3D9VertexBuffer*>(mesh.GetVertexBuffer())->GetDeviceBuffer());
+        const auto* const streams = static_cast<const DPY::D3D9StreamSourceHandler*>(mesh.GetStreamSourceHandler());
+        EXPECT_EQ(records.declaration, streams->GetDeclaration());
+        EXPECT_TRUE(records.declarationLatest);
+    }
+
+    std::unique_ptr<DPY::Mesh> box;
+    std::unique_ptr<DPY::Mesh> crate;
+    DPY::D3D9VertexBuffer colours;
+};
+
+TEST_F(D3D9RepeatedStreamsTest, ARepeatSendsNothingAndAnythingChangingTheDevicesStreamsSendsThemAgain)
+{
+    using Sent = std::pair<int, int>;
+    EXPECT_EQ(Draw(*box), Sent(1, 1)) << "the first body";
+    EXPECT_EQ(Draw(*box), Sent(0, 0)) << "the same model's next body";
+    struct Row
+    {
+        const char* what;
+        std::function<void()> between;
+        Sent sent; // by the next body of the box
+    };
+    const Row rows[] = {
+        {"nothing", [] {}, {0, 0}},
+        {"another model's body",
+         [&] {
+             EXPECT_EQ(Draw(*crate), Sent(1, 1));
+             ExpectBound(*crate);
+         },
+         {1, 1}},
+        // Made where the released one lay, with most allocators.
+        {"its buffer made again", [&] { ASSERT_TRUE(box->GetVertexBuffer()->Construct(4, kPositionUv, 0)); }, {1, 0}},
+        {"its declaration made again", [&] { box->GetStreamSourceHandler()->UpdateStreamDeclaration(); }, {0, 1}},
+        {"a body with vertex colours for its draw only", [&] { EXPECT_EQ(Draw(*box, &colours), Sent(1, 1)); }, {0, 1}},
+        {"a screen-aligned quad's vertex format", [&] { renderer->RenderScreenAlignedQuad(0.0f, 0.0f); }, {0, 1}},
+        {"a device reset",
+         [&] {
+             renderer->EndRender();
+             renderer->GetDeviceHandler().ResetDevice();
+             ASSERT_TRUE(renderer->BeginRender());
+         },
+         {1, 1}},
+        {"a device lost and reset at the present",
+         [&] {
+             Script().cooperativeLevelResults = {D3D9::Result::DEVICELOST};
+             EXPECT_EQ(Draw(*box), Sent(0, 0)) << "nothing drawn while lost";
+             renderer->EndRender();
+             renderer->Present(true);
+             ASSERT_EQ(D3D9::CountCalls("Reset"), 1);
+             ASSERT_TRUE(renderer->BeginRender());
+         },
+         {1, 1}},
+        {"a failed stream set",
+         [&] {
+             Draw(*crate);
+             D3D9::FailCall("SetStreamSource", D3D9::Result::INVALIDCALL);
+             EXPECT_EQ(Draw(*box), Sent(1, 1));
+         },
+         {1, 0}},
+        {"a failed declaration set",
+         [&] {
+             Draw(*crate);
+             D3D9::FailCall("SetVertexDeclaration", D3D9::Result::INVALIDCALL);
+             EXPECT_EQ(Draw(*box), Sent(1, 1));
+         },
+         {0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Draw(*box);
+        row.between();
+        EXPECT_EQ(Draw(*box), row.sent);
+        ExpectBound(*box);
+        EXPECT_EQ(Draw(*box), Sent(0, 0));
+    }
 }
 
 } // namespace
