@@ -54,15 +54,6 @@ void SetVector(uint32_t id, float x, float y, float z, float w)
     }
 }
 
-SPM::Mtx4x4 Multiply(const SPM::Mtx4x4& a, const SPM::Mtx4x4& b)
-{
-    const D3D9::Matrix da = ToDeviceMatrix(a);
-    const D3D9::Matrix db = ToDeviceMatrix(b);
-    D3D9::Matrix out;
-    D3D9::D3DXMatrixMultiply(&out, &da, &db);
-    return FromDeviceMatrix(out);
-}
-
 bool Invert(const SPM::Mtx4x4& m, SPM::Mtx4x4& inverse)
 {
     const D3D9::Matrix dm = ToDeviceMatrix(m);
@@ -111,6 +102,15 @@ SPM::Mtx4x4 FromDeviceMatrix(const D3D9::Matrix& m)
         for (int c = 0; c < 4; ++c)
             out(r, c) = m.m[r][c];
     return out;
+}
+
+SPM::Mtx4x4 MultiplyAsDevice(const SPM::Mtx4x4& a, const SPM::Mtx4x4& b)
+{
+    const D3D9::Matrix da = ToDeviceMatrix(a);
+    const D3D9::Matrix db = ToDeviceMatrix(b);
+    D3D9::Matrix out;
+    D3D9::D3DXMatrixMultiply(&out, &da, &db);
+    return FromDeviceMatrix(out);
 }
 
 D3D9Driver::D3D9Driver(AbstractRenderer& renderer)
@@ -452,13 +452,10 @@ void D3D9Driver::SetWorldTransform(uint32_t transform, const SPM::Mtx4x3& matrix
         transform >= D3D9::Transform::WORLD + Storage::kPaletteEntries)
         return;
     const uint32_t n = transform - D3D9::Transform::WORLD;
-    const SPM::Mtx4x4 worldView = Multiply(world, GetViewMatrix());
-    Constants()->SetPaletteEntry(n, worldView);
-    if (n == 0) {
-        Constants()->SetMatrix(Storage::eWorldView, worldView);
-        Constants()->SetMatrix(Storage::eWorldViewProjection, Multiply(worldView, GetProjectionMatrix()));
-        Constants()->SetMatrix(Storage::eWorld, world);
-    }
+    if (n == 0)
+        Constants()->SetWorld(world, GetViewMatrix(), GetProjectionMatrix());
+    else
+        Constants()->SetPaletteEntry(n, MultiplyAsDevice(world, GetViewMatrix()));
 }
 
 void D3D9Driver::SetLight(uint32_t index, AbstractLight* light)
@@ -528,13 +525,13 @@ void D3D9Driver::SetLightProjection(const SPM::Mtx4x4& projection)
     SPM::Mtx4x4 inverseView;
     if (!Invert(GetViewMatrix(), inverseView))
         return;
-    Constants()->SetMatrix(Storage::eViewToLightProj, Multiply(inverseView, projection));
+    Constants()->SetMatrix(Storage::eViewToLightProj, MultiplyAsDevice(inverseView, projection));
 }
 
 void D3D9Driver::SetLightProjection(const SPM::Mtx4x3& lightView, const SPM::Mtx4x4& lightProjection,
                                     const SPM::Mtx4x3& bias)
 {
-    SetLightProjection(Multiply(Multiply(Complete(lightView), lightProjection), Complete(bias)));
+    SetLightProjection(MultiplyAsDevice(MultiplyAsDevice(Complete(lightView), lightProjection), Complete(bias)));
 }
 
 void D3D9Driver::ApplyAmbientColour()

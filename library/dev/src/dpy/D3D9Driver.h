@@ -105,5 +105,7 @@ private:
 // Between the display layer's matrices and the device's.
 D3D9::Matrix ToDeviceMatrix(const SPM::Mtx4x4& m);
 SPM::Mtx4x4 FromDeviceMatrix(const D3D9::Matrix& m);
+// a x b as the device multiplies them.
+SPM::Mtx4x4 MultiplyAsDevice(const SPM::Mtx4x4& a, const SPM::Mtx4x4& b);
 
 } // namespace DPY

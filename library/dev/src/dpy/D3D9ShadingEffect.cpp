@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d9/D3DXShader.h"
 #include "library/dev/src/dpy/Core.h"
@@ -157,6 +158,19 @@ uint32_t D3D9ShadingEffectFixed::GetConstColor()
            | PackChannel(colour[2]);
 }
 
+uint32_t D3D9ShadingEffectFixed::ConstColor()
+{
+    const float* const colour =
+        DPY_ShaderGlobalConstantStorage::UseInstance()->GetData(DPY_ShaderGlobalConstantStorage::eConstColor);
+    if (colour && packedKnown && std::memcmp(colour, packedChannels, sizeof packedChannels) == 0)
+        return packedColour;
+    packedColour = GetConstColor();
+    packedKnown = colour != nullptr;
+    if (colour)
+        std::memcpy(packedChannels, colour, sizeof packedChannels);
+    return packedColour;
+}
+
 bool D3D9ShadingEffectFixed::Inputs::operator==(const Inputs& other) const
 {
     return constants == other.constants && version == other.version && colour == other.colour
@@ -169,7 +183,7 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
     if (!driver)
         return false;
     using namespace D3D9;
-    const uint32_t colour = GetConstColor();
+    const uint32_t colour = ConstColor();
     const ShaderConstants* const constants = GetCurrentConstants();
     Inputs inputs;
     inputs.constants = constants;
@@ -182,7 +196,8 @@ bool D3D9ShadingEffectFixed::Begin(uint32_t)
     const uint64_t changes = driver->GetStateChanges();
     // Not for blended formats: their processing switch goes to the device
     // uncounted.
-    if (changes != 0 && changes == untouchedSince && inputs == lastInputs && matrices == 0) {
+    beganUntouched = changes != 0 && changes == untouchedSince && inputs == lastInputs && matrices == 0;
+    if (beganUntouched) {
         BindHandlerStageTextures();
         return true;
     }
@@ -260,6 +275,9 @@ void D3D9ShadingEffectFixed::End()
         return;
     if (UsesSoftwareVertexProcessingSwitch())
         SetSoftwareVertexProcessing(false);
+    // The last End left these states, and nothing was sent since.
+    if (beganUntouched && driver->GetStateChanges() == untouchedSince)
+        return;
     driver->SetRenderState(D3D9::RenderState::INDEXEDVERTEXBLENDENABLE, 0);
     driver->SetRenderState(D3D9::RenderState::VERTEXBLEND, 0);
     driver->SetRenderState(D3D9::RenderState::FOGENABLE, savedFog ? 1 : 0);

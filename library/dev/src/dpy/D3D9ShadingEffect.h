@@ -68,15 +68,24 @@ private:
         bool operator==(const Inputs& other) const;
     };
 
+    // GetConstColor, packed again only when the stored channels differ from
+    // the last ones packed.
+    uint32_t ConstColor();
+
     mutable NullShader placeholder;
     bool savedFog = false;
     // The body after another of this effect with the same inputs finds the
     // states as the last Begin set them while the driver sent no state since
     // (counted once that Begin had run; kept after an End that sent none):
-    // its Begin then sets only the handler's textures.
+    // its Begin then sets only the handler's textures, and its End nothing
+    // while still no state was sent.
     Inputs lastInputs;
     uint64_t changesAfterBegin = 0;
     uint64_t untouchedSince = 0;
+    bool beganUntouched = false;
+    float packedChannels[4] = {};
+    uint32_t packedColour = 0;
+    bool packedKnown = false;
 };
 
 // The small lighting set-ups beside the fixed-function effect.

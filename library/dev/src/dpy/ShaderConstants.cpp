@@ -5,6 +5,7 @@
 
 #include "library/dev/src/dpy/AbstractTexture.h"
 #include "library/dev/src/dpy/Core.h"
+#include "library/dev/src/dpy/D3D9Driver.h"
 #include "library/dev/src/dpy/DpyLog.h"
 #include "library/dev/src/dpy/TextureHandler.h"
 #include "library/dev/src/sys/Log.h"
@@ -233,12 +234,39 @@ uint32_t DPY_ShaderGlobalConstantStorage::GetRegisterIndex(uint32_t id) const
 
 float* DPY_ShaderGlobalConstantStorage::GetData(uint32_t id)
 {
+    if (worldPending)
+        StorePendingWorld(id);
     return id < eCount ? data + kGlobals[id].firstRegister * 4 : nullptr;
 }
 
 const float* DPY_ShaderGlobalConstantStorage::GetData(uint32_t id) const
 {
+    if (worldPending)
+        StorePendingWorld(id);
     return id < eCount ? data + kGlobals[id].firstRegister * 4 : nullptr;
+}
+
+void DPY_ShaderGlobalConstantStorage::SetWorld(const SPM::Mtx4x4& world, const SPM::Mtx4x4& view,
+                                               const SPM::Mtx4x4& projection)
+{
+    pendingWorld = world;
+    pendingView = view;
+    pendingProjection = projection;
+    worldPending = true;
+}
+
+void DPY_ShaderGlobalConstantStorage::StorePendingWorld(uint32_t id) const
+{
+    if (id != eWorldViewProjection && id != eWorldView && id != eWorld && id != eWorldViewMatrixArray)
+        return;
+    worldPending = false;
+    // Only the storage's own data changes: the instance is never const.
+    auto* const self = const_cast<DPY_ShaderGlobalConstantStorage*>(this);
+    const SPM::Mtx4x4 worldView = MultiplyAsDevice(pendingWorld, pendingView);
+    self->SetPaletteEntry(0, worldView);
+    self->SetMatrix(eWorldView, worldView);
+    self->SetMatrix(eWorldViewProjection, MultiplyAsDevice(worldView, pendingProjection));
+    self->SetMatrix(eWorld, pendingWorld);
 }
 
 void DPY_ShaderGlobalConstantStorage::SetMatrix(uint32_t id, const SPM::Mtx4x4& matrix)

@@ -132,12 +132,25 @@ public:
     void SetMatrix(uint32_t id, const SPM::Mtx4x4& matrix);
     // Entry n of "g_mWorldViewMatrixArray": the first three columns.
     void SetPaletteEntry(uint32_t n, const SPM::Mtx4x4& matrix);
+    // Palette entry 0, world-view, world-view-projection and world for the
+    // world under the view and projection given, worked out when one of them
+    // is next asked for: fixed-function draws set a world for each body and
+    // read none of them.
+    void SetWorld(const SPM::Mtx4x4& world, const SPM::Mtx4x4& view, const SPM::Mtx4x4& projection);
 
 private:
     friend class SYS::Singleton<DPY_ShaderGlobalConstantStorage>;
     DPY_ShaderGlobalConstantStorage();
 
+    void StorePendingWorld(uint32_t id) const;
+
     float data[kRegisters * 4] = {};
+    // The last SetWorld's matrices until its constants are stored: any read
+    // or write of them stores them first.
+    mutable bool worldPending = false;
+    SPM::Mtx4x4 pendingWorld;
+    SPM::Mtx4x4 pendingView;
+    SPM::Mtx4x4 pendingProjection;
 };
 
 } // namespace DPY

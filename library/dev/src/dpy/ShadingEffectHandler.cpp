@@ -182,6 +182,8 @@ AbstractShadingEffect* ShadingEffectHandler::GetOverrideEffect(ShaderConstants*&
 
 void ShadingEffectHandler::BindStageTextures()
 {
+    if (texturedStages == 0)
+        return;
     const AbstractRenderer* const renderer = CurrentRenderer();
     AbstractDriver* const driver = renderer ? renderer->GetDriver() : nullptr;
     if (!driver)
@@ -202,7 +204,7 @@ void ShadingEffectHandler::SetDebugNoTexture(bool on)
         for (uint32_t stage = 0; stage < stageTextures.size(); ++stage) {
             if (stageTextures[stage] != debugNoTexture.get())
                 continue;
-            stageTextures[stage] = nullptr;
+            PutStageTexture(stage, nullptr);
             if (driver)
                 driver->SetTexture(stage, nullptr);
         }
@@ -223,7 +225,7 @@ void ShadingEffectHandler::SetDebugNoTexture(bool on)
     for (uint32_t stage = 0; stage < stageTextures.size(); ++stage) {
         if (stage == kShadowStage)
             continue;
-        stageTextures[stage] = debugNoTexture.get();
+        PutStageTexture(stage, debugNoTexture.get());
         if (driver)
             driver->SetTexture(stage, debugNoTexture.get());
     }
@@ -237,7 +239,17 @@ AbstractTexture* ShadingEffectHandler::GetStageTexture(uint32_t stage) const
 void ShadingEffectHandler::SetStageTexture(uint32_t stage, AbstractTexture* texture)
 {
     if (stage < stageTextures.size())
-        stageTextures[stage] = texture;
+        PutStageTexture(stage, texture);
+}
+
+void ShadingEffectHandler::PutStageTexture(uint32_t stage, AbstractTexture* texture)
+{
+    AbstractTexture*& slot = stageTextures[stage];
+    if (slot)
+        --texturedStages;
+    if (texture)
+        ++texturedStages;
+    slot = texture;
 }
 
 void ShadingEffectHandler::SetCacheDirectory(const std::string& directory)

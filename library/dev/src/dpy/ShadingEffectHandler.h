@@ -89,6 +89,7 @@ public:
 
 private:
     bool ReadTextureParameters(AbstractShadingEffect& effect, const std::string& descriptionPath);
+    void PutStageTexture(uint32_t stage, AbstractTexture* texture);
     std::string GetCacheMarkerPath() const;
 
     mutable std::recursive_mutex lock;
@@ -98,6 +99,8 @@ private:
     AbstractShadingEffect* overrideEffect = nullptr;
     ShaderConstants overrideConstants;
     std::vector<AbstractTexture*> stageTextures;
+    // Stages holding one: with none, each draw's binding has nothing to do.
+    uint32_t texturedStages = 0;
     std::unique_ptr<AbstractTexture> debugNoTexture;
     bool shaderDisassembly = false;
     bool shaderDebugging = false;

@@ -239,6 +239,70 @@ TEST_F(D3D9DriverTest, WorldMatricesFeedThePaletteAndOnlyWorldZeroTheWorldConsta
     }
 }
 
+// Worked out only when read (fixed-function draws never read them), the
+// world's constants are still those of the world and the view and projection
+// it was set under, and never overwrite what was stored after it.
+TEST_F(D3D9DriverTest, WorldConstantsReadLateAreThoseOfTheirWorldAndCamera)
+{
+    using Storage = DPY::DPY_ShaderGlobalConstantStorage;
+    core->GetGraphicConfiguration().SetScreen(&screen);
+    Storage& constants = *Storage::GetInstance();
+    const auto stored = [&](uint32_t id) {
+        const float* const data = constants.GetData(id);
+        SPM::Mtx4x4 m;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                m(row, column) = data[column * 4 + row];
+        return m;
+    };
+    const auto expectEqual = [](const SPM::Mtx4x4& actual, const SPM::Mtx4x4& expected, const char* what) {
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(actual(row, column), expected(row, column)) << what << " " << row << "," << column;
+    };
+    const auto placed = [](float x, float y, float z) {
+        SPM::Mtx4x3 m = SPM::Mtx4x3::Identity();
+        m.pos = SPM::V3d(x, y, z);
+        return m;
+    };
+    SPM::CameraNode camera;
+    camera.SetLocalMatrix(placed(0.0f, 0.0f, -10.0f));
+    driver->SetCamera(&camera);
+    const SPM::Mtx4x4 view = driver->GetViewMatrix();
+    const SPM::Mtx4x4 projection = driver->GetProjectionMatrix();
+    const SPM::Mtx4x3 world = placed(1.0f, 2.0f, 3.0f);
+    driver->SetWorldTransform(world);
+    // The camera moves and another projection is set before any read.
+    camera.SetLocalMatrix(placed(5.0f, 0.0f, 0.0f));
+    driver->ApplyCamera();
+    SPM::Mtx4x4 other = SPM::Mtx4x4::Identity();
+    other(0, 0) = 3.0f;
+    driver->SetProjection(other);
+    ASSERT_NE(driver->GetViewMatrix()(3, 0), view(3, 0));
+    const SPM::Mtx4x4 worldView = DPY::MultiplyAsDevice(SPM::Mtx4x4(world), view);
+    expectEqual(stored(Storage::eWorldView), worldView, "world-view");
+    expectEqual(stored(Storage::eWorldViewProjection), DPY::MultiplyAsDevice(worldView, projection),
+                "world-view-projection");
+    expectEqual(stored(Storage::eWorld), SPM::Mtx4x4(world), "world");
+
+    // A later world replaces it; a palette entry set next finds entry 0 made.
+    const SPM::Mtx4x3 second = placed(4.0f, 5.0f, 6.0f);
+    driver->SetWorldTransform(second);
+    driver->SetWorldTransform(D3D9::Transform::WORLD + 1, world);
+    const float* const palette = constants.GetData(Storage::eWorldViewMatrixArray);
+    const SPM::Mtx4x4 secondView = DPY::MultiplyAsDevice(SPM::Mtx4x4(second), driver->GetViewMatrix());
+    EXPECT_EQ(palette[3], secondView(3, 0));
+    EXPECT_EQ(palette[12 + 3], DPY::MultiplyAsDevice(SPM::Mtx4x4(world), driver->GetViewMatrix())(3, 0));
+
+    // Stored straight after a world, a constant keeps the stored value.
+    driver->SetWorldTransform(world);
+    const SPM::Mtx4x4 written(placed(7.0f, 8.0f, 9.0f));
+    constants.SetMatrix(Storage::eWorld, written);
+    expectEqual(stored(Storage::eWorld), written, "written world");
+    expectEqual(stored(Storage::eWorldView), DPY::MultiplyAsDevice(SPM::Mtx4x4(world), driver->GetViewMatrix()),
+                "world-view beside it");
+}
+
 TEST_F(D3D9DriverTest, LightsWithoutAValidScreenSetOnlyTheDevice)
 {
     using Storage = DPY::DPY_ShaderGlobalConstantStorage;

@@ -178,6 +178,17 @@ TEST_F(FixedFunctionEffectTest, ABodyAfterAnotherWithTheSameInputsSetsNothingUnt
         row.check();
         effect.End();
     }
+    // A body that set nothing ends with nothing sent, unless a state was
+    // sent during its draw: its End then restores the blending states.
+    drawOne("the same again", false);
+    ClearCallLog();
+    ASSERT_TRUE(effect.Begin(0));
+    effect.End();
+    EXPECT_EQ(CountCalls("SetRenderState"), 0);
+    ASSERT_TRUE(effect.Begin(0));
+    driver->SetRenderState(RenderState::VERTEXBLEND, VertexBlend::WEIGHTS1);
+    effect.End();
+    EXPECT_EQ(State(RenderState::VERTEXBLEND), 0u);
     // Fog restored by End: the next Begin turns it off again.
     driver->SetRenderState(RenderState::FOGENABLE, 1);
     drawOne("with fog", true);

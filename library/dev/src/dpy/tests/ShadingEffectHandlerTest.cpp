@@ -1,5 +1,6 @@
 #include "library/dev/src/dpy/ShadingEffectHandler.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +259,39 @@ TEST_F(ShadingEffectHandlerTest, TheDebugTextureLeavesTheShadowStageAndGoesAwayC
     EXPECT_EQ(handler.GetStageTexture(0), nullptr);
     EXPECT_EQ(driver.GetStageTexture(0), nullptr);
     handler.BindStageTextures();
+}
+
+// Each draw binds the stage textures set; with none set it has nothing to do,
+// which the handler must not take a replaced or emptied stage for.
+TEST_F(ShadingEffectHandlerTest, EveryDrawBindsTheStageTexturesHeldAfterAnyChange)
+{
+    auto& driver = static_cast<DPY::CountingDriver&>(*renderer->GetDriver());
+    DPY::NullTexture first("first"), second("second");
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"one set", [&] { handler.SetStageTexture(1, &first); }},
+        {"an empty stage emptied", [&] { handler.SetStageTexture(2, nullptr); }},
+        {"it replaced", [&] { handler.SetStageTexture(1, &second); }},
+        {"a stage past the table", [&] { handler.SetStageTexture(99, nullptr); }},
+        {"it emptied", [&] { handler.SetStageTexture(1, nullptr); }},
+        {"the debug texture on", [&] { handler.SetDebugNoTexture(true); }},
+        {"the debug texture off", [&] { handler.SetDebugNoTexture(false); }},
+        {"one set after it", [&] { handler.SetStageTexture(3, &first); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.change();
+        for (uint32_t stage = 0; stage < 8; ++stage)
+            driver.SetTexture(stage, nullptr);
+        handler.BindStageTextures();
+        for (uint32_t stage = 0; stage < 8; ++stage)
+            EXPECT_EQ(driver.GetStageTexture(stage), handler.GetStageTexture(stage)) << stage;
+    }
+    EXPECT_EQ(driver.GetStageTexture(3), &first);
 }
 
 TEST_F(ShadingEffectHandlerTest, TheOverrideEffectCarriesItsOwnConstants)
