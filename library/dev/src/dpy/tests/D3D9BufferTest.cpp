@@ -285,6 +285,15 @@ TEST_F(D3D9RepeatedStreamsTest, ARepeatSendsNothingAndAnythingChangingTheDevices
         std::function<void()> between;
         Sent sent; // by the next body of the box
     };
+    // Another model's body, then the box's body with the call failing: the
+    // next body sends it again.
+    const auto failedSet = [&](const char* call) {
+        return [&, call] {
+            Draw(*crate);
+            D3D9::FailCall(call, D3D9::Result::INVALIDCALL);
+            EXPECT_EQ(Draw(*box), Sent(1, 1));
+        };
+    };
     const Row rows[] = {
         {"nothing", [] {}, {0, 0}},
         {"another model's body",
@@ -315,20 +324,8 @@ TEST_F(D3D9RepeatedStreamsTest, ARepeatSendsNothingAndAnythingChangingTheDevices
              ASSERT_TRUE(renderer->BeginRender());
          },
          {1, 1}},
-        {"a failed stream set",
-         [&] {
-             Draw(*crate);
-             D3D9::FailCall("SetStreamSource", D3D9::Result::INVALIDCALL);
-             EXPECT_EQ(Draw(*box), Sent(1, 1));
-         },
-         {1, 0}},
-        {"a failed declaration set",
-         [&] {
-             Draw(*crate);
-             D3D9::FailCall("SetVertexDeclaration", D3D9::Result::INVALIDCALL);
-             EXPECT_EQ(Draw(*box), Sent(1, 1));
-         },
-         {0, 1}},
+        {"a failed stream set", failedSet("SetStreamSource"), {1, 0}},
+        {"a failed declaration set", failedSet("SetVertexDeclaration"), {0, 1}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
