@@ -157,6 +157,12 @@ bool Server::ListenOn(std::uint16_t wanted)
     ACE_INET_Addr tcp(wanted, "127.0.0.1");
     if (!main->ListenTCP(tcp, 64, nullptr, new SessionLimit([this] { return AdmitStream(); })))
         return false;
+    // While searching, a UDP twin another program holds is the next try's
+    // business, not an error.
+    if (wanted == 0 && !NET::ServerNetworkInterface::IsUdpPortFree(tcp.get_port_number(), true)) {
+        main->StopListeningTCP(tcp.get_port_number());
+        return false;
+    }
     ACE_INET_Addr udp(tcp.get_port_number(), "127.0.0.1");
     if (!clock->ListenUDP(udp, nullptr, 0)) {
         main->StopListeningTCP(tcp.get_port_number());

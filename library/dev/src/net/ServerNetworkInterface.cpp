@@ -5,6 +5,11 @@
 #include <limits>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 
@@ -210,6 +215,20 @@ bool ServerNetworkInterface::ListenUDP(std::uint16_t port, Protocol* protocol, i
 {
     ACE_INET_Addr address(port);
     return ListenUDP(address, protocol, option);
+}
+
+bool ServerNetworkInterface::IsUdpPortFree(std::uint16_t port, bool loopbackOnly)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true; // the listen itself says why
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
 }
 
 bool ServerNetworkInterface::ListenUDP(ACE_INET_Addr& address, Protocol* protocol, int)

@@ -85,6 +85,10 @@ public:
     bool ListenUDP(std::uint16_t port, Protocol* protocol);
     bool ListenUDP(std::uint16_t port, Protocol* protocol, int option);
     bool ListenUDP(ACE_INET_Addr& address, Protocol* protocol, int option);
+    // Whether no socket holds the UDP port now, on the loopback address or on
+    // all: a search for a free port passes over a taken one without the
+    // listen's error line.
+    static bool IsUdpPortFree(std::uint16_t port, bool loopbackOnly);
     // The group's stream id, 0 on failure. The accept handler is owned.
     std::uint32_t JoinMultiCastGroup(const ACE_INET_Addr& group, std::uint32_t inputSize, std::uint32_t outputSize,
                                      const char* localInterface, Protocol* protocol, AcceptHandler* acceptHandler);

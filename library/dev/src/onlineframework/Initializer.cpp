@@ -46,6 +46,9 @@ std::uint16_t Initializer::ProbeUdpPort(std::uint16_t first, bool loopbackOnly)
     for (std::uint32_t port = first; port <= 65535; ++port) {
         if (port == 0)
             continue;
+        // A taken port is passed over unreported.
+        if (!NET::ServerNetworkInterface::IsUdpPortFree(static_cast<std::uint16_t>(port), loopbackOnly))
+            continue;
         ACE_INET_Addr address(static_cast<u_short>(port), loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
         if (probe.ListenUDP(address, protocol, 0))
             return static_cast<std::uint16_t>(port);

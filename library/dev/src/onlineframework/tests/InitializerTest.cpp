@@ -53,7 +53,11 @@ TEST(InitializerTest, ProbeOpensTheFirstFreePortAndClosesItAgain)
         HeldPort a(first);
         HeldPort b(static_cast<unsigned short>(first + 1));
         ASSERT_TRUE(a.IsHeld() && b.IsHeld());
+        TST::LogCapture log;
         EXPECT_EQ(Initializer::ProbeUdpPort(first), first + 2);
+        // The taken ports are passed over unreported.
+        for (const TST::LogEntry& entry : log.Entries())
+            EXPECT_NE(entry.level, "ERROR") << entry.message;
     }
     EXPECT_TRUE(IsFree(static_cast<unsigned short>(first + 2)));
 }
