@@ -148,26 +148,38 @@ D3D9ShadingEffectFixed::D3D9ShadingEffectFixed()
     SetKind(eKind_Fixed);
 }
 
-uint32_t D3D9ShadingEffectFixed::GetConstColor()
+namespace {
+
+const float* StoredConstColor()
 {
-    const float* const colour =
-        DPY_ShaderGlobalConstantStorage::UseInstance()->GetData(DPY_ShaderGlobalConstantStorage::eConstColor);
+    return DPY_ShaderGlobalConstantStorage::UseInstance()->GetData(DPY_ShaderGlobalConstantStorage::eConstColor);
+}
+
+uint32_t PackColour(const float* colour)
+{
     if (!colour)
         return 0xFFFFFFFFu;
     return (PackChannel(colour[3]) << 24) | (PackChannel(colour[0]) << 16) | (PackChannel(colour[1]) << 8)
            | PackChannel(colour[2]);
 }
 
+} // namespace
+
+uint32_t D3D9ShadingEffectFixed::GetConstColor()
+{
+    return PackColour(StoredConstColor());
+}
+
 uint32_t D3D9ShadingEffectFixed::ConstColor()
 {
-    const float* const colour =
-        DPY_ShaderGlobalConstantStorage::UseInstance()->GetData(DPY_ShaderGlobalConstantStorage::eConstColor);
-    if (colour && packedKnown && std::memcmp(colour, packedChannels, sizeof packedChannels) == 0)
-        return packedColour;
-    packedColour = GetConstColor();
-    packedKnown = colour != nullptr;
-    if (colour)
+    const float* const colour = StoredConstColor();
+    if (!colour)
+        return PackColour(nullptr);
+    if (!packedKnown || std::memcmp(colour, packedChannels, sizeof packedChannels) != 0) {
+        packedColour = PackColour(colour);
         std::memcpy(packedChannels, colour, sizeof packedChannels);
+        packedKnown = true;
+    }
     return packedColour;
 }
 
