@@ -327,15 +327,11 @@ void Doll::CollectModels(std::set<MDL::Model*>& models) const
         entry.second->CollectModels(models);
 }
 
-void Doll::CollectRenderInfo(std::vector<MDL::Model*>& models, std::vector<AbstractSlot::Color>& colors,
-                             std::vector<int>& layers) const
+void Doll::CollectRenderInfo(RenderedSlots& rendered) const
 {
     for (const auto& entry : slots)
-        if (MDL::Model* const model = entry.second->GetModel()) {
-            models.push_back(model);
-            colors.push_back(entry.second->GetRenderColor());
-            layers.push_back(entry.second->GetRenderLayer());
-        }
+        if (MDL::Model* const model = entry.second->GetModel())
+            rendered.push_back({model, entry.second->GetRenderColor(), entry.second->GetRenderLayer()});
 }
 
 void Doll::ChangeAllTextures(const std::string& textureName)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/signals2/trackable.hpp>
 
 #include "library/dev/src/cln/OBox.h"
@@ -71,8 +72,17 @@ public:
     const CLN::OBox* GetSlotsVolume();
     bool IsLoading() const;
     void CollectModels(std::set<MDL::Model*>& models) const;
-    void CollectRenderInfo(std::vector<MDL::Model*>& models, std::vector<AbstractSlot::Color>& colors,
-                           std::vector<int>& layers) const;
+    // A slot's model as drawn, with its tint and render layer.
+    struct RenderedSlot
+    {
+        MDL::Model* model;
+        AbstractSlot::Color color;
+        int layer;
+    };
+    // Filled every frame a doll is drawn: room for a dressed avatar's slots
+    // without a heap block each time.
+    using RenderedSlots = boost::container::small_vector<RenderedSlot, 16>;
+    void CollectRenderInfo(RenderedSlots& rendered) const;
     void ChangeAllTextures(const std::string& textureName);
     void SetBlendWeight(float weight);
     void SetTime(float time);

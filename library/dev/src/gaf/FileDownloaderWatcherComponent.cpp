@@ -9,11 +9,12 @@ namespace GAF {
 namespace {
 
 // The URLs queued when the step begins; the slots run outside the lock, so
-// the downloader never waits for a Lua function.
-std::deque<std::string> TakeAll(std::deque<std::string>& queue, std::mutex& mutex)
+// the downloader never waits for a Lua function. An empty queue hands over
+// no storage: this runs every frame.
+std::vector<std::string> TakeAll(std::vector<std::string>& queue, std::mutex& mutex)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    std::deque<std::string> taken;
+    std::vector<std::string> taken;
     taken.swap(queue);
     return taken;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
@@ -38,9 +38,9 @@ private:
 
     UrlSignal answeredSignal;
     UrlSignal startedSignal;
-    std::deque<std::string> answeredQueue;
+    std::vector<std::string> answeredQueue;
     std::mutex answeredMutex;
-    std::deque<std::string> startedQueue;
+    std::vector<std::string> startedQueue;
     std::mutex startedMutex;
 };
 

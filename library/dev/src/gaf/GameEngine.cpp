@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/format.hpp>
 
 #include "library/dev/src/dpy/Core.h"
@@ -424,7 +425,9 @@ void GameEngine::RemoveComponent(GameEngineComponent* component)
 
 void GameEngine::ForEachComponent(const std::function<void(GameEngineComponent&)>& operation)
 {
-    const std::vector<GameEngineComponent*> copy = components;
+    // A copy: an operation may add or remove components. On the stack, for
+    // the two walks of every frame.
+    const boost::container::small_vector<GameEngineComponent*, 32> copy(components.begin(), components.end());
     for (GameEngineComponent* component : copy)
         operation(*component);
 }

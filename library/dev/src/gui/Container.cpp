@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <boost/container/small_vector.hpp>
+
 #include "library/dev/src/gui/GuiLog.h"
 #include "library/dev/src/gui/Layout.h"
 #include "library/dev/src/gui/WidgetLuaMethods.h"
@@ -654,7 +656,9 @@ void Container::RenderChildren(const WidgetRect& clip, const WidgetRect& viewpor
     const ClipRestorer clipRestorer(gui);
     if (gui)
         gui->SetClipRect(clip);
-    const std::vector<Widget*> copy = children;
+    // A child's drawing may remove children. The copy is on the stack: each
+    // container makes one every frame drawn.
+    const boost::container::small_vector<Widget*, 16> copy(children.begin(), children.end());
     if ((!hardwareViewport && !forceViewport) || !gui) {
         for (Widget* const child : copy)
             if (Holds(children, child))

@@ -111,6 +111,7 @@ void CommandCategory::DetachFromManager(CommandManager& going)
     binaryCommands.clear();
     analogicCommands.clear();
     axisCommands.clear();
+    names.reset();
     // The global modifiers go with the device manager.
     modifiers.Forget();
     manager = nullptr;
@@ -122,6 +123,7 @@ BinaryCommand& CommandCategory::CreateBinaryCommand(const std::string& commandNa
     BinaryCommand& command = GetCommandManager().GetBinaryCommand(commandName, *this);
     command.ClearControls();
     binaryCommands[commandName] = &command;
+    names.reset();
     return command;
 }
 
@@ -130,6 +132,7 @@ AnalogicCommand& CommandCategory::CreateAnalogicCommand(const std::string& comma
     AnalogicCommand& command = GetCommandManager().GetAnalogicCommand(commandName, *this);
     command.ClearControls();
     analogicCommands[commandName] = &command;
+    names.reset();
     return command;
 }
 
@@ -138,6 +141,7 @@ AxisCommand& CommandCategory::CreateAxisCommand(const std::string& commandName, 
     AxisCommand& command = GetCommandManager().GetAxisCommand(commandName, maximumSpeed, *this);
     command.ClearControls();
     axisCommands[commandName] = &command;
+    names.reset();
     return command;
 }
 
@@ -188,6 +192,7 @@ void CommandCategory::RemoveCommand(const std::string& commandName)
             return;
         Command& command = *found->second;
         commands.erase(found);
+        names.reset();
         ForgetCommand(command);
     };
     remove(binaryCommands);
@@ -203,12 +208,14 @@ void CommandCategory::Update()
             if (Command* const command = Lookup(commands, commandName))
                 command->UpdateOncePerFrame();
     };
-    const std::vector<std::string> binary = NamesOf(binaryCommands);
-    const std::vector<std::string> analogic = NamesOf(analogicCommands);
-    const std::vector<std::string> axis = NamesOf(axisCommands);
-    update(binaryCommands, binary);
-    update(analogicCommands, analogic);
-    update(axisCommands, axis);
+    if (!names)
+        names = std::make_shared<const Names>(
+            Names{NamesOf(binaryCommands), NamesOf(analogicCommands), NamesOf(axisCommands)});
+    // Held through the walk: a callback changing the commands makes new names.
+    const std::shared_ptr<const Names> held = names;
+    update(binaryCommands, held->binary);
+    update(analogicCommands, held->analogic);
+    update(axisCommands, held->axis);
     GetCommandManager().Purge();
 }
 

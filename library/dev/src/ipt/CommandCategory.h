@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "library/dev/src/ipt/Modifier.h"
 #include "platform/luaplus/LuaKind.h"
@@ -82,6 +84,13 @@ private:
     std::map<std::string, BinaryCommand*> binaryCommands;
     std::map<std::string, AnalogicCommand*> analogicCommands;
     std::map<std::string, AxisCommand*> axisCommands;
+    // The commands' names as Update walks them, every frame; made again
+    // after the commands change.
+    struct Names
+    {
+        std::vector<std::string> binary, analogic, axis;
+    };
+    std::shared_ptr<const Names> names;
     ModifierManager modifiers;
     // Kept to find the global modifiers again after the device manager changed.
     std::string modifierList;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <vector>
 
 #include "library/dev/src/cosplay/Doll.h"
 #include "library/dev/src/cosplay/Slots.h"
@@ -43,12 +42,10 @@ ModelDoll::~ModelDoll()
 {
     if (doll) {
         doll->UnregisterUser(*this);
-        std::vector<MDL::Model*> bodies;
-        std::vector<CosPlay::AbstractSlot::Color> colors;
-        std::vector<int> kinds;
-        doll->CollectRenderInfo(bodies, colors, kinds);
-        for (const MDL::Model* const body : bodies)
-            WithdrawFromRenderEngine(body);
+        CosPlay::Doll::RenderedSlots bodies;
+        doll->CollectRenderInfo(bodies);
+        for (const CosPlay::Doll::RenderedSlot& body : bodies)
+            WithdrawFromRenderEngine(body.model);
         WithdrawFromRenderEngine(doll->GetRootModel());
     }
     delete doll;
@@ -130,18 +127,16 @@ bool ModelDoll::HandBodies(int32_t pass, uint32_t color, bool asSky)
         HandToRenderEngine(doll->GetRootModel(), pass, color, asSky);
         return true;
     }
-    std::vector<MDL::Model*> bodies;
-    std::vector<CosPlay::AbstractSlot::Color> colors;
-    std::vector<int> kinds;
-    doll->CollectRenderInfo(bodies, colors, kinds);
+    CosPlay::Doll::RenderedSlots bodies;
+    doll->CollectRenderInfo(bodies);
     const std::array<float, 4> base = UnpackArgb(color);
-    for (size_t i = 0; i < bodies.size(); ++i) {
+    for (const CosPlay::Doll::RenderedSlot& body : bodies) {
         std::array<float, 4> tinted = base;
         if (pass >= 0 && pass <= 3) {
             for (size_t channel = 0; channel < 4; ++channel)
-                tinted[channel] *= colors[i][channel];
+                tinted[channel] *= body.color[channel];
         }
-        HandToRenderEngine(bodies[i], pass, PackRgba(tinted), asSky);
+        HandToRenderEngine(body.model, pass, PackRgba(tinted), asSky);
     }
     return true;
 }
@@ -160,18 +155,16 @@ void ModelDoll::RenderNow(uint32_t color)
 {
     if (!doll || doll->IsLoading())
         return;
-    std::vector<MDL::Model*> bodies;
-    std::vector<CosPlay::AbstractSlot::Color> colors;
-    std::vector<int> kinds;
-    doll->CollectRenderInfo(bodies, colors, kinds);
+    CosPlay::Doll::RenderedSlots bodies;
+    doll->CollectRenderInfo(bodies);
     const std::array<float, 4> base = UnpackArgb(color);
-    for (size_t i = 0; i < bodies.size(); ++i) {
+    for (const CosPlay::Doll::RenderedSlot& body : bodies) {
         std::array<float, 4> tinted;
         for (size_t channel = 0; channel < 4; ++channel)
-            tinted[channel] = base[channel] * colors[i][channel];
-        const DPY::Helper::AlphaTestStackChange alpha(kinds[i] == 2 ? 0u : 128u);
+            tinted[channel] = base[channel] * body.color[channel];
+        const DPY::Helper::AlphaTestStackChange alpha(body.layer == 2 ? 0u : 128u);
         const DPY::Helper::ConstColorStackChange constant(tinted);
-        bodies[i]->Render();
+        body.model->Render();
     }
 }
 

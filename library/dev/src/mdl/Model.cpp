@@ -610,13 +610,14 @@ CLN::Volume_ABC* Model::UpdateWorldBoundingVolume()
     const CLN::Volume_ABC* const volume = body.GetBoundingVolume();
     if (volume) {
         const SPM::Mtx4x3& world = root.GetWorldMatrix();
-        CLN::RigidTransformationDispatcher* const dispatcher = CLN::RigidTransformationDispatcher::Acquire();
+        // Kept for the process: made and dropped on every call, it cost heap
+        // blocks for each volume brought up to date, many a frame.
+        const CLN::RigidTransformationDispatcher* const dispatcher = CLN::RigidTransformationDispatcher::UseInstance();
         try {
             dispatcher->Transform(*volume, *worldVolume, CLN::RigidTransformationExecutor(world));
         } catch (const std::exception& error) {
             SYS_LOG_ERROR(logger, "Model", "%s", error.what());
         }
-        CLN::RigidTransformationDispatcher::Release();
     }
     volumeDirty = false;
     return worldVolume;

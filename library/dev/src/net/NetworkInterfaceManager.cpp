@@ -5,6 +5,7 @@
 #include <ace/Guard_T.h>
 #include <ace/OS_NS_Thread.h>
 #include <ace/Reactor.h>
+#include <boost/container/small_vector.hpp>
 
 #include "library/dev/src/net/ClockSource.h"
 #include "library/dev/src/net/NetworkInterface.h"
@@ -175,7 +176,9 @@ int NetworkInterfaceManager::HandleEvents(const ACE_Time_Value& bound)
         if (!registered.second.complete && ACE_OS::thr_equal(registered.second.creator, self))
             registered.second.complete = true;
     // A tick may add or remove interfaces: walk a copy, skipping those gone.
-    std::vector<std::pair<NetworkInterface*, std::uint64_t>> ticked;
+    // On the stack: this runs every frame, and the city's client holds
+    // a score of interfaces.
+    boost::container::small_vector<std::pair<NetworkInterface*, std::uint64_t>, 32> ticked;
     for (const auto& registered : interfaces)
         if (registered.second.complete)
             ticked.emplace_back(registered.first, registered.second.number);
