@@ -606,6 +606,12 @@ std::size_t GarbageCollector::GetHeapSize()
     return GC_get_heap_size();
 }
 
+std::uint64_t GarbageCollector::CountAllocatedBytes()
+{
+    Initialize();
+    return GC_get_total_bytes();
+}
+
 bool GarbageCollector::RegisterDisappearingLink(void** link, const void* object)
 {
     Initialize();
@@ -725,6 +731,7 @@ GarbageCollector::PauseStatistics GarbageCollector::GetPauseStatistics() { retur
 void GarbageCollector::FinalizeAll() {}
 void GarbageCollector::Disable() {}
 std::size_t GarbageCollector::GetHeapSize() { return 0; }
+std::uint64_t GarbageCollector::CountAllocatedBytes() { return 0; }
 bool GarbageCollector::RegisterDisappearingLink(void**, const void*) { return true; }
 bool GarbageCollector::UnregisterDisappearingLink(void**) { return true; }
 unsigned GarbageCollector::GetNumDisappearingLinks() { return 0; }

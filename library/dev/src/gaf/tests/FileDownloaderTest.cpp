@@ -23,6 +23,7 @@
 #include "library/dev/src/gaf/FileDownloaderWatcherComponent.h"
 #include "library/dev/src/gaf/tests/support/DownloadTestSupport.h"
 #include "library/dev/src/gaf/tests/support/LoopbackHttpServer.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/testsupport/Descriptors.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/testsupport/TempDir.h"
@@ -176,6 +177,27 @@ TEST_F(FileDownloaderTest, SuccessCarriesBodyHeadersAndDatesThenDone)
     EXPECT_TRUE(started.empty());
     downloader->ClearWatcher();
     downloader->SetCache(nullptr);
+}
+
+// The watcher's step runs every frame: it tells what the downloader queued,
+// in order, and with nothing queued it takes nothing from the heap.
+TEST(FileDownloaderWatcherTest, EachStepTellsTheQueuedUrlsInOrderAndAnEmptyOneTakesNoHeapBlock)
+{
+    GAF::FileDownloaderWatcherComponent watcher;
+    std::vector<std::string> heard;
+    watcher.GetStartedSignal().connect([&heard](const std::string& url) { heard.push_back("started " + url); });
+    watcher.GetAnsweredSignal().connect([&heard](const std::string& url) { heard.push_back("answered " + url); });
+    watcher.OnDownloadStarted("a");
+    watcher.OnDownloadAnswered("c");
+    watcher.OnDownloadStarted("b");
+    watcher.Compute();
+    EXPECT_EQ(heard, (std::vector<std::string>{"started a", "started b", "answered c"}));
+    watcher.Compute();
+    EXPECT_EQ(heard.size(), 3u);
+    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    for (int i = 0; i < 50; ++i)
+        watcher.Compute();
+    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
 }
 
 TEST_F(FileDownloaderTest, ExpiredCachedResultIsAskedForConditionallyAnd304DeliversIt)

@@ -11,6 +11,7 @@
 #include "library/dev/src/gui/WindowHandler.h"
 #include "library/dev/src/gui/tests/support/LuaWidgetFixture.h"
 #include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 #include "library/dev/src/gui/Container.h"
 
@@ -257,6 +258,27 @@ TEST_F(ContainerDrawTest, AContainerOutsideTheViewportDrawsNoChild)
     EXPECT_EQ(patch->draws, 0);
     EXPECT_TRUE(SameRect(gui->GetViewport(), GUI::WidgetRect{0, 0, 300, 300}));
     EXPECT_TRUE(SameRect(gui->GetClipRect(), GUI::WidgetRect{}));
+}
+
+// Each container draws every frame shown: walking its children takes nothing
+// from the heap, with or without a viewport of its own.
+TEST_F(ContainerDrawTest, DrawingTheChildrenEachFrameTakesNoHeapBlock)
+{
+    for (int i = 0; i < 6; ++i)
+        Add(box, "Child" + std::to_string(i))->SetMinimumSize(5, 5);
+    box.SetPosition(100, 20);
+    for (const bool own : {true, false}) {
+        box.UseHardwareViewport(own);
+        box.RenderIfVisible();
+        patch->viewports.reserve(patch->viewports.size() + 50);
+        const int drawn = patch->draws;
+        const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+        for (int i = 0; i < 50; ++i)
+            box.RenderIfVisible();
+        EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u) << own;
+        patch->viewports.clear();
+        EXPECT_EQ(patch->draws, drawn + 50);
+    }
 }
 
 // The rule as a screen file sets it up, then as showing and resetting change it.

@@ -8,6 +8,7 @@
 #include "library/dev/src/ipt/ControlModifiers.h"
 #include "library/dev/src/ipt/DeviceManager.h"
 #include "library/dev/src/lua/GlobalState.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "platform/luaplus/LuaObject.h"
 #include "platform/luaplus/LuaState.h"
 #include "library/dev/src/testsupport/LogCapture.h"
@@ -205,6 +206,43 @@ TEST_F(CommandCategoryTest, ACallbackRemovingItsOwnCommandFinishesFirst)
     EXPECT_EQ(Global("after").ToString(), "Once");
     EXPECT_FALSE(category->HasBinaryCommand("Once"));
     EXPECT_EQ(category->GetCommandManager().GetBinaryCommands().count("Once"), 0u);
+}
+
+// The walk of every frame keeps the commands' names from frame to frame: a
+// command made or removed since, even by a callback of the walk, counts from
+// the next frame, and a steady frame takes nothing from the heap.
+TEST_F(CommandCategoryTest, CommandsMadeOrRemovedCountFromTheNextFrame)
+{
+    ASSERT_EQ(Run("category:CreateKeyCmdOn('First', function() first = (first or 0) + 1\n"
+                  "  if not made then made = true\n"
+                  "    category:CreateKeyCmdOn('Third', function() third = (third or 0) + 1 end, 'C') end end, 'A')"),
+              "");
+    input->Hold(TestInput::kA);
+    input->Hold(TestInput::kC);
+    Frame(10);
+    EXPECT_EQ(Global("first").ToNumber(), 1);
+    EXPECT_TRUE(Global("third").IsNil());
+    ASSERT_EQ(Run("category:CreateKeyCmdOn('Second', function() second = (second or 0) + 1 end, 'B')"), "");
+    input->Hold(TestInput::kB);
+    Frame(20);
+    EXPECT_EQ(Global("first").ToNumber(), 2);
+    EXPECT_EQ(Global("second").ToNumber(), 1);
+    EXPECT_EQ(Global("third").ToNumber(), 1);
+    ASSERT_EQ(Run("category:RemoveCommand('First')"), "");
+    Frame(30);
+    EXPECT_EQ(Global("first").ToNumber(), 2);
+    EXPECT_EQ(Global("second").ToNumber(), 2);
+
+    input->Hold(TestInput::kA, false);
+    input->Hold(TestInput::kB, false);
+    input->Hold(TestInput::kC, false);
+    Frame(40);
+    input->BeginFrame(50);
+    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    for (int i = 0; i < 100; ++i)
+        category->Update();
+    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    input->EndFrame();
 }
 
 TEST_F(CommandCategoryTest, NamesMustBeStrings)

@@ -20,6 +20,7 @@
 #include "library/dev/src/mdl/ModelDef.h"
 #include "library/dev/src/mdl/ModelManager.h"
 #include "library/dev/src/renderer/RenderEngine.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/sys/DiskFileSystem.h"
 #include "library/dev/src/sys/MultiFileSystem.h"
 #include "library/dev/src/lsd/tests/support/ModelFixtures.h"
@@ -133,6 +134,23 @@ TEST_F(ModelDollTest, BodyColourTintsTheColourPassesOnly)
     doll->AddToRenderPass(6, 0xFF000002u);
     ASSERT_EQ(Lists().GetPickingList().size(), 2u);
     EXPECT_EQ(Lists().GetPickingList()[1].model, doll->GetInstance());
+}
+
+// Every frame hands a drawn doll's bodies over again: that takes nothing
+// from the heap.
+TEST_F(ModelDollTest, HandingTheBodiesOverEachFrameTakesNoHeapBlock)
+{
+    LSD::ModelDoll* const doll = Make();
+    ASSERT_TRUE(doll);
+    doll->ChangeSlotModel(Symbol::FromCString("hat"), Symbol::FromCString("cap"));
+    ASSERT_TRUE(doll->AddToRenderPass(0, 0xFFFFFFFFu));
+    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    for (int i = 0; i < 50; ++i) {
+        engine->ResetRenderLists();
+        doll->AddToRenderPass(0, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(Lists().GetOpaqueList().size(), 1u);
 }
 
 TEST_F(ModelDollTest, SlotColourSkipsUnionAndUnknownSlots)

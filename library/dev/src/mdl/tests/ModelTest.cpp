@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/dev/src/cln/GeometricObject.h"
 #include "library/dev/src/dpy/AbstractTexture.h"
 #include "library/dev/src/dpy/BatchRenderer.h"
 #include "library/dev/src/dpy/Core.h"
@@ -22,6 +23,7 @@
 #include "library/dev/src/mdl/Shading.h"
 #include "library/dev/src/mdl/Skeleton.h"
 #include "library/dev/src/mdl/tests/support/ModelFixture.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/testsupport/LogCapture.h"
 
 namespace {
@@ -393,5 +395,27 @@ TEST_F(ModelTest, LightMapsAndConstantsReachEveryMaterial)
     std::vector<std::string> files;
     model->GetShading().GetTextureFiles(files);
     EXPECT_EQ(files.size(), 2u);
+    delete model;
+}
+
+// A moved model's world volume follows it every frame, and bringing it up to
+// date takes nothing from the heap: many models move each frame.
+TEST_F(ModelTest, AMovedModelsWorldVolumeFollowsItWithoutHeapBlocks)
+{
+    MDL::Model* const model = CrateModel();
+    SPM::Mtx4x3 placed = SPM::Mtx4x3::Identity();
+    model->SetMatrix(placed);
+    ASSERT_TRUE(model->GetWorldBoundingVolume());
+    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    for (int i = 1; i <= 100; ++i) {
+        placed.pos = SPM::V3d(float(i), 0, 0);
+        model->SetMatrix(placed);
+        model->GetWorldBoundingVolume();
+    }
+    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    const CLN::Volume_ABC* const volume = model->GetWorldBoundingVolume();
+    ASSERT_TRUE(volume);
+    EXPECT_FLOAT_EQ(volume->GetCenter().x, 100.0f);
+    EXPECT_FLOAT_EQ(volume->GetCenter().y, 0.5f);
     delete model;
 }

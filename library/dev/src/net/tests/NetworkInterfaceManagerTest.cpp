@@ -15,6 +15,7 @@
 #include "library/dev/src/net/Network.h"
 #include "library/dev/src/net/NetworkInterface.h"
 #include "library/dev/src/net/tests/support/ReactorCall.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace {
 
@@ -136,6 +137,27 @@ TEST_F(NetworkInterfaceManagerTest, EveryInterfaceIsTickedOnceAfterThePass)
     EXPECT_EQ(a.ticks[0], b.ticks[0]);
     EXPECT_GE(a.ticks[0], before);
     EXPECT_LE(a.ticks[0], after);
+}
+
+// The pump runs every frame, and the city's client holds a score of
+// interfaces: a pass with nothing to read takes nothing from the heap.
+TEST_F(NetworkInterfaceManagerTest, APassOverTwentyInterfacesTakesNoHeapBlock)
+{
+    struct Counting : NET::NetworkInterface
+    {
+        void Tick(std::uint64_t) override { ++ticks; }
+        int ticks = 0;
+    };
+    std::vector<std::unique_ptr<Counting>> interfaces;
+    for (int i = 0; i < 20; ++i)
+        interfaces.push_back(std::make_unique<Counting>());
+    manager->HandleEvents(ACE_Time_Value::zero);
+    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    for (int i = 0; i < 50; ++i)
+        manager->HandleEvents(ACE_Time_Value::zero);
+    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    for (const auto& each : interfaces)
+        EXPECT_EQ(each->ticks, 51);
 }
 
 TEST_F(NetworkInterfaceManagerTest, TicksMayCreateAndDestroyInterfaces)

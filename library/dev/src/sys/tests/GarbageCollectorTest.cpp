@@ -207,6 +207,26 @@ TEST(GarbageCollectorTest, PointerFreeBlocksAreNotScanned)
     GarbageCollector::Free(pointerFree);
 }
 
+// The count the frame loop's tests read: blocks freed at once count too, as
+// they do towards the next collection.
+TEST(GarbageCollectorTest, AllocatedBytesCountEveryKindOfBlockFreedOrNot)
+{
+    if (!GarbageCollector::IsBuiltIn())
+        GTEST_SKIP() << "built without the collector";
+    const std::size_t kSize = 4096;
+    const std::pair<const char*, std::function<void()>> kinds[] = {
+        {"operator new", [&] { delete[] new char[kSize]; }},
+        {"uncollectable", [&] { GarbageCollector::Free(GarbageCollector::AllocateUncollectable(kSize)); }},
+        {"collectable", [&] { GarbageCollector::Free(GarbageCollector::AllocateCollectable(kSize)); }},
+        {"pointer-free", [&] { GarbageCollector::Free(GarbageCollector::AllocatePointerFree(kSize)); }},
+    };
+    for (const auto& kind : kinds) {
+        const std::uint64_t before = GarbageCollector::CountAllocatedBytes();
+        kind.second();
+        EXPECT_GE(GarbageCollector::CountAllocatedBytes() - before, kSize) << kind.first;
+    }
+}
+
 TEST(GarbageCollectorTest, PointerFreeContainersKeepTheirContentThroughCollections)
 {
     SYS::ByteBuffer bytes;
