@@ -99,7 +99,9 @@ void RealTimeComponent::Compute()
 
 void RealTimeComponent::OnLeaveGameState()
 {
-    entries.remove_if([](const DelayedCall& call) { return !call.keepOnStateChange; });
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const DelayedCall& call) { return !call.keepOnStateChange; }),
+                  entries.end());
 }
 
 } // namespace GAF

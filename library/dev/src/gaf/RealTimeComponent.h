@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
+#include <vector>
 
 #include "library/dev/src/gaf/GameEngineComponent.h"
 
@@ -42,8 +42,9 @@ private:
     double Now() const;
 
     SYS::TimeSource* clock;
-    // In creation order, so numbers grow along the list.
-    std::list<DelayedCall> entries;
+    // In creation order, so numbers grow along the list. A vector: scripts
+    // arm a call again on every tick, and a list made a block for each.
+    std::vector<DelayedCall> entries;
     uint32_t lastNumber = 0;
 };
 

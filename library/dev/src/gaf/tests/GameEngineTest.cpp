@@ -26,6 +26,7 @@
 #include "library/dev/src/snd/tests/TestSounds.h"
 #include "library/dev/src/spm/CameraNode.h"
 #include "library/dev/src/sys/FrameRateTracker.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 #include "library/dev/src/sys/IdleFramePacer.h"
 #include "library/dev/src/sys/LoopHandler.h"
 #include "library/dev/src/testsupport/LogCapture.h"
@@ -719,6 +720,27 @@ TEST_F(RealTimeTest, CallsAddedOrCancelledDuringTheWalk)
     timers->Compute();
     EXPECT_EQ(Text("order"), "abc");
     EXPECT_TRUE(capture.Contains("Unable to cancel CPU Delayed Action 1 (not found in list)", "INFO"));
+}
+
+// Scripts arm their next tick from every tick: that takes nothing from the
+// collected heap once the list has its room.
+TEST_F(RealTimeTest, ACallArmingItsNextTickTakesNoHeapBlock)
+{
+    Run("ticks = 0\n"
+        "function Tick() ticks = ticks + 1 RT:AddLuaCallback(Tick, 1) end\n"
+        "RT:AddLuaCallback(Tick, 1)");
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(1);
+        timers->Compute();
+    }
+    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    for (int i = 0; i < 50; ++i) {
+        clock.Advance(1);
+        timers->Compute();
+    }
+    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(Number("ticks"), 53);
+    EXPECT_EQ(timers->GetNumEntries(), 1u);
 }
 
 TEST_F(RealTimeTest, GameStateCallsAreDroppedWhenLeavingAGameState)
