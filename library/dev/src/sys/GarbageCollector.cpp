@@ -34,6 +34,13 @@
 
 namespace SYS {
 
+namespace {
+// What this thread asked the allocation calls for.
+thread_local std::uint64_t bytesTaken = 0;
+} // namespace
+
+std::uint64_t GarbageCollector::CountBytesTakenOnThisThread() { return bytesTaken; }
+
 #if LUMEN_USE_GC
 namespace {
 
@@ -400,6 +407,7 @@ void* GarbageCollector::AllocateUncollectable(std::size_t size)
 {
     Initialize();
     EnsureThreadKnown();
+    bytesTaken += size;
     return GC_MALLOC_UNCOLLECTABLE(size ? size : 1);
 }
 
@@ -407,6 +415,7 @@ void* GarbageCollector::AllocateCollectable(std::size_t size)
 {
     Initialize();
     EnsureThreadKnown();
+    bytesTaken += size;
     return GC_MALLOC(size ? size : 1);
 }
 
@@ -420,6 +429,7 @@ void* GarbageCollector::AllocatePointerFree(std::size_t size)
 {
     Initialize();
     EnsureThreadKnown();
+    bytesTaken += size;
     if (size >= kPlainPointerFreeSize)
         return std::malloc(size);
     return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size ? size : 1);
@@ -606,12 +616,6 @@ std::size_t GarbageCollector::GetHeapSize()
     return GC_get_heap_size();
 }
 
-std::uint64_t GarbageCollector::CountAllocatedBytes()
-{
-    Initialize();
-    return GC_get_total_bytes();
-}
-
 bool GarbageCollector::RegisterDisappearingLink(void** link, const void* object)
 {
     Initialize();
@@ -703,9 +707,21 @@ void GcObject::Finalize(void* object, void*)
 
 void GarbageCollector::Initialize() {}
 bool GarbageCollector::IsBuiltIn() { return false; }
-void* GarbageCollector::AllocateUncollectable(std::size_t size) { return std::malloc(size ? size : 1); }
-void* GarbageCollector::AllocateCollectable(std::size_t size) { return std::calloc(1, size ? size : 1); }
-void* GarbageCollector::AllocatePointerFree(std::size_t size) { return std::malloc(size ? size : 1); }
+void* GarbageCollector::AllocateUncollectable(std::size_t size)
+{
+    bytesTaken += size;
+    return std::malloc(size ? size : 1);
+}
+void* GarbageCollector::AllocateCollectable(std::size_t size)
+{
+    bytesTaken += size;
+    return std::calloc(1, size ? size : 1);
+}
+void* GarbageCollector::AllocatePointerFree(std::size_t size)
+{
+    bytesTaken += size;
+    return std::malloc(size ? size : 1);
+}
 void GarbageCollector::Free(void* block) { std::free(block); }
 void GarbageCollector::RegisterCurrentThread() {}
 void GarbageCollector::UnregisterCurrentThread() {}
@@ -731,7 +747,6 @@ GarbageCollector::PauseStatistics GarbageCollector::GetPauseStatistics() { retur
 void GarbageCollector::FinalizeAll() {}
 void GarbageCollector::Disable() {}
 std::size_t GarbageCollector::GetHeapSize() { return 0; }
-std::uint64_t GarbageCollector::CountAllocatedBytes() { return 0; }
 bool GarbageCollector::RegisterDisappearingLink(void**, const void*) { return true; }
 bool GarbageCollector::UnregisterDisappearingLink(void**) { return true; }
 unsigned GarbageCollector::GetNumDisappearingLinks() { return 0; }

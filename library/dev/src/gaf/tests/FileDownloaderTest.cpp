@@ -194,10 +194,10 @@ TEST(FileDownloaderWatcherTest, EachStepTellsTheQueuedUrlsInOrderAndAnEmptyOneTa
     EXPECT_EQ(heard, (std::vector<std::string>{"started a", "started b", "answered c"}));
     watcher.Compute();
     EXPECT_EQ(heard.size(), 3u);
-    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
     for (int i = 0; i < 50; ++i)
         watcher.Compute();
-    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
 }
 
 TEST_F(FileDownloaderTest, ExpiredCachedResultIsAskedForConditionallyAnd304DeliversIt)

@@ -733,12 +733,12 @@ TEST_F(RealTimeTest, ACallArmingItsNextTickTakesNoHeapBlock)
         clock.Advance(1);
         timers->Compute();
     }
-    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
     for (int i = 0; i < 50; ++i) {
         clock.Advance(1);
         timers->Compute();
     }
-    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
     EXPECT_EQ(Number("ticks"), 53);
     EXPECT_EQ(timers->GetNumEntries(), 1u);
 }

@@ -272,10 +272,10 @@ TEST_F(ContainerDrawTest, DrawingTheChildrenEachFrameTakesNoHeapBlock)
         box.RenderIfVisible();
         patch->viewports.reserve(patch->viewports.size() + 50);
         const int drawn = patch->draws;
-        const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+        const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
         for (int i = 0; i < 50; ++i)
             box.RenderIfVisible();
-        EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u) << own;
+        EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u) << own;
         patch->viewports.clear();
         EXPECT_EQ(patch->draws, drawn + 50);
     }

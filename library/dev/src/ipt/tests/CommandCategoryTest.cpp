@@ -238,10 +238,10 @@ TEST_F(CommandCategoryTest, CommandsMadeOrRemovedCountFromTheNextFrame)
     input->Hold(TestInput::kC, false);
     Frame(40);
     input->BeginFrame(50);
-    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
     for (int i = 0; i < 100; ++i)
         category->Update();
-    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
     input->EndFrame();
 }
 

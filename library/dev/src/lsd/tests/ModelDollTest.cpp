@@ -144,12 +144,12 @@ TEST_F(ModelDollTest, HandingTheBodiesOverEachFrameTakesNoHeapBlock)
     ASSERT_TRUE(doll);
     doll->ChangeSlotModel(Symbol::FromCString("hat"), Symbol::FromCString("cap"));
     ASSERT_TRUE(doll->AddToRenderPass(0, 0xFFFFFFFFu));
-    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
     for (int i = 0; i < 50; ++i) {
         engine->ResetRenderLists();
         doll->AddToRenderPass(0, 0xFFFFFFFFu);
     }
-    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
     EXPECT_EQ(Lists().GetOpaqueList().size(), 1u);
 }
 

@@ -406,13 +406,13 @@ TEST_F(ModelTest, AMovedModelsWorldVolumeFollowsItWithoutHeapBlocks)
     SPM::Mtx4x3 placed = SPM::Mtx4x3::Identity();
     model->SetMatrix(placed);
     ASSERT_TRUE(model->GetWorldBoundingVolume());
-    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
     for (int i = 1; i <= 100; ++i) {
         placed.pos = SPM::V3d(float(i), 0, 0);
         model->SetMatrix(placed);
         model->GetWorldBoundingVolume();
     }
-    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
     const CLN::Volume_ABC* const volume = model->GetWorldBoundingVolume();
     ASSERT_TRUE(volume);
     EXPECT_FLOAT_EQ(volume->GetCenter().x, 100.0f);

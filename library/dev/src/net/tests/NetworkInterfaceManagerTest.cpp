@@ -152,10 +152,10 @@ TEST_F(NetworkInterfaceManagerTest, APassOverTwentyInterfacesTakesNoHeapBlock)
     for (int i = 0; i < 20; ++i)
         interfaces.push_back(std::make_unique<Counting>());
     manager->HandleEvents(ACE_Time_Value::zero);
-    const std::uint64_t before = SYS::GarbageCollector::CountAllocatedBytes();
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
     for (int i = 0; i < 50; ++i)
         manager->HandleEvents(ACE_Time_Value::zero);
-    EXPECT_EQ(SYS::GarbageCollector::CountAllocatedBytes() - before, 0u);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
     for (const auto& each : interfaces)
         EXPECT_EQ(each->ticks, 51);
 }

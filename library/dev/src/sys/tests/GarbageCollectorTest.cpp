@@ -207,9 +207,10 @@ TEST(GarbageCollectorTest, PointerFreeBlocksAreNotScanned)
     GarbageCollector::Free(pointerFree);
 }
 
-// The count the frame loop's tests read: blocks freed at once count too, as
-// they do towards the next collection.
-TEST(GarbageCollectorTest, AllocatedBytesCountEveryKindOfBlockFreedOrNot)
+// The count the frame loop's tests read: every kind of block, freed at once
+// or not, as each counts towards the next collection; another thread's are
+// its own.
+TEST(GarbageCollectorTest, BytesTakenCountEveryKindOfBlockOnTheThreadThatAskedForIt)
 {
     if (!GarbageCollector::IsBuiltIn())
         GTEST_SKIP() << "built without the collector";
@@ -219,12 +220,34 @@ TEST(GarbageCollectorTest, AllocatedBytesCountEveryKindOfBlockFreedOrNot)
         {"uncollectable", [&] { GarbageCollector::Free(GarbageCollector::AllocateUncollectable(kSize)); }},
         {"collectable", [&] { GarbageCollector::Free(GarbageCollector::AllocateCollectable(kSize)); }},
         {"pointer-free", [&] { GarbageCollector::Free(GarbageCollector::AllocatePointerFree(kSize)); }},
+        {"large pointer-free", [&] { GarbageCollector::Free(GarbageCollector::AllocatePointerFree(kSize * 64)); }},
     };
+    std::uint64_t expected = kSize;
     for (const auto& kind : kinds) {
-        const std::uint64_t before = GarbageCollector::CountAllocatedBytes();
+        if (std::string(kind.first) == "large pointer-free")
+            expected = kSize * 64;
+        const std::uint64_t before = GarbageCollector::CountBytesTakenOnThisThread();
         kind.second();
-        EXPECT_GE(GarbageCollector::CountAllocatedBytes() - before, kSize) << kind.first;
+        EXPECT_EQ(GarbageCollector::CountBytesTakenOnThisThread() - before, expected) << kind.first;
     }
+    // The thread is made first: making it takes a block on this one.
+    std::atomic<int> stage{0};
+    std::uint64_t there = 0;
+    std::thread other([&] {
+        while (stage.load() != 1)
+            std::this_thread::yield();
+        const std::uint64_t start = GarbageCollector::CountBytesTakenOnThisThread();
+        GarbageCollector::Free(GarbageCollector::AllocateUncollectable(kSize));
+        there = GarbageCollector::CountBytesTakenOnThisThread() - start;
+        stage = 2;
+    });
+    const std::uint64_t before = GarbageCollector::CountBytesTakenOnThisThread();
+    stage = 1;
+    while (stage.load() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ(GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
+    other.join();
+    EXPECT_EQ(there, kSize);
 }
 
 TEST(GarbageCollectorTest, PointerFreeContainersKeepTheirContentThroughCollections)
