@@ -157,6 +157,9 @@ public:
         __builtin_prefetch(reinterpret_cast<const char*>(&root) + 64);
         __builtin_prefetch(&body);
         __builtin_prefetch(&shading);
+        // The materials' map lies a few lines into the shading: its head is
+        // what PrefetchReferenced reads.
+        __builtin_prefetch(&shading.GetMaterials());
     }
     void PrefetchReferenced() const
     {

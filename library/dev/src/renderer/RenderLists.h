@@ -35,7 +35,7 @@ using RenderList = std::vector<RenderEntry>;
 
 // How many entries ahead a frame's loop over elements or models asks for the
 // next ones: those objects lie apart in the collected heap.
-constexpr std::size_t kPrefetchDistance = 8;
+constexpr std::size_t kPrefetchDistance = 16;
 
 // Called at each entry of a loop over a list of objects: asks for the one
 // kPrefetchDistance entries ahead.
