@@ -120,9 +120,10 @@ public:
     // Stops collections for good (the "nogc" option); allocation keeps working.
     static void Disable();
     static std::size_t GetHeapSize();
-    // Bytes this thread has asked the three calls above for, freed since or
-    // not: what the frame loop takes drives the collections. Counted on each
-    // thread for the tests of a frame's steps, which other threads would upset.
+    // Bytes this thread has asked the three Allocate calls for (the program's
+    // new among them), freed since or not: what the frame loop takes drives
+    // the collections. Counted on each thread for the tests of a frame's
+    // steps, which the engine's other threads would upset.
     static std::uint64_t CountBytesTakenOnThisThread();
 
     // Weak references go through here so that their number can be reported;
