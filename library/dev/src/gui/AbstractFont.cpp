@@ -282,11 +282,18 @@ void AbstractFont::DrawTextLines(const std::vector<TextLine>& lines, const Abstr
     const WindowHandler* const gui = WindowHandler::PeekInstance();
     if (!font.IsLoaded() || !IsTextDrawingOn(gui))
         return;
+    std::u16string stripped;
     for (const TextLine& line : lines) {
-        std::u16string text;
-        for (const char16_t c : line.text)
-            if (c != u'\n')
-                text.push_back(c);
+        // Drawn every frame shown: a line without breaks, nearly all of them,
+        // is drawn as it is, with no copy.
+        const std::u16string* text = &line.text;
+        if (line.text.find(u'\n') != std::u16string::npos) {
+            stripped.clear();
+            for (const char16_t c : line.text)
+                if (c != u'\n')
+                    stripped.push_back(c);
+            text = &stripped;
+        }
         const int32_t x = originX + line.x;
         const int32_t y = originY + line.y;
         if (gui) {
@@ -298,7 +305,7 @@ void AbstractFont::DrawTextLines(const std::vector<TextLine>& lines, const Abstr
             if (!gui->IsRectVisible(visible))
                 continue;
         }
-        DrawString(font, text.data(), text.data() + text.size(), x, y, colour);
+        DrawString(font, text->data(), text->data() + text->size(), x, y, colour);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "library/dev/src/gui/AbstractFont.h"
 #include "library/dev/src/gui/tests/support/ScreenFixture.h"
+#include "library/dev/src/sys/GarbageCollector.h"
 
 namespace {
 
@@ -75,6 +76,25 @@ TEST_F(FontDrawTest, LinesDrawAtTheOriginPlusTheirPlaceWithoutLineFeeds)
     font.loaded = false;
     GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
     EXPECT_TRUE(font.drawn.empty());
+}
+
+// A label's lines are drawn every frame shown: lines without a break, longer
+// than a string holds in place, take nothing from the heap.
+TEST_F(FontDrawTest, LinesWithoutBreaksAreDrawnWithoutHeapBlocks)
+{
+    std::vector<GUI::TextLine> lines(2);
+    lines[0].text = u"Money: 1250 coins, Quest: none";
+    lines[0].width = 300;
+    lines[1].text = u"Press Escape to leave the park";
+    lines[1].width = 300;
+    lines[1].y = 14;
+    font.drawn.reserve(40 * 60);
+    GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
+    const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
+    for (int i = 0; i < 20; ++i)
+        GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(SYS::GarbageCollector::CountBytesTakenOnThisThread() - before, 0u);
+    EXPECT_EQ(font.drawn.size(), 21u * 60u);
 }
 
 TEST_F(FontDrawTest, TextsDrawNothingWhileGuiDrawingIsOff)
