@@ -63,13 +63,7 @@ TEST_F(FontDrawTest, RightToLeftRunsEndWhereALeftToRightOneWouldStart)
 
 TEST_F(FontDrawTest, LinesDrawAtTheOriginPlusTheirPlaceWithoutLineFeeds)
 {
-    std::vector<GUI::TextLine> lines(2);
-    lines[0].text = u"ab\n";
-    lines[0].width = 20;
-    lines[1].text = u"c";
-    lines[1].width = 10;
-    lines[1].x = 4;
-    lines[1].y = 14;
+    const std::vector<GUI::TextLine> lines{{u"ab\n", 20}, {u"c", 10, 4, 14}};
     GUI::AbstractFont::DrawTextLines(lines, font, 100, 50, 0xFFFFFFFFu);
     EXPECT_EQ(font.drawn, (std::vector<Drawn>{{u'a', 100, 50}, {u'b', 110, 50}, {u'c', 104, 64}}));
     font.drawn.clear();
@@ -82,12 +76,8 @@ TEST_F(FontDrawTest, LinesDrawAtTheOriginPlusTheirPlaceWithoutLineFeeds)
 // than a string holds in place, take nothing from the heap.
 TEST_F(FontDrawTest, LinesWithoutBreaksAreDrawnWithoutHeapBlocks)
 {
-    std::vector<GUI::TextLine> lines(2);
-    lines[0].text = u"Money: 1250 coins, Quest: none";
-    lines[0].width = 300;
-    lines[1].text = u"Press Escape to leave the park";
-    lines[1].width = 300;
-    lines[1].y = 14;
+    const std::vector<GUI::TextLine> lines{{u"Money: 1250 coins, Quest: none", 300},
+                                           {u"Press Escape to leave the park", 300, 0, 14}};
     font.drawn.reserve(40 * 60);
     GUI::AbstractFont::DrawTextLines(lines, font, 0, 0, 0xFFFFFFFFu);
     const std::uint64_t before = SYS::GarbageCollector::CountBytesTakenOnThisThread();
