@@ -653,10 +653,8 @@ void GetData(OArchive& ar, Data& out);
 
 // The version word of T, then T in its form: a record's fields, or one
 // value (ToData<std::string>, ToData<unsigned int>: version 0 first).
-// Inline in the caller, as FromData: out of line, each call's frame (the
-// stream and its first block) cost a tenth of a packet's twenty encodings.
 template <class T>
-[[gnu::always_inline]] inline void ToData(const T& value, Data& out)
+void ToData(const T& value, Data& out)
 {
     OArchive ar;
     WriteVersion(Version<T>::value, ar);
@@ -673,7 +671,7 @@ inline void ToData(const Empty&, Data& out)
 // Reads a whole body into T: the version word, then T's fields; bytes after
 // the last field are ignored.
 template <class T>
-[[gnu::always_inline]] inline void FromData(const Data& body, T& value)
+void FromData(const Data& body, T& value)
 {
     IArchive ar(body, Borrowed());
     ReadVersion(ar);
