@@ -203,8 +203,8 @@ void CommandCategory::RemoveCommand(const std::string& commandName)
 void CommandCategory::Update()
 {
     // By name: a callback may remove commands of this category.
-    const auto update = [](const auto& commands, const std::vector<std::string>& names) {
-        for (const std::string& commandName : names)
+    const auto update = [](const auto& commands, const std::vector<std::string>& walked) {
+        for (const std::string& commandName : walked)
             if (Command* const command = Lookup(commands, commandName))
                 command->UpdateOncePerFrame();
     };
