@@ -16,6 +16,11 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Every search of the flows reads its file as text: one stray byte in a log
+# (a line cut by a thread at exit) must not turn the whole file into
+# "binary file matches" and hide every line the flow looks for.
+grep() { command grep -a "$@"; }
+
 # Started processes, each stopped by its pid when the script ends.
 pids=()
 stop_all() {
@@ -58,9 +63,7 @@ declare -A position
 expect() {
   local step=$1 file=$2 text=$3 also=${4:-} from found
   from=${position[$file]:-0}
-  # -a: one stray byte in a log (a line cut by a thread at exit) must not turn
-  # the whole file into "binary file matches".
-  found=$(tail -n +"$((from + 1))" "$file" | grep -a -n -F -- "$text" | { if [ -n "$also" ]; then grep -a -F -- "$also"; else cat; fi; } |
+  found=$(tail -n +"$((from + 1))" "$file" | grep -n -F -- "$text" | { if [ -n "$also" ]; then grep -F -- "$also"; else cat; fi; } |
     head -n 1 | cut -d: -f1)
   if [ -z "$found" ]; then
     if grep -q -F -- "$text" "$file"; then

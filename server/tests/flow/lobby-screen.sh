@@ -555,7 +555,7 @@ for role in A B; do
   if [ -n "$race" ]; then
     # The race of two, its racers from the room.
     other=$([ "$role" = A ] && echo 1003 || echo 1001)
-    grep -a -q "race: online race of avatar [0-9]* against avatar $other\$" "$run/$role/client.log" ||
+    grep -q "race: online race of avatar [0-9]* against avatar $other\$" "$run/$role/client.log" ||
       fail "race: client $role's race did not learn its rival $other from the room (see $run/$role/client.log)"
     expect race "$log" "race: start load"
     expect race "$log" "race: start date in"
@@ -565,7 +565,7 @@ done
 if [ -n "$race" ]; then
   # The ranking the clients logged last (a time the host judged comes after
   # the first result): the same on both.
-  result_of() { grep -a -o 'race: [12]\. .* [0-9.]* s$' "$run/$1/client.log" 2>/dev/null | tail -n 2; }
+  result_of() { grep -o 'race: [12]\. .* [0-9.]* s$' "$run/$1/client.log" 2>/dev/null | tail -n 2; }
   [ "$(result_of A)" = "$(result_of B)" ] || fail "result: the clients' rankings differ (see $run/A/client.log, $run/B/client.log)"
   for role in A B; do
     echo "$flow_name: $sport: client $role's ranking: $(result_of "$role" | sed 's/^race: //' | paste -s -d ';' -)"

@@ -283,7 +283,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   expect_each result "$s" "match 1 result from avatar 1001: finish in " "match 1 result from avatar 1003: finish in "
   # Both racers ranked (equal times share the place).
   for id in 1001 1003; do
-    grep -a -q "match 1 rank [12]: avatar $id in " "$s" || fail "result: server.log ranks no avatar $id in match 1"
+    grep -q "match 1 rank [12]: avatar $id in " "$s" || fail "result: server.log ranks no avatar $id in match 1"
   done
   expect result "$s" "match 1 ended"
   # Moves went both ways through the relay.

@@ -42,7 +42,7 @@ check_programs LumenfieldPark brisk-server brisk-command
 # $stall_seconds, then continued (stopped, stop_all's SIGKILL still ends it).
 stall_before_finish() {
   local log="$run/A/client.log"
-  until grep -a -q -F "race: $module race: go" "$log" 2>/dev/null; do
+  until grep -q -F "race: $module race: go" "$log" 2>/dev/null; do
     if ! in_time || ! kill -0 "${client[A]}" 2>/dev/null || grep -q -x failed "$run/A/step" 2>/dev/null; then
       fail "stall: client A's race never went (see $log)"
       return
@@ -68,7 +68,7 @@ if [ "$mode" = leave ]; then
   fi
   start_two_clients "$run" ball-flow.lua "" LUMEN_FLOW_SPORT="$sport" LUMEN_CONNECTED_MODE=0
   a="$run/A/client.log"
-  until grep -a -q -F "race: $module race: go" "$a" 2>/dev/null; do
+  until grep -q -F "race: $module race: go" "$a" 2>/dev/null; do
     if ! in_time || ! kill -0 "${client[A]}" 2>/dev/null || ! kill -0 "${client[B]}" 2>/dev/null; then
       fail "leave: client A's race never went (see $a)"
       break
@@ -78,7 +78,7 @@ if [ "$mode" = leave ]; then
   sleep 1
   kill -KILL "${client[B]}" 2>/dev/null
   wait "${client[B]}" 2>/dev/null
-  until grep -a -q 'We are back from a sport, going to screen 0' "$a" 2>/dev/null; do
+  until grep -q 'We are back from a sport, going to screen 0' "$a" 2>/dev/null; do
     in_time && kill -0 "${client[A]}" 2>/dev/null || break
     sleep 0.2
   done
@@ -88,8 +88,8 @@ if [ "$mode" = leave ]; then
   expect leave "$a" "race: Ada Quill finished in "
   expect leave "$a" "race: 2. Bea Strand left the race"
   expect leave "$a" "We are back from a sport, going to screen 0"
-  grep -a -q "race: 2. Bea Strand DNF" "$a" && fail "leave: client A ranks Bea as not finished, not as gone"
-  grep -a -o "race: [12]\. .*" "$a" | tail -n 2 | sed "s/^race: /$flow_name: client A's result: /"
+  grep -q "race: 2. Bea Strand DNF" "$a" && fail "leave: client A ranks Bea as not finished, not as gone"
+  grep -o "race: [12]\. .*" "$a" | tail -n 2 | sed "s/^race: /$flow_name: client A's result: /"
   quit_client "client A" "${client[A]}" "$run/A" 10
   stop_server
   end_run "passed ($sport, client B killed a second after the go)"
@@ -110,7 +110,7 @@ a="$run/A/client.log"
 b="$run/B/client.log"
 s="$run/server.log"
 # The result's lines, "1. NAME T s" and "2. NAME T s".
-result_of() { grep -a -o 'race: [12]\. .* [0-9.]* s$' "$1" 2>/dev/null | tail -n 2 | sed 's/^race: //'; }
+result_of() { grep -o 'race: [12]\. .* [0-9.]* s$' "$1" 2>/dev/null | tail -n 2 | sed 's/^race: //'; }
 # The stand-in's line of an avatar's result: "CLAIMED MS" (its claimed time in
 # seconds, when it came in ms after the start).
 claim_of() {
@@ -132,7 +132,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
     [ "$bea_came" -lt "$ada_came" ] || fail "stall: Bea's result did not come first (the stall did not hold Ada back)"
   fi
   # A claim that left the stall out is corrected, by name.
-  judged=$(grep -a -o "match 1: finish of avatar 1001 claimed in .*" "$s" | tail -n 1)
+  judged=$(grep -o "match 1: finish of avatar 1001 claimed in .*" "$s" | tail -n 1)
   if [ -n "${ada_claim:-}" ] && awk -v c="$ada_claim" -v m="$ada_came" 'BEGIN { exit !(c * 1000 < m - 1000) }'; then
     if [ -n "$judged" ]; then
       echo "$flow_name: $sport: the stand-in: \"$judged\""
@@ -140,7 +140,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
       fail "judge: Ada's claim of $ada_claim s, $ada_came ms after the start, was not corrected (no WARN in $s)"
     fi
   fi
-  grep -a -q "^WARN .*finish of avatar 1003 claimed in" "$s" && fail "judge: Bea's honest claim was corrected"
+  grep -q "^WARN .*finish of avatar 1003 claimed in" "$s" && fail "judge: Bea's honest claim was corrected"
 
   result_b=$(result_of "$b")
   result_a=$(result_of "$a")
@@ -159,7 +159,7 @@ if [ -f "$a" ] && [ -f "$b" ]; then
   fi
   # The judged result went to Ada's client too: it read Bea's result and,
   # once hers was corrected, its own.
-  reads=$(grep -a -c -F "Read a command: 0x15 ( [Sport] Game Results )" "$a")
+  reads=$(grep -c -F "Read a command: 0x15 ( [Sport] Game Results )" "$a")
   want=1
   [ -n "$judged" ] && want=2
   [ "$reads" -ge "$want" ] || fail "result: client A read $reads race results from the stand-in, not $want"
